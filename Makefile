@@ -1,0 +1,44 @@
+# The two commands a player or developer needs: `make play` and `make test`.
+JOBS ?= $(shell nproc)
+DEBUG_DIR := build/Debug
+RELEASE_DIR := build/Release
+FUZZ_DIR := build/Fuzz
+FUZZ_SECONDS ?= 30
+
+.PHONY: all deps play test bench fuzz clean
+
+all: play
+
+deps:
+	@scripts/install-deps.sh
+
+$(RELEASE_DIR)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DPAVO_TESTS=OFF
+
+play: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j$(JOBS) --target lanternmoor
+	cd $(RELEASE_DIR)/game && ./lanternmoor
+
+test: deps
+	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=ON
+	cmake --build $(DEBUG_DIR) -j$(JOBS)
+	cd $(DEBUG_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS)
+
+bench: deps
+	cmake -S . -B build/Bench -DCMAKE_BUILD_TYPE=Release -DPAVO_TESTS=OFF -DPAVO_BENCH=ON
+	cmake --build build/Bench -j$(JOBS)
+	@if [ -x build/Bench/bench/pavo_bench ]; then build/Bench/bench/pavo_bench; else echo "no benchmarks yet"; fi
+
+fuzz:
+	@scripts/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVO_FUZZ=ON -DPAVO_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do \
+		[ -x "$$f" ] || continue; \
+		name=$${f##*/fuzz_}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+		echo "== $$name"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	done
+
+clean:
+	rm -rf build
