@@ -1,0 +1,3 @@
+#include "framework/log/CSysInfo.h"
+
+void CSysInfo::Collect() {}

@@ -1,0 +1,280 @@
+#include "framework/log/ProcessLog.h"
+#include "framework/log/CSysInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string>* gEchoes = nullptr;
+
+void CaptureEcho(const char* text)
+{
+    if (gEchoes)
+        gEchoes->push_back(text);
+}
+
+void FixedTime(SYSTEMTIME& now)
+{
+    now = SYSTEMTIME{2009, 8, 4, 13, 15, 51, 31, 7};
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProcessLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("plog-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        gEchoes = &echoes;
+        HtmlLog::SetDebugSinkForTest(CaptureEcho);
+        ProcessLogWin32::SetTimeSourceForTest(FixedTime);
+        info.mOSName = "Windows 7 Professional";
+        info.mBuild = 7601;
+        info.mMajor = 6;
+        info.mMinor = 1;
+        info.mProcessorCount = 2;
+        info.mProcessorMHz = 2400;
+        info.mProcessorIdentifier = "x86 Family 6 Model 15 Stepping 11";
+        info.mProcessorVendor = "GenuineIntel";
+        info.mProcessorName = "Test CPU";
+        info.mTotalPhysical = 2048ull << 20;
+        info.mAvailablePhysical = (1024ull << 20) + 12345;
+        info.mIEVersion[0] = 8;
+        info.mADOVersion[0] = 6;
+        info.mADOVersion[1] = 1;
+        info.mUserName = "player";
+        info.mAdminRights = 1;
+        ProcessLogWin32::SetSysInfoForTest(&info);
+    }
+    void TearDown() override
+    {
+        HtmlLog::SetDebugSinkForTest(nullptr);
+        ProcessLogWin32::SetTimeSourceForTest(nullptr);
+        ProcessLogWin32::SetSysInfoForTest(nullptr);
+        gEchoes = nullptr;
+        fs::remove_all(dir);
+    }
+
+    fs::path dir;
+    std::vector<std::string> echoes;
+    CSysInfo info;
+};
+
+const std::string kFont = "<font face=\"Verdana\" size=\"2\" color=\"#000000\">";
+
+std::string InfoEntry(const std::string& text)
+{
+    return kFont + "<span class=\"info\">" + text + "</span>\n<br></font>";
+}
+
+} // namespace
+
+TEST_F(ProcessLogTest, OpenWritesHeaderAndSystemBlock)
+{
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        ASSERT_TRUE(log.IsOpen());
+    }
+    std::string expected =
+        "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\">"
+        "<meta http-equiv=Content-Language content=ru><style>\nbody {font-family:verdana;}\n"
+        "hr { size:1px;color:000000 }\n"
+        "div.error { border-width:0 0 0 0px;border-style:solid;border-color:FF0000;color:AA0000;"
+        "background:#CCCCCC;font-weight:bold;padding-bottom:0px; }\n"
+        "span.info { color:000000; }\n"
+        "div.block { border-width:1px;border-style:solid;border-color:000000;padding:3px;margin-bottom:5px; "
+        "}\n "
+        "div.blockhead { border-width:0px;padding:3px; font-weight:bold ;color:000000;background:#DDDDDD;}\n "
+        "</style></head><body>" +
+        InfoEntry("System time: [08-13-09 15:51:31]") + InfoEntry("Go to: <a href='#crash'>Crash dump</a>") +
+        kFont + "<div class=\"block\"><div class=\"blockhead\">System information</div>\n</font>" +
+        InfoEntry("Windows 7 Professional build=7601") + InfoEntry("WinMajor=6 WinMinor=1") +
+        InfoEntry("CPUs: 2 Speed=2400") +
+        InfoEntry("x86 Family 6 Model 15 Stepping 11 GenuineIntel Test CPU") +
+        InfoEntry("Total size of physical memory=2048M") +
+        InfoEntry("Size of physical memory available=1024M") + InfoEntry("IE version: 8.0.0.0") +
+        InfoEntry("ADO version: 6.1.0.0") + InfoEntry("User=player (Admin rights=1)") + kFont +
+        "</div>\n</font>" + "</body>";
+    EXPECT_EQ(expected, ReadFile(file));
+}
+
+TEST_F(ProcessLogTest, InfoKeepsPercentAndPrefixes)
+{
+    fs::path file = dir / "log.html";
+    std::string body;
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        size_t headerEnd = ReadFile(file).size();
+        log.SetContext(".\\game\\Scene.cpp", "Thu Aug 13 15:51:31 2009", "void Pavo::Scene::Load(void)", 93);
+        echoes.clear();
+        log.Info("Loaded %s", "100% of %s");
+        log.Info("line ends here\n");
+        log.Info("%s", "");
+        log.Write(LOG_RED | LOG_BOLD | LOG_BIGGER | LOG_NO_TIME, "a<b>&c");
+        body = ReadFile(file).substr(headerEnd);
+    }
+    EXPECT_EQ(InfoEntry(".\\game\\Scene.cpp(93) : 15:51:31.007 : Loaded 100% of %s") +
+                  InfoEntry(".\\game\\Scene.cpp(93) : 15:51:31.007 : line ends here") +
+                  InfoEntry(".\\game\\Scene.cpp(93) : 15:51:31.007 : ") +
+                  "<font face=\"Verdana\" size=\"3\" color=\"#ff0000\"><b>.\\game\\Scene.cpp(93) : "
+                  "a&lt;b&gt;&amp;c</b><br></font>",
+              body);
+    ASSERT_EQ(4u, echoes.size());
+    EXPECT_EQ(".\\game\\Scene.cpp(93) : 15:51:31.007 : Loaded 100% of %s\n", echoes[0]);
+    EXPECT_EQ(".\\game\\Scene.cpp(93) : 15:51:31.007 : line ends here\n", echoes[1]);
+    EXPECT_EQ(".\\game\\Scene.cpp(93) : a<b>&c\n", echoes[3]);
+}
+
+TEST_F(ProcessLogTest, EntryFlagsShapeTheMarkup)
+{
+    struct Case
+    {
+        uint32_t flags;
+        std::string expected;
+    } cases[] = {
+        {LOG_RED | LOG_DARK_RED | LOG_GREEN | LOG_DARK_BLUE | LOG_BLUE,
+         "<font face=\"Verdana\" size=\"2\" color=\"#7fff7f\">t<br></font>"},
+        {LOG_BIGGER | LOG_SMALLER | LOG_FIXED_FONT,
+         "<font face=\"fixedsys\" size=\"2\" color=\"#000000\">t<br></font>"},
+        {LOG_SMALLER | LOG_ITALIC | LOG_UNDERLINE | LOG_BOLD,
+         "<font face=\"Verdana\" size=\"1\" color=\"#000000\"><b><i><u>t</b></i></u><br></font>"},
+        {LOG_NO_LINE_END | LOG_ERROR_LINE, kFont + "<div class=\"error\">t</font>"},
+        {LOG_ERROR_LINE, kFont + "<div class=\"error\">t</div>\n</font>"},
+        {LOG_BLOCK_END, kFont + "</div>\nt</font>"},
+    };
+    for (const Case& c : cases) {
+        fs::path file = dir / "entry.html";
+        fs::remove(file);
+        {
+            HtmlLog writer;
+            ASSERT_TRUE(writer.Open(file.string().c_str()));
+            writer.WriteEntry(c.flags, "t");
+        }
+        EXPECT_EQ(c.expected + "</body>", ReadFile(file)) << "flags " << std::hex << c.flags;
+    }
+}
+
+TEST_F(ProcessLogTest, LongEntriesAreCut)
+{
+    fs::path file = dir / "long.html";
+    {
+        HtmlLog writer;
+        ASSERT_TRUE(writer.Open(file.string().c_str()));
+        writer.WriteEntry(0, std::string(5000, 'x').c_str());
+    }
+    EXPECT_EQ(kFont + std::string(1023, 'x') + "<br></font></body>", ReadFile(file));
+    ASSERT_EQ(1u, echoes.size());
+    EXPECT_EQ(1024u, echoes[0].size());
+}
+
+TEST_F(ProcessLogTest, ErrorWritesABlock)
+{
+    fs::path file = dir / "log.html";
+    std::string body;
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        size_t headerEnd = ReadFile(file).size();
+        log.SetContext("Layer.cpp", "Thu Aug 13 15:51:31 2009", "void Pavo::Layer<int>::DoLoad(void)", 93);
+        log.Error("Image not found: \"%s\"", "img/a.png");
+        body = ReadFile(file).substr(headerEnd);
+    }
+    std::string errorOpen = kFont + "<div class=\"error\">";
+    std::string errorClose = "</div>\n</font>";
+    std::string modulePrefix = errorOpen + "&gt;&gt;&gt;&gt;&gt;Module: ";
+    ASSERT_EQ(0u, body.find(kFont +
+                            "<div class=\"block\"><div class=\"blockhead\">Layer.cpp(93) : 15:51:31.007 : "
+                            "Image not found: \"img/a.png\"</div>\n</font>" +
+                            modulePrefix));
+    size_t fileLine = body.find(errorOpen + "&gt;&gt;&gt;&gt;&gt;File: Layer.cpp(93)" + errorClose);
+    ASSERT_NE(std::string::npos, fileLine);
+    EXPECT_EQ(fileLine + (errorOpen + "&gt;&gt;&gt;&gt;&gt;File: Layer.cpp(93)" + errorClose).size(),
+              body.find(errorOpen + "&gt;&gt;&gt;&gt;&gt;Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" +
+                        errorClose + errorOpen + "&gt;&gt;&gt;&gt;&gt;Compiled at: Thu Aug 13 15:51:31 2009" +
+                        errorClose + kFont + "</div>\n</font>"));
+}
+
+TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)
+{
+    ProcessLogWin32 log;
+    std::string longName(5000, 'f');
+    log.SetContext(longName.c_str(), longName.c_str(), longName.c_str(), 1);
+    log.Info("dropped");
+    log.Error("dropped");
+    EXPECT_TRUE(echoes.empty());
+    EXPECT_FALSE(log.IsOpen());
+}
+
+TEST_F(ProcessLogTest, FallsBackToTheCurrentFolder)
+{
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    {
+        ProcessLogWin32 log;
+        log.Open((dir / "missing" / "folder" / "fallback.html").string().c_str());
+        EXPECT_TRUE(log.IsOpen());
+    }
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::exists(dir / "fallback.html"));
+}
+
+TEST_F(ProcessLogTest, EntriesFromTwoThreadsDoNotInterleave)
+{
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        auto worker = [&log](char c) {
+            std::string text(300, c);
+            for (int i = 0; i < 200; ++i) {
+                std::lock_guard<std::recursive_mutex> guard(log.EntryLock());
+                log.SetContext(std::string(1, c).c_str(), "", "", i);
+                log.Info("%s", text.c_str());
+            }
+        };
+        std::thread a(worker, 'a'), b(worker, 'b');
+        a.join();
+        b.join();
+    }
+    std::string content = ReadFile(file);
+    size_t entries = 0;
+    for (char c : {'a', 'b'}) {
+        std::string run(300, c);
+        for (size_t pos = content.find(run); pos != std::string::npos; pos = content.find(run, pos + 1)) {
+            ++entries;
+            EXPECT_EQ("</span>", content.substr(pos + 300, 7));
+            EXPECT_EQ(" : ", content.substr(pos - 3, 3));
+        }
+    }
+    EXPECT_EQ(400u, entries);
+}
+
+TEST(ProcessLogSingleton, InstanceIsOneObjectAndMacrosCompile)
+{
+    ProcessLogWin32* a = Singletone<ProcessLog>::Instance();
+    EXPECT_EQ(a, Singletone<ProcessLog>::Instance());
+    PLOG_INFO("closed log drops %d", 1);
+    PLOG_ERROR("closed log drops %s", "this");
+}
