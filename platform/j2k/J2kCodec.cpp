@@ -1,0 +1,479 @@
+// "j2k-codec.dll" over OpenJPEG. A handle keeps the whole encoded file in memory: the
+// header is parsed once at open (size, components, resolution count), and every decode
+// runs a fresh OpenJPEG decompressor over those bytes, so a handle can decode more than once.
+#include "platform/j2k/J2kCodec.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+thread_local int tLastError = J2K_OK;
+
+// Encoded files larger than this are refused rather than buffered.
+constexpr size_t kMaxEncodedSize = 256u * 1024 * 1024;
+
+struct J2KHandle
+{
+    std::vector<uint8_t> data;
+    OPJ_CODEC_FORMAT format = OPJ_CODEC_UNKNOWN;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int components = 0;
+    int resolutions = 1;
+    void* userData = nullptr;
+    void (*closeFn)(void*) = nullptr;
+};
+
+int Fail(int error)
+{
+    tLastError = error;
+    return error;
+}
+
+void* FailNull(int error)
+{
+    tLastError = error;
+    return nullptr;
+}
+
+// --- OpenJPEG stream over the handle's bytes ---
+
+struct MemoryStream
+{
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* s = static_cast<MemoryStream*>(user);
+    if (s->pos >= s->size)
+        return static_cast<OPJ_SIZE_T>(-1);
+    size_t n = std::min<size_t>(count, s->size - s->pos);
+    std::memcpy(buffer, s->data + s->pos, n);
+    s->pos += n;
+    return n;
+}
+
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user)
+{
+    auto* s = static_cast<MemoryStream*>(user);
+    if (count < 0 ? static_cast<size_t>(-count) > s->pos : static_cast<size_t>(count) > s->size - s->pos)
+        return -1;
+    s->pos = static_cast<size_t>(static_cast<OPJ_OFF_T>(s->pos) + count);
+    return count;
+}
+
+OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* user)
+{
+    auto* s = static_cast<MemoryStream*>(user);
+    if (offset < 0 || static_cast<uint64_t>(offset) > s->size)
+        return OPJ_FALSE;
+    s->pos = static_cast<size_t>(offset);
+    return OPJ_TRUE;
+}
+
+void QuietMessage(const char*, void*) {}
+
+// One decompressor with its stream, positioned after the main header.
+struct Decoder
+{
+    MemoryStream mem{};
+    opj_stream_t* stream = nullptr;
+    opj_codec_t* codec = nullptr;
+    opj_image_t* image = nullptr;
+
+    ~Decoder()
+    {
+        if (image)
+            opj_image_destroy(image);
+        if (codec)
+            opj_destroy_codec(codec);
+        if (stream)
+            opj_stream_destroy(stream);
+    }
+
+    bool Open(const std::vector<uint8_t>& bytes, OPJ_CODEC_FORMAT format)
+    {
+        mem = MemoryStream{bytes.data(), bytes.size(), 0};
+        stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+        codec = opj_create_decompress(format);
+        if (!stream || !codec)
+            return false;
+        opj_stream_set_read_function(stream, StreamRead);
+        opj_stream_set_skip_function(stream, StreamSkip);
+        opj_stream_set_seek_function(stream, StreamSeek);
+        opj_stream_set_user_data(stream, &mem, nullptr);
+        opj_stream_set_user_data_length(stream, bytes.size());
+        opj_set_error_handler(codec, QuietMessage, nullptr);
+        opj_set_warning_handler(codec, QuietMessage, nullptr);
+        opj_set_info_handler(codec, QuietMessage, nullptr);
+        opj_dparameters_t params;
+        opj_set_default_decoder_parameters(&params);
+        if (!opj_setup_decoder(codec, &params))
+            return false;
+        return opj_read_header(stream, codec, &image) && image;
+    }
+};
+
+OPJ_CODEC_FORMAT DetectFormat(const std::vector<uint8_t>& d)
+{
+    static const uint8_t kJp2Signature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0x4F && d[2] == 0xFF && d[3] == 0x51)
+        return OPJ_CODEC_J2K;
+    if (d.size() >= 12 && std::memcmp(d.data(), kJp2Signature, 12) == 0)
+        return OPJ_CODEC_JP2;
+    return OPJ_CODEC_UNKNOWN;
+}
+
+int CeilShift(int v, int shift)
+{
+    return static_cast<int>((static_cast<long long>(v) + (1LL << shift) - 1) >> shift);
+}
+
+void LevelSize(const J2KHandle& h, int level, int* width, int* height)
+{
+    *width = CeilShift(h.x1, level) - CeilShift(h.x0, level);
+    *height = CeilShift(h.y1, level) - CeilShift(h.y0, level);
+}
+
+// Reads the header of the buffered bytes into the handle's fields.
+int ParseHeader(J2KHandle& h)
+{
+    h.format = DetectFormat(h.data);
+    if (h.format == OPJ_CODEC_UNKNOWN)
+        return J2K_ERR_FORMAT;
+    Decoder dec;
+    if (!dec.Open(h.data, h.format))
+        return J2K_ERR_HEADER;
+    const opj_image_t* img = dec.image;
+    if (img->numcomps == 0 || img->numcomps > 4 || img->x1 <= img->x0 || img->y1 <= img->y0)
+        return J2K_ERR_UNSUPPORTED;
+    long long w = static_cast<long long>(img->x1) - img->x0;
+    long long hgt = static_cast<long long>(img->y1) - img->y0;
+    if (img->x1 > 0x7FFFFFFFu || img->y1 > 0x7FFFFFFFu || w > kJ2KMaxSide || hgt > kJ2KMaxSide ||
+        w * hgt > kJ2KMaxPixels)
+        return J2K_ERR_TOO_LARGE;
+    for (OPJ_UINT32 c = 0; c < img->numcomps; ++c)
+        if (img->comps[c].prec == 0 || img->comps[c].prec > 31 || img->comps[c].dx == 0 ||
+            img->comps[c].dy == 0)
+            return J2K_ERR_UNSUPPORTED;
+    h.x0 = static_cast<int>(img->x0);
+    h.y0 = static_cast<int>(img->y0);
+    h.x1 = static_cast<int>(img->x1);
+    h.y1 = static_cast<int>(img->y1);
+    h.components = static_cast<int>(img->numcomps);
+    h.resolutions = 1;
+    if (opj_codestream_info_v2_t* info = opj_get_cstr_info(dec.codec)) {
+        if (info->m_default_tile_info.tccp_info)
+            h.resolutions = static_cast<int>(info->m_default_tile_info.tccp_info[0].numresolutions);
+        opj_destroy_cstr_info(&info);
+    }
+    h.resolutions = std::clamp(h.resolutions, 1, 33);
+    return J2K_OK;
+}
+
+// Parses "bpp=N,rl=M" (either may be absent; spaces ignored).
+bool ParseOptions(const char* options, int* bpp, int* reduce)
+{
+    *bpp = 4;
+    *reduce = 0;
+    if (!options)
+        return true;
+    const char* p = options;
+    while (*p) {
+        while (*p == ' ' || *p == ',')
+            ++p;
+        if (!*p)
+            break;
+        const char* key = p;
+        while (*p && *p != '=' && *p != ',')
+            ++p;
+        size_t keyLen = static_cast<size_t>(p - key);
+        if (*p != '=')
+            return false;
+        ++p;
+        char* end = nullptr;
+        long value = std::strtol(p, &end, 10);
+        if (end == p || value < 0 || value > 64)
+            return false;
+        p = end;
+        if (keyLen == 3 && std::strncmp(key, "bpp", 3) == 0)
+            *bpp = static_cast<int>(value);
+        else if (keyLen == 2 && std::strncmp(key, "rl", 2) == 0)
+            *reduce = static_cast<int>(value);
+        else
+            return false;
+        while (*p == ' ')
+            ++p;
+        if (*p && *p != ',')
+            return false;
+    }
+    return *bpp == 1 || *bpp == 3 || *bpp == 4;
+}
+
+// A component's sample scaled to 8 bits.
+struct Channel
+{
+    const opj_image_comp_t* comp;
+    int offset;
+    int prec;
+};
+
+inline int To8(const Channel& ch, int raw)
+{
+    long long v = static_cast<long long>(raw) + ch.offset;
+    long long maxv = (1LL << ch.prec) - 1;
+    v = std::clamp<long long>(v, 0, maxv);
+    if (ch.prec == 8)
+        return static_cast<int>(v);
+    return static_cast<int>((v * 255 + maxv / 2) / maxv);
+}
+
+inline uint8_t Clamp8(double v)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+int WritePixels(const opj_image_t* img, int width, int height, int bpp, unsigned char* out, int pitch)
+{
+    int n = static_cast<int>(img->numcomps);
+    Channel ch[4];
+    for (int c = 0; c < n; ++c) {
+        const opj_image_comp_t& comp = img->comps[c];
+        if (!comp.data || comp.w == 0 || comp.h == 0)
+            return J2K_ERR_DECODE;
+        ch[c] = Channel{&comp, comp.sgnd ? static_cast<int>(1u << (comp.prec - 1)) : 0,
+                        static_cast<int>(comp.prec)};
+    }
+    bool colour = n >= 3;
+    bool ycc =
+        colour && (img->color_space == OPJ_CLRSPC_SYCC ||
+                   ((img->color_space == OPJ_CLRSPC_UNKNOWN || img->color_space == OPJ_CLRSPC_UNSPECIFIED) &&
+                    (img->comps[1].dx > img->comps[0].dx || img->comps[1].dy > img->comps[0].dy)));
+    if (img->color_space == OPJ_CLRSPC_CMYK || img->color_space == OPJ_CLRSPC_EYCC)
+        return J2K_ERR_UNSUPPORTED;
+    int alphaIndex = (n == 2 || n == 4) ? n - 1 : -1;
+
+    auto sample = [&](int c, int x, int y) {
+        const opj_image_comp_t& comp = *ch[c].comp;
+        long long cx =
+            (comp.w == static_cast<OPJ_UINT32>(width)) ? x : static_cast<long long>(x) * comp.w / width;
+        long long cy =
+            (comp.h == static_cast<OPJ_UINT32>(height)) ? y : static_cast<long long>(y) * comp.h / height;
+        return To8(ch[c], comp.data[cy * comp.w + cx]);
+    };
+
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for (int x = 0; x < width; ++x) {
+            int r, g, b;
+            if (!colour) {
+                r = g = b = sample(0, x, y);
+            } else if (ycc) {
+                double Y = sample(0, x, y), cb = sample(1, x, y) - 128.0, cr = sample(2, x, y) - 128.0;
+                r = Clamp8(Y + 1.402 * cr);
+                g = Clamp8(Y - 0.344136 * cb - 0.714136 * cr);
+                b = Clamp8(Y + 1.772 * cb);
+            } else {
+                r = sample(0, x, y);
+                g = sample(1, x, y);
+                b = sample(2, x, y);
+            }
+            unsigned char* px = row + static_cast<size_t>(x) * bpp;
+            if (bpp == 1) {
+                px[0] = static_cast<unsigned char>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+                continue;
+            }
+            px[0] = static_cast<unsigned char>(b);
+            px[1] = static_cast<unsigned char>(g);
+            px[2] = static_cast<unsigned char>(r);
+            if (bpp == 4)
+                px[3] = static_cast<unsigned char>(alphaIndex >= 0 ? sample(alphaIndex, x, y) : 255);
+        }
+    }
+    return J2K_OK;
+}
+
+J2KHandle* NewHandle(std::vector<uint8_t>&& data)
+{
+    auto* h = new (std::nothrow) J2KHandle;
+    if (!h)
+        return nullptr;
+    h->data = std::move(data);
+    return h;
+}
+
+} // namespace
+
+extern "C" {
+
+int J2K_getVersion()
+{
+    return kJ2KCodecVersion;
+}
+
+void* J2K_OpenCustom(void* userData, const J2K_Callbacks* callbacks)
+{
+    if (!callbacks || !callbacks->read)
+        return FailNull(J2K_ERR_ARGUMENT);
+    std::vector<uint8_t> data;
+    if (callbacks->seek && callbacks->seek(userData, 0) != 0)
+        return FailNull(J2K_ERR_READ);
+    constexpr int kChunk = 64 * 1024;
+    for (;;) {
+        size_t old = data.size();
+        if (old + kChunk > kMaxEncodedSize)
+            return FailNull(J2K_ERR_TOO_LARGE);
+        data.resize(old + kChunk);
+        int got = callbacks->read(data.data() + old, kChunk, userData);
+        if (got < 0 || got > kChunk)
+            return FailNull(J2K_ERR_READ);
+        data.resize(old + static_cast<size_t>(got));
+        if (got == 0)
+            break;
+    }
+    J2KHandle* h = NewHandle(std::move(data));
+    if (!h)
+        return FailNull(J2K_ERR_TOO_LARGE);
+    if (int err = ParseHeader(*h)) {
+        delete h;
+        return FailNull(err);
+    }
+    h->userData = userData;
+    h->closeFn = callbacks->close;
+    tLastError = J2K_OK;
+    return h;
+}
+
+void* J2K_OpenFile(const char* fileName)
+{
+    if (!fileName)
+        return FailNull(J2K_ERR_ARGUMENT);
+    FILE* f = std::fopen(fileName, "rb");
+    if (!f)
+        return FailNull(J2K_ERR_READ);
+    J2K_Callbacks cb{
+        [](void* file, int offset) { return std::fseek(static_cast<FILE*>(file), offset, SEEK_SET); },
+        [](void* buffer, int size, void* file) {
+            return static_cast<int>(
+                std::fread(buffer, 1, static_cast<size_t>(size), static_cast<FILE*>(file)));
+        },
+        [](void* file) { std::fclose(static_cast<FILE*>(file)); },
+    };
+    void* h = J2K_OpenCustom(f, &cb);
+    if (!h)
+        std::fclose(f);
+    return h;
+}
+
+void J2K_Close(void* handle)
+{
+    auto* h = static_cast<J2KHandle*>(handle);
+    if (!h)
+        return;
+    if (h->closeFn)
+        h->closeFn(h->userData);
+    delete h;
+}
+
+int J2K_GetInfo(void* handle, int* width, int* height, int* components)
+{
+    auto* h = static_cast<J2KHandle*>(handle);
+    if (!h)
+        return Fail(J2K_ERR_ARGUMENT);
+    if (width)
+        *width = h->x1 - h->x0;
+    if (height)
+        *height = h->y1 - h->y0;
+    if (components)
+        *components = h->components;
+    return Fail(J2K_OK);
+}
+
+int J2K_GetResolutionDimensions(void* handle, int level, int* width, int* height)
+{
+    auto* h = static_cast<J2KHandle*>(handle);
+    if (!h || !width || !height)
+        return Fail(J2K_ERR_ARGUMENT);
+    if (level < 0 || level >= h->resolutions)
+        return Fail(J2K_ERR_RESOLUTION);
+    LevelSize(*h, level, width, height);
+    return Fail(J2K_OK);
+}
+
+int J2K_Decode(void* handle, unsigned char* buffer, int bufferSize, const char* options, int pitch)
+{
+    auto* h = static_cast<J2KHandle*>(handle);
+    if (!h || !buffer || bufferSize <= 0)
+        return Fail(J2K_ERR_ARGUMENT);
+    int bpp = 0, reduce = 0;
+    if (!ParseOptions(options, &bpp, &reduce))
+        return Fail(J2K_ERR_OPTIONS);
+    if (reduce >= h->resolutions)
+        return Fail(J2K_ERR_RESOLUTION);
+    int width = 0, height = 0;
+    LevelSize(*h, reduce, &width, &height);
+    if (width <= 0 || height <= 0)
+        return Fail(J2K_ERR_RESOLUTION);
+    if (static_cast<long long>(pitch) < static_cast<long long>(width) * bpp ||
+        static_cast<long long>(pitch) * (height - 1) + static_cast<long long>(width) * bpp > bufferSize)
+        return Fail(J2K_ERR_BUFFER);
+
+    Decoder dec;
+    if (!dec.Open(h->data, h->format))
+        return Fail(J2K_ERR_HEADER);
+    if (reduce > 0 && !opj_set_decoded_resolution_factor(dec.codec, static_cast<OPJ_UINT32>(reduce)))
+        return Fail(J2K_ERR_RESOLUTION);
+    if (!opj_decode(dec.codec, dec.stream, dec.image) || !opj_end_decompress(dec.codec, dec.stream))
+        return Fail(J2K_ERR_DECODE);
+    if (dec.image->numcomps != static_cast<OPJ_UINT32>(h->components))
+        return Fail(J2K_ERR_UNSUPPORTED);
+    return Fail(WritePixels(dec.image, width, height, bpp, buffer, pitch));
+}
+
+int J2K_getLastError()
+{
+    return tLastError;
+}
+
+const char* J2K_getErrorStr(int error)
+{
+    switch (error) {
+    case J2K_OK:
+        return "no error";
+    case J2K_ERR_ARGUMENT:
+        return "invalid argument";
+    case J2K_ERR_READ:
+        return "cannot read the stream";
+    case J2K_ERR_FORMAT:
+        return "not a JPEG 2000 file";
+    case J2K_ERR_HEADER:
+        return "corrupt JPEG 2000 header";
+    case J2K_ERR_DECODE:
+        return "JPEG 2000 decoding failed";
+    case J2K_ERR_TOO_LARGE:
+        return "image too large";
+    case J2K_ERR_UNSUPPORTED:
+        return "unsupported image layout";
+    case J2K_ERR_BUFFER:
+        return "output buffer too small";
+    case J2K_ERR_OPTIONS:
+        return "invalid decode options";
+    case J2K_ERR_RESOLUTION:
+        return "resolution level out of range";
+    default:
+        return "unknown error";
+    }
+}
+
+} // extern "C"
