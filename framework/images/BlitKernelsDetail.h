@@ -1,0 +1,16 @@
+// Helpers shared by the straightforward and the fast kernels.
+#pragma once
+
+#include <cstdint>
+
+namespace Pavo::Blit::Detail {
+
+// v * 65536 truncated toward zero, saturated to the int32 range.
+int32_t ToFixed(double v);
+
+// Column limits of one rotated row (see BlitRotatedRef): false when the row draws nothing;
+// otherwise destination offsets start..end and the source position (uOut, vOut) at start.
+bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int last, int& start, int& end,
+               int32_t& uOut, int32_t& vOut);
+
+} // namespace Pavo::Blit::Detail
