@@ -1,0 +1,127 @@
+// An image kept as 32-bit ARGB pixels in memory, with buffers derived from them on demand: a palette
+// with 8-bit indices, a premultiplied copy in the display's channel layout and two run tables.
+#pragma once
+
+#include "framework/images/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Pavo {
+
+class ImageHost;
+class ImageTextureSet;
+class NativeDisplay;
+
+class MemoryImage : public Image
+{
+public:
+    // Written after the last pixel of every pixel buffer.
+    static constexpr uint32_t GUARD_WORD = 0x4BEEFADEu;
+    // Sizes come from decoded files: larger images are refused rather than allocated.
+    static constexpr int32_t MAX_DIMENSION = 32768;
+    static constexpr int64_t MAX_PIXELS = int64_t(1) << 26;
+
+    // Pixels 0xAARRGGBB, row-major, width x height values plus GUARD_WORD; may be null.
+    uint32_t* mBits = nullptr;
+    // Increased by every MarkPixelsChanged; texture sets compare it.
+    uint32_t mChangeCount = 0;
+    // Made by the 3-D renderer; never shared with a copy.
+    ImageTextureSet* mTextureSet = nullptr;
+    uint32_t mTextureHints = 0;
+    // 256 ARGB entries and one index byte per pixel; both present or both null.
+    uint32_t* mPalette = nullptr;
+    uint8_t* mPaletteIndices = nullptr;
+    // The alpha flags were set by ForceAlphaFlags and are no longer recomputed.
+    bool mForced = false;
+    // Some pixel has alpha 0.
+    bool mHasTrans = false;
+    // Some pixel has an alpha from 1 to 254.
+    bool mHasAlpha = false;
+    // Drawn straight from its ARGB pixels by the surface blitter.
+    bool mVolatile = false;
+    // Drop the ARGB pixels once another copy of the picture exists (applied by Commit).
+    bool mDiscardPixels = false;
+    // Result of the last ConvertToPalette; while set, Commit palettises again.
+    bool mPalettize = false;
+    // Premultiplied copy in the display's layout: width x height values, or 256 when palettised.
+    uint32_t* mNativeAlpha = nullptr;
+    // Run tables, one byte per pixel.
+    uint8_t* mRLAlpha = nullptr;
+    uint8_t* mRLAdditive = nullptr;
+    // Set by MarkPixelsChanged, cleared by UpdateAlphaFlags.
+    bool mAlphaStale = false;
+    // The owner of the image set this image is registered in.
+    ImageHost* mHost = nullptr;
+
+    // Registers with the current global host.
+    MemoryImage();
+    explicit MemoryImage(ImageHost* host);
+    // Copies pixels and every derived buffer (not the texture set) and registers the copy.
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    ~MemoryImage() override;
+
+    // ---- Drawing operations of memory images (fills, lines, blits, stretches, rotation) are ----
+    // ---- declared in the block below and defined in MemoryImageFill/Blit/Rotate.cpp.        ----
+    // (drawing overrides block)
+    // ---- end of drawing operations ----
+
+    // Derived buffers (MemoryImageBuffers.cpp). A null display means the host's display.
+    virtual uint32_t* GetPremultipliedPixels(const NativeDisplay* display);
+    virtual uint8_t* GetAlphaRunTable();
+    virtual uint8_t* GetAdditiveRunTable(const NativeDisplay* display);
+    virtual void DiscardSourcePixels();
+    virtual void DeleteDerivedBuffers();
+    virtual void ReleaseTexture();
+    virtual void DeleteDerivedBuffersAndTexture();
+    virtual void Commit();
+
+    // Throws away the derived buffers and marks the alpha flags stale; every pixel change ends here.
+    virtual void MarkPixelsChanged();
+    // Recomputes HasTrans/HasAlpha when stale and not forced.
+    virtual void UpdateAlphaFlags();
+    // Frees NativeAlpha and RLAdditive (display changes); RLAlpha stays.
+    virtual void DeleteNativeBuffers();
+    virtual void ClearPixels();
+    // Copies width x height pixels in (null pixels: all zero). Returns false, leaving the image
+    // unchanged, when the size is negative or too large.
+    virtual bool SetPixels(const uint32_t* pixels, int32_t width, int32_t height, bool rescan);
+    // A transparent black image of that size. Returns false, leaving an empty 0 x 0 image, when the
+    // size is negative or too large.
+    virtual bool CreateBlank(int32_t width, int32_t height);
+    // The ARGB pixels, rebuilt from the palette, NativeAlpha or the texture set when missing; never
+    // null here (an override may return null).
+    virtual uint32_t* GetPixels();
+    virtual void ForceAlphaFlags(bool hasTrans, bool hasAlpha);
+    virtual void SetSurfaceBlitHint(bool isVolatile);
+    // Palettises when at most 256 colours occur; the result is also kept in mPalettize.
+    virtual bool ConvertToPalette();
+
+    // The pixel at (x, y); 0 outside the image or when there are no pixels.
+    uint32_t GetPixelAt(int32_t x, int32_t y);
+
+    // Palette entries in order of first occurrence; false when more than 256 colours occur. Unused
+    // entries copy entry 0.
+    static bool CollectPaletteColors(const uint32_t* pixels, uint8_t* indices, int32_t width, int32_t height,
+                                     uint32_t* palette);
+
+    // True for sizes that may be allocated: 0 <= width, height <= MAX_DIMENSION and at most MAX_PIXELS.
+    static bool IsSizeAllowed(int64_t width, int64_t height);
+    // width x height of the current size, or 0 when the size is not allowed.
+    size_t PixelCount() const;
+    bool IsPalettized() const { return mPalette != nullptr && mPaletteIndices != nullptr; }
+
+protected:
+    // Clears every buffer pointer and flag, then inserts the image into the host's set.
+    void RegisterWithApp();
+    // Allocates width x height + 1 words with the guard word written after the pixels.
+    uint32_t* AllocPixelBuffer(size_t pixelCount);
+    // The layout to premultiply for: the given display, else the host's, else 32-bit ARGB.
+    const NativeDisplay& ResolveDisplay(const NativeDisplay* display) const;
+
+private:
+    void FreeBuffers();
+};
+
+} // namespace Pavo
