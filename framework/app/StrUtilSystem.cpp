@@ -1,0 +1,158 @@
+// The utilities that ask the system: code-page conversions, folders, files, the debugger
+// output, the shell-folder lookup and the Windows version.
+#include "framework/app/StrUtil.h"
+
+#include "platform/win32/WinDebug.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinText.h"
+
+#include <vector>
+
+namespace Pavo {
+
+namespace {
+
+constexpr int kAnsiToWideUnits = 1024;
+constexpr int kUtf8ToAnsiBytes = 259;
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+} // namespace
+
+void DebugTrace(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring text = FormatWideStringV(format, args);
+    va_end(args);
+    OutputDebugStringA(WStringToString(text).c_str());
+}
+
+std::wstring AnsiToWString(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    wchar_t buffer[kAnsiToWideUnits];
+    int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), static_cast<int>(text.size()),
+                                    buffer, kAnsiToWideUnits);
+    if (units <= 0)
+        return std::wstring();
+    return std::wstring(buffer, static_cast<size_t>(units));
+}
+
+bool Utf8ToAnsi(const std::string& utf8, std::string& ansi)
+{
+    ansi.clear();
+    if (utf8.empty())
+        return true;
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (units <= 0)
+        return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(units));
+    if (MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units) !=
+        units)
+        return false;
+    char buffer[kUtf8ToAnsiBytes];
+    int bytes =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, buffer, kUtf8ToAnsiBytes, nullptr, nullptr);
+    if (bytes <= 0)
+        return false;
+    ansi.assign(buffer, static_cast<size_t>(bytes));
+    return true;
+}
+
+void MakeDirectories(const std::string& path)
+{
+    for (size_t i = 0; i < path.size(); ++i)
+        if (IsSeparator(path[i]) && i > 0)
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    if (!path.empty())
+        CreateDirectoryA(path.c_str(), nullptr);
+}
+
+void MakeDirectories(const std::wstring& path)
+{
+    for (size_t i = 0; i < path.size(); ++i)
+        if ((path[i] == L'\\' || path[i] == L'/') && i > 0)
+            CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    if (!path.empty())
+        CreateDirectoryW(path.c_str(), nullptr);
+}
+
+bool DeleteFolderTree(const std::string& path)
+{
+    if (path.size() < 2)
+        return false;
+    std::string folder = path;
+    if (!IsSeparator(folder.back()))
+        folder += '\\';
+
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = true;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        std::string full = folder + name;
+        bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        bool isLink = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (isFolder && isLink) {
+            // A link to a folder: remove the link, never what it leads to.
+            if (!RemoveDirectoryA(full.c_str()))
+                ok = false;
+        } else if (isFolder) {
+            if (!DeleteFolderTree(full))
+                ok = false;
+        } else if (!DeleteFileA(full.c_str())) {
+            ok = false;
+        }
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+
+    if (!RemoveDirectoryA(StripTrailingSeparator(folder).c_str()))
+        ok = false;
+    return ok;
+}
+
+std::string GetCurrentDir()
+{
+    char buffer[256];
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (n == 0 || n >= sizeof buffer)
+        return std::string();
+    return std::string(buffer, n);
+}
+
+std::string ResolveFullPath(const std::string& path)
+{
+    return ResolvePath(path, GetCurrentDir());
+}
+
+wchar_t* PushDirectory(const wchar_t* folder, wchar_t* buffer)
+{
+    DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
+    if (n == 0 || n >= MAX_PATH)
+        buffer[0] = L'\0';
+    SetCurrentDirectoryW(folder);
+    return buffer;
+}
+
+uint64_t GetFileModifiedTime(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                     data.ftLastWriteTime.dwLowDateTime;
+    if (ticks < PAVO_FILETIME_UNIX_EPOCH)
+        return 0;
+    return (ticks - PAVO_FILETIME_UNIX_EPOCH) / 10000000u;
+}
+
+} // namespace Pavo

@@ -1,0 +1,98 @@
+#include "framework/app/StrUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Pavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("strutil-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(FoldersTest, MakeDirectoriesCreatesEveryLevel)
+{
+    MakeDirectories((root / "a").string() + "\\b\\c");
+    EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+    MakeDirectories(root.wstring() + L"/w1/w2/");
+    EXPECT_TRUE(fs::is_directory(root / "w1" / "w2"));
+    MakeDirectories((root / "a").string() + "\\b\\c"); // existing folders are fine
+    EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
+}
+
+TEST_F(FoldersTest, DeleteFolderTreeRemovesLinksNotTheirTargets)
+{
+    fs::path tree = root / "tree";
+    fs::create_directories(tree / "sub" / "deeper");
+    Touch(tree / "f1.txt");
+    Touch(tree / "sub" / "f2");
+    Touch(tree / "sub" / "deeper" / "f3.bin");
+    fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    Touch(outside / "keep.txt");
+    fs::create_directory_symlink(outside, tree / "sub" / "link");
+    fs::create_symlink(outside / "keep.txt", tree / "filelink");
+
+    EXPECT_TRUE(DeleteFolderTree(tree.string()));
+    EXPECT_FALSE(fs::exists(tree));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+
+    EXPECT_FALSE(DeleteFolderTree((root / "missing").string()));
+    EXPECT_FALSE(DeleteFolderTree("a"));
+    EXPECT_FALSE(DeleteFolderTree((outside / "keep.txt").string()));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST_F(FoldersTest, DeleteFolderTreeReportsFailures)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    fs::path tree = root / "locked";
+    fs::create_directories(tree / "inner");
+    Touch(tree / "inner" / "f");
+    ::chmod((tree / "inner").c_str(), 0555);
+    EXPECT_FALSE(DeleteFolderTree(tree.string() + "\\"));
+    ::chmod((tree / "inner").c_str(), 0755);
+    EXPECT_TRUE(fs::exists(tree / "inner" / "f"));
+}
+
+TEST_F(FoldersTest, ModifiedTimeAndCurrentDirectory)
+{
+    fs::path file = root / "Stamp.TXT";
+    Touch(file);
+    struct timespec times[2] = {{1000000000, 0}, {1234567890, 500000000}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), times, 0));
+    EXPECT_EQ(1234567890u, GetFileModifiedTime(file.string()));
+    EXPECT_EQ(1234567890u, GetFileModifiedTime((root / "stamp.txt").string())); // Windows names
+    EXPECT_EQ(0u, GetFileModifiedTime((root / "none.txt").string()));
+
+    fs::path before = fs::current_path();
+    wchar_t saved[MAX_PATH];
+    PushDirectory(root.wstring().c_str(), saved);
+    EXPECT_EQ(fs::canonical(root).string(), GetCurrentDir());
+    EXPECT_EQ(fs::canonical(root).string() + "/x/y", ResolveFullPath("sub/../x/y"));
+    EXPECT_EQ(before.wstring(), std::wstring(saved));
+    fs::current_path(before);
+}
