@@ -1,0 +1,293 @@
+// The per-pixel work of the triangle kernels, one template over destination format and options.
+// Internal to the rasterizer. These are the straightforward versions; any faster span must match
+// them bit for bit.
+#pragma once
+
+#include "framework/raster/TriangleKernel.h"
+#include "framework/raster/TriangleWalk.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Pavo::Raster {
+
+// Destination formats in table order.
+enum : int
+{
+    kFormat8888 = 0,
+    kFormat888 = 1,
+    kFormat565 = 2,
+    kFormat555 = 3,
+};
+
+inline uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+inline uint32_t Load16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void Store16(uint8_t* p, uint32_t v)
+{
+    const uint16_t w = uint16_t(v);
+    std::memcpy(p, &w, 2);
+}
+
+inline uint32_t FetchTexel(const RasterTexture& tex, uint32_t index)
+{
+    return index < tex.texelCount ? tex.texels[index] : 0u;
+}
+
+// Writes red, green, blue as an opaque pixel.
+template <int F> inline void StoreOpaque(uint8_t* p, uint32_t r, uint32_t g, uint32_t b)
+{
+    if constexpr (F == kFormat8888 || F == kFormat888)
+        Store32(p, 0xFF000000u | r << 16 | g << 8 | b);
+    else if constexpr (F == kFormat565)
+        Store16(p, (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+    else
+        Store16(p, (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+}
+
+// Blends coverage a (below 240, or exactly 240 for untextured kernels) with the source terms pr,
+// pg, pb, which are the source colour already scaled by a.
+template <int F> inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uint32_t pg, uint32_t pb)
+{
+    if constexpr (F == kFormat8888) {
+        const uint32_t d = Load32(p);
+        const uint32_t da = d >> 24;
+        const uint32_t ia = 256 - a;
+        const uint32_t t = 256 - (((256 - da) * ia) >> 8);
+        // t is 0 only for a = 0 over a transparent pixel: nothing covers it, so it stays.
+        if (t == 0)
+            return;
+        const uint32_t r = (((((d >> 16) & 0xFF) * da) >> 8) * ia + pr * 256) / t;
+        const uint32_t g = (((((d >> 8) & 0xFF) * da) >> 8) * ia + pg * 256) / t;
+        const uint32_t b = ((((d & 0xFF) * da) >> 8) * ia + pb * 256) / t;
+        Store32(p, (t - 1) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
+    } else if constexpr (F == kFormat888) {
+        const uint32_t d = Load32(p);
+        const uint32_t ia = 255 - a;
+        const uint32_t r = pr + ((((d >> 16) & 0xFF) * ia) >> 8);
+        const uint32_t g = pg + ((((d >> 8) & 0xFF) * ia) >> 8);
+        const uint32_t b = pb + (((d & 0xFF) * ia) >> 8);
+        Store32(p, 0xFF000000u | r << 16 | g << 8 | b);
+    } else if constexpr (F == kFormat565) {
+        const uint32_t d = Load16(p);
+        const uint32_t w = (255 - a) >> 3;
+        const uint32_t scaled =
+            ((((d >> 11) & 31) * w) >> 5) << 11 | ((((d >> 5) & 63) * w) >> 5) << 5 | (((d & 31) * w) >> 5);
+        Store16(p, scaled + ((pr >> 3) << 11 | (pg >> 2) << 5 | (pb >> 3)));
+    } else {
+        const uint32_t d = Load16(p);
+        const uint32_t w = (255 - a) >> 3;
+        const uint32_t scaled =
+            ((((d >> 10) & 31) * w) >> 5) << 10 | ((((d >> 5) & 31) * w) >> 5) << 5 | (((d & 31) * w) >> 5);
+        Store16(p, scaled + ((pr >> 3) << 10 | (pg >> 3) << 5 | (pb >> 3)));
+    }
+}
+
+// One kernel: format F and the options of the table. TexAlpha is ignored by untextured and smooth
+// kernels (the table gives them one member each).
+template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth>
+struct SpanKernel
+{
+    static constexpr bool kFactors = VertexColour || GlobalColour;
+    static constexpr int kAttrs = (VertexColour ? 4 : 0) + (Textured ? 2 : 0);
+    static constexpr int kU = VertexColour ? 4 : 0;
+    static constexpr int kV = kU + 1;
+    static constexpr int kBytes = (F == kFormat8888 || F == kFormat888) ? 4 : 2;
+
+    RasterTexture texture;
+    RasterColour colour;
+
+    void Load(const RasterVertex& v, int32_t* k) const
+    {
+        if constexpr (VertexColour) {
+            if constexpr (GlobalColour) {
+                // The call's colour is folded into the vertex colours once, on the kernel's copies.
+                k[0] = int32_t((uint32_t(v.a) * uint32_t(colour.a)) >> 8);
+                k[1] = int32_t((uint32_t(v.r) * uint32_t(colour.r)) >> 8);
+                k[2] = int32_t((uint32_t(v.g) * uint32_t(colour.g)) >> 8);
+                k[3] = int32_t((uint32_t(v.b) * uint32_t(colour.b)) >> 8);
+            } else {
+                k[0] = v.a;
+                k[1] = v.r;
+                k[2] = v.g;
+                k[3] = v.b;
+            }
+        }
+        if constexpr (Textured) {
+            k[kU] = v.u;
+            k[kV] = v.v;
+        }
+    }
+
+    void StartSpan(int32_t* k) const
+    {
+        if constexpr (Textured && Smooth) {
+            // Bilinear samples are taken half a texel up and left, so a texel centre maps to itself.
+            k[kU] = Sub(k[kU], 0x8000);
+            k[kV] = Sub(k[kV], 0x8000);
+        } else {
+            (void)k;
+        }
+    }
+
+    void Draw(uint8_t* p, int count, int32_t* k, const int32_t* g) const
+    {
+        for (; count > 0; --count, p += kBytes) {
+            Pixel(p, k);
+            for (int i = 0; i < kAttrs; ++i)
+                k[i] = Add(k[i], g[i]);
+        }
+    }
+
+    // Factor set: the walked vertex colour, else the call's colour.
+    void Factors(const int32_t* k, uint32_t& fa, uint32_t& fr, uint32_t& fg, uint32_t& fb) const
+    {
+        if constexpr (VertexColour) {
+            fa = uint32_t(k[0]) >> 16;
+            fr = uint32_t(k[1]) >> 16;
+            fg = uint32_t(k[2]) >> 16;
+            fb = uint32_t(k[3]) >> 16;
+        } else {
+            (void)k;
+            fa = uint32_t(colour.a);
+            fr = uint32_t(colour.r);
+            fg = uint32_t(colour.g);
+            fb = uint32_t(colour.b);
+        }
+    }
+
+    void Pixel(uint8_t* p, const int32_t* k) const
+    {
+        if constexpr (!Textured)
+            Untextured(p, k);
+        else if constexpr (Smooth)
+            Bilinear(p, k);
+        else
+            Point(p, k);
+    }
+
+    void Untextured(uint8_t* p, const int32_t* k) const
+    {
+        const uint32_t va = uint32_t(k[0]);
+        if (va <= 0x80000)
+            return;
+        const uint32_t vr = uint32_t(k[1]), vg = uint32_t(k[2]), vb = uint32_t(k[3]);
+        const uint32_t sr = (vr >> 16) & 0xFF, sg = (vg >> 16) & 0xFF, sb = (vb >> 16) & 0xFF;
+        if (va > 0xF00000) {
+            StoreOpaque<F>(p, sr, sg, sb);
+            return;
+        }
+        const uint32_t a = va >> 16;
+        if constexpr (F == kFormat8888)
+            StoreBlend<F>(p, a, (vr * a) >> 24, ((vg >> 8) * a) >> 16, ((vb >> 16) * a) >> 8);
+        else
+            StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+    }
+
+    void Point(uint8_t* p, const int32_t* k) const
+    {
+        const uint32_t index = (uint32_t(k[kV]) >> 16) * texture.width + (uint32_t(k[kU]) >> 16);
+        const uint32_t t = FetchTexel(texture, index);
+        const uint32_t ta = t >> 24, tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+        if constexpr (TexAlpha) {
+            if (ta <= 8)
+                return;
+            uint32_t a = ta, sr = tr, sg = tg, sb = tb;
+            if constexpr (kFactors) {
+                uint32_t fa, fr, fg, fb;
+                Factors(k, fa, fr, fg, fb);
+                a = (fa * ta) >> 8;
+                sr = (fr * tr) >> 8;
+                sg = (fg * tg) >> 8;
+                sb = (fb * tb) >> 8;
+            }
+            if (a >= 240)
+                StoreOpaque<F>(p, sr, sg, sb);
+            else
+                StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+        } else if constexpr (kFactors) {
+            uint32_t fa, fr, fg, fb;
+            Factors(k, fa, fr, fg, fb);
+            const uint32_t sr = (fr * tr) >> 8, sg = (fg * tg) >> 8, sb = (fb * tb) >> 8;
+            if (fa >= 241) {
+                StoreOpaque<F>(p, sr, sg, sb);
+            } else {
+                const uint32_t a = (fa * 255) >> 8;
+                StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+            }
+        } else {
+            StoreOpaque<F>(p, tr, tg, tb);
+        }
+    }
+
+    void Bilinear(uint8_t* p, const int32_t* k) const
+    {
+        const int32_t su = k[kU], sv = k[kV];
+        const int32_t flu = FixedFloor(su), flv = FixedFloor(sv);
+        const uint32_t fu = (uint32_t(Sub(su, flu)) & 0xFFFE) | 1;
+        const uint32_t fv = (uint32_t(Sub(sv, flv)) & 0xFFFE) | 1;
+        const uint32_t index = uint32_t(flv >> 16) * texture.width + uint32_t(flu >> 16);
+        const uint32_t t00 = FetchTexel(texture, index);
+        const uint32_t t10 = FetchTexel(texture, index + 1);
+        const uint32_t t01 = FetchTexel(texture, index + texture.width);
+        const uint32_t t11 = FetchTexel(texture, index + texture.width + 1);
+        const uint32_t w00 = ((0x10000 - fu) * (0x10000 - fv)) >> 16;
+        const uint32_t w10 = (fu * (0x10000 - fv)) >> 16;
+        const uint32_t w01 = ((0x10000 - fu) * fv) >> 16;
+        const uint32_t w11 = (fu * fv) >> 16;
+        const uint32_t k00 = (w00 * (t00 >> 24)) >> 16;
+        const uint32_t k10 = (w10 * (t10 >> 24)) >> 16;
+        const uint32_t k01 = (w01 * (t01 >> 24)) >> 16;
+        const uint32_t k11 = (w11 * (t11 >> 24)) >> 16;
+        const uint32_t s = k00 + k10 + k01 + k11;
+        if (s <= 8)
+            return;
+        auto channel = [&](int shift) {
+            return (((t00 >> shift) & 0xFF) * k00 + ((t10 >> shift) & 0xFF) * k10 +
+                    ((t01 >> shift) & 0xFF) * k01 + ((t11 >> shift) & 0xFF) * k11) >>
+                   8;
+        };
+        uint32_t cr = channel(16), cg = channel(8), cb = channel(0);
+        uint32_t a = s;
+        if constexpr (kFactors) {
+            uint32_t q, mr, mg, mb;
+            Factors(k, q, mr, mg, mb);
+            cr = (((cr * mr) >> 8) * q) >> 8;
+            cg = (((cg * mg) >> 8) * q) >> 8;
+            cb = (((cb * mb) >> 8) * q) >> 8;
+            a = (q * s) >> 8;
+        }
+        if (a >= 240)
+            StoreOpaque<F>(p, cr, cg, cb);
+        else
+            StoreBlend<F>(p, a, cr, cg, cb);
+    }
+};
+
+template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth>
+void TriangleKernelT(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits,
+                     int pitch, const RasterTexture& texture, const RasterColour& colour,
+                     const RasterBounds& bounds)
+{
+    if constexpr (Textured) {
+        if (texture.texels == nullptr)
+            return;
+    }
+    const SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth> span{texture, colour};
+    WalkTriangle(v0, v1, v2, bits, pitch, bounds, span);
+}
+
+} // namespace Pavo::Raster
