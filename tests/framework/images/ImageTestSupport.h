@@ -25,9 +25,16 @@ public:
     // Makes a texture set from the image's current pixels, as the renderer does on first draw.
     void Upload(Pavo::MemoryImage& image)
     {
-        const uint32_t* bits = image.GetPixels();
-        mTextures[&image] =
-            Texture{std::vector<uint32_t>(bits, bits + image.PixelCount()), image.mChangeCount};
+        std::vector<uint32_t> pixels(image.PixelCount());
+        if (image.IsPalettized()) {
+            // Read through the palette without un-palettising, as the renderer's upload does.
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = image.mPalette[image.mPaletteIndices[i]];
+        } else {
+            const uint32_t* bits = image.GetPixels();
+            pixels.assign(bits, bits + pixels.size());
+        }
+        mTextures[&image] = Texture{pixels, image.mChangeCount};
         image.mTextureSet = reinterpret_cast<Pavo::ImageTextureSet*>(&mTextures[&image]);
     }
 
