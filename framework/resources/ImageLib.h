@@ -1,0 +1,61 @@
+// Image files to and from plain 32-bit pixel arrays. Readers open their files through the
+// file layer (archives first, then the disk); writers write straight to the disk.
+#pragma once
+
+#include <cstdint>
+
+namespace ImageLib {
+
+// A decoded image: width x height pixels 0xAARRGGBB (bytes blue, green, red, alpha in
+// memory), rows from the top.
+class Image
+{
+public:
+    Image() = default;
+    // Allocates width x height pixels (contents undefined); mBits stays null when the size is
+    // refused (see MaxImageSide/MaxImagePixels) or memory runs out.
+    Image(int width, int height);
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    uint32_t* GetBits() const { return mBits; }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    uint32_t* mBits = nullptr; // owned, allocated with new[]
+};
+
+// Sizes the readers accept: larger pictures are refused before anything is allocated.
+constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
+
+// Reads name (with or without extension) with the first reader that takes it; with
+// lookForAlpha a companion "_name" / "name_" image is merged into the alpha channel.
+// The caller owns the result; null when nothing could be read.
+Image* ReadImage(const char* name, bool lookForAlpha);
+
+Image* ReadTga(const char* name);
+Image* ReadJpeg(const char* name);
+Image* ReadPng(const char* name);
+Image* ReadGif(const char* name);
+Image* ReadJpeg2000(const char* name);
+
+// Colour (24-bit RGB) given to an image made from an alpha companion alone; 0xFFFFFF by
+// default. Kept per thread: a caller sets it around its own reads.
+void SetAlphaOnlyColor(uint32_t rgb);
+uint32_t GetAlphaOnlyColor();
+
+// The JPEG 2000 codec module "j2k-codec.dll": loaded by the application at start-up,
+// unloaded at shutdown (or when it turns out unusable).
+bool LoadJ2KCodec();
+void FreeJ2KCodec();
+
+// Write an image to a disk file (mode "wb"); false when the file cannot be created or the
+// encoder fails (a partly written file then stays).
+bool SavePng(const Image* image, const char* path);
+bool SaveJpeg(const Image* image, const char* path);
+
+} // namespace ImageLib

@@ -1,0 +1,67 @@
+// The decoders behind ImageLib's readers, over any byte source: the readers hand them a file
+// of the file layer; tests and fuzz targets hand them bytes in memory.
+#pragma once
+
+#include "framework/resources/ImageLib.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct PakFile;
+
+namespace ImageLib {
+
+class ImageSource
+{
+public:
+    virtual ~ImageSource() = default;
+    // Bytes actually read (fewer at the end).
+    virtual size_t Read(void* buffer, size_t count) = 0;
+    // To an absolute offset; false when the source refuses.
+    virtual bool Seek(long offset) = 0;
+    virtual long Tell() = 0;
+    // Bytes from the position to the end, or -1 when unknown.
+    virtual long Remaining() = 0;
+};
+
+class MemorySource : public ImageSource
+{
+public:
+    MemorySource(const void* data, size_t size) : mData(static_cast<const uint8_t*>(data)), mSize(size) {}
+    size_t Read(void* buffer, size_t count) override;
+    bool Seek(long offset) override;
+    long Tell() override { return static_cast<long>(mPos); }
+    long Remaining() override { return static_cast<long>(mSize - mPos); }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+};
+
+// A file open in the file layer (not closed by the source).
+class PakSource : public ImageSource
+{
+public:
+    explicit PakSource(PakFile* file) : mFile(file) {}
+    size_t Read(void* buffer, size_t count) override;
+    bool Seek(long offset) override;
+    long Tell() override;
+    long Remaining() override;
+
+private:
+    PakFile* mFile;
+};
+
+// Each returns a new image, or null for a broken or unsupported file.
+Image* DecodeTga(ImageSource& source);
+Image* DecodeGif(ImageSource& source);
+Image* DecodeJpeg(ImageSource& source);
+Image* DecodePng(ImageSource& source);
+// Needs the codec module (LoadJ2KCodec); null without it.
+Image* DecodeJpeg2000(ImageSource& source);
+
+// True when width x height is a picture the readers accept.
+bool ImageSizeAllowed(long long width, long long height);
+
+} // namespace ImageLib

@@ -1,0 +1,50 @@
+// ImageLib: the image type and the in-memory byte source.
+#include "framework/resources/ImageLib.h"
+
+#include "framework/resources/ImageLibCodecs.h"
+
+#include <cstring>
+#include <new>
+
+namespace ImageLib {
+
+Image::Image(int width, int height)
+{
+    if (!ImageSizeAllowed(width, height))
+        return;
+    mBits = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
+    if (mBits) {
+        mWidth = width;
+        mHeight = height;
+    }
+}
+
+Image::~Image()
+{
+    delete[] mBits;
+}
+
+bool ImageSizeAllowed(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
+size_t MemorySource::Read(void* buffer, size_t count)
+{
+    size_t n = count < mSize - mPos ? count : mSize - mPos;
+    if (n)
+        std::memcpy(buffer, mData + mPos, n);
+    mPos += n;
+    return n;
+}
+
+bool MemorySource::Seek(long offset)
+{
+    if (offset < 0 || static_cast<size_t>(offset) > mSize)
+        return false;
+    mPos = static_cast<size_t>(offset);
+    return true;
+}
+
+} // namespace ImageLib

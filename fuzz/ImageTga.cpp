@@ -1,0 +1,13 @@
+// fuzz-libs: pavo_resources
+// The Tga decoder over arbitrary bytes.
+#include "framework/resources/ImageLibCodecs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ImageLib::MemorySource source(data, size);
+    delete ImageLib::DecodeTga(source);
+    return 0;
+}
