@@ -1,21 +1,14 @@
 #include "framework/log/HtmlLog.h"
 #include "framework/log/LogPlatform.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace {
 
-std::atomic<HtmlLog::DebugSink> gDebugSink{nullptr};
-
 void EchoToDebugger(const std::string& text)
 {
-    HtmlLog::DebugSink sink = gDebugSink.load();
-    if (sink)
-        sink(text.c_str());
-    else
-        LogPlatform::DebugOutput(text.c_str());
+    LogPlatform::DebugOutput(text.c_str());
 }
 
 void AppendEscaped(std::string& out, const std::string& text)
@@ -42,11 +35,6 @@ void AppendEscaped(std::string& out, const std::string& text)
 HtmlLog::~HtmlLog()
 {
     Close();
-}
-
-void HtmlLog::SetDebugSinkForTest(DebugSink sink)
-{
-    gDebugSink.store(sink);
 }
 
 bool HtmlLog::Open(const char* path)

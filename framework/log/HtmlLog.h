@@ -53,10 +53,6 @@ public:
     void Close();
     bool IsOpen() const { return mFile != nullptr; }
 
-    // Where entries are echoed; the debugger output by default. Tests capture it.
-    using DebugSink = void (*)(const char* text);
-    static void SetDebugSinkForTest(DebugSink sink);
-
 private:
     void Entry(uint32_t flags, const char* text, bool escape);
 

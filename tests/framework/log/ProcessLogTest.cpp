@@ -1,8 +1,12 @@
 #include "framework/log/ProcessLog.h"
+
 #include "framework/log/CSysInfo.h"
+#include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,25 +18,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string>* gEchoes = nullptr;
-
-void CaptureEcho(const char* text)
-{
-    if (gEchoes)
-        gEchoes->push_back(text);
-}
-
 void FixedTime(SYSTEMTIME& now)
 {
     now = SYSTEMTIME{2009, 8, 4, 13, 15, 51, 31, 7};
 }
 
-std::string ReadFile(const fs::path& path)
+std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The log is a text-mode file: every '\n' is stored as "\r\n".
+std::string ReadFile(const fs::path& path)
+{
+    std::string bytes = ReadBytes(path), text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        text += bytes[i];
+    }
+    return text;
 }
 
 class ProcessLogTest : public ::testing::Test
@@ -44,8 +52,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        gEchoes = &echoes;
-        HtmlLog::SetDebugSinkForTest(CaptureEcho);
+        PavoSetDebugOutputHook([this](const std::string& text) { echoes.push_back(text); });
         ProcessLogWin32::SetTimeSourceForTest(FixedTime);
         info.mOSName = "Windows 7 Professional";
         info.mBuild = 7601;
@@ -67,10 +74,9 @@ protected:
     }
     void TearDown() override
     {
-        HtmlLog::SetDebugSinkForTest(nullptr);
+        PavoSetDebugOutputHook(nullptr);
         ProcessLogWin32::SetTimeSourceForTest(nullptr);
         ProcessLogWin32::SetSysInfoForTest(nullptr);
-        gEchoes = nullptr;
         fs::remove_all(dir);
     }
 
@@ -117,6 +123,33 @@ TEST_F(ProcessLogTest, OpenWritesHeaderAndSystemBlock)
         InfoEntry("ADO version: 6.1.0.0") + InfoEntry("User=player (Admin rights=1)") + kFont +
         "</div>\n</font>" + "</body>";
     EXPECT_EQ(expected, ReadFile(file));
+}
+
+TEST_F(ProcessLogTest, GoldenSession)
+{
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        log.SetContext(".\\game\\quest\\Layer\\QstImageLayer.cpp", "Thu Aug 13 15:51:31 2009",
+                       "void __thiscall Pavo::QstImageLayerData::DoLoad(void)", 93);
+        log.Error("Image not found: \"%s\"", "data\\img\\a<b>.png");
+        log.Info("Loaded %d of %s", 3, "100%s");
+        log.Write(LOG_DARK_RED | LOG_ITALIC | LOG_NO_LINE_END | LOG_NO_FILE_LINE, "tail");
+        log.Write(LOG_BLOCK_HEAD, "Block %d", 2);
+        log.Write(LOG_BLOCK_END, "%s", "");
+    }
+    // The program's path depends on the build folder; the golden file names it @MODULE@.
+    char module[MAX_PATH];
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string written = ReadBytes(file);
+    size_t at = written.find(module);
+    ASSERT_NE(std::string::npos, at);
+    written.replace(at, std::strlen(module), "@MODULE@");
+    fs::path golden = fs::path(PAVO_TEST_DATA) / "golden_log.html";
+    if (std::getenv("PAVO_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << written;
+    EXPECT_EQ(ReadBytes(golden), written);
 }
 
 TEST_F(ProcessLogTest, InfoKeepsPercentAndPrefixes)
