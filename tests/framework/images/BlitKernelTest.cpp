@@ -1,0 +1,237 @@
+// Blit kernels: worked values, fast paths bit-identical to the references, pixman as oracle.
+#include <gtest/gtest.h>
+
+#include "BlitTestUtil.h"
+
+using namespace Pavo;
+using namespace Pavo::Blit;
+using namespace BlitTest;
+
+namespace {
+
+const AlphaKind kKinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs, AlphaKind::Mixed};
+
+Rgba RandomColour(std::mt19937& rng)
+{
+    switch (rng() % 4) {
+    case 0: {
+        uint32_t k = rng() & 0xFF;
+        return Rgba(k, k, k, rng() & 0xFF); // grey
+    }
+    case 1:
+        return Rgba(255, 255, 255, rng() & 0xFF); // fade
+    default:
+        return Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF);
+    }
+}
+
+} // namespace
+
+TEST(BlitKernel, RunsBlendCopyAndSkip)
+{
+    Canvas src(4, 1), dst(4, 1, 0, 0xFF102030);
+    src.At(0, 0) = 0xFFAABBCC; // copied as is
+    src.At(1, 0) = 0x00FFFFFF; // skipped
+    src.At(2, 0) = 0x80FF0000; // blended
+    src.At(3, 0) = 0x80FF0000;
+    auto runs = AlphaRuns(src.px.data(), 4, 4, 1);
+    BlitRunsRef(dst.T(), 0, 0, src.S(), runs.data(), 4, 4, 1);
+    EXPECT_EQ(dst.At(0, 0), 0xFFAABBCCu);
+    EXPECT_EQ(dst.At(1, 0), 0xFF102030u);
+    const uint32_t r = (0x10 * 128 + 255 * 128) >> 8, g = (0x20 * 128) >> 8, b = (0x30 * 128) >> 8;
+    EXPECT_EQ(dst.At(2, 0), 0xFF000000u | r << 16 | g << 8 | b);
+}
+
+TEST(BlitKernel, GreyColourHalvesWhite)
+{
+    Canvas src(2, 1, 0, 0xFFFFFFFF), dst(2, 1, 0, 0xFF000000);
+    BlitColorizedRef(dst.T(), 0, 0, src.S(), 2, 1, Rgba(128, 128, 128, 255));
+    EXPECT_EQ(dst.At(0, 0), 0xFF7E7F7Eu); // green rounds apart from red and blue
+    Canvas dst2(2, 1, 0, 0xFF000000);
+    BlitColorized(dst2.T(), 0, 0, src.S(), 2, 1, Rgba(128, 128, 128, 255));
+    EXPECT_EQ(dst2.px, dst.px);
+}
+
+TEST(BlitKernel, OverOntoTransparentKeepsColourAndTakesAlpha)
+{
+    Canvas src(1, 1, 0, 0x80C86432), dst(1, 1, 0, 0x00000000);
+    BlitOverRef(dst.T(), 0, 0, src.S(), 1, 1);
+    // h = 128, l = 255: channels (c * 255) >> 8.
+    EXPECT_EQ(dst.At(0, 0), 0x80C76331u);
+}
+
+TEST(BlitKernel, AdditiveCases)
+{
+    const uint8_t* sat = StandardSaturationTable();
+    Canvas src(2, 1), dst(2, 1, 0, 0x40010101);
+    src.At(0, 0) = 0x00102030; // transparent, but its colour bits count without partial alpha
+    src.At(1, 0) = 0x80F0F0F0;
+    Canvas a = dst;
+    BlitAdditiveRef(a.T(), 0, 0, src.S(), 2, 1, Rgba(255, 255, 255, 255), false, sat);
+    EXPECT_EQ(a.At(0, 0), 0x40112131u);
+    EXPECT_EQ(a.At(1, 0), 0x40F1F1F1u);
+    Canvas b = dst;
+    BlitAdditiveRef(b.T(), 0, 0, src.S(), 2, 1, Rgba(255, 255, 255, 255), true, sat);
+    EXPECT_EQ(b.At(0, 0), 0x40010101u);
+    EXPECT_EQ(b.At(1, 0), 0x40797979u); // 1 + (240 * 128) >> 8
+    Canvas w(1, 1, 0, 0xFFFFFFFF), ws(1, 1, 0, 0xFFFFFFFF);
+    BlitAdditiveRef(w.T(), 0, 0, ws.S(), 1, 1, Rgba(10, 200, 30, 90), true, sat);
+    EXPECT_EQ(w.At(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
+{
+    std::mt19937 rng(1234);
+    const uint8_t* sat = StandardSaturationTable();
+    for (AlphaKind sk : kKinds)
+        for (AlphaKind dk : kKinds)
+            for (int trial = 0; trial < 6; ++trial) {
+                const int w = 1 + int(rng() % 41), h = 1 + int(rng() % 5);
+                Canvas src(w + 3, h + 2, 1), dst(w + 5, h + 3, 2);
+                FillRandom(src, rng, sk);
+                FillRandom(dst, rng, dk);
+                const int sx = int(rng() % 3), sy = int(rng() % 2), dx = int(rng() % 5), dy = int(rng() % 3);
+                const Rgba col = RandomColour(rng);
+                const bool hasAlpha = rng() & 1;
+                auto runs = AlphaRuns(src.px.data(), src.pitch, src.pitch, src.height + 2 * src.pad);
+                const uint8_t* runAt = runs.data() + (sy + src.pad) * src.pitch + sx + src.pad;
+                SCOPED_TRACE(testing::Message()
+                             << "kinds " << int(sk) << "/" << int(dk) << " trial " << trial);
+
+                Canvas a = dst, b = dst;
+                BlitRunsRef(a.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
+                BlitRuns(b.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
+                ASSERT_EQ(a.px, b.px) << "runs";
+
+                a = dst, b = dst;
+                BlitOverRef(a.T(), dx, dy, src.S(sx, sy), w, h);
+                BlitOver(b.T(), dx, dy, src.S(sx, sy), w, h);
+                ASSERT_EQ(a.px, b.px) << "over";
+
+                a = dst, b = dst;
+                BlitColorizedRef(a.T(), dx, dy, src.S(sx, sy), w, h, col);
+                BlitColorized(b.T(), dx, dy, src.S(sx, sy), w, h, col);
+                ASSERT_EQ(a.px, b.px) << "colourised";
+
+                for (Rgba c : {Rgba(255, 255, 255, 255), col}) {
+                    a = dst, b = dst;
+                    BlitAdditiveRef(a.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
+                    BlitAdditive(b.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
+                    ASSERT_EQ(a.px, b.px) << "additive";
+                    ASSERT_TRUE(b.GuardIntact());
+                }
+            }
+}
+
+TEST(BlitKernel, AdditiveWithAnotherTableUsesThatTable)
+{
+    uint8_t wrap[512];
+    for (int i = 0; i < 512; ++i)
+        wrap[i] = uint8_t(i & 0xFF);
+    Canvas src(5, 1, 0, 0xFF808080), dst(5, 1, 0, 0xFF909090);
+    BlitAdditive(dst.T(), 0, 0, src.S(), 5, 1, Rgba(255, 255, 255, 255), false, wrap);
+    EXPECT_EQ(dst.At(4, 0), 0xFF101010u);
+}
+
+// pixman composites premultiplied pixels; on an opaque destination its OVER and our straight-alpha
+// blit must agree closely, which catches swapped channels and wrong masks.
+TEST(BlitKernel, OverOnOpaqueAgreesWithPixman)
+{
+    std::mt19937 rng(99);
+    const int w = 67, h = 13;
+    for (AlphaKind kind : {AlphaKind::Noise, AlphaKind::Runs}) {
+        Canvas src(w, h), ours(w, h);
+        FillRandom(src, rng, kind);
+        FillRandom(ours, rng, AlphaKind::Opaque);
+        std::vector<uint32_t> theirs = ours.px, pre = Premultiplied(src);
+        Canvas viaOver = ours;
+        auto runs = AlphaRuns(src.px.data(), w, w, h);
+        BlitRuns(ours.T(), 0, 0, src.S(), runs.data(), w, w, h);
+        BlitOver(viaOver.T(), 0, 0, src.S(), w, h);
+
+        pixman_image_t* s = Wrap(PIXMAN_a8r8g8b8, pre, w, h);
+        pixman_image_t* d = Wrap(PIXMAN_x8r8g8b8, theirs, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            ASSERT_LE(MaxChannelDiff(ours.px[i] & 0xFFFFFF, theirs[i] & 0xFFFFFF), 3) << i;
+            ASSERT_LE(MaxChannelDiff(viaOver.px[i] & 0xFFFFFF, theirs[i] & 0xFFFFFF), 3) << i;
+            ASSERT_EQ(ours.px[i] >> 24, 255u);
+        }
+    }
+}
+
+// On a translucent destination compare premultiplied results.
+TEST(BlitKernel, OverOnTranslucentAgreesWithPixmanPremultiplied)
+{
+    std::mt19937 rng(5);
+    const int w = 50, h = 10;
+    Canvas src(w, h), ours(w, h);
+    FillRandom(src, rng, AlphaKind::Noise);
+    FillRandom(ours, rng, AlphaKind::Noise);
+    std::vector<uint32_t> theirs = Premultiplied(ours), pre = Premultiplied(src);
+    BlitOver(ours.T(), 0, 0, src.S(), w, h);
+    std::vector<uint32_t> oursPre = Premultiplied(ours);
+    pixman_image_t* s = Wrap(PIXMAN_a8r8g8b8, pre, w, h);
+    pixman_image_t* d = Wrap(PIXMAN_a8r8g8b8, theirs, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    for (size_t i = 0; i < theirs.size(); ++i)
+        ASSERT_LE(MaxChannelDiff(oursPre[i], theirs[i]), 4) << i;
+}
+
+TEST(BlitKernel, AdditiveAgreesExactlyWithPixmanAdd)
+{
+    std::mt19937 rng(17);
+    const int w = 40, h = 9;
+    Canvas src(w, h), ours(w, h);
+    FillRandom(src, rng, AlphaKind::Noise);
+    FillRandom(ours, rng, AlphaKind::Opaque);
+    // Premultiplied the way the additive blit weights: (c * a) >> 8.
+    std::vector<uint32_t> pre(src.px.size()), theirs = ours.px;
+    for (size_t i = 0; i < pre.size(); ++i) {
+        uint32_t p = src.px[i], a = p >> 24;
+        pre[i] = a << 24 | (((p >> 16 & 0xFF) * a) >> 8) << 16 | (((p >> 8 & 0xFF) * a) >> 8) << 8 |
+                 ((p & 0xFF) * a) >> 8;
+    }
+    BlitAdditive(ours.T(), 0, 0, src.S(), w, h, Rgba(255, 255, 255, 255), true, StandardSaturationTable());
+    pixman_image_t* s = Wrap(PIXMAN_a8r8g8b8, pre, w, h);
+    pixman_image_t* d = Wrap(PIXMAN_x8r8g8b8, theirs, w, h);
+    pixman_image_composite32(PIXMAN_OP_ADD, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    for (size_t i = 0; i < theirs.size(); ++i)
+        ASSERT_EQ(ours.px[i] & 0xFFFFFF, theirs[i] & 0xFFFFFF) << i;
+}
+
+// A tint scales each source channel by the colour and the alpha by the colour's alpha: pixman OVER
+// of a source tinted that way beforehand.
+TEST(BlitKernel, TintAgreesWithPixmanOverOfTintedSource)
+{
+    std::mt19937 rng(23);
+    const int w = 33, h = 7;
+    Canvas src(w, h), ours(w, h);
+    FillRandom(src, rng, AlphaKind::Noise);
+    FillRandom(ours, rng, AlphaKind::Opaque);
+    for (const Rgba col : {Rgba(255, 160, 40, 255), Rgba(90, 200, 250, 180), Rgba(128, 128, 128, 100)}) {
+        std::vector<uint32_t> theirs = ours.px, pre(src.px.size());
+        for (size_t i = 0; i < pre.size(); ++i) {
+            const uint32_t p = src.px[i], a = (p >> 24) * col.a / 255;
+            const uint32_t r = ((p >> 16 & 0xFF) * col.r / 255) * a / 255,
+                           g = ((p >> 8 & 0xFF) * col.g / 255) * a / 255,
+                           b = ((p & 0xFF) * col.b / 255) * a / 255;
+            pre[i] = a << 24 | r << 16 | g << 8 | b;
+        }
+        Canvas mine = ours;
+        BlitColorized(mine.T(), 0, 0, src.S(), w, h, col);
+        pixman_image_t* s = Wrap(PIXMAN_a8r8g8b8, pre, w, h);
+        pixman_image_t* d = Wrap(PIXMAN_x8r8g8b8, theirs, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_unref(s);
+        pixman_image_unref(d);
+        for (size_t i = 0; i < theirs.size(); ++i)
+            ASSERT_LE(MaxChannelDiff(mine.px[i] & 0xFFFFFF, theirs[i] & 0xFFFFFF), 3) << i << " " << col.r;
+    }
+}
