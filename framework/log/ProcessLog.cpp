@@ -126,12 +126,6 @@ SingletoneBase::~SingletoneBase()
     Singletons().Remove(this);
 }
 
-Singletone<ProcessLog>::~Singletone()
-{
-    ProcessLogWin32* self = static_cast<ProcessLogWin32*>(this);
-    gLogInstance.compare_exchange_strong(self, nullptr);
-}
-
 ProcessLogWin32* Singletone<ProcessLog>::Instance()
 {
     ProcessLogWin32* log = gLogInstance.load(std::memory_order_acquire);
@@ -155,6 +149,8 @@ ProcessLogWin32::ProcessLogWin32()
 ProcessLogWin32::~ProcessLogWin32()
 {
     Close();
+    ProcessLogWin32* self = this;
+    gLogInstance.compare_exchange_strong(self, nullptr);
 }
 
 void ProcessLogWin32::SetTimeSourceForTest(TimeSource source)

@@ -6,6 +6,7 @@
 
 #include "framework/log/HtmlLog.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -29,8 +30,40 @@ public:
     virtual ~SingletoneBase();
 };
 
+// A process-wide object of class T (which derives from Singletone<T>), created on first use
+// and deleted by the singleton list at process exit.
 template <class T> class Singletone : public SingletoneBase
 {
+public:
+    static T* Instance()
+    {
+        T* instance = sInstance.load(std::memory_order_acquire);
+        if (instance)
+            return instance;
+        std::lock_guard<std::mutex> guard(sMutex);
+        instance = sInstance.load();
+        if (!instance) {
+            instance = new T();
+            sBase.store(instance);
+            sInstance.store(instance, std::memory_order_release);
+        }
+        return instance;
+    }
+
+protected:
+    Singletone() = default;
+    ~Singletone() override
+    {
+        if (sBase.load() == this) {
+            sInstance.store(nullptr);
+            sBase.store(nullptr);
+        }
+    }
+
+private:
+    static inline std::atomic<T*> sInstance{nullptr};
+    static inline std::atomic<Singletone*> sBase{nullptr};
+    static inline std::mutex sMutex;
 };
 
 class ProcessLogWin32;
@@ -44,7 +77,7 @@ public:
 
 protected:
     Singletone() = default;
-    ~Singletone() override;
+    ~Singletone() override = default;
 };
 
 #define PAVO_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))

@@ -311,3 +311,22 @@ TEST(ProcessLogSingleton, InstanceIsOneObjectAndMacrosCompile)
     PLOG_INFO("closed log drops %d", 1);
     PLOG_ERROR("closed log drops %s", "this");
 }
+
+namespace {
+
+struct Counter : Singletone<Counter>
+{
+    int value = 0;
+};
+
+} // namespace
+
+TEST(ProcessLogSingleton, GenericSingletonIsCreatedOnceAndForgottenWhenDeleted)
+{
+    Counter* a = Singletone<Counter>::Instance();
+    a->value = 5;
+    EXPECT_EQ(a, Singletone<Counter>::Instance());
+    delete a; // leaves the list; the next use creates a fresh object
+    Counter* b = Singletone<Counter>::Instance();
+    EXPECT_EQ(0, b->value);
+}
