@@ -56,6 +56,10 @@ public:
     int32_t GetCelWidth() const { return mNumCols > 0 ? mWidth / mNumCols : mWidth; }
     int32_t GetCelHeight() const { return mNumRows > 0 ? mHeight / mNumRows : mHeight; }
 
+    // True only for a surface image that is the display's 3-D draw surface; the drawing context
+    // asks once, when it is made.
+    virtual bool DrawsIn3D() const { return false; }
+
     // Drawing operations, in a fixed order. Every rectangle, span and line arrives clipped to the
     // destination. The bodies here draw nothing except where stated.
 
