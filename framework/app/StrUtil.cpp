@@ -1,4 +1,5 @@
 #include "framework/app/StrUtil.h"
+#include "framework/app/WideFormat.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -45,21 +46,11 @@ std::string FormatNarrow(const char* format, va_list args)
 
 std::wstring FormatWide(const wchar_t* format, va_list args)
 {
-    // vswprintf does not report the length it needs, so grow as the sizes above say.
-    size_t size = kFirstFormatSize;
-    std::vector<wchar_t> buffer;
-    for (;;) {
-        buffer.assign(size, L'\0');
-        va_list copy;
-        va_copy(copy, args);
-        int written = std::vswprintf(buffer.data(), size, format, copy);
-        va_end(copy);
-        if (written >= 0)
-            return std::wstring(buffer.data(), static_cast<size_t>(written));
-        if (size >= kLastGrowthThreshold)
-            return std::wstring(buffer.data(), wcsnlen(buffer.data(), size - 1));
+    // The buffer sizes of the narrow formatter bound the wide one too: 1,310,720 units at most.
+    size_t size = kSecondFormatSize;
+    while (size < kLastGrowthThreshold)
         size = NextFormatSize(size);
-    }
+    return FormatWideText(format, args, size - 1);
 }
 
 bool IsSpaceOrTab(char c)

@@ -35,6 +35,31 @@ TEST(FormatWideString, StandardSpecifiersAndGrowth)
     EXPECT_EQ(1310719u, cut.size());
 }
 
+TEST(FormatWideString, ConversionTable)
+{
+    struct
+    {
+        std::wstring expected, got;
+    } cases[] = {
+        {L"[  42|-7   |+3]", FormatWideString(L"[%4d|%-5d|%+d]", 42, -7, 3)},
+        {L"ff FF 0x1f 017", FormatWideString(L"%x %X %#x %03o", 255u, 255u, 31u, 15u)},
+        {L"  3.14|1.500e+00|0.25", FormatWideString(L"%6.2f|%.3e|%g", 3.14159, 1.5, 0.25)},
+        {L"   ab|abc  |ab", FormatWideString(L"%*s|%-*ls|%.2s", 5, "ab", 5, L"abc", "abcdef")},
+        {L"9223372036854775807 4294967295 -1",
+         FormatWideString(L"%lld %lu %zd", 9223372036854775807LL, 4294967295ul, static_cast<ptrdiff_t>(-1))},
+        {L"100% sure", FormatWideString(L"%d%% sure", 100)},
+        {L"x=%y", FormatWideString(L"x=%y")},
+        {L"<A>", FormatWideString(L"<%c>", 'A')},
+        {L"\u0416", FormatWideString(L"%lc", static_cast<wint_t>(0x0416))},
+        // Narrow text is in the ANSI code page (Windows-1251: 0xC6 is CYRILLIC CAPITAL ZHE).
+        {L"\u0416\u0410 \u0416 (null)",
+         FormatWideString(L"%s %c %s", "\xC6\xC0", '\xC6', static_cast<char*>(nullptr))},
+        {L"\u0416", FormatWideString(L"%hs", "\xC6")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.got);
+}
+
 TEST(Numbers, IntegerTextsAndSeparators)
 {
     EXPECT_EQ("-2147483648", IntToString(INT32_MIN));
