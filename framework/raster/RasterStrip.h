@@ -1,0 +1,33 @@
+// The strip drawing under the rasterizer's entry points, over a raw ARGB texture. Internal.
+#pragma once
+
+#include "framework/raster/TriangleKernel.h"
+
+#include <cstdint>
+
+namespace Pavo {
+
+class Color;
+class Rect;
+struct TexturedVertex;
+
+// A texture as the strip drawing reads it: width x height ARGB texels, and whether any texel has
+// an alpha below 255 (transparent or partial).
+struct RasterSource
+{
+    const uint32_t* texels;
+    int32_t width;
+    int32_t height;
+    bool hasAlpha;
+};
+
+// 16.16 conversion truncating toward zero; values outside the 32-bit range (and NaN) give
+// INT32_MIN, as the x86 conversion instructions do, instead of undefined behaviour.
+int32_t FloatToFixed(double value);
+
+// Draws the strip through the clip rectangle (see RasterizePolygon). texture null: untextured.
+// A texture without texels draws nothing.
+void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* texture, const Color& colour,
+                    const Rect& clip, void* bits, int pitch, int format, bool smooth, bool vertexColour);
+
+} // namespace Pavo

@@ -1,0 +1,129 @@
+// Strip drawing: clip edges, fans of clipped polygons, colour folding and the fixed-point conversion.
+#include "framework/raster/RasterStrip.h"
+
+#include "RasterTestUtil.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/TexturedVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace Pavo;
+using RasterTest::Target;
+
+namespace {
+
+const Color kWhite(255, 255, 255, 255);
+
+void DrawStrip(Target& t, const TexturedVertex* strip, int count, const RasterSource* source,
+               const Color& colour, const Rect& clip, bool smooth = false, bool vertexColour = false)
+{
+    RasterizeStrip(strip, count, source, colour, clip, t.Bits(), t.Pitch(), t.format, smooth, vertexColour);
+}
+
+} // namespace
+
+TEST(RasterStrip, QuadOverTheClipLeavesItsLastColumnAndRow)
+{
+    const uint32_t texel = 0xFF336699;
+    const RasterSource source{&texel, 1, 1, false};
+    const TexturedVertex quad[4] = {{-50, -50, 0.5f, 0.5f, 0},
+                                    {80, -50, 0.5f, 0.5f, 0},
+                                    {-50, 80, 0.5f, 0.5f, 0},
+                                    {80, 80, 0.5f, 0.5f, 0}};
+    for (int format : {0x8888, 0x565}) {
+        Target t(format, 16, 16, 0);
+        DrawStrip(t, quad, 4, &source, kWhite, Rect(2, 3, 10, 8));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool drawn = x >= 2 && x < 11 && y >= 3 && y < 10;
+                ASSERT_EQ(t.At(x, y) != 0, drawn) << x << "," << y;
+            }
+    }
+}
+
+TEST(RasterStrip, ClippedFanFoldsTheColourOnce)
+{
+    // A large vertex-coloured triangle clipped to a polygon of several fan triangles: every pixel
+    // shows the vertex colour times the call's colour, once.
+    const TexturedVertex tri[3] = {
+        {-30, 5, 0, 0, 0xFFC0C0C0}, {20, -30, 0, 0, 0xFFC0C0C0}, {25, 40, 0, 0, 0xFFC0C0C0}};
+    const Color half(128, 255, 64, 255);
+    Target t(0x888, 12, 12, 0);
+    DrawStrip(t, tri, 3, nullptr, half, Rect(0, 0, 12, 12), false, true);
+    int drawn = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (t.At(x, y) != 0) {
+                ASSERT_EQ(t.At(x, y), 0xFF60BF30u) << x << "," << y;
+                ++drawn;
+            }
+    EXPECT_EQ(drawn, 11 * 11);
+}
+
+TEST(RasterStrip, WhatDrawsNothing)
+{
+    const TexturedVertex tri[3] = {{0, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {0, 10, 0, 1, 0}};
+    const uint32_t texel = 0xFFFFFFFF;
+    const RasterSource noPixels{nullptr, 4, 4, false};
+    const RasterSource source{&texel, 1, 1, false};
+    Target t(0x8888, 12, 12, 0);
+    DrawStrip(t, tri, 3, &noPixels, kWhite, Rect(0, 0, 12, 12));              // texture without pixels
+    DrawStrip(t, tri, 3, nullptr, Color(255, 0, 0, 255), Rect(0, 0, 12, 12)); // no texture, no vertex colour
+    DrawStrip(t, tri, 2, &source, kWhite, Rect(0, 0, 12, 12));                // fewer than three vertices
+    DrawStrip(t, tri, 3, &source, kWhite, Rect(20, 20, 5, 5));                // wholly outside the clip
+    DrawStrip(t, tri, 3, &source, kWhite, Rect(0, 0, -5, 12));                // empty clip
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(t.At(x, y), 0u);
+    DrawStrip(t, tri, 3, &source, kWhite, Rect(0, 0, 12, 12));
+    EXPECT_EQ(t.At(1, 1), 0xFFFFFFFFu);
+}
+
+TEST(RasterStrip, FixedPointConversion)
+{
+    struct Case
+    {
+        double value;
+        int32_t fixed;
+    };
+    const Case cases[] = {{1.5, 0x18000},
+                          {-1.5, -0x18000},
+                          {1.0 / 131072, 0}, // truncated toward zero
+                          {-1.0 / 131072, 0},
+                          {32767.99998, 0x7FFFFFFE},
+                          {32768.0, INT32_MIN}, // out of range
+                          {-32768.0, INT32_MIN},
+                          {1e30, INT32_MIN},
+                          {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+                          {-std::numeric_limits<double>::infinity(), INT32_MIN}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToFixed(c.value), c.fixed) << c.value;
+}
+
+TEST(RasterStrip, ExtremeFloatsStayInsideTheClip)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0, 5, -1e9f, 1e9f, 3e4f, -3e4f, 40000, inf, -inf, nan, 1e-30f, 7.49999f};
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> pick(0, 11);
+    const uint32_t texel = 0x80FFFFFF;
+    const RasterSource source{&texel, 1, 1, true};
+    Target t(0x8888, 20, 20, 0);
+    for (int n = 0; n < 4000; ++n) {
+        TexturedVertex strip[5];
+        for (auto& v : strip)
+            v = TexturedVertex{values[pick(rng)], values[pick(rng)], values[pick(rng)], values[pick(rng)],
+                               0xFF000000u | uint32_t(n)};
+        DrawStrip(t, strip, 5, (n & 1) ? &source : nullptr, kWhite, Rect(4, 4, 10, 10), n & 2, n & 4);
+    }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (x < 4 || x >= 14 || y < 4 || y >= 14) {
+                ASSERT_EQ(t.At(x, y), 0u) << x << "," << y;
+            }
+}
