@@ -1,0 +1,155 @@
+// Stretch clipping, the nearest stretch and the filtered stretch.
+#include <gtest/gtest.h>
+
+#include "BlitTestUtil.h"
+
+using namespace Pavo;
+using namespace Pavo::Blit;
+using namespace BlitTest;
+
+TEST(StretchKernel, ClipTable)
+{
+    struct Case
+    {
+        Rect clip, dest, src;
+        bool ok;
+        Rect outDest;
+        RectD outSrc, outSrcMirrored;
+    };
+    const Case cases[] = {
+        // Unclipped.
+        {Rect(0, 0, 200, 200), Rect(10, 10, 100, 50), Rect(0, 0, 50, 25), true, Rect(10, 10, 100, 50),
+         RectD(0, 0, 50, 25), RectD(0, 0, 50, 25)},
+        // Left 10 columns cut: the source starts 5 in, or stays at 0 from the mirrored edge.
+        {Rect(10, 0, 200, 200), Rect(0, 0, 100, 50), Rect(0, 0, 50, 25), true, Rect(10, 0, 90, 50),
+         RectD(5, 0, 45, 25), RectD(0, 0, 45, 25)},
+        // Right and bottom cut, source offset.
+        {Rect(0, 0, 60, 20), Rect(0, 0, 100, 50), Rect(4, 6, 50, 25), true, Rect(0, 0, 60, 20),
+         RectD(4, 6, 30, 10), RectD(24, 6, 30, 10)},
+        // Outside the clip.
+        {Rect(0, 0, 10, 10), Rect(20, 20, 5, 5), Rect(0, 0, 5, 5), false, Rect(0, 0, 0, 0), RectD(), RectD()},
+    };
+    for (const Case& k : cases) {
+        RectD s, sm;
+        Rect d, dm;
+        EXPECT_EQ(ClipStretchRects(k.clip, k.dest, k.src, s, d), k.ok);
+        EXPECT_EQ(ClipStretchRectsMirrored(k.src, k.clip, k.dest, sm, dm), k.ok);
+        if (!k.ok)
+            continue;
+        EXPECT_EQ(d, k.outDest);
+        EXPECT_EQ(dm, k.outDest);
+        EXPECT_EQ(s, k.outSrc);
+        EXPECT_EQ(sm, k.outSrcMirrored);
+    }
+}
+
+TEST(StretchKernel, NearestDoubleWidthRepeatsColumnsFromSourceX)
+{
+    Canvas src(6, 1);
+    for (int x = 0; x < 6; ++x)
+        src.At(x, 0) = 0xFF000000u | uint32_t(10 * (x + 1)) << 16;
+    for (auto stretch : {StretchNearestRef, StretchNearest}) {
+        Canvas dst(8, 2);
+        stretch(dst.T(), Rect(0, 0, 8, 2), src.S(), 6, 1, RectD(2, 0, 4, 1), Rgba(255, 255, 255, 255));
+        // Over transparent black with l = 255 a channel becomes (c * 255) >> 8.
+        const uint32_t want[8] = {29, 29, 39, 39, 49, 49, 59, 59};
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(dst.At(x, 0), 0xFF000000u | want[x] << 16) << x;
+            EXPECT_EQ(dst.At(x, 1), dst.At(x, 0));
+        }
+    }
+}
+
+TEST(StretchKernel, NearestWithColourDrawsTintedLikeTheColourisedBlit)
+{
+    std::mt19937 rng(8);
+    Canvas src(9, 4), dst(9, 4);
+    FillRandom(src, rng, AlphaKind::Noise);
+    FillRandom(dst, rng, AlphaKind::Noise);
+    const Rgba tint(200, 100, 50, 220);
+    Canvas a = dst, b = dst;
+    StretchNearest(a.T(), Rect(0, 0, 9, 4), src.S(), 9, 4, RectD(0, 0, 9, 4), tint);
+    BlitColorizedRef(b.T(), 0, 0, src.S(), 9, 4, tint);
+    EXPECT_EQ(a.px, b.px);
+    EXPECT_NE(a.px, dst.px);
+}
+
+TEST(StretchKernel, NearestFastMatchesReference)
+{
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int sw = 1 + int(rng() % 30), sh = 1 + int(rng() % 12);
+        Canvas src(sw, sh, 1), dst(40, 20, 2);
+        FillRandom(src, rng, trial % 2 ? AlphaKind::Runs : AlphaKind::Noise);
+        FillRandom(dst, rng, AlphaKind::Mixed);
+        const Rect d(int(rng() % 5), int(rng() % 5), 1 + int(rng() % 35), 1 + int(rng() % 15));
+        const RectD s(double(rng() % 100) / 37.0, double(rng() % 50) / 29.0, 0.5 + double(rng() % 300) / 11.0,
+                      0.5 + double(rng() % 100) / 9.0);
+        const Rgba col =
+            trial % 3 ? Rgba(255, 255, 255, 255) : Rgba(rng() & 0xFF, rng() & 0xFF, 40, rng() & 0xFF);
+        Canvas a = dst, b = dst;
+        StretchNearestRef(a.T(), d, src.S(), sw, sh, s, col);
+        StretchNearest(b.T(), d, src.S(), sw, sh, s, col);
+        ASSERT_EQ(a.px, b.px) << trial;
+        ASSERT_TRUE(b.GuardIntact());
+    }
+}
+
+TEST(StretchKernel, FilteredKeepsUniformColourWhenShrinkingAndGrowing)
+{
+    Canvas src(16, 12, 0, 0xFF4080C0);
+    for (Rect d : {Rect(0, 0, 8, 6), Rect(0, 0, 5, 7), Rect(0, 0, 32, 24), Rect(0, 0, 23, 5)}) {
+        Canvas dst(32, 24, 1, 0xFF000000);
+        StretchFiltered(dst.T(), d, src.S(), 16, 12, RectD(0, 0, 16, 12));
+        for (int y = 0; y < d.mHeight; ++y)
+            for (int x = 0; x < d.mWidth; ++x)
+                // The weights are truncated, so uneven ratios lose a few levels.
+                ASSERT_LE(MaxChannelDiff(dst.At(x, y), 0xFF4080C0), 6)
+                    << d.mWidth << "x" << d.mHeight << " " << x << "," << y;
+        if (d.mWidth < 32) {
+            EXPECT_EQ(dst.At(d.mWidth, 0), 0xFF000000u);
+        }
+        if (d.mHeight < 24) {
+            EXPECT_EQ(dst.At(0, d.mHeight), 0xFF000000u);
+        }
+        EXPECT_TRUE(dst.GuardIntact());
+    }
+}
+
+TEST(StretchKernel, FilteredHalfAveragesAChecker)
+{
+    Canvas src(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            src.At(x, y) = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+    Canvas dst(4, 4, 0, 0xFF000000);
+    StretchFiltered(dst.T(), Rect(0, 0, 4, 4), src.S(), 8, 8, RectD(0, 0, 8, 8));
+    for (uint32_t p : dst.px)
+        EXPECT_LE(MaxChannelDiff(p, 0xFF7F7F7F), 2);
+}
+
+TEST(StretchKernel, FilteredGrowReadsWithinTheRow)
+{
+    // The last source column's right neighbour is itself, never the next row's first pixel nor
+    // the guard word after the image.
+    std::vector<uint32_t> img = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF0000FF,
+                                 0xFF0000FF, 0xFF0000FF, 0x4BEEFADE};
+    Source s{img.data(), 3};
+    for (double sy : {0.0, 1.0}) {
+        Canvas dst(7, 1, 0, 0x00000000);
+        StretchFilteredRef(dst.T(), Rect(0, 0, 7, 1), s, 3, 2, RectD(0.5, sy, 2.6, 1));
+        const uint32_t want = sy == 0.0 ? 0xFFFE0000 : 0xFF0000FE;
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(dst.At(x, 0), want) << sy << " " << x;
+    }
+}
+
+TEST(StretchKernel, FilteredIgnoresNothingButTransparentSums)
+{
+    // A transparent source leaves the destination as it was.
+    Canvas src(10, 10, 0, 0x00FFFFFF);
+    Canvas dst(5, 5, 0, 0x80102030);
+    StretchFiltered(dst.T(), Rect(0, 0, 5, 5), src.S(), 10, 10, RectD(0, 0, 10, 10));
+    for (uint32_t p : dst.px)
+        EXPECT_EQ(p, 0x80102030u);
+}
