@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,20 @@ inline Picture FromRgba(int w, int h, const std::vector<uint8_t>& rgba)
 inline bool RunTool(const std::string& cmd)
 {
     return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What a command prints on its standard output.
+inline std::string ToolOutput(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* pipe = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), pipe)) > 0)
+            out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 class TempDirTest : public ::testing::Test
