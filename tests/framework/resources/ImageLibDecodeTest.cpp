@@ -404,6 +404,22 @@ TEST_F(ImageLibDecodeTest, GifInterlacedRowOrder)
         EXPECT_EQ(rows[order[n]], n % 4) << "code " << n << " row " << order[n];
 }
 
+TEST_F(ImageLibDecodeTest, GifReadsTheFirstImageOnly)
+{
+    Picture first = MakePicture(10, 8, 0, 12);
+    Picture second = MakePicture(10, 8, 0, 30);
+    for (uint32_t& c : second.px)
+        c ^= 0x00FFFFFF;
+    fs::path a = dir / "a.rgba", b = dir / "b.rgba", file = dir / "anim.gif";
+    WriteFile(a, ToRgba(first));
+    WriteFile(b, ToRgba(second));
+    // Each frame gets its own colour table; the file starts with a looping extension.
+    ASSERT_TRUE(RunTool("convert -size 10x8 -depth 8 -loop 0 rgba:'" + a.string() + "' rgba:'" + b.string() +
+                        "' -set comment frames '" + file.string() + "'"));
+    auto image = DecodeFile(ImageLib::DecodeGif, file);
+    EXPECT_TRUE(SamePixels(image.get(), first));
+}
+
 TEST_F(ImageLibDecodeTest, GifHeadersAndTruncation)
 {
     Picture p = MakePicture(12, 9, 0, 16);
