@@ -46,7 +46,7 @@ bool IsReadMode(const char* mode)
     return m == "r" || m == "rb" || m == "rt";
 }
 
-// Copies the bytes of an entry at [pos, pos + n) out of the view, descrambled.
+// Copies n bytes out of the view, descrambled; a plain loop the compiler vectorises.
 void Descramble(uint8_t* dst, const uint8_t* src, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
