@@ -221,6 +221,14 @@ TEST_F(PakFileLayerTest, ListingGivesArchiveNamesFirstThenTheDisk)
         disk.insert(all[i].name);
     // The disk part, with "." and ".."; a file in both places is listed twice.
     EXPECT_EQ(disk, (std::set<std::string>{".", "..", "A.png", "disk.png"}));
+
+    // Windows wildcards on the disk side: "*.*" also matches a name without a dot.
+    WriteFile("data/README", "r");
+    std::set<std::string> dotted;
+    for (const Found& f : List("data\\*.*"))
+        dotted.insert(f.name);
+    EXPECT_EQ(dotted.count("README"), 1u);
+    EXPECT_EQ(dotted.count("B.PNG"), 1u);
 }
 
 TEST_F(PakFileLayerTest, ListingMatchesPrefixAndSuffix)
