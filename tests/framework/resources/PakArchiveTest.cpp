@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace PakTest;
 
@@ -285,6 +286,29 @@ TEST_F(PakEntryReadTest, HandlesKeepTheirOwnPositions)
     EXPECT_EQ(PakGetC(b), '0');
     PakClose(a);
     PakClose(b);
+}
+
+TEST_F(PakArchiveTest, ThreadsReadTheSameEntriesWithTheirOwnHandles)
+{
+    std::string big;
+    for (int i = 0; i < 5000; ++i)
+        big += static_cast<char>(i * 7);
+    WriteArchive("main.pak", {{"DATA\\BIG.BIN", big}, {"DATA\\SMALL.TXT", "small\r\ntext"}});
+    ASSERT_TRUE(mPak->MountArchive("main.pak"));
+    auto reader = [&](bool* ok) {
+        for (int i = 0; i < 50; ++i) {
+            *ok = *ok && OpenAndReadAll("data/big.bin") == big;
+            *ok = *ok && OpenAndReadAll("data\\small.txt") == "small\r\ntext";
+        }
+    };
+    bool ok1 = true;
+    bool ok2 = true;
+    std::thread t1(reader, &ok1);
+    std::thread t2(reader, &ok2);
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
 }
 
 } // namespace
