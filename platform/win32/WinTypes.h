@@ -49,7 +49,8 @@ using PLONG = LONG*;
 
 using HANDLE = void*;
 #define PAVO_DECLARE_HANDLE(name)                                                                            \
-    struct name##__ {                                                                                        \
+    struct name##__                                                                                          \
+    {                                                                                                        \
         int unused;                                                                                          \
     };                                                                                                       \
     using name = name##__*
@@ -95,12 +96,14 @@ constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
-struct FILETIME {
+struct FILETIME
+{
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 };
 
-struct SYSTEMTIME {
+struct SYSTEMTIME
+{
     WORD wYear;
     WORD wMonth;
     WORD wDayOfWeek;
@@ -112,31 +115,36 @@ struct SYSTEMTIME {
 };
 
 union LARGE_INTEGER {
-    struct {
+    struct
+    {
         DWORD LowPart;
         LONG HighPart;
     } u;
     LONGLONG QuadPart;
 };
 
-struct POINT {
+struct POINT
+{
     LONG x;
     LONG y;
 };
 
-struct RECT {
+struct RECT
+{
     LONG left;
     LONG top;
     LONG right;
     LONG bottom;
 };
 
-struct SIZE {
+struct SIZE
+{
     LONG cx;
     LONG cy;
 };
 
-struct GUID {
+struct GUID
+{
     DWORD Data1;
     WORD Data2;
     WORD Data3;
@@ -146,10 +154,39 @@ using IID = GUID;
 using REFIID = const IID&;
 using REFGUID = const GUID&;
 
-constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16); }
+constexpr WORD LOWORD(DWORD_PTR v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr DWORD MAKELONG(WORD lo, WORD hi)
+{
+    return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16);
+}
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
 }
+
+using PVOID = void*;
+using LPBOOL = BOOL*;
+using LPLONG = LONG*;
+using LPWORD = WORD*;
+using PDWORD = DWORD*;
+using LPINT = int*;
+using HLOCAL = HANDLE;
+using LPHANDLE = HANDLE*;
+using errno_t = int;
+
+struct SECURITY_ATTRIBUTES
+{
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+using LPFILETIME = FILETIME*;
+using LPSYSTEMTIME = SYSTEMTIME*;

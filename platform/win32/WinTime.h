@@ -1,0 +1,29 @@
+// The platform clock behind every time call.  Real by default; with PAVO_CLOCK=manual (or
+// PavoClockSetManual) time moves only when the process's main thread calls Sleep, by exactly the
+// time asked, and Sleep on any other thread waits until the clock reaches its wake time.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+constexpr UINT TIMERR_NOERROR = 0;
+constexpr UINT TIMERR_NOCANDO = 97;
+
+DWORD timeGetTime();
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+void Sleep(DWORD milliseconds);
+UINT timeBeginPeriod(UINT periodMs);
+UINT timeEndPeriod(UINT periodMs);
+void GetLocalTime(LPSYSTEMTIME time);
+void GetSystemTime(LPSYSTEMTIME time);
+void GetSystemTimeAsFileTime(LPFILETIME time);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
+
+// Test and harness control of the clock.
+void PavoClockSetManual(bool manual);
+bool PavoClockIsManual();
+// Moves the manual clock forward (from any thread) and wakes sleepers whose time has come.
+void PavoClockAdvance(DWORD milliseconds);

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/win32/Win32.h"
+
+namespace {
+
+// Puts the clock in manual mode for one test and back afterwards.
+class ManualClock : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wasManual = PavoClockIsManual();
+        PavoClockSetManual(true);
+    }
+    void TearDown() override { PavoClockSetManual(wasManual); }
+    bool wasManual = false;
+};
+
+} // namespace
+
+TEST_F(ManualClock, MainThreadSleepAdvancesEveryClockByExactlyThatMuch)
+{
+    DWORD t0 = timeGetTime(), k0 = GetTickCount();
+    LARGE_INTEGER c0, c1, freq;
+    QueryPerformanceCounter(&c0);
+    QueryPerformanceFrequency(&freq);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // real time does not count
+    EXPECT_EQ(timeGetTime(), t0);
+    Sleep(16);
+    Sleep(0);
+    EXPECT_EQ(timeGetTime(), t0 + 16);
+    EXPECT_EQ(GetTickCount(), k0 + 16);
+    QueryPerformanceCounter(&c1);
+    EXPECT_EQ((c1.QuadPart - c0.QuadPart) * 1000 / freq.QuadPart, 16);
+    PavoClockAdvance(1000);
+    EXPECT_EQ(GetTickCount(), k0 + 1016);
+
+    SYSTEMTIME a, b;
+    GetLocalTime(&a);
+    Sleep(60000);
+    GetLocalTime(&b);
+    EXPECT_EQ((b.wMinute + 60 - a.wMinute) % 60, 1);
+    EXPECT_EQ(b.wSecond, a.wSecond);
+    EXPECT_EQ(b.wMilliseconds, a.wMilliseconds);
+}
+
+TEST_F(ManualClock, OtherThreadsWakeOnlyWhenTheMainThreadAdvances)
+{
+    std::atomic<bool> woke{false};
+    std::atomic<bool> sleeping{false};
+    DWORD start = GetTickCount();
+    std::atomic<DWORD> wokeAt{0};
+    std::thread worker([&] {
+        sleeping = true;
+        Sleep(50);
+        wokeAt = GetTickCount();
+        woke = true;
+    });
+    while (!sleeping)
+        std::this_thread::yield();
+    Sleep(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(woke);
+    Sleep(29);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(woke); // 49 of 50
+    Sleep(1);
+    worker.join();
+    EXPECT_TRUE(woke);
+    EXPECT_GE(wokeAt - start, 50u);
+}
+
+TEST(Clock, RealClockMovesAndConversionsRoundTrip)
+{
+    ASSERT_FALSE(PavoClockIsManual());
+    DWORD t0 = GetTickCount();
+    Sleep(20);
+    EXPECT_GE(GetTickCount() - t0, 20u);
+    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
+
+    struct Case
+    {
+        ULONGLONG fileTime;
+        SYSTEMTIME st;
+    } cases[] = {
+        {PAVO_FILETIME_UNIX_EPOCH, {1970, 1, 4, 1, 0, 0, 0, 0}},
+        {0, {1601, 1, 1, 1, 0, 0, 0, 0}},
+        {PAVO_FILETIME_UNIX_EPOCH + 951782400ull * 10000000ull + 1234567, {2000, 2, 2, 29, 0, 0, 0, 123}},
+        {PAVO_FILETIME_UNIX_EPOCH + 1700000000ull * 10000000ull, {2023, 11, 2, 14, 22, 13, 20, 0}},
+    };
+    for (const Case& c : cases) {
+        FILETIME ft{static_cast<DWORD>(c.fileTime), static_cast<DWORD>(c.fileTime >> 32)};
+        SYSTEMTIME st;
+        ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
+        EXPECT_EQ(st.wYear, c.st.wYear);
+        EXPECT_EQ(st.wMonth, c.st.wMonth);
+        EXPECT_EQ(st.wDayOfWeek, c.st.wDayOfWeek);
+        EXPECT_EQ(st.wDay, c.st.wDay);
+        EXPECT_EQ(st.wHour, c.st.wHour);
+        EXPECT_EQ(st.wMinute, c.st.wMinute);
+        EXPECT_EQ(st.wSecond, c.st.wSecond);
+        EXPECT_EQ(st.wMilliseconds, c.st.wMilliseconds);
+        FILETIME back;
+        ASSERT_TRUE(SystemTimeToFileTime(&st, &back));
+        ULONGLONG b = (static_cast<ULONGLONG>(back.dwHighDateTime) << 32) | back.dwLowDateTime;
+        EXPECT_EQ(b, c.fileTime - c.fileTime % 10000);
+    }
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+#include "platform/win32/PathResolver.h"
+#include "platform/win32/Win32.h"
+
+using Pavo::Platform::ResolveHostPath;
+
+TEST(PathResolver, MatchesEveryExistingComponentIgnoringCase)
+{
+    TempDir t;
+    t.Write("data/gui/x.png", "png");
+    EXPECT_EQ(ResolveHostPath(t.Path() + "\\DATA\\GUI\\X.PNG"), t / "data/gui/x.png");
+    EXPECT_EQ(ResolveHostPath(t.Path() + "\\Data\\\\gui//X.png"), t / "data/gui/x.png");
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_s(&f, (t.Path() + "\\DATA\\GUI\\X.PNG").c_str(), "rb"), 0);
+    char buf[4] = {};
+    EXPECT_EQ(fread(buf, 1, 3, f), 3u);
+    EXPECT_STREQ(buf, "png");
+    fclose(f);
+}
+
+TEST(PathResolver, NewNamesKeepTheirCaseUnderTheExistingFolders)
+{
+    TempDir t;
+    t.Write("Profiles/keep", "");
+    EXPECT_EQ(ResolveHostPath(t.Path() + "\\PROFILES\\New Folder\\Player.INI"),
+              t / "Profiles/New Folder/Player.INI");
+
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_s(&f, (t.Path() + "\\profiles\\Player.ini").c_str(), "wb"), 0);
+    fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(t / "Profiles/Player.ini"));
+    // Once it exists, any spelling finds it.
+    EXPECT_EQ(ResolveHostPath(t.Path() + "/PROFILES/PLAYER.INI"), t / "Profiles/Player.ini");
+}
+
+TEST(PathResolver, DotsRootsAndDrives)
+{
+    TempDir t;
+    t.Write("a/b/c.txt", "");
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {t.Path() + "\\A\\.\\B\\..\\B\\C.TXT", t / "a/b/c.txt"},
+        {"C:" + t.Path() + "\\a\\B\\c.txt", t / "a/b/c.txt"},
+        {t.Path() + "\\a\\b\\", t / "a/b"},
+        {"/", "/"},
+        {"\\..\\..", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveHostPath(c.in), c.out) << c.in;
+}
+
+TEST(PathResolver, RelativeNamesFollowTheCurrentDirectory)
+{
+    TempDir t;
+    t.Write("res/Game.ini", "x");
+    char old[1024];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof old, old), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(t.Path().c_str()));
+    EXPECT_EQ(ResolveHostPath("RES\\game.INI"), "res/Game.ini");
+    EXPECT_EQ(ResolveHostPath("res\\..\\RES\\game.ini"), "res/Game.ini");
+    EXPECT_EQ(ResolveHostPath(".\\"), ".");
+    ASSERT_TRUE(SetCurrentDirectoryA(old));
+}
+
+TEST(PathResolver, NarrowNamesAreAnsiAndWideNamesUtf16OnAUtf8Disk)
+{
+    TempDir t;
+    t.Write("\xd0\x9f\xd1\x80\xd0\xbe\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c.ini", "1"); // "Профиль.ini" in UTF-8
+    // Windows-1251 bytes of "ПРОФИЛЬ.INI": matched case-insensitively across Cyrillic.
+    std::string ansi = t.Path() + "/\xcf\xd0\xce\xd4\xc8\xcb\xdc.INI";
+    EXPECT_NE(GetFileAttributesA(ansi.c_str()), INVALID_FILE_ATTRIBUTES);
+    std::wstring wide =
+        Pavo::Platform::Utf8ToWide(t.Path()) + L"/\x043f\x0440\x043e\x0444\x0438\x043b\x044c.ini";
+    EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+}
