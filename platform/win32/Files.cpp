@@ -10,6 +10,7 @@
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
+#include "platform/win32/WinModule.h"
 #include "platform/win32/WinText.h"
 
 namespace Pavo::Platform {
@@ -305,18 +306,14 @@ template <typename Char> DWORD CopyModuleName(const std::basic_string<Char>& pat
 
 bool IsProgramModule(HMODULE module)
 {
-    return module == nullptr;
+    return module == nullptr || module == GetModuleHandleA(nullptr);
 }
 
 } // namespace
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
-    if (!IsProgramModule(module)) {
-        PavoUnexpectedCall("GetModuleFileNameA (module other than the program)");
-        return 0;
-    }
-    std::string path = ProgramPath();
+    std::string path = IsProgramModule(module) ? ProgramPath() : PavoModuleName(module);
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
@@ -326,11 +323,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 {
-    if (!IsProgramModule(module)) {
-        PavoUnexpectedCall("GetModuleFileNameW (module other than the program)");
-        return 0;
-    }
-    std::string path = ProgramPath();
+    std::string path = IsProgramModule(module) ? ProgramPath() : PavoModuleName(module);
     if (path.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
