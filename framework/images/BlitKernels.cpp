@@ -329,11 +329,11 @@ void DrawSmoothLine(const Target& dst, double x1, double y1, double x2, double y
     SmoothBlend(dst, xb, yb, weight(main()), c);
 }
 
-void FillCoverageSpans(const Target& dst, const int32_t* spans, int count, const Rgba& c,
+void FillCoverageSpans(const Target& dst, const Span* spans, int count, const Rgba& c,
                        const uint8_t* coverage, int maskX, int maskY, int maskRow)
 {
     for (int i = 0; i < count; ++i) {
-        const int y = spans[3 * i], x = spans[3 * i + 1], w = spans[3 * i + 2];
+        const int y = spans[i].mY, x = spans[i].mX, w = spans[i].mWidth;
         if (y < 0 || y >= dst.height)
             continue;
         const uint8_t* cov = coverage + static_cast<intptr_t>(y - maskY) * maskRow + (x - maskX);

@@ -10,6 +10,7 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
+#include "framework/images/Image.h"
 
 namespace Pavo::Blit {
 
@@ -65,8 +66,8 @@ void DrawLine(const Target& dst, double x1, double y1, double x2, double y2, con
               const uint8_t* sat);
 // Anti-aliased line (normal mode only).
 void DrawSmoothLine(const Target& dst, double x1, double y1, double x2, double y2, const Rgba& c);
-// spans: count triples {y, x, width}; coverage indexed from (maskX, maskY) with rows of maskRow bytes.
-void FillCoverageSpans(const Target& dst, const int32_t* spans, int count, const Rgba& c,
+// Coverage indexed from (maskX, maskY) with rows of maskRow bytes.
+void FillCoverageSpans(const Target& dst, const Span* spans, int count, const Rgba& c,
                        const uint8_t* coverage, int maskX, int maskY, int maskRow);
 
 // --- blits of a width x height source block to (x, y) ---

@@ -64,7 +64,32 @@ public:
 
     // ---- Drawing operations of memory images (fills, lines, blits, stretches, rotation) are ----
     // ---- declared in the block below and defined in MemoryImageFill/Blit/Rotate.cpp.        ----
-    // (drawing overrides block)
+    // MemoryImageFill.cpp
+    void FillRectangle(const Rect& rect, const Color& color, int32_t drawMode) override;
+    void ClearRectangle(const Rect& rect) override;
+    void DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color,
+                         int32_t drawMode) override;
+    void DrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color,
+                        int32_t drawMode) override;
+    void FillCoverageSpans(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                           const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
+                           int32_t unused) override;
+    // MemoryImageBlit.cpp
+    void BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                   int32_t drawMode) override;
+    void BlitImageStretched(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int32_t drawMode, bool fast) override;
+    void BlitImageTransformed(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                              const Color& color, int32_t drawMode, const Rect& srcRect, bool smooth) override;
+    void BlitTexturedTriangles(Image* src, const TexturedVertex* vertices, int32_t triangleCount,
+                               const Rect& clip, const Color& color, int32_t drawMode, float offsetX,
+                               float offsetY, bool smooth) override;
+    // MemoryImageRotate.cpp
+    void BlitImageSubPixel(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                           const Color& color, int32_t drawMode) override;
+    void BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                          const Color& color, int32_t drawMode, double angle, float centerX,
+                          float centerY) override;
     // ---- end of drawing operations ----
 
     // Derived buffers (MemoryImageBuffers.cpp). A null display means the host's display.

@@ -198,7 +198,7 @@ TEST(CoverageSpansKernel, WeightsFromCoverageAndMaskOffset)
     Canvas c(6, 3, 1, 0xFF000000);
     // Mask covering x 1..4, y 1..2 (origin 1, 1; rows of 4).
     const uint8_t mask[8] = {0, 255, 128, 7, 9, 9, 9, 9};
-    const int32_t spans[] = {1, 1, 4};
+    const Span spans[] = {{1, 1, 4}};
     FillCoverageSpans(c.T(), spans, 1, Rgba(255, 255, 255, 255), mask, 1, 1, 4);
     EXPECT_EQ(c.At(1, 1), 0xFF000000u); // (255 * 1) >> 8 = 0: unchanged
     EXPECT_EQ(c.At(2, 1), 0xFFFEFEFEu); // weight 255

@@ -1,0 +1,289 @@
+// Blits, stretches, transformed and rotated blits drawn into memory images.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "framework/graphics/Matrix3x3.h"
+#include "framework/images/MemoryImage.h"
+
+using namespace Pavo;
+
+namespace {
+
+void Set(MemoryImage& img, int w, int h, const std::vector<uint32_t>& px)
+{
+    img.SetPixels(px.data(), w, h, true);
+}
+
+void Fill(MemoryImage& img, int w, int h, uint32_t v)
+{
+    Set(img, w, h, std::vector<uint32_t>(size_t(w) * h, v));
+}
+
+std::vector<uint32_t> Pixels(MemoryImage& img)
+{
+    const uint32_t* p = img.GetPixels();
+    return std::vector<uint32_t>(p, p + size_t(img.mWidth) * img.mHeight);
+}
+
+uint32_t At(MemoryImage& img, int x, int y)
+{
+    return img.GetPixels()[y * img.mWidth + x];
+}
+
+std::vector<uint32_t> RandomPixels(int n, uint32_t seed, bool opaque)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> px(n);
+    for (uint32_t& p : px) {
+        const uint32_t k = rng() % 4;
+        const uint32_t a = opaque || k == 0 ? 255 : k == 1 ? 0 : rng() & 0xFF;
+        p = a << 24 | (rng() & 0xFFFFFF);
+    }
+    return px;
+}
+
+const Color kWhite(255, 255, 255, 255);
+
+} // namespace
+
+TEST(BlitMemoryImage, OpaqueDestinationTakesTheRunPath)
+{
+    MemoryImage src, dst;
+    Set(src, 2, 1, {0x80FF0000, 0x00FFFFFF});
+    Fill(dst, 2, 1, 0xFF102030);
+    dst.BlitImage(&src, 0, 0, Rect(0, 0, 2, 1), kWhite, DRAWMODE_NORMAL);
+    // Opaque result: R = (0x10 * 128 + 255 * 128) >> 8 and the destination alpha stays 255.
+    EXPECT_EQ(At(dst, 0, 0), 0xFF871018u);
+    EXPECT_EQ(At(dst, 1, 0), 0xFF102030u);
+    EXPECT_TRUE(src.mDrawn);
+}
+
+TEST(BlitMemoryImage, TranslucentDestinationTakesTheOverBlend)
+{
+    MemoryImage src, dst;
+    Set(src, 1, 1, {0x80C86432});
+    Fill(dst, 1, 1, 0x00000000);
+    dst.BlitImage(&src, 0, 0, Rect(0, 0, 1, 1), kWhite, DRAWMODE_NORMAL);
+    EXPECT_EQ(At(dst, 0, 0), 0x80C76331u);
+}
+
+TEST(BlitMemoryImage, GreyColourDarkensAndModesAreChosen)
+{
+    MemoryImage src, dst;
+    Fill(src, 2, 2, 0xFFFFFFFF);
+    Fill(dst, 2, 2, 0xFF000000);
+    dst.BlitImage(&src, 0, 0, Rect(0, 0, 2, 2), Color(128, 128, 128, 255), DRAWMODE_NORMAL);
+    EXPECT_EQ(At(dst, 1, 1), 0xFF7E7F7Eu);
+
+    // Draw mode 2 draws nothing on a memory image and leaves the change counter, but the source
+    // still counts as drawn.
+    MemoryImage other;
+    Fill(other, 2, 2, 0xFF000000);
+    const uint32_t count = other.mChangeCount;
+    src.mDrawn = false;
+    other.BlitImage(&src, 0, 0, Rect(0, 0, 2, 2), kWhite, DRAWMODE_SOLID);
+    EXPECT_TRUE(src.mDrawn);
+    EXPECT_EQ(other.mChangeCount, count);
+    EXPECT_EQ(At(other, 0, 0), 0xFF000000u);
+}
+
+TEST(BlitMemoryImage, AdditiveAddsTransparentColourWithoutPartialAlpha)
+{
+    MemoryImage src, dst;
+    Set(src, 2, 1, {0x00102030, 0xFF010101});
+    Fill(dst, 2, 1, 0x40010101);
+    dst.BlitImage(&src, 0, 0, Rect(0, 0, 2, 1), kWhite, DRAWMODE_ADDITIVE);
+    EXPECT_EQ(At(dst, 0, 0), 0x40112131u);
+    EXPECT_EQ(At(dst, 1, 0), 0x40020202u);
+
+    // With partial alpha the source is weighted by it: the transparent pixel adds nothing.
+    MemoryImage soft, dst2;
+    Set(soft, 2, 1, {0x00102030, 0x80F0F0F0});
+    Fill(dst2, 2, 1, 0x40010101);
+    dst2.BlitImage(&soft, 0, 0, Rect(0, 0, 2, 1), kWhite, DRAWMODE_ADDITIVE);
+    EXPECT_EQ(At(dst2, 0, 0), 0x40010101u);
+    EXPECT_EQ(At(dst2, 1, 0), 0x40797979u);
+}
+
+TEST(BlitMemoryImage, PalettisedSourceDrawsLikeItsPixels)
+{
+    std::vector<uint32_t> px(48);
+    for (int i = 0; i < 48; ++i)
+        px[i] = (i % 3 == 0 ? 0x80FF8000u : i % 3 == 1 ? 0xFF00FF00u : 0x00000000u);
+    const std::vector<uint32_t> back = RandomPixels(100, 3, true);
+    for (int mode : {0, 1}) {
+        MemoryImage plain, pal, a, b;
+        Set(plain, 8, 6, px);
+        Set(pal, 8, 6, px);
+        ASSERT_TRUE(pal.ConvertToPalette());
+        Set(a, 10, 10, back);
+        Set(b, 10, 10, back);
+        a.BlitImage(&plain, 1, 2, Rect(1, 1, 6, 5), Color(200, 100, 255, 230), mode);
+        b.BlitImage(&pal, 1, 2, Rect(1, 1, 6, 5), Color(200, 100, 255, 230), mode);
+        EXPECT_EQ(Pixels(a), Pixels(b));
+        EXPECT_TRUE(pal.IsPalettized());
+    }
+}
+
+TEST(BlitMemoryImage, RectanglesReachingPastEitherImageAreCut)
+{
+    MemoryImage src, dst;
+    Fill(src, 4, 4, 0xFFFF0000);
+    Fill(dst, 5, 5, 0xFF000000);
+    // Source column 0 lands at x = 1 + 2 = 3.
+    dst.BlitImage(&src, 1, 3, Rect(-2, 0, 8, 8), kWhite, 0);
+    EXPECT_EQ(At(dst, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(At(dst, 4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(dst, 2, 3), 0xFF000000u);
+    EXPECT_EQ(At(dst, 4, 2), 0xFF000000u);
+    EXPECT_EQ(dst.mBits[25], MemoryImage::GUARD_WORD);
+}
+
+TEST(BlitMemoryImage, NonMemorySourceDrawsNothing)
+{
+    Image plain;
+    MemoryImage dst;
+    Fill(dst, 2, 2, 0xFF000000);
+    const uint32_t count = dst.mChangeCount;
+    dst.BlitImage(&plain, 0, 0, Rect(0, 0, 1, 1), kWhite, 0);
+    dst.BlitImageStretched(&plain, Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), kWhite, 0, true);
+    dst.BlitImageRotated(&plain, 0, 0, Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), kWhite, 0, 0.5, 0, 0);
+    EXPECT_TRUE(plain.mDrawn);
+    EXPECT_EQ(dst.mChangeCount, count);
+}
+
+TEST(StretchMemoryImage, OutsideTheClipLeavesTheCounterButSetsDrawn)
+{
+    MemoryImage src, dst;
+    Fill(src, 4, 4, 0xFFFFFFFF);
+    Fill(dst, 8, 8, 0xFF000000);
+    const uint32_t count = dst.mChangeCount;
+    for (bool fast : {true, false})
+        dst.BlitImageStretched(&src, Rect(10, 10, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), kWhite, 0, fast);
+    EXPECT_TRUE(src.mDrawn);
+    EXPECT_EQ(dst.mChangeCount, count);
+}
+
+TEST(StretchMemoryImage, FilteredIgnoresColourAndMode)
+{
+    const std::vector<uint32_t> px = RandomPixels(64, 9, false), back = RandomPixels(144, 10, false);
+    MemoryImage src;
+    Set(src, 8, 8, px);
+    std::vector<uint32_t> first;
+    for (Color c : {kWhite, Color(10, 20, 30, 40)})
+        for (int mode : {0, 1}) {
+            MemoryImage dst;
+            Set(dst, 12, 12, back);
+            dst.BlitImageStretched(&src, Rect(1, 1, 11, 5), Rect(0, 0, 8, 8), Rect(0, 0, 12, 12), c, mode,
+                                   false);
+            if (first.empty())
+                first = Pixels(dst);
+            EXPECT_EQ(Pixels(dst), first);
+        }
+    EXPECT_NE(first, back);
+}
+
+TEST(StretchMemoryImage, NearestWithColourDrawsTinted)
+{
+    MemoryImage src, white, tinted;
+    Fill(src, 2, 2, 0xFFFFFFFF);
+    Fill(white, 4, 4, 0xFF000000);
+    Fill(tinted, 4, 4, 0xFF000000);
+    white.BlitImageStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), kWhite, 0, true);
+    tinted.BlitImageStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
+                              Color(255, 0, 0, 255), 0, true);
+    EXPECT_EQ(At(white, 3, 3), 0xFFFEFEFEu);
+    EXPECT_EQ(At(tinted, 3, 3), 0xFFFD0000u); // (255 * 255 * 255) >> 16
+}
+
+TEST(StretchMemoryImage, StretchClipsAgainstTheClipRectangle)
+{
+    MemoryImage src, dst;
+    std::vector<uint32_t> px(4);
+    for (int i = 0; i < 4; ++i)
+        px[i] = 0xFF000000u | uint32_t(40 * (i + 1)) << 16;
+    Set(src, 4, 1, px);
+    Fill(dst, 8, 1, 0x00000000);
+    // Twice the width, left half clipped away: columns 2 and 3 of the source, twice each.
+    dst.BlitImageStretched(&src, Rect(0, 0, 8, 1), Rect(0, 0, 4, 1), Rect(4, 0, 4, 1), kWhite, 0, true);
+    const uint32_t want[8] = {0, 0, 0, 0, 119, 119, 159, 159};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(At(dst, x, 0), want[x] ? 0xFF000000u | want[x] << 16 : 0u) << x;
+}
+
+TEST(TransformMemoryImage, MatrixAndTrianglesReachTheRasterizer)
+{
+    MemoryImage src, dst;
+    Fill(src, 4, 4, 0xFF00FF00);
+    Fill(dst, 16, 16, 0xFF000000);
+    const uint32_t count = dst.mChangeCount;
+    dst.BlitImageTransformed(&src, 8, 8, Matrix3x3(), Rect(0, 0, 16, 16), kWhite, 0, Rect(0, 0, 4, 4), false);
+    EXPECT_TRUE(src.mDrawn);
+    EXPECT_EQ(dst.mChangeCount, count + 1);
+    // Centred on (8, 8): pixels 6..9 take the source.
+    EXPECT_EQ(At(dst, 7, 7) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(dst, 3, 3), 0xFF000000u);
+
+    MemoryImage tri;
+    Fill(tri, 16, 16, 0xFF000000);
+    const TexturedVertex v[3] = {{0, 0, 0, 0, 0}, {16, 0, 1, 0, 0}, {0, 16, 0, 1, 0}};
+    tri.BlitTexturedTriangles(&src, v, 1, Rect(0, 0, 16, 16), kWhite, 0, 0, 0, false);
+    EXPECT_EQ(At(tri, 2, 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(tri, 14, 14), 0xFF000000u);
+}
+
+TEST(RotateMemoryImage, SubPixelIsRotationByZero)
+{
+    const std::vector<uint32_t> px = RandomPixels(100, 21, false), back = RandomPixels(400, 22, false);
+    MemoryImage src, a, b;
+    Set(src, 10, 10, px);
+    Set(a, 20, 20, back);
+    Set(b, 20, 20, back);
+    a.BlitImageSubPixel(&src, 3.25f, 4.5f, Rect(1, 1, 8, 8), Rect(0, 0, 20, 20), Color(200, 255, 255, 255),
+                        0);
+    b.BlitImageRotated(&src, 3.25f, 4.5f, Rect(1, 1, 8, 8), Rect(0, 0, 20, 20), Color(200, 255, 255, 255), 0,
+                       0.0, 0, 0);
+    EXPECT_EQ(Pixels(a), Pixels(b));
+    EXPECT_NE(Pixels(a), back);
+}
+
+TEST(RotateMemoryImage, OutsideTheClipLeavesTheCounter)
+{
+    MemoryImage src, dst;
+    Fill(src, 6, 6, 0xFFFFFFFF);
+    Fill(dst, 10, 10, 0xFF000000);
+    const uint32_t count = dst.mChangeCount;
+    dst.BlitImageRotated(&src, 30, 30, Rect(0, 0, 6, 6), Rect(0, 0, 10, 10), kWhite, 0, 0.7, 3, 3);
+    EXPECT_EQ(dst.mChangeCount, count);
+    EXPECT_TRUE(src.mDrawn);
+    dst.BlitImageRotated(&src, 2, 2, Rect(0, 0, 6, 6), Rect(0, 0, 10, 10), kWhite, 0, 0.7, 3, 3);
+    EXPECT_EQ(dst.mChangeCount, count + 1);
+}
+
+TEST(RotateMemoryImage, PalettisedAndCutSourceRectangles)
+{
+    std::vector<uint32_t> px(64);
+    for (int i = 0; i < 64; ++i)
+        px[i] = i % 2 ? 0xFFFF0000u : 0x80008000u;
+    const std::vector<uint32_t> back = RandomPixels(400, 5, true);
+    MemoryImage plain, pal, a, b;
+    Set(plain, 8, 8, px);
+    Set(pal, 8, 8, px);
+    ASSERT_TRUE(pal.ConvertToPalette());
+    Set(a, 20, 20, back);
+    Set(b, 20, 20, back);
+    a.BlitImageRotated(&plain, 5, 5, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), kWhite, 0, 0.4, 4, 4);
+    b.BlitImageRotated(&pal, 5, 5, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), kWhite, 0, 0.4, 4, 4);
+    EXPECT_EQ(Pixels(a), Pixels(b));
+    EXPECT_NE(Pixels(a), back);
+
+    // A source rectangle reaching past the image draws what lies inside it, where it would be.
+    MemoryImage c, d;
+    Set(c, 20, 20, back);
+    Set(d, 20, 20, back);
+    c.BlitImageRotated(&plain, 5, 5, Rect(-3, -2, 14, 12), Rect(0, 0, 20, 20), kWhite, 0, 0.4, 7, 6);
+    d.BlitImageRotated(&plain, 8, 7, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), kWhite, 0, 0.4, 4, 4);
+    EXPECT_EQ(Pixels(c), Pixels(d));
+}
