@@ -63,7 +63,7 @@ template <class T> struct IniSection
 };
 
 template <class T> class IniDocument;
-class IniPakStream;
+class IniByteSource;
 
 // A position in a document.  Name and value point into the document (value only on a key, and
 // writing through it changes the key); they are valid until the next insert or erase.
@@ -140,7 +140,7 @@ public:
     static bool SaveFile(const char* path, const IniDocument& document);
     // Clears the document and loads everything the stream yields (a wide stream's first two
     // bytes, the byte-order mark, are dropped unchecked).
-    static void ReadAll(IniDocument& document, IniPakStream& stream);
+    static void ReadAll(IniDocument& document, IniByteSource& stream);
     // The file's bytes exactly as SaveFile writes them.
     String Serialize() const;
     std::string SerializeBytes() const;
@@ -231,6 +231,8 @@ public:
     // Walk mode.
     IniReader(IniDocument<T>& document, IniStdIStream& stream,
               int mask = INI_SECTION | INI_KEY | INI_COMMENT);
+    // Either mode over any byte source.
+    IniReader(IniDocument<T>& document, IniByteSource& stream, bool store, int mask);
     void Next();
 
     IniCursor<T> cursor;

@@ -1,0 +1,59 @@
+// fuzz-libs: pavo_resources
+// The order-keeping ini reader, narrow and UTF-16, over arbitrary bytes; then every value of the
+// parsed document must survive a save and a reload unchanged (profile checksums rely on it).
+#include "framework/resources/IniDocument.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+using namespace Pavo;
+
+namespace {
+
+template <class T> void Reparse(const std::string& bytes, IniDocument<T>& doc)
+{
+    std::istringstream in(bytes);
+    IniStdIStream stream(&in);
+    IniDocument<T>::ReadAll(doc, stream);
+}
+
+template <class T> void Check(const std::string& bytes)
+{
+    IniDocument<T> parsed;
+    Reparse(bytes, parsed);
+
+    // The same values under plain key names, so only value escaping is under test.
+    IniDocument<T> plain;
+    int n = 0;
+    for (auto c = parsed.MakeCursor(true, INI_KEY); c != IniDocument<T>::EndCursor(); c.Next()) {
+        std::basic_string<T> key;
+        for (char ch : "k" + std::to_string(n++))
+            if (ch)
+                key.push_back(static_cast<T>(ch));
+        // Every other value in a section of its own, to cover the section layout too.
+        auto section = plain.AddSection(n % 2 ? key : std::basic_string<T>(1, 'S'));
+        *plain.AddKey(section, key).value = c.GetValue();
+    }
+    IniDocument<T> back;
+    Reparse(plain.SerializeBytes(), back);
+    auto a = plain.MakeCursor(true, INI_KEY);
+    auto b = back.MakeCursor(true, INI_KEY);
+    for (; a != IniDocument<T>::EndCursor(); a.Next(), b.Next())
+        if (b == IniDocument<T>::EndCursor() || a.GetValue() != b.GetValue())
+            std::abort();
+    if (b != IniDocument<T>::EndCursor())
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    Check<char>(bytes);
+    Check<wchar_t>(bytes);
+    return 0;
+}

@@ -1,0 +1,361 @@
+// The text format of IniDocument: grammar, line-end learning, byte-exact round trips, value
+// escaping, wide files, walk mode and atomic saving.
+#include "framework/resources/IniDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace Pavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniDocumentText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDir = fs::temp_directory_path() / ("pavo-initext-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    std::string PathOf(const std::string& name) const { return (mDir / name).string(); }
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::string ReadBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    template <class T> void Load(IniDocument<T>& doc, const std::string& bytes)
+    {
+        ASSERT_TRUE(IniDocument<T>::LoadFile(Write("in.ini", bytes).c_str(), doc));
+    }
+
+    // Saves through SaveFile and returns the bytes on disk.
+    template <class T> std::string Save(const IniDocument<T>& doc)
+    {
+        std::string path = PathOf("out.ini");
+        EXPECT_TRUE(IniDocument<T>::SaveFile(path.c_str(), doc));
+        return ReadBytes(path);
+    }
+
+    fs::path mDir;
+};
+
+std::string Utf16(const std::wstring& text, bool bom = true)
+{
+    std::string out;
+    if (bom)
+        out = "\xFF\xFE";
+    for (wchar_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    return out;
+}
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(PAVO_TEST_DATA) + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+template <class T> const IniEntry<T>& EntryAt(const IniDocument<T>& doc, int section, int entry)
+{
+    return *doc.GetSection(section).order.at(entry);
+}
+
+} // namespace
+
+TEST_F(IniDocumentText, CanonicalFilesRoundTripByteForByte)
+{
+    for (const char* name : {"IniCanonical.ini", "IniLoose.expected.ini"}) {
+        std::string bytes = Fixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        IniDocument<char> doc;
+        Load(doc, bytes);
+        EXPECT_EQ(Save(doc), bytes) << name;
+    }
+    std::string wide = Fixture("IniWide.ini");
+    ASSERT_FALSE(wide.empty());
+    IniDocument<wchar_t> w;
+    Load(w, wide);
+    EXPECT_EQ(Save(w), wide);
+    EXPECT_EQ(w.GetLineEnd(), L"\n");
+}
+
+TEST_F(IniDocumentText, CanonicalFileContent)
+{
+    IniDocument<char> doc;
+    Load(doc, Fixture("IniCanonical.ini"));
+    ASSERT_EQ(doc.SectionCount(), 3);
+    EXPECT_EQ(doc.GetSection(0).name, "");
+    EXPECT_EQ(doc.GetSection(0).order.size(), 3u);
+    EXPECT_EQ(doc.Find("", "top").GetValue(), "1");
+    EXPECT_EQ(doc.Find("main", "key").GetValue(), "some value");
+    EXPECT_EQ(doc.Find("main", "path").GetValue(), "c:\\dir\\file#1;x");
+    EXPECT_EQ(doc.Find("main", "multi").GetValue(), "line1\nline2\r");
+    EXPECT_EQ(doc.Find("main", "url").GetValue(), "http://example.com/*x*/");
+    EXPECT_EQ(doc.Find("main", "sp").GetValue(), "  padded  ");
+    EXPECT_EQ(doc.Find("main", "after").GetValue(), "1");
+    EXPECT_EQ(doc.Find("other", "").GetValue(), "no name");
+    EXPECT_EQ(doc.Find("other", "cp").GetValue(), "\xE9\xC0\xFF");
+
+    const auto& main = doc.GetSection(1);
+    // key=some value; note: the comment follows its key on the same line.
+    EXPECT_EQ(main.order[2]->kind, INI_COMMENT);
+    EXPECT_EQ(main.order[2]->name, "; note");
+    EXPECT_EQ(main.order[2]->flags, 0u);
+    // A block comment keeps its line ends.
+    EXPECT_EQ(main.order[5]->name, "/* block\r\n   comment */");
+    EXPECT_EQ(main.order[5]->flags, unsigned(INI_COMMENT_BEGINS_LINE));
+    // A comment after a // comment still begins its own line; comments keep \ and /.
+    EXPECT_EQ(main.order[9]->name, "// trailing slash comment");
+    EXPECT_EQ(main.order[9]->flags, 0u);
+    EXPECT_EQ(main.order[10]->name, "# hash c:\\dir/file");
+    EXPECT_EQ(main.order[10]->flags, unsigned(INI_COMMENT_BEGINS_LINE));
+    // Text after a closed block comment on its line.
+    EXPECT_EQ(EntryAt(doc, 2, 0).flags, unsigned(INI_COMMENT_BEGINS_LINE | INI_COMMENT_TEXT_FOLLOWS));
+}
+
+TEST_F(IniDocumentText, LooseFilesNormalise)
+{
+    // Blanks, blank lines, junk after a header, duplicate keys, a repeated header (its keys go
+    // to the last section), a continuation, text after a block comment, no final line end.
+    IniDocument<char> doc;
+    Load(doc, Fixture("IniLoose.ini"));
+    EXPECT_EQ(doc.Find("sect", "a").GetValue(), "1");
+    EXPECT_EQ(doc.Find("sect", "cont").GetValue(), "onetwo");
+    EXPECT_EQ(doc.Find("other", "c").GetValue(), "3");
+    EXPECT_EQ(doc.Find("other", "d").GetValue(), "4");
+    EXPECT_FALSE(doc.HasKey("sect", "c"));
+    std::string once = Save(doc);
+    EXPECT_EQ(once, Fixture("IniLoose.expected.ini"));
+}
+
+TEST_F(IniDocumentText, LineEndsAreLearned)
+{
+    struct Case
+    {
+        std::string text;
+        std::string lineEnd;
+    } cases[] = {{"[s]\na=1\nb=2", "\n"}, {"[s]\r\na=1\r\nb=2", "\r\n"},
+                 {"[s]\ra=1\rb=2", "\r"}, {"[s]\n\ra=1\n\rb=2", "\n\r"},
+                 {"[s] a", "\r\n"},       {"", "\r\n"}};
+    for (const auto& c : cases) {
+        IniDocument<char> doc;
+        Load(doc, c.text);
+        EXPECT_EQ(doc.GetLineEnd(), c.lineEnd) << c.text;
+        if (c.text.find('=') != std::string::npos) {
+            EXPECT_EQ(doc.Find("s", "b").GetValue(), "2");
+            EXPECT_EQ(Save(doc), c.text);
+        }
+    }
+}
+
+TEST_F(IniDocumentText, GrammarCases)
+{
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"a=1\\\n2", "a", "12"},       // continuation
+        {"a=1\\\r\n2", "a", "12"},     // continuation over CR LF
+        {"a = x = y ", "a", "x = y"},  // first '=' splits
+        {"a=x\\ny", "a", "x\ny"},      // escapes
+        {"a=\\q\\#\\\\", "a", "q#\\"}, //
+        {"a\\=b=c", "a", "b=c"},       // an escaped '=' still splits
+        {"a=b/c", "a", "b/c"},         // a lone slash is text
+        {"a=b/", "a", "b/"},           // also at the end of the file
+        {"a=b//c", "a", "b"},          // two slashes start a comment
+        {"a=b/*c*/", "a", "b"},        //
+        {"a=b;c", "a", "b"},           //
+        {"/x=1", "/x", "1"},           // a key may begin with a slash
+        {"a=1\n  b=2", "b", "2"},      // leading blanks of a line
+        {"a", "a", ""},                // a key without '='
+        {"a=\\ \\ x\\t", "a", "  xt"}, // escaped blanks are kept
+    };
+    for (const auto& c : cases) {
+        IniDocument<char> doc;
+        Load(doc, c.text);
+        auto cur = doc.Find("", c.key);
+        ASSERT_NE(cur, IniDocument<char>::EndCursor()) << c.text;
+        EXPECT_EQ(cur.GetValue(), c.value) << c.text;
+    }
+}
+
+TEST_F(IniDocumentText, CommentsKeepTheirText)
+{
+    // A backslash ending a comment line does not swallow the next line.
+    IniDocument<char> doc;
+    Load(doc, "; dir c:\\tmp\\\nkey=1\n// a/b\\c\n#x//y");
+    ASSERT_EQ(doc.GetSection(0).order.size(), 4u);
+    EXPECT_EQ(EntryAt(doc, 0, 0).name, "; dir c:\\tmp\\");
+    EXPECT_EQ(doc.Find("", "key").GetValue(), "1");
+    EXPECT_EQ(EntryAt(doc, 0, 2).name, "// a/b\\c");
+    EXPECT_EQ(EntryAt(doc, 0, 3).name, "#x//y");
+    EXPECT_EQ(Save(doc), "; dir c:\\tmp\\\nkey=1\n// a/b\\c\n#x//y");
+}
+
+TEST_F(IniDocumentText, WriterLayout)
+{
+    // An empty unnamed first section writes nothing; later sections are separated by one
+    // empty line; an entry after a block comment followed by text joins its line, but never
+    // the line of a header.
+    IniDocument<char> doc;
+    doc.InsertSection("", IniDocument<char>::EndCursor());
+    *doc.AddKey(doc.AddSection("A"), "k").value = "v";
+    IniEntry<char> block;
+    block.kind = INI_COMMENT;
+    block.name = "/* c */";
+    block.flags = INI_COMMENT_BEGINS_LINE | INI_COMMENT_TEXT_FOLLOWS;
+    doc.InsertEntry(block, IniDocument<char>::EndCursor());
+    *doc.AddKey(doc.AddSection("B"), "x").value = "1";
+    doc.AddSection("C");
+    *doc.AddKey(doc.FindSection("C"), "y").value = "2";
+    EXPECT_EQ(Save(doc), "[A]\r\nk=v\r\n/* c */\r\n\r\n[B]\r\nx=1\r\n\r\n[C]\r\ny=2");
+
+    IniDocument<char> empty;
+    EXPECT_EQ(Save(empty), "");
+    IniDocument<wchar_t> wempty;
+    EXPECT_EQ(Save(wempty), "\xFF\xFE");
+}
+
+TEST_F(IniDocumentText, AnyValueSurvivesSaveAndLoad)
+{
+    const std::vector<std::string> values = {
+        "//",     "/*",  "*/",     "a//b",      "x/",      "/",          "a/*b*/c",
+        "#",      ";",   "\\",     "\\n",       "\n",      "\r\n",       " lead",
+        "trail ", "  ",  "\t",     " \t x \t ", "",        "\xE9",       "\xC0\xFF\x80",
+        "=",      "[s]", "k=v;c",  "a\\",       "//\\/*/", "http://x/y", "<a href=\"//x\"/>",
+        "\\/",    "*",   "a /* b", "c:\\d\\"};
+    IniDocument<char> doc;
+    for (size_t i = 0; i < values.size(); ++i)
+        *doc.AddKey(doc.AddSection("S"), "k" + std::to_string(i)).value = values[i];
+    // A comment written right after the last value on its line.
+    IniEntry<char> trailing;
+    trailing.kind = INI_COMMENT;
+    trailing.name = "// note";
+    doc.InsertEntry(trailing, IniDocument<char>::EndCursor());
+    *doc.AddKey(doc.AddSection("T"), "last").value = "ends/";
+
+    std::string bytes = Save(doc);
+    IniDocument<char> back;
+    Load(back, bytes);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.Find("S", "k" + std::to_string(i)).GetValue(), values[i]) << i;
+    EXPECT_EQ(back.Find("T", "last").GetValue(), "ends/");
+    EXPECT_EQ(Save(back), bytes);
+
+    IniDocument<wchar_t> w;
+    const std::wstring wv[] = {L"//", L" a ", L"\u042F/*\u044F", L"\xD83C\xDFEE", L"x/"};
+    for (size_t i = 0; i < 5; ++i)
+        *w.AddKey(w.AddSection(L"S"), L"k" + std::to_wstring(i)).value = wv[i];
+    IniDocument<wchar_t> wback;
+    Load(wback, Save(w));
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(wback.Find(L"S", L"k" + std::to_wstring(i)).GetValue(), wv[i]) << i;
+}
+
+TEST_F(IniDocumentText, WideFilesDropTheirFirstTwoBytes)
+{
+    IniDocument<wchar_t> doc;
+    Load(doc, std::string("XY") + Utf16(L"[M]\r\nk=\u0416", false));
+    EXPECT_EQ(doc.Find(L"m", L"K").GetValue(), L"\u0416");
+    EXPECT_EQ(Save(doc), Utf16(L"[M]\r\nk=\u0416"));
+
+    // An odd trailing byte ends the stream; what was read stays.
+    IniDocument<wchar_t> odd;
+    Load(odd, Utf16(L"a=1\nb=2") + "\x41");
+    EXPECT_EQ(odd.Find(L"", L"b").GetValue(), L"2");
+}
+
+TEST_F(IniDocumentText, LoadFailureKeepsContent)
+{
+    IniDocument<char> doc;
+    *doc.AddKey(doc.AddSection("S"), "k").value = "v";
+    EXPECT_FALSE(IniDocument<char>::LoadFile(PathOf("missing.ini").c_str(), doc));
+    EXPECT_EQ(doc.Find("S", "k").GetValue(), "v");
+    EXPECT_FALSE(IniDocument<char>::SaveFile(PathOf("no/such/folder/x.ini").c_str(), doc));
+
+    // Loading replaces the content.
+    Load(doc, "[T]\nq=1");
+    EXPECT_FALSE(doc.HasKey("S", "k"));
+    EXPECT_TRUE(doc.HasKey("T", "q"));
+}
+
+TEST_F(IniDocumentText, SaveReplacesAtomically)
+{
+    IniDocument<char> doc;
+    *doc.AddKey(doc.AddSection("S"), "k").value = std::string(200000, 'x');
+    std::string path = Write("keep.ini", "[S]\r\nk=old");
+
+    // A write cut off by the file-size limit fails and leaves the old file whole.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = IniDocument<char>::SaveFile(path.c_str(), doc);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(path), "[S]\r\nk=old");
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(mDir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+
+    EXPECT_TRUE(IniDocument<char>::SaveFile(path.c_str(), doc));
+    EXPECT_EQ(ReadBytes(path).size(), 200000u + 7u);
+}
+
+TEST_F(IniDocumentText, WalkModeShowsNodesWithoutStoring)
+{
+    std::string path = Write("walk.prf", "; c\n[Main]\nName=0041\n[Other]\nName=x\n[main]\nname=0042");
+    IniDocument<char> doc;
+    IniStdIFile file(path.c_str());
+    ASSERT_TRUE(file.IsOpen());
+    IniReader<char> reader(doc, file, INI_SECTION | INI_KEY);
+    std::vector<std::string> seen;
+    for (; reader.cursor != IniDocument<char>::EndCursor(); reader.Next())
+        seen.push_back(std::to_string(reader.cursor.kind) + ":" + reader.cursor.GetName() + "=" +
+                       reader.cursor.GetValue());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:Main=", "2:Name=0041", "1:Other=", "2:Name=x",
+                                              "1:main=", "2:name=0042"}));
+    EXPECT_EQ(doc.SectionCount(), 0);
+
+    IniStdIFile missing(PathOf("nothing.prf").c_str());
+    EXPECT_FALSE(missing.IsOpen());
+    missing.SkipByteOrderMark(true);
+    IniReader<char> none(doc, missing);
+    EXPECT_EQ(none.cursor, IniDocument<char>::EndCursor());
+}
