@@ -61,6 +61,9 @@ Image* DecodePng(ImageSource& source);
 // Needs the codec module (LoadJ2KCodec); null without it.
 Image* DecodeJpeg2000(ImageSource& source);
 
+// LoadJ2KCodec under another module name (tests load stand-ins that fail the checks).
+bool LoadJ2KCodecModule(const char* moduleName);
+
 // True when width x height is a picture the readers accept.
 bool ImageSizeAllowed(long long width, long long height);
 

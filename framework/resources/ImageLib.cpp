@@ -1,0 +1,166 @@
+// ImageLib: reading by file name through the file layer, reader selection and alpha companions.
+#include "framework/resources/ImageLib.h"
+
+#include "framework/resources/ImageLibCodecs.h"
+#include "framework/resources/PakInterface.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace ImageLib {
+
+size_t PakSource::Read(void* buffer, size_t count)
+{
+    return PakRead(buffer, 1, count, mFile);
+}
+
+bool PakSource::Seek(long offset)
+{
+    return PakSeek(mFile, offset, SEEK_SET) == 0;
+}
+
+long PakSource::Tell()
+{
+    return PakTell(mFile);
+}
+
+long PakSource::Remaining()
+{
+    long pos = PakTell(mFile);
+    if (pos < 0 || PakSeek(mFile, 0, SEEK_END) != 0)
+        return -1;
+    long end = PakTell(mFile);
+    if (PakSeek(mFile, pos, SEEK_SET) != 0 || end < pos)
+        return -1;
+    return end - pos;
+}
+
+// --- readers by file name ---
+
+namespace {
+
+thread_local uint32_t tAlphaOnlyColor = 0xFFFFFF;
+
+Image* ReadWith(const char* name, Image* (*decode)(ImageSource&))
+{
+    PakFile* file = PakOpen(name);
+    if (!file)
+        return nullptr;
+    PakSource source(file);
+    Image* image = decode(source);
+    PakClose(file);
+    return image;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const char* b)
+{
+    size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+Image* ReadColour(const std::string& name)
+{
+    size_t slash = name.find_last_of("\\/");
+    size_t dot = name.find_last_of('.');
+    std::string ext, base = name;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        ext = name.substr(dot);
+        base = name.substr(0, dot);
+    }
+    static const struct
+    {
+        const char* ext;
+        Image* (*read)(const char*);
+    } kReaders[] = {
+        {".tga", ReadTga}, {".jpg", ReadJpeg},     {".png", ReadPng},
+        {".gif", ReadGif}, {".j2k", ReadJpeg2000}, {".jp2", ReadJpeg2000},
+    };
+    for (const auto& reader : kReaders) {
+        if (!ext.empty() && !SameTextIgnoringCase(ext, reader.ext))
+            continue;
+        if (Image* image = reader.read((base + reader.ext).c_str()))
+            return image;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SetAlphaOnlyColor(uint32_t rgb)
+{
+    tAlphaOnlyColor = rgb & 0xFFFFFF;
+}
+
+uint32_t GetAlphaOnlyColor()
+{
+    return tAlphaOnlyColor;
+}
+
+Image* ReadImage(const char* name, bool lookForAlpha)
+{
+    if (!name)
+        return nullptr;
+    std::string fileName = name;
+    std::unique_ptr<Image> colour(ReadColour(fileName));
+    if (!lookForAlpha)
+        return colour.release();
+
+    size_t slash = fileName.find_last_of("\\/");
+    size_t split = slash == std::string::npos ? 0 : slash + 1;
+    std::unique_ptr<Image> alpha(ReadColour(fileName.substr(0, split) + "_" + fileName.substr(split)));
+    if (!alpha)
+        alpha.reset(ReadColour(fileName + "_"));
+    if (!alpha && !fileName.empty() && fileName.back() == '_')
+        alpha.reset(ReadColour(fileName));
+    if (!alpha)
+        return colour.release();
+
+    if (colour) {
+        if (colour->mWidth == alpha->mWidth && colour->mHeight == alpha->mHeight) {
+            size_t count = static_cast<size_t>(colour->mWidth) * static_cast<size_t>(colour->mHeight);
+            for (size_t i = 0; i < count; ++i)
+                colour->mBits[i] = (colour->mBits[i] & 0x00FFFFFF) | (alpha->mBits[i] << 24);
+        }
+        return colour.release();
+    }
+    size_t count = static_cast<size_t>(alpha->mWidth) * static_cast<size_t>(alpha->mHeight);
+    uint32_t rgb = tAlphaOnlyColor;
+    for (size_t i = 0; i < count; ++i)
+        alpha->mBits[i] = (alpha->mBits[i] << 24) | rgb;
+    return alpha.release();
+}
+
+Image* ReadTga(const char* name)
+{
+    return ReadWith(name, DecodeTga);
+}
+
+Image* ReadGif(const char* name)
+{
+    return ReadWith(name, DecodeGif);
+}
+
+Image* ReadJpeg(const char* name)
+{
+    return ReadWith(name, DecodeJpeg);
+}
+
+Image* ReadPng(const char* name)
+{
+    return ReadWith(name, DecodePng);
+}
+
+} // namespace ImageLib
