@@ -3,6 +3,8 @@
 // runs a fresh OpenJPEG decompressor over those bytes, so a handle can decode more than once.
 #include "platform/j2k/J2kCodec.h"
 
+#include "platform/win32/WinCrt.h"
+
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -359,8 +361,8 @@ void* J2K_OpenFile(const char* fileName)
 {
     if (!fileName)
         return FailNull(J2K_ERR_ARGUMENT);
-    FILE* f = std::fopen(fileName, "rb");
-    if (!f)
+    FILE* f = nullptr;
+    if (fopen_s(&f, fileName, "rb") != 0 || !f)
         return FailNull(J2K_ERR_READ);
     J2K_Callbacks cb{
         [](void* file, int offset) { return std::fseek(static_cast<FILE*>(file), offset, SEEK_SET); },

@@ -299,8 +299,40 @@ TEST_F(J2kCodecTest, OpenFileReadsFromDisk)
     ASSERT_EQ(J2K_Decode(handle, out.data(), static_cast<int>(out.size()), "bpp=4,rl=0", w * 4), 0);
     ExpectPixels(out, px, 1);
     J2K_Close(handle);
+    // Names are Windows names: any case, backslashes.
+    handle = J2K_OpenFile((dir.string() + "\\DISK.J2K").c_str());
+    EXPECT_NE(handle, nullptr);
+    J2K_Close(handle);
     EXPECT_EQ(J2K_OpenFile((dir / "missing.j2k").c_str()), nullptr);
     EXPECT_EQ(J2K_getLastError(), J2K_ERR_READ);
+}
+
+} // namespace
+
+#include "platform/win32/WinModule.h"
+
+namespace {
+
+TEST(J2kModuleTest, ExportsTheDecoratedNamesAndHonoursAbsentModules)
+{
+    Pavo::RegisterJ2KCodecModule();
+    Pavo::RegisterJ2KCodecModule(); // idempotent
+    unsetenv("PAVO_ABSENT_MODULES");
+    HMODULE module = LoadLibraryA("J2K-CODEC.DLL");
+    ASSERT_NE(module, nullptr);
+    const char* names[] = {"_J2K_getVersion@0", "_J2K_OpenCustom@8",   "_J2K_OpenFile@4",
+                           "_J2K_Close@4",      "_J2K_GetInfo@16",     "_J2K_GetResolutionDimensions@16",
+                           "_J2K_Decode@20",    "_J2K_getLastError@0", "_J2K_getErrorStr@4"};
+    for (const char* name : names)
+        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(module, "J2K_getVersion"), nullptr);
+    auto version = reinterpret_cast<int (*)()>(GetProcAddress(module, "_J2K_getVersion@0"));
+    EXPECT_GE(version(), 0x120000);
+    FreeLibrary(module);
+
+    setenv("PAVO_ABSENT_MODULES", "j2k-codec.dll", 1);
+    EXPECT_EQ(LoadLibraryA("j2k-codec.dll"), nullptr);
+    unsetenv("PAVO_ABSENT_MODULES");
 }
 
 } // namespace
