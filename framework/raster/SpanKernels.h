@@ -6,8 +6,11 @@
 #include "framework/raster/TriangleKernel.h"
 #include "framework/raster/TriangleWalk.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace Pavo::Raster {
 
@@ -60,7 +63,35 @@ template <int F> inline void StoreOpaque(uint8_t* p, uint32_t r, uint32_t g, uin
 
 // Blends coverage a (below 240, or exactly 240 for untextured kernels) with the source terms pr,
 // pg, pb, which are the source colour already scaled by a.
-template <int F> inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uint32_t pg, uint32_t pb)
+// Multipliers for dividing by 1 .. 256 exactly: m = ceil(2^25 / t) gives floor(n / t) as
+// (n * m) >> 25 for every n below 2^17 (the Granlund-Montgomery bound, 17 + 8 bits).
+struct BlendReciprocals
+{
+    uint32_t m[257];
+};
+
+constexpr BlendReciprocals MakeBlendReciprocals()
+{
+    BlendReciprocals r{};
+    for (uint32_t t = 1; t <= 256; ++t)
+        r.m[t] = uint32_t(((uint64_t(1) << 25) + t - 1) / t);
+    return r;
+}
+
+inline constexpr BlendReciprocals kBlendReciprocals = MakeBlendReciprocals();
+
+// floor(n / t) for 1 <= t; the reference divides, the fast path multiplies where that is exact.
+template <bool Reference> inline uint32_t BlendDivide(uint32_t n, uint32_t t)
+{
+    if constexpr (!Reference) {
+        if (n < (1u << 17) && t <= 256)
+            return uint32_t((uint64_t(n) * kBlendReciprocals.m[t]) >> 25);
+    }
+    return n / t;
+}
+
+template <int F, bool Reference = false>
+inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uint32_t pg, uint32_t pb)
 {
     if constexpr (F == kFormat8888) {
         const uint32_t d = Load32(p);
@@ -70,9 +101,9 @@ template <int F> inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uin
         // t is 0 only for a = 0 over a transparent pixel: nothing covers it, so it stays.
         if (t == 0)
             return;
-        const uint32_t r = (((((d >> 16) & 0xFF) * da) >> 8) * ia + pr * 256) / t;
-        const uint32_t g = (((((d >> 8) & 0xFF) * da) >> 8) * ia + pg * 256) / t;
-        const uint32_t b = ((((d & 0xFF) * da) >> 8) * ia + pb * 256) / t;
+        const uint32_t r = BlendDivide<Reference>(((((d >> 16) & 0xFF) * da) >> 8) * ia + pr * 256, t);
+        const uint32_t g = BlendDivide<Reference>(((((d >> 8) & 0xFF) * da) >> 8) * ia + pg * 256, t);
+        const uint32_t b = BlendDivide<Reference>((((d & 0xFF) * da) >> 8) * ia + pb * 256, t);
         Store32(p, (t - 1) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
     } else if constexpr (F == kFormat888) {
         const uint32_t d = Load32(p);
@@ -97,8 +128,10 @@ template <int F> inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uin
 }
 
 // One kernel: format F and the options of the table. TexAlpha is ignored by untextured and smooth
-// kernels (the table gives them one member each).
-template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth>
+// kernels (the table gives them one member each). Reference selects the straightforward 0x8888
+// blend with true divisions, which the fast kernels must match bit for bit.
+template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth,
+          bool Reference>
 struct SpanKernel
 {
     static constexpr bool kFactors = VertexColour || GlobalColour;
@@ -192,9 +225,9 @@ struct SpanKernel
         }
         const uint32_t a = va >> 16;
         if constexpr (F == kFormat8888)
-            StoreBlend<F>(p, a, (vr * a) >> 24, ((vg >> 8) * a) >> 16, ((vb >> 16) * a) >> 8);
+            StoreBlend<F, Reference>(p, a, (vr * a) >> 24, ((vg >> 8) * a) >> 16, ((vb >> 16) * a) >> 8);
         else
-            StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+            StoreBlend<F, Reference>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
     }
 
     void Point(uint8_t* p, const int32_t* k) const
@@ -217,7 +250,7 @@ struct SpanKernel
             if (a >= 240)
                 StoreOpaque<F>(p, sr, sg, sb);
             else
-                StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+                StoreBlend<F, Reference>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
         } else if constexpr (kFactors) {
             uint32_t fa, fr, fg, fb;
             Factors(k, fa, fr, fg, fb);
@@ -226,7 +259,7 @@ struct SpanKernel
                 StoreOpaque<F>(p, sr, sg, sb);
             } else {
                 const uint32_t a = (fa * 255) >> 8;
-                StoreBlend<F>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
+                StoreBlend<F, Reference>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
             }
         } else {
             StoreOpaque<F>(p, tr, tg, tb);
@@ -273,11 +306,12 @@ struct SpanKernel
         if (a >= 240)
             StoreOpaque<F>(p, cr, cg, cb);
         else
-            StoreBlend<F>(p, a, cr, cg, cb);
+            StoreBlend<F, Reference>(p, a, cr, cg, cb);
     }
 };
 
-template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth>
+template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth,
+          bool Reference>
 void TriangleKernelT(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits,
                      int pitch, const RasterTexture& texture, const RasterColour& colour,
                      const RasterBounds& bounds)
@@ -286,8 +320,41 @@ void TriangleKernelT(const RasterVertex& v0, const RasterVertex& v1, const Raste
         if (texture.texels == nullptr)
             return;
     }
-    const SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth> span{texture, colour};
+    const SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, Reference> span{texture,
+                                                                                                colour};
     WalkTriangle(v0, v1, v2, bits, pitch, bounds, span);
+}
+
+// The kernel for one table index. Options a kernel ignores map to one member, so the 128 entries
+// hold 56 distinct routines.
+template <size_t I, bool Reference> constexpr TriangleKernel KernelForIndex()
+{
+    constexpr int F = int(I >> 5);
+    constexpr bool textured = (I & 16) != 0;
+    constexpr bool textureAlpha = (I & 8) != 0;
+    constexpr bool vertexColour = (I & 4) != 0;
+    constexpr bool globalColour = (I & 2) != 0;
+    constexpr bool smooth = (I & 1) != 0;
+    if constexpr (!textured) {
+        if constexpr (!vertexColour)
+            return &NullTriangleKernel;
+        else
+            return &TriangleKernelT<F, false, false, true, globalColour, false, Reference>;
+    } else if constexpr (smooth) {
+        // Smooth always comes with texture alpha; the entries without it are never looked up.
+        return &TriangleKernelT<F, true, true, vertexColour, globalColour, true, Reference>;
+    } else if constexpr (!textureAlpha && !vertexColour && !globalColour && F == kFormat888) {
+        // A plain copy writes alpha 0xFF in both 32-bit formats: one routine serves them.
+        return &TriangleKernelT<kFormat8888, true, false, false, false, false, Reference>;
+    } else {
+        return &TriangleKernelT<F, true, textureAlpha, vertexColour, globalColour, false, Reference>;
+    }
+}
+
+template <bool Reference, size_t... I>
+constexpr std::array<TriangleKernel, sizeof...(I)> MakeKernelTable(std::index_sequence<I...>)
+{
+    return {KernelForIndex<I, Reference>()...};
 }
 
 } // namespace Pavo::Raster

@@ -15,43 +15,9 @@ void NullTriangleKernel(const RasterVertex&, const RasterVertex&, const RasterVe
 
 namespace {
 
-using Raster::TriangleKernelT;
-
-// The kernel for one table index. Options a kernel ignores map to one member, so the 128 entries
-// hold 56 distinct routines.
-template <size_t I> constexpr TriangleKernel KernelForIndex()
-{
-    constexpr int F = int(I >> 5);
-    constexpr bool textured = (I & 16) != 0;
-    constexpr bool textureAlpha = (I & 8) != 0;
-    constexpr bool vertexColour = (I & 4) != 0;
-    constexpr bool globalColour = (I & 2) != 0;
-    constexpr bool smooth = (I & 1) != 0;
-    if constexpr (!textured) {
-        if constexpr (!vertexColour)
-            return &NullTriangleKernel;
-        else
-            return &TriangleKernelT<F, false, false, true, globalColour, false>;
-    } else if constexpr (smooth) {
-        // Smooth always comes with texture alpha; the entries without it are never looked up.
-        return &TriangleKernelT<F, true, true, vertexColour, globalColour, true>;
-    } else if constexpr (!textureAlpha && !vertexColour && !globalColour && F == Raster::kFormat888) {
-        // A plain copy writes alpha 0xFF in both 32-bit formats: one routine serves them.
-        return &TriangleKernelT<Raster::kFormat8888, true, false, false, false, false>;
-    } else {
-        return &TriangleKernelT<F, true, textureAlpha, vertexColour, globalColour, false>;
-    }
-}
-
-template <size_t... I>
-constexpr std::array<TriangleKernel, sizeof...(I)> MakeKernelTable(std::index_sequence<I...>)
-{
-    return {KernelForIndex<I>()...};
-}
-
 // Built at compile time: no lazy fill, so concurrent draws never race on it.
 constexpr std::array<TriangleKernel, 128> kTriangleKernelTable =
-    MakeKernelTable(std::make_index_sequence<128>());
+    Raster::MakeKernelTable<false>(std::make_index_sequence<128>());
 
 } // namespace
 

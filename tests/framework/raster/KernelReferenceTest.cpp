@@ -1,0 +1,72 @@
+// The table's kernels against the straightforward reference kernels, bit for bit.
+#include "framework/raster/SpanKernels.h"
+#include "framework/raster/TriangleKernelReference.h"
+
+#include "RasterTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace Pavo;
+
+TEST(KernelReference, BlendDivisionByMultiplyIsExact)
+{
+    // Every numerator the 0x8888 blend can form in range, against every divisor.
+    for (uint32_t t = 1; t <= 256; ++t)
+        for (uint32_t n = 0; n < (1u << 17); ++n)
+            if (Raster::BlendDivide<false>(n, t) != n / t)
+                FAIL() << n << " / " << t;
+    // Out of range it falls back to dividing.
+    EXPECT_EQ(Raster::BlendDivide<false>(0xFFFFFFFFu, 3), 0xFFFFFFFFu / 3);
+    EXPECT_EQ(Raster::BlendDivide<false>(1000, 300), 3u);
+}
+
+TEST(KernelReference, EveryKernelMatchesItsReference)
+{
+    // Random triangles, textures with every kind of alpha, colours inside and outside 0..255 and
+    // destinations with every alpha: each table kernel writes what its reference writes.
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<uint32_t> any;
+    std::uniform_real_distribution<double> coord(-6, 38), texel(-1, 9);
+    std::vector<uint32_t> texels(8 * 8);
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (uint32_t& t : texels) {
+            const uint32_t alphas[] = {0, 8, 9, 128, 239, 240, 255, any(rng) >> 24};
+            t = alphas[any(rng) % 8] << 24 | (any(rng) & 0xFFFFFF);
+        }
+        const RasterTexture tex{texels.data(), 8, 64};
+        const RasterColour colour{int32_t(any(rng) % 256), int32_t(any(rng) % 256), int32_t(any(rng) % 256),
+                                  int32_t(any(rng) % 256)};
+        for (int index = 0; index < 128; ++index) {
+            RasterVertex v[3];
+            for (RasterVertex& r : v) {
+                r = RasterTest::V(coord(rng), coord(rng), any(rng), RasterTest::Fx(texel(rng)),
+                                  RasterTest::Fx(texel(rng)));
+                if (any(rng) % 8 == 0)
+                    r.a = int32_t(any(rng)); // out-of-range colour fields
+            }
+            const int format = (index >> 5) == 0   ? 0x8888
+                               : (index >> 5) == 1 ? 0x888
+                               : (index >> 5) == 2 ? 0x565
+                                                   : 0x555;
+            RasterTest::Target fast(format, 32, 32, 0), reference(format, 32, 32, 0);
+            for (int i = 0; i < 32 * 32; ++i) {
+                const uint32_t d = any(rng);
+                if (fast.Is16())
+                    fast.pixels16[i] = reference.pixels16[i] = uint16_t(d);
+                else
+                    fast.pixels32[i] = reference.pixels32[i] = d;
+            }
+            TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, colour, fast.Bounds());
+            ReferenceTriangleKernelAt(index)(v[0], v[1], v[2], reference.Bits(), reference.Pitch(), tex,
+                                             colour, reference.Bounds());
+            ASSERT_EQ(fast.pixels32, reference.pixels32) << "kernel " << index;
+            ASSERT_EQ(fast.pixels16, reference.pixels16) << "kernel " << index;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 60 * 128);
+}
