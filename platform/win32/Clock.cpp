@@ -25,6 +25,7 @@ struct ClockState
     std::condition_variable advanced;
     std::atomic<bool> manual{false};
     ULONGLONG manualMs = kManualStartMs;
+    int sleepers = 0;
     // Wall-clock time when the manual clock was switched on; local time runs on from there.
     struct timespec manualWallStart
     {
@@ -151,7 +152,9 @@ void Sleep(DWORD milliseconds)
     }
     std::unique_lock<std::mutex> lock(c.mutex);
     ULONGLONG wake = c.manualMs + milliseconds;
+    ++c.sleepers;
     c.advanced.wait(lock, [&] { return c.manualMs >= wake || !c.manual.load(); });
+    --c.sleepers;
 }
 
 UINT timeBeginPeriod(UINT periodMs)
@@ -278,4 +281,11 @@ void PavoClockAdvance(DWORD milliseconds)
         c.manualMs += milliseconds;
     }
     c.advanced.notify_all();
+}
+
+int PavoClockSleepingThreads()
+{
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.sleepers;
 }

@@ -7,6 +7,7 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinModule.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinText.h"
 
 namespace {
@@ -101,6 +102,7 @@ HMODULE LoadLibraryA(LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    PavoRegisterSystemModules();
     std::string key = ModuleKey(name);
     ModuleTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);

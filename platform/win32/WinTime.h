@@ -27,3 +27,5 @@ void PavoClockSetManual(bool manual);
 bool PavoClockIsManual();
 // Moves the manual clock forward (from any thread) and wakes sleepers whose time has come.
 void PavoClockAdvance(DWORD milliseconds);
+// How many threads are asleep on the manual clock (lets a harness wait until a thread sleeps).
+int PavoClockSleepingThreads();

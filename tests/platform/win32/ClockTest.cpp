@@ -52,16 +52,14 @@ TEST_F(ManualClock, MainThreadSleepAdvancesEveryClockByExactlyThatMuch)
 TEST_F(ManualClock, OtherThreadsWakeOnlyWhenTheMainThreadAdvances)
 {
     std::atomic<bool> woke{false};
-    std::atomic<bool> sleeping{false};
     DWORD start = GetTickCount();
     std::atomic<DWORD> wokeAt{0};
     std::thread worker([&] {
-        sleeping = true;
         Sleep(50);
         wokeAt = GetTickCount();
         woke = true;
     });
-    while (!sleeping)
+    while (PavoClockSleepingThreads() == 0)
         std::this_thread::yield();
     Sleep(20);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,0 +1,464 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/win32/FileUtil.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/PathResolver.h"
+#include "platform/win32/RegistryFile.h"
+#include "platform/win32/WinDebug.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinRegistry.h"
+#include "platform/win32/WinText.h"
+
+using namespace Pavo::Platform;
+
+namespace {
+
+constexpr const char* kValuesFile = "@values";
+
+struct KeyObject : KernelObject
+{
+    std::string hive;                    // "HKEY_CURRENT_USER"
+    std::vector<std::string> components; // UTF-8, as named
+    REGSAM access = 0;
+};
+
+std::mutex g_registryMutex;
+
+bool IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::string HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    if (passwd* pw = ::getpwuid(::getuid()))
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string RegistryRoot()
+{
+    const char* dir = std::getenv("PAVO_REGISTRY_DIR");
+    if (dir && *dir)
+        return dir;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config && config[0] == '/' ? config : HomeDir() + "/.config";
+    return base + "/lanternmoor/registry";
+}
+
+// A key name as one folder name: '/', '%', control characters and a leading '.' or '@' are
+// escaped, so no key name can leave its parent folder or be taken for the values file.
+std::string EscapeComponent(const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '/' || c == '%' || c < 0x20 || c == 0x7F || (i == 0 && (c == '.' || c == '@'))) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+const char* HiveName(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER)
+        return "HKEY_CURRENT_USER";
+    if (key == HKEY_LOCAL_MACHINE)
+        return "HKEY_LOCAL_MACHINE";
+    if (key == HKEY_CLASSES_ROOT)
+        return "HKEY_CLASSES_ROOT";
+    if (key == HKEY_USERS)
+        return "HKEY_USERS";
+    return nullptr;
+}
+
+// The key a handle names: a predefined hive or an opened key.
+bool KeyFromHandle(HKEY key, KeyObject& out)
+{
+    if (const char* hive = HiveName(key)) {
+        out.hive = hive;
+        out.components.clear();
+        out.access = KEY_ALL_ACCESS;
+        return true;
+    }
+    auto object = FindHandleAs<KeyObject>(reinterpret_cast<HANDLE>(key));
+    if (!object)
+        return false;
+    out = *object;
+    return true;
+}
+
+std::vector<std::string> SplitSubKey(const std::string& subKey)
+{
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= subKey.size()) {
+        size_t next = subKey.find('\\', pos);
+        if (next == std::string::npos)
+            next = subKey.size();
+        if (next > pos)
+            parts.push_back(subKey.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    return parts;
+}
+
+// The host folder of a key, each existing component matched case-insensitively.
+std::string KeyFolder(const KeyObject& key)
+{
+    std::string path = RegistryRoot() + "/" + key.hive;
+    for (const std::string& c : key.components)
+        path += "/" + EscapeComponent(c);
+    return ResolveHostPath(path);
+}
+
+std::string DisplayName(const KeyObject& key)
+{
+    std::string name = key.hive;
+    for (const std::string& c : key.components)
+        name += "\\" + c;
+    return name;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values)
+{
+    values.clear();
+    std::string path = folder + "/" + kValuesFile;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
+    std::string bytes;
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > 64 * 1024 * 1024)
+            break;
+    }
+    ::close(fd);
+    if (n < 0)
+        return ERROR_CANTREAD;
+    return ParseRegistryValues(bytes, values) ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>& values)
+{
+    std::string bytes = SerializeRegistryValues(values);
+    std::string path = folder + "/" + kValuesFile;
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ERROR_CANTWRITE;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0 && ok) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return ERROR_CANTWRITE;
+    }
+    return ERROR_SUCCESS;
+}
+
+RegistryValue* FindValue(std::vector<RegistryValue>& values, const std::string& name)
+{
+    std::string folded = FoldName(name);
+    for (RegistryValue& v : values) {
+        if (FoldName(v.name) == folded)
+            return &v;
+    }
+    return nullptr;
+}
+
+LSTATUS OpenKey(HKEY parent, const std::string& subKey, REGSAM access, bool create, PHKEY result,
+                LPDWORD disposition)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    KeyObject key;
+    if (!KeyFromHandle(parent, key))
+        return ERROR_INVALID_HANDLE;
+    if (!subKey.empty() && subKey[0] == '\\')
+        return ERROR_BAD_PATHNAME;
+    for (std::string& c : SplitSubKey(subKey)) {
+        if (c.size() > 255)
+            return ERROR_INVALID_PARAMETER;
+        key.components.push_back(std::move(c));
+    }
+    key.access = access;
+
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    std::string folder = KeyFolder(key);
+    bool existed = IsDirectory(folder);
+    if (!existed) {
+        if (!create)
+            return ERROR_FILE_NOT_FOUND;
+        // Create every missing key along the path.
+        std::string path = RegistryRoot() + "/" + key.hive;
+        std::vector<std::string> chain = {path};
+        for (const std::string& c : key.components)
+            chain.push_back(chain.back() + "/" + EscapeComponent(c));
+        std::string root = RegistryRoot();
+        for (size_t i = 0; i < root.size(); ++i) {
+            if (root[i] == '/' && i > 0)
+                ::mkdir(root.substr(0, i).c_str(), 0700);
+        }
+        ::mkdir(root.c_str(), 0700);
+        for (const std::string& step : chain) {
+            std::string host = ResolveHostPath(step);
+            if (::mkdir(host.c_str(), 0700) == 0)
+                ForgetDirectoryListing(ParentOf(host));
+        }
+        folder = KeyFolder(key);
+        if (!IsDirectory(folder))
+            return ERROR_CANTWRITE;
+    }
+    if (disposition)
+        *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *result = reinterpret_cast<HKEY>(AddHandle(std::make_shared<KeyObject>(key)));
+    return ERROR_SUCCESS;
+}
+
+// Converts stored data to what the caller asked for: strings as ANSI or as wchar_t units.
+std::string ExternalData(const RegistryValue& v, bool wide)
+{
+    if (!IsStringType(v.type))
+        return v.data;
+    if (!wide)
+        return Utf8ToAnsi(v.data);
+    std::wstring w = Utf8ToWide(v.data);
+    return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(wchar_t));
+}
+
+std::string InternalData(DWORD type, const BYTE* data, DWORD size, bool wide)
+{
+    std::string raw(reinterpret_cast<const char*>(data), size);
+    if (!IsStringType(type))
+        return raw;
+    if (!wide)
+        return AnsiToUtf8(raw);
+    std::wstring w(size / sizeof(wchar_t), L'\0');
+    std::memcpy(w.data(), data, w.size() * sizeof(wchar_t));
+    return WideToUtf8(w);
+}
+
+LSTATUS QueryValue(HKEY handle, const std::string& name, LPDWORD type, LPBYTE data, LPDWORD dataSize,
+                   bool wide)
+{
+    KeyObject key;
+    if (!KeyFromHandle(handle, key))
+        return ERROR_INVALID_HANDLE;
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    std::vector<RegistryValue> values;
+    std::string folder = KeyFolder(key);
+    if (!IsDirectory(folder))
+        return ERROR_KEY_DELETED;
+    LSTATUS rc = LoadValues(folder, values);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    RegistryValue* v = FindValue(values, name);
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    std::string out = ExternalData(*v, wide);
+    if (type)
+        *type = v->type;
+    if (!dataSize)
+        return ERROR_SUCCESS;
+    DWORD needed = static_cast<DWORD>(out.size());
+    if (data && *dataSize < needed) {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data)
+        std::memcpy(data, out.data(), out.size());
+    *dataSize = needed;
+    return ERROR_SUCCESS;
+}
+
+std::string TraceData(const RegistryValue& v)
+{
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        uint32_t d;
+        std::memcpy(&d, v.data.data(), 4);
+        return "REG_DWORD " + std::to_string(d);
+    }
+    if (IsStringType(v.type)) {
+        std::string s = v.data;
+        while (!s.empty() && s.back() == '\0')
+            s.pop_back();
+        return "REG_SZ \"" + s + "\"";
+    }
+    return "type " + std::to_string(v.type) + ", " + std::to_string(v.data.size()) + " bytes";
+}
+
+LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* data, DWORD size, bool wide)
+{
+    KeyObject key;
+    if (!KeyFromHandle(handle, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if ((!data && size) || size > kRegistryMaxDataBytes || name.size() > kRegistryMaxNameBytes ||
+        (type == REG_DWORD && size != 4))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    std::string folder = KeyFolder(key);
+    if (!IsDirectory(folder))
+        return ERROR_KEY_DELETED;
+    std::vector<RegistryValue> values;
+    LSTATUS rc = LoadValues(folder, values);
+    if (rc == ERROR_BADDB)
+        values.clear(); // a damaged file is replaced rather than left blocking every write
+    else if (rc != ERROR_SUCCESS)
+        return rc;
+    RegistryValue* v = FindValue(values, name);
+    if (!v) {
+        values.push_back(RegistryValue{name, type, {}});
+        v = &values.back();
+    }
+    v->type = type;
+    v->data = data ? InternalData(type, data, size, wide) : std::string();
+    rc = StoreValues(folder, values);
+    if (rc == ERROR_SUCCESS)
+        PavoTrace("registry write " + DisplayName(key) + " \"" + v->name + "\" = " + TraceData(*v));
+    return rc;
+}
+
+LSTATUS DeleteValue(HKEY handle, const std::string& name)
+{
+    KeyObject key;
+    if (!KeyFromHandle(handle, key))
+        return ERROR_INVALID_HANDLE;
+    if (!(key.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    std::string folder = KeyFolder(key);
+    std::vector<RegistryValue> values;
+    LSTATUS rc = LoadValues(folder, values);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    RegistryValue* v = FindValue(values, name);
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    std::string shown = v->name;
+    values.erase(values.begin() + (v - values.data()));
+    rc = StoreValues(folder, values);
+    if (rc == ERROR_SUCCESS)
+        PavoTrace("registry delete " + DisplayName(key) + " \"" + shown + "\"");
+    return rc;
+}
+
+std::string FromAnsi(LPCSTR s)
+{
+    return s ? AnsiToUtf8(s) : std::string();
+}
+
+std::string FromWide(LPCWSTR s)
+{
+    return s ? WideToUtf8(s) : std::string();
+}
+
+} // namespace
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result)
+{
+    return OpenKey(key, FromAnsi(subKey), access, false, result, nullptr);
+}
+
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
+{
+    return OpenKey(key, FromWide(subKey), access, false, result, nullptr);
+}
+
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES,
+                        PHKEY result, LPDWORD disposition)
+{
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    return OpenKey(key, FromAnsi(subKey), access, true, result, disposition);
+}
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES,
+                        PHKEY result, LPDWORD disposition)
+{
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    return OpenKey(key, FromWide(subKey), access, true, result, disposition);
+}
+
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize)
+{
+    return QueryValue(key, FromAnsi(valueName), type, data, dataSize, false);
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize)
+{
+    return QueryValue(key, FromWide(valueName), type, data, dataSize, true);
+}
+
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    return SetValue(key, FromAnsi(valueName), type, data, dataSize, false);
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    return SetValue(key, FromWide(valueName), type, data, dataSize, true);
+}
+
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
+    return DeleteValue(key, FromAnsi(valueName));
+}
+
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName)
+{
+    return DeleteValue(key, FromWide(valueName));
+}
+
+LSTATUS RegCloseKey(HKEY key)
+{
+    if (HiveName(key))
+        return ERROR_SUCCESS;
+    if (!FindHandleAs<KeyObject>(reinterpret_cast<HANDLE>(key)) ||
+        !RemoveHandle(reinterpret_cast<HANDLE>(key)))
+        return ERROR_INVALID_HANDLE;
+    return ERROR_SUCCESS;
+}

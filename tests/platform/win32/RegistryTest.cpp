@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "TempDir.h"
+#include "platform/win32/RegistryFile.h"
+#include "platform/win32/Win32.h"
+
+namespace {
+
+// Each test gets its own registry folder and trace file.
+class Registry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("PAVO_REGISTRY_DIR", (dir / "reg").c_str(), 1);
+        ::setenv("PAVO_TRACE", (dir / "trace.txt").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("PAVO_REGISTRY_DIR");
+        ::unsetenv("PAVO_TRACE");
+    }
+    TempDir dir;
+};
+
+HKEY CreateKey(const char* path)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, const_cast<LPSTR>("Key"), REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              static_cast<LSTATUS>(ERROR_SUCCESS));
+    return key;
+}
+
+} // namespace
+
+TEST_F(Registry, ValuesSurviveAReopen)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Brightleaf\\Lanternmoor", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    DWORD volume = 75;
+    ASSERT_EQ(RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4),
+              ERROR_SUCCESS);
+    const char name[] = "\xc8\xe3\xf0\xee\xea"; // "Игрок" in Windows-1251
+    ASSERT_EQ(RegSetValueExA(key, "Player", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name),
+              ERROR_SUCCESS);
+    const BYTE blob[] = {0, 1, 2, 0xFF};
+    ASSERT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, blob, sizeof blob), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    // Reopened with other spellings.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\BRIGHTLEAF\\lanternmoor", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD type = 0, got = 0, size = sizeof got;
+    ASSERT_EQ(RegQueryValueExA(key, "VOLUME", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(got, 75u);
+    EXPECT_EQ(size, 4u);
+
+    char text[32];
+    size = sizeof text;
+    ASSERT_EQ(RegQueryValueExA(key, "player", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, sizeof name);
+    EXPECT_STREQ(text, name);
+    wchar_t wide[32];
+    size = sizeof wide;
+    ASSERT_EQ(RegQueryValueExW(key, L"Player", nullptr, &type, reinterpret_cast<BYTE*>(wide), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, 6 * sizeof(wchar_t));
+    EXPECT_EQ(std::wstring(wide), L"\x0418\x0433\x0440\x043e\x043a");
+
+    BYTE back[8];
+    size = sizeof back;
+    ASSERT_EQ(RegQueryValueExA(key, "Blob", nullptr, &type, back, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), size),
+              std::string(reinterpret_cast<const char*>(blob), 4));
+    // A read-only key refuses writes.
+    EXPECT_EQ(RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+
+    key = CreateKey("Software\\Brightleaf\\Lanternmoor");
+    HKEY again = CreateKey("Software\\Brightleaf\\Lanternmoor");
+    RegCloseKey(again);
+    EXPECT_EQ(RegDeleteValueA(key, "volume"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "volume"), ERROR_FILE_NOT_FOUND);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "Volume", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    std::ifstream trace(dir / "trace.txt");
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(trace, line)) {
+        all += line + "|";
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4) << all;
+    EXPECT_NE(
+        all.find(
+            "registry write HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Lanternmoor \"Volume\" = REG_DWORD 75"),
+        std::string::npos)
+        << all;
+}
+
+TEST_F(Registry, DocumentedErrorsAndSizeQueries)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nobody", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DataAccess", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+
+    key = CreateKey("Software\\Test");
+    const char text[] = "a longer text value";
+    ASSERT_EQ(RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, nullptr, &size), ERROR_SUCCESS); // size query
+    EXPECT_EQ(size, sizeof text);
+    char small[4];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS); // exists
+    EXPECT_EQ(RegSetValueExA(key, "Bad", 0, REG_DWORD, reinterpret_cast<const BYTE*>(text), 3),
+              ERROR_INVALID_PARAMETER);
+    // Key names cannot climb out of the registry folder.
+    HKEY odd = CreateKey("..\\..\\escape/also");
+    ASSERT_NE(odd, nullptr);
+    RegCloseKey(odd);
+    EXPECT_FALSE(std::filesystem::exists(dir / "escape"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "reg/HKEY_CURRENT_USER/%2E./%2E./escape%2Falso"));
+    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+}
+
+TEST_F(Registry, DamagedValuesFileReadsAsBadAndIsReplacedOnWrite)
+{
+    HKEY key = CreateKey("Software\\Damaged");
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(key, "One", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    std::string file = dir / "reg/HKEY_CURRENT_USER/Software/Damaged/@values";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ofstream(file, std::ios::binary | std::ios::app) << "\x10\x00"; // a torn record
+    DWORD got = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "One", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_BADDB);
+    ASSERT_EQ(RegSetValueExA(key, "Two", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Two", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(RegistryFile, RoundTripAndBoundedParsing)
+{
+    using Pavo::Platform::RegistryValue;
+    std::vector<RegistryValue> values = {
+        {"A", 4, std::string("\x01\x00\x00\x00", 4)}, {"", 1, "text"}, {"B", 3, ""}};
+    std::string bytes = Pavo::Platform::SerializeRegistryValues(values);
+    std::vector<RegistryValue> back;
+    ASSERT_TRUE(Pavo::Platform::ParseRegistryValues(bytes, back));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].data, values[0].data);
+    EXPECT_EQ(back[1].data, "text");
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        bool ok = Pavo::Platform::ParseRegistryValues(bytes.substr(0, cut), back);
+        // Only cuts at record boundaries parse (the header alone is an empty key).
+        EXPECT_EQ(ok, cut == 8 || cut == 8 + 12 + 1 + 4 || cut == 8 + 12 + 1 + 4 + 12 + 4) << cut;
+    }
+    std::string huge =
+        bytes.substr(0, 8) + std::string("\xff\xff\xff\x7f\x01\x00\x00\x00\x00\x00\x00\x00", 12);
+    EXPECT_FALSE(Pavo::Platform::ParseRegistryValues(huge, back));
+    EXPECT_TRUE(back.empty());
+}
