@@ -71,14 +71,15 @@ bool Ready(Codec& c)
         return true;
     c.lookupPending = false;
     // Decorated names: "_" + name + "@" + bytes of arguments.
-    bool all = Lookup(c.module, "_J2K_getVersion@0", &c.getVersion) &
-               Lookup(c.module, "_J2K_OpenCustom@8", &c.openCustom) &
-               Lookup(c.module, "_J2K_OpenFile@4", &c.openFile) & Lookup(c.module, "_J2K_Close@4", &c.close) &
-               Lookup(c.module, "_J2K_GetInfo@16", &c.getInfo) &
-               Lookup(c.module, "_J2K_GetResolutionDimensions@16", &c.getResolutionDimensions) &
-               Lookup(c.module, "_J2K_Decode@20", &c.decode) &
-               Lookup(c.module, "_J2K_getLastError@0", &c.getLastError) &
-               Lookup(c.module, "_J2K_getErrorStr@4", &c.getErrorStr);
+    int found = Lookup(c.module, "_J2K_getVersion@0", &c.getVersion) +
+                Lookup(c.module, "_J2K_OpenCustom@8", &c.openCustom) +
+                Lookup(c.module, "_J2K_OpenFile@4", &c.openFile) +
+                Lookup(c.module, "_J2K_Close@4", &c.close) + Lookup(c.module, "_J2K_GetInfo@16", &c.getInfo) +
+                Lookup(c.module, "_J2K_GetResolutionDimensions@16", &c.getResolutionDimensions) +
+                Lookup(c.module, "_J2K_Decode@20", &c.decode) +
+                Lookup(c.module, "_J2K_getLastError@0", &c.getLastError) +
+                Lookup(c.module, "_J2K_getErrorStr@4", &c.getErrorStr);
+    bool all = found == 9;
     if (!all || c.getVersion() < kMinimumVersion) {
         UnloadLocked(c);
         return false;
