@@ -18,6 +18,7 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModule.h"
 #include "platform/win32/WinRand.h"
 #include "platform/win32/WinRegistry.h"

@@ -1,0 +1,148 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/WinDebug.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinText.h"
+
+namespace {
+
+std::mutex g_presenterMutex;
+PavoMessageBoxPresenter g_presenter;
+
+std::vector<int> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE:
+        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default:
+        return {IDOK};
+    }
+}
+
+const char* AnswerName(int id)
+{
+    switch (id) {
+    case IDOK:
+        return "IDOK";
+    case IDCANCEL:
+        return "IDCANCEL";
+    case IDABORT:
+        return "IDABORT";
+    case IDRETRY:
+        return "IDRETRY";
+    case IDIGNORE:
+        return "IDIGNORE";
+    case IDYES:
+        return "IDYES";
+    case IDNO:
+        return "IDNO";
+    case IDTRYAGAIN:
+        return "IDTRYAGAIN";
+    case IDCONTINUE:
+        return "IDCONTINUE";
+    default:
+        return "0";
+    }
+}
+
+int HeadlessAnswer(UINT type)
+{
+    std::vector<int> buttons = ButtonsOf(type);
+    const char* wanted = std::getenv("PAVO_BOX_ANSWER");
+    int id = 0;
+    if (wanted) {
+        if (std::strcmp(wanted, "ok") == 0)
+            id = IDOK;
+        else if (std::strcmp(wanted, "cancel") == 0)
+            id = IDCANCEL;
+        else if (std::strcmp(wanted, "yes") == 0)
+            id = IDYES;
+        else if (std::strcmp(wanted, "no") == 0)
+            id = IDNO;
+    }
+    for (int b : buttons) {
+        if (b == id)
+            return id;
+    }
+    return buttons.front();
+}
+
+std::string Quoted(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    int answer = 0;
+    if (!PavoIsHeadless()) {
+        PavoMessageBoxPresenter presenter;
+        {
+            std::lock_guard<std::mutex> lock(g_presenterMutex);
+            presenter = g_presenter;
+        }
+        if (presenter)
+            answer = presenter(owner, text, caption, type);
+    }
+    bool shown = answer != 0;
+    if (!shown) {
+        answer = HeadlessAnswer(type);
+        std::fprintf(stderr, "[message box] %s: %s -> %s\n", caption.c_str(), text.c_str(),
+                     AnswerName(answer));
+        std::fflush(stderr);
+    }
+    PavoTrace("message box caption=" + Quoted(caption) + " text=" + Quoted(text) +
+              " answer=" + AnswerName(answer));
+    return answer;
+}
+
+} // namespace
+
+bool PavoIsHeadless()
+{
+    const char* headless = std::getenv("PAVO_HEADLESS");
+    if (headless && std::strcmp(headless, "1") == 0)
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(x11 && *x11) && !(wayland && *wayland);
+}
+
+void PavoSetMessageBoxPresenter(PavoMessageBoxPresenter presenter)
+{
+    std::lock_guard<std::mutex> lock(g_presenterMutex);
+    g_presenter = std::move(presenter);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    // A null caption is shown as "Error", as documented.
+    return ShowBox(owner, Pavo::Platform::AnsiToUtf8(text ? text : ""),
+                   caption ? Pavo::Platform::AnsiToUtf8(caption) : "Error", type);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    return ShowBox(owner, Pavo::Platform::WideToUtf8(text ? text : L""),
+                   caption ? Pavo::Platform::WideToUtf8(caption) : "Error", type);
+}
