@@ -42,7 +42,7 @@ void RasterizeMatrixQuad(Image* texture, float x, float y, const Matrix3x3& m, c
                          const Color& colour, const Rect& src, void* bits, int pitch, int format, bool smooth)
 {
     MemoryImage* image = dynamic_cast<MemoryImage*>(texture);
-    if (image == nullptr)
+    if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return;
     const float tw = float(image->GetWidth());
     const float th = float(image->GetHeight());

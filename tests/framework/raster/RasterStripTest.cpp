@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
+#include <vector>
 
 using namespace Pavo;
 using RasterTest::Target;
@@ -126,4 +128,34 @@ TEST(RasterStrip, ExtremeFloatsStayInsideTheClip)
             if (x < 4 || x >= 14 || y < 4 || y >= 14) {
                 ASSERT_EQ(t.At(x, y), 0u) << x << "," << y;
             }
+}
+
+TEST(RasterStrip, ConcurrentDrawsShareNoState)
+{
+    // The kernel table is built at compile time and clipping keeps its vertices on the stack, so two
+    // threads drawing clipped strips at once get what each gets alone.
+    std::vector<uint32_t> texels(16 * 16);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint32_t(i * 0x9E3779B9u) | 0x40000000u;
+    const RasterSource source{texels.data(), 16, 16, true};
+    auto draw = [&](int seed, Target& t) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> coord(-20, 60), uv(0, 1);
+        for (int n = 0; n < 300; ++n) {
+            TexturedVertex strip[4];
+            for (auto& v : strip)
+                v = TexturedVertex{coord(rng), coord(rng), uv(rng), uv(rng), 0xC0FFFFFFu - uint32_t(n)};
+            DrawStrip(t, strip, 4, &source, Color(200, 180, 255, 230), Rect(1, 2, 36, 30), n & 1, true);
+        }
+    };
+    Target alone1(0x8888, 40, 40, 0x80000000), alone2(0x8888, 40, 40, 0x80000000);
+    draw(1, alone1);
+    draw(2, alone2);
+    Target together1(0x8888, 40, 40, 0x80000000), together2(0x8888, 40, 40, 0x80000000);
+    std::thread a([&] { draw(1, together1); });
+    std::thread b([&] { draw(2, together2); });
+    a.join();
+    b.join();
+    EXPECT_EQ(together1.pixels32, alone1.pixels32);
+    EXPECT_EQ(together2.pixels32, alone2.pixels32);
 }
