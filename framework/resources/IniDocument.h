@@ -138,6 +138,9 @@ public:
     static bool LoadFile(const char* path, IniDocument& document);
     // To the disk, replacing the file atomically; false when it cannot be written.
     static bool SaveFile(const char* path, const IniDocument& document);
+    // The same for files named in UTF-16 (per-user files), read from the disk only.
+    static bool LoadFile(const wchar_t* path, IniDocument& document);
+    static bool SaveFile(const wchar_t* path, const IniDocument& document);
     // Clears the document and loads everything the stream yields (a wide stream's first two
     // bytes, the byte-order mark, are dropped unchecked).
     static void ReadAll(IniDocument& document, IniByteSource& stream);
@@ -214,7 +217,9 @@ protected:
 class IniStdIFile : public IniStdIStream
 {
 public:
+    // Windows-style names (ANSI code page, or UTF-16) resolved by the platform layer.
     explicit IniStdIFile(const char* path);
+    explicit IniStdIFile(const wchar_t* path);
     bool IsOpen() const { return mFile.is_open(); }
 
 private:

@@ -16,9 +16,8 @@ namespace {
 
 // Writes the bytes to a new file in the target's folder, flushes it to the disk and renames it
 // over the target, so an interrupted save never leaves half a file behind.
-bool WriteFileAtomic(const char* path, const std::string& bytes)
+bool WriteFileAtomic(const std::string& target, const std::string& bytes)
 {
-    std::string target = Platform::ResolveAnsiPath(path);
     if (target.empty())
         return false;
     static std::atomic<unsigned> counter{0};
@@ -384,7 +383,12 @@ size_t IniStdIStream::ReadBytes(void* buffer, size_t count)
 
 IniStdIFile::IniStdIFile(const char* path) : IniStdIStream(&mFile)
 {
-    mFile.open(path, std::ios::in | std::ios::binary);
+    mFile.open(Platform::ResolveAnsiPath(path), std::ios::in | std::ios::binary);
+}
+
+IniStdIFile::IniStdIFile(const wchar_t* path) : IniStdIStream(&mFile)
+{
+    mFile.open(Platform::ResolveWidePath(path), std::ios::in | std::ios::binary);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -616,7 +620,21 @@ template <class T> std::string IniDocument<T>::SerializeBytes() const
 
 template <class T> bool IniDocument<T>::SaveFile(const char* path, const IniDocument& document)
 {
-    return WriteFileAtomic(path, document.SerializeBytes());
+    return WriteFileAtomic(Platform::ResolveAnsiPath(path), document.SerializeBytes());
+}
+
+template <class T> bool IniDocument<T>::LoadFile(const wchar_t* path, IniDocument& document)
+{
+    IniStdIFile file(path);
+    if (!file.IsOpen())
+        return false;
+    ReadAll(document, file);
+    return true;
+}
+
+template <class T> bool IniDocument<T>::SaveFile(const wchar_t* path, const IniDocument& document)
+{
+    return WriteFileAtomic(Platform::ResolveWidePath(path), document.SerializeBytes());
 }
 
 template class IniReader<char>;
@@ -627,6 +645,10 @@ template bool IniDocument<char>::LoadFile(const char*, IniDocument<char>&);
 template bool IniDocument<wchar_t>::LoadFile(const char*, IniDocument<wchar_t>&);
 template bool IniDocument<char>::SaveFile(const char*, const IniDocument<char>&);
 template bool IniDocument<wchar_t>::SaveFile(const char*, const IniDocument<wchar_t>&);
+template bool IniDocument<char>::LoadFile(const wchar_t*, IniDocument<char>&);
+template bool IniDocument<wchar_t>::LoadFile(const wchar_t*, IniDocument<wchar_t>&);
+template bool IniDocument<char>::SaveFile(const wchar_t*, const IniDocument<char>&);
+template bool IniDocument<wchar_t>::SaveFile(const wchar_t*, const IniDocument<wchar_t>&);
 template std::string IniDocument<char>::Serialize() const;
 template std::wstring IniDocument<wchar_t>::Serialize() const;
 template std::string IniDocument<char>::SerializeBytes() const;

@@ -359,3 +359,28 @@ TEST_F(IniDocumentText, WalkModeShowsNodesWithoutStoring)
     IniReader<char> none(doc, missing);
     EXPECT_EQ(none.cursor, IniDocument<char>::EndCursor());
 }
+
+TEST_F(IniDocumentText, WindowsNamesResolveOnTheDisk)
+{
+    // Backslashes and a folder matched without regard to case, through both name widths.
+    fs::create_directories(mDir / "Profiles");
+    std::wstring wideDir(mDir.wstring());
+    std::wstring name = wideDir + L"\\profiles\\\u0416.ini";
+    IniDocument<wchar_t> doc;
+    *doc.AddKey(doc.AddSection(L"Main"), L"Profile").value = L"\"Ann\"";
+    ASSERT_TRUE(IniDocument<wchar_t>::SaveFile(name.c_str(), doc));
+    EXPECT_TRUE(fs::exists(mDir / "Profiles" / "\xD0\x96.ini"));
+    IniDocument<wchar_t> back;
+    ASSERT_TRUE(IniDocument<wchar_t>::LoadFile(name.c_str(), back));
+    EXPECT_EQ(back.Find(L"main", L"profile").GetValue(), L"\"Ann\"");
+    EXPECT_FALSE(IniDocument<wchar_t>::LoadFile((wideDir + L"\\nothing.ini").c_str(), back));
+    EXPECT_TRUE(back.HasKey(L"Main", L"Profile"));
+
+    std::string narrow = mDir.string() + "\\PROFILES\\a.prf";
+    IniDocument<char> n;
+    *n.AddKey(n.AddSection("S"), "k").value = "v";
+    ASSERT_TRUE(IniDocument<char>::SaveFile(narrow.c_str(), n));
+    EXPECT_TRUE(fs::exists(mDir / "Profiles" / "a.prf"));
+    IniStdIFile file(narrow.c_str());
+    EXPECT_TRUE(file.IsOpen());
+}
