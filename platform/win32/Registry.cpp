@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -194,6 +195,71 @@ LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>&
     return ERROR_SUCCESS;
 }
 
+// The processor description Windows keeps under HKLM, answered from /proc/cpuinfo (first processor).
+bool IsProcessorKey(const KeyObject& key)
+{
+    static const char* const path[] = {"hardware", "description", "system", "centralprocessor", "0"};
+    if (key.hive != "HKEY_LOCAL_MACHINE" || key.components.size() != 5)
+        return false;
+    for (size_t i = 0; i < 5; ++i) {
+        if (FoldName(key.components[i]) != path[i])
+            return false;
+    }
+    return true;
+}
+
+std::vector<RegistryValue> ProcessorValues()
+{
+    std::vector<RegistryValue> values;
+    std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+    if (!f)
+        return values;
+    std::string vendor, name, family, model, stepping;
+    double mhz = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l = line;
+        if (l == "\n")
+            break; // the first processor's block ends here
+        size_t colon = l.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string k = l.substr(0, colon), v = l.substr(colon + 1);
+        while (!k.empty() && (k.back() == ' ' || k.back() == '\t'))
+            k.pop_back();
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+            v.erase(0, 1);
+        while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+            v.pop_back();
+        if (k == "vendor_id")
+            vendor = v;
+        else if (k == "model name")
+            name = v;
+        else if (k == "cpu family")
+            family = v;
+        else if (k == "model")
+            model = v;
+        else if (k == "stepping")
+            stepping = v;
+        else if (k == "cpu MHz")
+            mhz = std::atof(v.c_str());
+    }
+    std::fclose(f);
+    auto text = [&](const char* valueName, const std::string& value) {
+        if (!value.empty())
+            values.push_back(RegistryValue{valueName, REG_SZ, value + std::string(1, '\0')});
+    };
+    if (!family.empty())
+        text("Identifier", "x86 Family " + family + " Model " + model + " Stepping " + stepping);
+    text("VendorIdentifier", vendor);
+    text("ProcessorNameString", name);
+    if (mhz > 0) {
+        uint32_t d = static_cast<uint32_t>(mhz + 0.5);
+        values.push_back(RegistryValue{"~MHz", REG_DWORD, std::string(reinterpret_cast<const char*>(&d), 4)});
+    }
+    return values;
+}
+
 RegistryValue* FindValue(std::vector<RegistryValue>& values, const std::string& name)
 {
     std::string folded = FoldName(name);
@@ -224,7 +290,7 @@ LSTATUS OpenKey(HKEY parent, const std::string& subKey, REGSAM access, bool crea
 
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    bool existed = IsDirectory(folder);
+    bool existed = IsDirectory(folder) || IsProcessorKey(key);
     if (!existed) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
@@ -288,11 +354,17 @@ LSTATUS QueryValue(HKEY handle, const std::string& name, LPDWORD type, LPBYTE da
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::vector<RegistryValue> values;
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder))
+    if (IsDirectory(folder)) {
+        LSTATUS rc = LoadValues(folder, values);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    } else if (!IsProcessorKey(key)) {
         return ERROR_KEY_DELETED;
-    LSTATUS rc = LoadValues(folder, values);
-    if (rc != ERROR_SUCCESS)
-        return rc;
+    }
+    if (IsProcessorKey(key)) {
+        std::vector<RegistryValue> system = ProcessorValues();
+        values.insert(values.begin(), system.begin(), system.end());
+    }
     RegistryValue* v = FindValue(values, name);
     if (!v)
         return ERROR_FILE_NOT_FOUND;
@@ -333,7 +405,7 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
     KeyObject key;
     if (!KeyFromHandle(handle, key))
         return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_SET_VALUE))
+    if (!(key.access & KEY_SET_VALUE) || IsProcessorKey(key))
         return ERROR_ACCESS_DENIED;
     if ((!data && size) || size > kRegistryMaxDataBytes || name.size() > kRegistryMaxNameBytes ||
         (type == REG_DWORD && size != 4))

@@ -1,6 +1,8 @@
 // The registry, stored in files: one folder per hive and key under PAVO_REGISTRY_DIR (default
 // $XDG_CONFIG_HOME/lanternmoor/registry, or ~/.config/...), one values file per key, each write
 // atomic (temporary file, flush, rename).  Key and value names compare case-insensitively.
+// HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0 answers "Identifier",
+// "VendorIdentifier", "ProcessorNameString" and "~MHz" from /proc/cpuinfo (read-only).
 // Results are the documented error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA, ...).
 #pragma once
 

@@ -79,9 +79,13 @@ TEST(CrtFile, TextModePositionsAreFileOffsets)
     ASSERT_EQ(fseek(f, pos, SEEK_SET), 0);
     ASSERT_TRUE(fgets(line, sizeof line, f));
     EXPECT_STREQ(line, "two\n");
-    int c = fgetc(f);
-    EXPECT_EQ(c, 't');
-    EXPECT_EQ(ungetc(c, f), 't');
+    // Several bytes pushed back come out again in reverse order of pushing.
+    ASSERT_EQ(fgetc(f), 't');
+    ASSERT_EQ(fgetc(f), 'h');
+    ASSERT_EQ(fgetc(f), 'r');
+    EXPECT_EQ(ungetc('r', f), 'r');
+    EXPECT_EQ(ungetc('h', f), 'h');
+    EXPECT_EQ(ungetc('t', f), 't');
     ASSERT_TRUE(fgets(line, sizeof line, f));
     EXPECT_STREQ(line, "three\n");
     EXPECT_EQ(fgetc(f), EOF);

@@ -189,3 +189,42 @@ TEST(RegistryFile, RoundTripAndBoundedParsing)
     EXPECT_FALSE(Pavo::Platform::ParseRegistryValues(huge, back));
     EXPECT_TRUE(back.empty());
 }
+
+TEST_F(Registry, ProcessorDescriptionComesFromTheMachine)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string all((std::istreambuf_iterator<char>(cpuinfo)), {});
+    char text[256];
+    DWORD type = 0, size = sizeof text;
+    if (all.find("vendor_id") != std::string::npos) {
+        ASSERT_EQ(
+            RegQueryValueExA(key, "VendorIdentifier", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+        EXPECT_EQ(type, REG_SZ);
+        EXPECT_NE(all.find(text), std::string::npos) << text;
+        size = sizeof text;
+        ASSERT_EQ(RegQueryValueExA(key, "Identifier", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::string(text).rfind("x86 Family ", 0), 0u) << text;
+    }
+    DWORD mhz = 0;
+    size = 4;
+    if (all.find("cpu MHz") != std::string::npos) {
+        ASSERT_EQ(RegQueryValueExA(key, "~MHz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_GT(mhz, 0u);
+    }
+    EXPECT_EQ(RegQueryValueExA(key, "Nothing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                            KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "~MHz", 0, REG_DWORD, reinterpret_cast<BYTE*>(&mhz), 4),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+}
