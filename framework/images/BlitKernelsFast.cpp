@@ -1,5 +1,10 @@
-// Fast kernels: the same integer results as the straightforward ones in BlitKernels.cpp, with
-// divisions replaced by exact tables and channels blended four pixels at a time with SSE2.
+// Fast kernels: the same integer results as the straightforward ones in BlitKernels.cpp, four pixels
+// at a time with SSE2.
+//
+// Channels are worked on in two 16-bit-lane forms of a register of four pixels, with no unpacking:
+// "rb" = pixel & 0x00FF00FF (blue in the low lane, red in the high lane) and "ga" = pixel >> 8 per
+// 16-bit lane (green low, alpha high). Products of two 8-bit values fit a lane; every formula below
+// is arranged so that its sums do too.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -37,55 +42,98 @@ uint32_t B(uint32_t p)
 const __m128i kZero = _mm_setzero_si128();
 const __m128i kAlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 const __m128i kColourMask = _mm_set1_epi32(0x00FFFFFF);
-// 16-bit lanes holding the blue channel of each of the two pixels in a register.
-const __m128i kBlueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+const __m128i kRB = _mm_set1_epi32(0x00FF00FF);
+const __m128i kLowLane = _mm_set1_epi32(0x0000FFFF);
+const __m128i kGreen = _mm_set1_epi32(0x0000FF00);
 
-// Per-pixel weights (one 32-bit lane per pixel, value 0..256) spread to the 16-bit lanes of
-// the low two and high two pixels.
-void SpreadWeights(__m128i w32, __m128i& lo, __m128i& hi)
+__m128i Load(const uint32_t* p)
 {
-    const __m128i w = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
-    lo = _mm_unpacklo_epi32(w, w);
-    hi = _mm_unpackhi_epi32(w, w);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void Store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+__m128i RBOf(__m128i v)
+{
+    return _mm_and_si128(v, kRB);
+}
+__m128i GAOf(__m128i v)
+{
+    return _mm_srli_epi16(v, 8);
+}
+// A per-pixel value (32-bit lanes, below 65536) in both 16-bit lanes of its pixel.
+__m128i Widen(__m128i w32)
+{
+    return _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+}
+// Low lanes of lowPart with high lanes of highPart.
+__m128i Lanes(__m128i lowPart, __m128i highPart)
+{
+    return _mm_or_si128(_mm_and_si128(kLowLane, lowPart), _mm_andnot_si128(kLowLane, highPart));
 }
 
-// Red and green: (s * l + d * (256 - l)) >> 8; blue: ((s * l) >> 8) + ((d * (256 - l)) >> 8).
-// Every product and the red/green sum stay below 65536.
-__m128i BlendHalf(__m128i s16, __m128i d16, __m128i l, __m128i il)
+bool AllOpaque(__m128i v)
 {
-    const __m128i ps = _mm_mullo_epi16(s16, l);
-    const __m128i pd = _mm_mullo_epi16(d16, il);
-    const __m128i joint = _mm_srli_epi16(_mm_add_epi16(ps, pd), 8);
-    const __m128i split = _mm_add_epi16(_mm_srli_epi16(ps, 8), _mm_srli_epi16(pd, 8));
-    return _mm_or_si128(_mm_and_si128(kBlueLanes, split), _mm_andnot_si128(kBlueLanes, joint));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, kAlphaMask), kAlphaMask)) == 0xFFFF;
+}
+bool AllTransparent(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, kAlphaMask), kZero)) == 0xFFFF;
 }
 
-// Four pixels blended with per-pixel source weights l (32-bit lanes); the alpha bytes of the
-// result are left 0.
+// Whether the n pixels at p all have alpha 255.
+bool RowOpaque(const uint32_t* p, int n)
+{
+    __m128i all = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        all = _mm_and_si128(all, Load(p + i));
+    uint32_t rest = 0xFFFFFFFFu;
+    for (; i < n; ++i)
+        rest &= p[i];
+    return AllOpaque(all) && (rest >> 24) == 255;
+}
+
+// Red and green (s * l + d * (256 - l)) >> 8, blue ((s * l) >> 8) + ((d * (256 - l)) >> 8), with
+// per-pixel weights l (32-bit lanes, 0..255); alpha bytes 0.
 __m128i BlendColours(__m128i s, __m128i d, __m128i l32)
 {
-    __m128i llo, lhi, ilo, ihi;
-    SpreadWeights(l32, llo, lhi);
-    SpreadWeights(_mm_sub_epi32(_mm_set1_epi32(256), l32), ilo, ihi);
-    const __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, kZero), _mm_unpacklo_epi8(d, kZero), llo, ilo);
-    const __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, kZero), _mm_unpackhi_epi8(d, kZero), lhi, ihi);
-    return _mm_and_si128(_mm_packus_epi16(lo, hi), kColourMask);
+    const __m128i lw = Widen(l32);
+    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), lw);
+    const __m128i ps = _mm_mullo_epi16(RBOf(s), lw), pd = _mm_mullo_epi16(RBOf(d), iw);
+    const __m128i red = _mm_srli_epi16(_mm_add_epi16(ps, pd), 8);
+    const __m128i blue = _mm_add_epi16(_mm_srli_epi16(ps, 8), _mm_srli_epi16(pd, 8));
+    const __m128i g = _mm_add_epi16(_mm_mullo_epi16(GAOf(s), lw), _mm_mullo_epi16(GAOf(d), iw));
+    return _mm_or_si128(Lanes(blue, red), _mm_and_si128(g, kGreen));
+}
+
+// floor(x / 255) for 0 <= x <= 65025, in 32-bit lanes.
+__m128i Div255(__m128i x)
+{
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+}
+
+// The over-blend's new alpha h = da + (255 - da) * s / 255 and source weight l = s * 255 / h, four
+// lanes at a time. The quotient is exact in single precision (s * 255 < 2^16, h <= 255); h = 0
+// happens only with s = 0 and gives l = 0.
+void OverWeights(__m128i s, __m128i da, __m128i& h, __m128i& l)
+{
+    h = _mm_add_epi32(da, Div255(_mm_madd_epi16(_mm_sub_epi32(_mm_set1_epi32(255), da), s)));
+    const __m128i num = _mm_sub_epi32(_mm_slli_epi32(s, 8), s);
+    const __m128i hz = _mm_or_si128(h, _mm_and_si128(_mm_cmpeq_epi32(h, kZero), _mm_set1_epi32(1)));
+    l = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(hz)));
 }
 
 // The over-blend of four source pixels onto four destination pixels, blue rounded apart.
 __m128i OverFour(__m128i s, __m128i d)
 {
-    alignas(16) uint32_t sp[4], dp[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sp), s);
-    _mm_store_si128(reinterpret_cast<__m128i*>(dp), d);
-    const uint16_t* hl = OverBlendTable();
-    const uint32_t e0 = hl[(dp[0] >> 24) << 8 | sp[0] >> 24], e1 = hl[(dp[1] >> 24) << 8 | sp[1] >> 24];
-    const uint32_t e2 = hl[(dp[2] >> 24) << 8 | sp[2] >> 24], e3 = hl[(dp[3] >> 24) << 8 | sp[3] >> 24];
-    const __m128i e =
-        _mm_set_epi32(static_cast<int>(e3), static_cast<int>(e2), static_cast<int>(e1), static_cast<int>(e0));
-    const __m128i l = _mm_and_si128(e, _mm_set1_epi32(0xFF));
-    const __m128i h = _mm_slli_epi32(_mm_srli_epi32(e, 8), 24);
-    return _mm_or_si128(BlendColours(s, d, l), h);
+    const __m128i sa = _mm_srli_epi32(s, 24);
+    if (AllOpaque(d)) // h = 255, l = s
+        return _mm_or_si128(BlendColours(s, d, sa), kAlphaMask);
+    __m128i h, l;
+    OverWeights(sa, _mm_srli_epi32(d, 24), h, l);
+    return _mm_or_si128(BlendColours(s, d, l), _mm_slli_epi32(h, 24));
 }
 
 uint32_t OverOne(uint32_t s, uint32_t d)
@@ -98,32 +146,27 @@ uint32_t OverOne(uint32_t s, uint32_t d)
     return Pack(h, r, g, b);
 }
 
-__m128i Load(const uint32_t* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-void Store(uint32_t* p, __m128i v)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
 bool IsStandardTable(const uint8_t* sat)
 {
     const uint8_t* std = StandardSaturationTable();
     return sat == std || std::memcmp(sat, std, 512) == 0;
 }
 
-// Colourised blend with precomputed per-alpha source weights.
+// The colourised over-blend.
 struct Colorizer
 {
     Rgba c;
     bool grey;
     uint8_t weight[256]; // kA * sa / 255
+    __m128i krb, kg, ka;
 
     explicit Colorizer(const Rgba& colour) : c(colour), grey(colour.IsGrey())
     {
         for (uint32_t a = 0; a < 256; ++a)
             weight[a] = static_cast<uint8_t>(c.a * a / 255);
+        krb = _mm_set1_epi32(static_cast<int>(c.r << 16 | c.b));
+        kg = _mm_set1_epi32(static_cast<int>(c.g));
+        ka = _mm_set1_epi32(static_cast<int>(c.a));
     }
 
     void Apply(uint32_t sp, uint32_t& dp) const
@@ -148,6 +191,52 @@ struct Colorizer
         }
         dp = Pack(h, r, g, b);
     }
+
+    // With x = s * l and x * k = hi * 65536 + lo, the tint's red, (x * k + 256 * d * (256 - l)) >> 16,
+    // and green, (((x * k) >> 8) + d * (256 - l)) >> 8, are both hi + (((lo >> 8) + pd) >> 8) with
+    // pd = d * (256 - l); blue is hi + (pd >> 8). The grey form rounds t = (K * s) >> 8 first:
+    // red (t * l + pd) >> 8, blue ((t * l) >> 8) + (pd >> 8), green as the tint's.
+    static __m128i TintLane(__m128i x, __m128i k, __m128i pd)
+    {
+        const __m128i hi = _mm_mulhi_epu16(x, k), lo = _mm_mullo_epi16(x, k);
+        return _mm_add_epi16(hi, _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(lo, 8), pd), 8));
+    }
+
+    __m128i Four(__m128i s, __m128i d) const
+    {
+        __m128i h, l;
+        OverWeights(Div255(_mm_madd_epi16(_mm_srli_epi32(s, 24), ka)), _mm_srli_epi32(d, 24), h, l);
+        const __m128i lw = Widen(l);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), lw);
+        const __m128i srb = RBOf(s), pd = _mm_mullo_epi16(RBOf(d), iw);
+        __m128i rb;
+        if (!grey) {
+            const __m128i x = _mm_mullo_epi16(srb, lw);
+            const __m128i red = TintLane(x, krb, pd);
+            const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(x, krb), _mm_srli_epi16(pd, 8));
+            rb = Lanes(blue, red);
+        } else {
+            const __m128i tl = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(srb, krb), 8), lw);
+            const __m128i red = _mm_srli_epi16(_mm_add_epi16(tl, pd), 8);
+            const __m128i blue = _mm_add_epi16(_mm_srli_epi16(tl, 8), _mm_srli_epi16(pd, 8));
+            rb = Lanes(blue, red);
+        }
+        const __m128i g = TintLane(_mm_mullo_epi16(GAOf(s), lw), kg, _mm_mullo_epi16(GAOf(d), iw));
+        return _mm_or_si128(_mm_or_si128(rb, _mm_and_si128(_mm_slli_epi16(g, 8), kGreen)),
+                            _mm_slli_epi32(h, 24));
+    }
+
+    void Row(const uint32_t* s, uint32_t* d, int n) const
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = Load(s + i);
+            if (!AllTransparent(sv))
+                Store(d + i, Four(sv, Load(d + i)));
+        }
+        for (; i < n; ++i)
+            Apply(s[i], d[i]);
+    }
 };
 
 } // namespace
@@ -166,14 +255,20 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
     }
     // Over an opaque pixel the weight is kA and the new alpha 255, so each channel is
     // (c * kA + d * (256 - kA)) >> 8 = hi + ((lo + d * (256 - kA)) >> 8) with c * kA = hi * 256 + lo,
-    // which stays within 16 bits.
+    // whose sum stays within 16 bits.
     const uint32_t s = c.a;
     const uint32_t kr = c.r * s, kg = c.g * s, kb = c.b * s;
-    const __m128i klo = _mm_set_epi16(0, short(kr & 0xFF), short(kg & 0xFF), short(kb & 0xFF), 0,
-                                      short(kr & 0xFF), short(kg & 0xFF), short(kb & 0xFF));
-    const __m128i khi = _mm_set_epi16(0, short(kr >> 8), short(kg >> 8), short(kb >> 8), 0, short(kr >> 8),
-                                      short(kg >> 8), short(kb >> 8));
+    const __m128i loRB = _mm_set1_epi32(static_cast<int>((kr & 0xFF) << 16 | (kb & 0xFF)));
+    const __m128i hiRB = _mm_set1_epi32(static_cast<int>((kr >> 8) << 16 | (kb >> 8)));
+    const __m128i loG = _mm_set1_epi32(static_cast<int>(kg & 0xFF));
+    const __m128i hiG = _mm_set1_epi32(static_cast<int>((kg >> 8) << 8));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - s));
+    auto four = [&](__m128i d) {
+        const __m128i rb =
+            _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(RBOf(d), keep), loRB), 8), hiRB);
+        const __m128i g = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(GAOf(d), keep), loG), kGreen);
+        return _mm_or_si128(_mm_or_si128(rb, _mm_add_epi32(g, hiG)), kAlphaMask);
+    };
     const uint16_t* hl = OverBlendTable() + s;
     auto one = [&](uint32_t& p) {
         const uint32_t e = hl[A(p) << 8];
@@ -181,24 +276,33 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
         p = Pack(h, (c.r * l + R(p) * (256 - l)) >> 8, (c.g * l + G(p) * (256 - l)) >> 8,
                  (c.b * l + B(p) * (256 - l)) >> 8);
     };
+    const int width = r.mWidth;
+    // Whether a row is all opaque is learnt while the row above is drawn, which also brings it into
+    // the cache; opaque rows (the usual background) then run without a per-pixel test.
+    bool opaque = RowOpaque(dst.Row(r.mY) + r.mX, width);
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
         uint32_t* p = dst.Row(y) + r.mX;
+        const uint32_t* next = y + 1 < r.mY + r.mHeight ? dst.Row(y + 1) + r.mX : p;
         int i = 0;
-        for (; i + 4 <= r.mWidth; i += 4) {
-            const __m128i d = Load(p + i);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, kAlphaMask), kAlphaMask)) != 0xFFFF) {
-                for (int k = 0; k < 4; ++k)
-                    one(p[i + k]);
-                continue;
+        if (opaque) {
+            __m128i seen = _mm_set1_epi32(-1);
+            for (; i + 8 <= width; i += 8) {
+                seen = _mm_and_si128(seen, _mm_and_si128(Load(next + i), Load(next + i + 4)));
+                const __m128i d0 = Load(p + i), d1 = Load(p + i + 4);
+                Store(p + i, four(d0));
+                Store(p + i + 4, four(d1));
             }
-            __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, kZero), keep);
-            __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, kZero), keep);
-            lo = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(lo, klo), 8), khi);
-            hi = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(hi, klo), 8), khi);
-            Store(p + i, _mm_or_si128(_mm_packus_epi16(lo, hi), kAlphaMask));
+            uint32_t rest = 0xFFFFFFFFu;
+            for (int k = i; k < width; ++k)
+                rest &= next[k];
+            for (; i < width; ++i)
+                one(p[i]);
+            opaque = AllOpaque(seen) && (rest >> 24) == 255;
+        } else {
+            for (; i < width; ++i)
+                one(p[i]);
+            opaque = RowOpaque(next, width);
         }
-        for (; i < r.mWidth; ++i)
-            one(p[i]);
     }
 }
 
@@ -207,6 +311,7 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
 void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t* runs, int runsPitch,
               int width, int height)
 {
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         const uint8_t* run = runs + static_cast<intptr_t>(j) * runsPitch;
@@ -221,8 +326,17 @@ void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t*
                 int k = i;
                 for (; k + 4 <= i + n; k += 4) {
                     const __m128i sv = Load(s + k);
-                    const __m128i a = _mm_srli_epi32(sv, 24);
-                    Store(d + k, _mm_or_si128(BlendColours(sv, Load(d + k), a), kAlphaMask));
+                    Store(d + k,
+                          _mm_or_si128(BlendColours(sv, Load(d + k), _mm_srli_epi32(sv, 24)), kAlphaMask));
+                }
+                if (k < i + n && k + 4 <= width) {
+                    // The short tail as four lanes, writing back the pixels after the run unchanged.
+                    const __m128i sv = Load(s + k), dv = Load(d + k);
+                    const __m128i out =
+                        _mm_or_si128(BlendColours(sv, dv, _mm_srli_epi32(sv, 24)), kAlphaMask);
+                    const __m128i mine = _mm_cmplt_epi32(lane, _mm_set1_epi32(i + n - k));
+                    Store(d + k, _mm_or_si128(_mm_and_si128(mine, out), _mm_andnot_si128(mine, dv)));
+                    k = i + n;
                 }
                 for (; k < i + n; ++k) {
                     const uint32_t a = A(s[k]);
@@ -245,10 +359,8 @@ void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int
         int i = 0;
         for (; i + 4 <= width; i += 4) {
             const __m128i sv = Load(s + i);
-            const __m128i sa = _mm_and_si128(sv, kAlphaMask);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, kZero)) == 0xFFFF)
-                continue; // four transparent pixels
-            Store(d + i, OverFour(sv, Load(d + i)));
+            if (!AllTransparent(sv))
+                Store(d + i, OverFour(sv, Load(d + i)));
         }
         for (; i < width; ++i)
             if (A(s[i]) != 0)
@@ -259,12 +371,8 @@ void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int
 void BlitColorized(const Target& dst, int x, int y, const Source& src, int width, int height, const Rgba& c)
 {
     const Colorizer tint(c);
-    for (int j = 0; j < height; ++j) {
-        const uint32_t* s = src.Row(j);
-        uint32_t* d = dst.Row(y + j) + x;
-        for (int i = 0; i < width; ++i)
-            tint.Apply(s[i], d[i]);
-    }
+    for (int j = 0; j < height; ++j)
+        tint.Row(src.Row(j), dst.Row(y + j) + x, width);
 }
 
 void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width, int height, const Rgba& c,
@@ -277,39 +385,42 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
     }
     const bool white = c.IsWhite();
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
-    const __m128i k16 = _mm_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
+    const __m128i krb = _mm_set1_epi32(static_cast<int>(kr << 16 | kb)),
+                  kgv = _mm_set1_epi32(static_cast<int>(kg));
 
     // The term each source pixel adds, alpha byte 0.
     auto terms = [&](__m128i s) -> __m128i {
         if (white && !srcHasAlpha)
             return _mm_and_si128(s, kColourMask);
-        __m128i alo, ahi;
-        SpreadWeights(_mm_srli_epi32(s, 24), alo, ahi);
-        __m128i lo = _mm_unpacklo_epi8(s, kZero), hi = _mm_unpackhi_epi8(s, kZero);
-        if (white) {
-            lo = _mm_srli_epi16(_mm_mullo_epi16(lo, alo), 8);
-            hi = _mm_srli_epi16(_mm_mullo_epi16(hi, ahi), 8);
-        } else if (!srcHasAlpha) {
-            lo = _mm_srli_epi16(_mm_mullo_epi16(lo, k16), 8);
-            hi = _mm_srli_epi16(_mm_mullo_epi16(hi, k16), 8);
-        } else {
-            // Red and green: (s * k * sa) >> 16; blue: (((k * s) >> 8) * sa) >> 8.
-            const __m128i plo = _mm_mullo_epi16(lo, k16), phi = _mm_mullo_epi16(hi, k16);
-            const __m128i rglo = _mm_mulhi_epu16(plo, alo), rghi = _mm_mulhi_epu16(phi, ahi);
-            const __m128i blo = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(plo, 8), alo), 8);
-            const __m128i bhi = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(phi, 8), ahi), 8);
-            lo = _mm_or_si128(_mm_and_si128(kBlueLanes, blo), _mm_andnot_si128(kBlueLanes, rglo));
-            hi = _mm_or_si128(_mm_and_si128(kBlueLanes, bhi), _mm_andnot_si128(kBlueLanes, rghi));
+        if (!srcHasAlpha) { // (s * k') >> 8
+            const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), krb), 8);
+            const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), kgv), kGreen);
+            return _mm_or_si128(rb, g);
         }
-        return _mm_and_si128(_mm_packus_epi16(lo, hi), kColourMask);
+        const __m128i aw = Widen(_mm_srli_epi32(s, 24));
+        if (white) { // (s * a) >> 8
+            const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), aw), 8);
+            const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), aw), kGreen);
+            return _mm_or_si128(rb, g);
+        }
+        // Red and green (s * k' * a) >> 16; blue (((k' * s) >> 8) * a) >> 8.
+        const __m128i p = _mm_mullo_epi16(RBOf(s), krb);
+        const __m128i red = _mm_mulhi_epu16(p, aw);
+        const __m128i blue = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), aw), 8);
+        const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(GAOf(s), kgv), aw);
+        return _mm_or_si128(Lanes(blue, red), _mm_slli_epi32(_mm_and_si128(g, kLowLane), 8));
     };
 
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
         int i = 0;
-        for (; i + 4 <= width; i += 4)
-            Store(d + i, _mm_adds_epu8(Load(d + i), terms(Load(s + i))));
+        for (; i + 4 <= width; i += 4) {
+            const __m128i sv = Load(s + i);
+            if (srcHasAlpha && AllTransparent(sv))
+                continue; // alpha-weighted terms are all 0
+            Store(d + i, _mm_adds_epu8(Load(d + i), terms(sv)));
+        }
         if (i < width) {
             alignas(16) uint32_t sp[4] = {}, dp[4] = {};
             std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
@@ -343,23 +454,21 @@ void StretchNearest(const Target& dst, const Rect& d, const Source& image, int s
     for (int i = 0; i < d.mHeight; ++i, ay += stepY) {
         const uint32_t* srow = image.Row(std::clamp(static_cast<int>(ay), 0, srcHeight - 1));
         uint32_t* drow = dst.Row(d.mY + i) + d.mX;
-        if (!white) {
-            for (int j = 0; j < d.mWidth; ++j)
-                tint.Apply(srow[col[j]], drow[j]);
-            continue;
-        }
         int j = 0;
         for (; j + 4 <= d.mWidth; j += 4) {
             const __m128i sv =
                 _mm_set_epi32(static_cast<int>(srow[col[j + 3]]), static_cast<int>(srow[col[j + 2]]),
                               static_cast<int>(srow[col[j + 1]]), static_cast<int>(srow[col[j]]));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, kAlphaMask), kZero)) == 0xFFFF)
+            if (AllTransparent(sv))
                 continue;
-            Store(drow + j, OverFour(sv, Load(drow + j)));
+            const __m128i dv = Load(drow + j);
+            Store(drow + j, white ? OverFour(sv, dv) : tint.Four(sv, dv));
         }
         for (; j < d.mWidth; ++j) {
             const uint32_t sp = srow[col[j]];
-            if (A(sp) != 0)
+            if (!white)
+                tint.Apply(sp, drow[j]);
+            else if (A(sp) != 0)
                 drow[j] = OverOne(sp, drow[j]);
         }
     }

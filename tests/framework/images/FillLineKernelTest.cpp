@@ -70,6 +70,25 @@ TEST(FillKernel, FastMatchesReferenceOnRandomDestinations)
     }
 }
 
+TEST(FillKernel, FastMatchesReferenceWhenOpaqueAndTranslucentRowsMix)
+{
+    // The fast fill learns per row whether the destination is opaque.
+    std::mt19937 rng(70);
+    for (int trial = 0; trial < 30; ++trial) {
+        Canvas a(45, 12, 1);
+        FillRandom(a, rng, AlphaKind::Opaque);
+        for (int y = 0; y < a.height; ++y)
+            if ((y + trial) % 3 == 1)
+                a.At(int(rng() % 45), y) &= 0x7FFFFFFF;
+        Canvas b = a;
+        const Rgba col(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, 1 + rng() % 254);
+        const Rect r(int(rng() % 4), int(rng() % 3), 9 + int(rng() % 33), 1 + int(rng() % 9));
+        FillRectRef(a.T(), r, col);
+        FillRect(b.T(), r, col);
+        ASSERT_EQ(a.px, b.px) << trial;
+    }
+}
+
 TEST(FillKernel, TranslucentFillAgreesWithPixmanOverOnOpaque)
 {
     std::mt19937 rng(11);

@@ -1,0 +1,396 @@
+// Memory-image drawing kernels side by side with pixman on the same seeded 1024 x 768 inputs.
+// Each case is a pair <Case>/pavo and <Case>/pixman; items_per_second counts destination pixels.
+// pixman gets the premultiplied copy of every source (its native format).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "framework/images/BlitKernels.h"
+
+using namespace Pavo;
+using namespace Pavo::Blit;
+
+namespace {
+
+constexpr int kW = 1024, kH = 768;
+
+struct Picture
+{
+    std::vector<uint32_t> px, pre;
+    std::vector<uint8_t> runs;
+};
+
+enum class Kind
+{
+    Opaque,
+    Runs,  // half opaque, 40 % transparent, 10 % soft edges
+    Noise, // per-pixel alpha
+};
+
+Picture Make(Kind kind, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Picture p;
+    p.px.resize(size_t(kW) * kH + 1);
+    p.px.back() = 0x4BEEFADE;
+    for (int y = 0; y < kH; ++y) {
+        int left = 0, cls = 0;
+        for (int x = 0; x < kW; ++x) {
+            uint32_t rgb = rng() & 0xFFFFFF, a = 255;
+            if (kind == Kind::Noise) {
+                a = rng() & 0xFF;
+            } else if (kind == Kind::Runs) {
+                if (left == 0) {
+                    int k = int(rng() % 100);
+                    cls = k < 50 ? 0 : k < 90 ? 1 : 2;
+                    left = cls == 2 ? 2 + int(rng() % 8) : 20 + int(rng() % 200);
+                }
+                --left;
+                a = cls == 0 ? 255 : cls == 1 ? 0 : 1 + rng() % 254;
+            }
+            p.px[size_t(y) * kW + x] = a << 24 | rgb;
+        }
+    }
+    p.pre.resize(size_t(kW) * kH);
+    for (size_t i = 0; i < p.pre.size(); ++i) {
+        uint32_t v = p.px[i], a = v >> 24;
+        p.pre[i] = a << 24 | (((v >> 16 & 0xFF) * (a + 1)) >> 8) << 16 |
+                   (((v >> 8 & 0xFF) * (a + 1)) >> 8) << 8 | ((v & 0xFF) * (a + 1)) >> 8;
+    }
+    p.runs.resize(size_t(kW) * kH);
+    auto klass = [](uint32_t v) { return (v >> 24) == 0 ? 0 : (v >> 24) == 255 ? 1 : 2; };
+    for (int y = 0; y < kH; ++y) {
+        int n = 0;
+        for (int x = kW - 1; x >= 0; --x) {
+            const size_t i = size_t(y) * kW + x;
+            n = (x < kW - 1 && klass(p.px[i]) == klass(p.px[i + 1])) ? n + 1 : 1;
+            p.runs[i] = uint8_t(std::min(n, 255));
+        }
+    }
+    return p;
+}
+
+const Picture& Background()
+{
+    static const Picture p = Make(Kind::Opaque, 1);
+    return p;
+}
+const Picture& LayerRuns()
+{
+    static const Picture p = Make(Kind::Runs, 2);
+    return p;
+}
+const Picture& LayerNoise()
+{
+    static const Picture p = Make(Kind::Noise, 3);
+    return p;
+}
+
+// A destination for our kernels (straight ARGB) and for pixman (its premultiplied a8r8g8b8;
+// the background is opaque, so both start from the same bytes).
+struct Dest
+{
+    std::vector<uint32_t> px = Background().px;
+    Target T() { return Target{px.data(), kW, kW, kH}; }
+    pixman_image_t* P() { return pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, px.data(), kW * 4); }
+};
+
+pixman_image_t* PixmanSource(const Picture& p, int w = kW, int h = kH)
+{
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, const_cast<uint32_t*>(p.pre.data()), kW * 4);
+}
+
+// Destination pixels per second ("items_per_second").
+void SetPixelCounter(benchmark::State& state, double pixels)
+{
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
+}
+
+// ---- OVER ----
+
+void OverBlit(benchmark::State& state, const Picture& layer)
+{
+    Dest d;
+    for (auto _ : state) {
+        BlitRuns(d.T(), 0, 0, Source{layer.px.data(), kW}, layer.runs.data(), kW, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+void OverBlitPixman(benchmark::State& state, const Picture& layer)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(layer);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+void OverBlitRuns_pavo(benchmark::State& s)
+{
+    OverBlit(s, LayerRuns());
+}
+void OverBlitRuns_pixman(benchmark::State& s)
+{
+    OverBlitPixman(s, LayerRuns());
+}
+void OverBlitNoise_pavo(benchmark::State& s)
+{
+    OverBlit(s, LayerNoise());
+}
+void OverBlitNoise_pixman(benchmark::State& s)
+{
+    OverBlitPixman(s, LayerNoise());
+}
+
+// Over-blend onto a destination with its own alpha (memory image with transparency).
+void OverBlitMemory_pavo(benchmark::State& state)
+{
+    std::vector<uint32_t> px = LayerNoise().px;
+    for (auto _ : state) {
+        BlitOver(Target{px.data(), kW, kW, kH}, 0, 0, Source{LayerRuns().px.data(), kW}, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void OverBlitMemory_pixman(benchmark::State& state)
+{
+    std::vector<uint32_t> px = LayerNoise().pre;
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, px.data(), kW * 4);
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+// ---- ADD ----
+
+void AdditiveBlit_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        BlitAdditive(d.T(), 0, 0, Source{layer.px.data(), kW}, kW, kH, Rgba(255, 255, 255, 255), true,
+                     StandardSaturationTable());
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void AdditiveBlit_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_ADD, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+// ---- tint ----
+
+const Rgba kTint(255, 170, 90, 220);
+
+void TintedBlit_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        BlitColorized(d.T(), 0, 0, Source{layer.px.data(), kW}, kW, kH, kTint);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void TintedBlit_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    pixman_color_t mc = {uint16_t(kTint.r * 257), uint16_t(kTint.g * 257), uint16_t(kTint.b * 257),
+                         uint16_t(kTint.a * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&mc);
+    pixman_image_set_component_alpha(mask, 1);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+// ---- fill ----
+
+void FillTranslucent_pavo(benchmark::State& state)
+{
+    Dest d;
+    for (auto _ : state) {
+        FillRect(d.T(), Rect(0, 0, kW, kH), Rgba(30, 60, 90, 128));
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void FillTranslucent_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_color_t c = {uint16_t(30 * 128 / 255 * 257), uint16_t(60 * 128 / 255 * 257),
+                        uint16_t(90 * 128 / 255 * 257), uint16_t(128 * 257)};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(solid);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+// ---- stretches ----
+
+pixman_transform_t Scale(double sx, double sy)
+{
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(sx);
+    t.matrix[1][1] = pixman_double_to_fixed(sy);
+    return t;
+}
+
+void StretchNearest2x_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        StretchNearest(d.T(), Rect(0, 0, kW, kH), Source{layer.px.data(), kW}, kW, kH,
+                       RectD(0, 0, kW / 2, kH / 2), Rgba(255, 255, 255, 255));
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void StretchNearest2x_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    pixman_transform_t t = Scale(0.5, 0.5);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+void StretchFilteredHalf_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        StretchFiltered(d.T(), Rect(0, 0, kW / 2, kH / 2), Source{layer.px.data(), kW}, kW, kH,
+                        RectD(0, 0, kW, kH));
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW / 2) * (kH / 2));
+}
+void StretchFilteredHalf_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    pixman_transform_t t = Scale(2, 2);
+    pixman_image_set_transform(src, &t);
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(2), pixman_double_to_fixed(2), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+    pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    free(params);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW / 2, kH / 2);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW / 2) * (kH / 2));
+}
+
+// ---- rotation: the layer turned 15 degrees about its centre ----
+
+const double kAngle = 15 * M_PI / 180;
+
+void RotateBilinear15_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        BlitRotated(d.T(), Source{layer.px.data(), kW}, Rect(0, 0, kW, kH), 0, 0, Rect(0, 0, kW, kH),
+                    Rgba(255, 255, 255, 255), 0, kAngle, kW / 2, kH / 2, StandardSaturationTable());
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void RotateBilinear15_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    // Same sample points as ours (see the rotation test): pixel centres map through the inverse.
+    const float ang = float(kAngle);
+    const double c = std::cos(ang), s = std::sin(ang), cx = kW / 2, cy = kH / 2;
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(c);
+    t.matrix[0][1] = pixman_double_to_fixed(-s);
+    t.matrix[0][2] = pixman_double_to_fixed(c * (-0.5 - cx) - s * (-0.5 - cy) + cx + 0.5);
+    t.matrix[1][0] = pixman_double_to_fixed(s);
+    t.matrix[1][1] = pixman_double_to_fixed(c);
+    t.matrix[1][2] = pixman_double_to_fixed(s * (-0.5 - cx) + c * (-0.5 - cy) + cy + 0.5);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
+} // namespace
+
+#define PAVO_PAIR(Case)                                                                                      \
+    BENCHMARK(Case##_pavo)->Name(#Case "/pavo")->Unit(benchmark::kMillisecond);                              \
+    BENCHMARK(Case##_pixman)->Name(#Case "/pixman")->Unit(benchmark::kMillisecond)
+
+PAVO_PAIR(OverBlitRuns);
+PAVO_PAIR(OverBlitNoise);
+PAVO_PAIR(OverBlitMemory);
+PAVO_PAIR(AdditiveBlit);
+PAVO_PAIR(TintedBlit);
+PAVO_PAIR(FillTranslucent);
+PAVO_PAIR(StretchNearest2x);
+PAVO_PAIR(StretchFilteredHalf);
+PAVO_PAIR(RotateBilinear15);
