@@ -15,6 +15,7 @@
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinModule.h"
+#include "platform/win32/WinShell.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinText.h"
 
@@ -348,7 +349,9 @@ void PavoRegisterSystemModules()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        PavoRegisterModule("shell32.dll", {{"SHGetFolderPathW", &SHGetFolderPathW}});
+        PavoRegisterModule("shell32.dll", {{"SHGetFolderPathW", &SHGetFolderPathW},
+                                           {"ShellExecuteA", &ShellExecuteA},
+                                           {"ShellExecuteW", &ShellExecuteW}});
         PavoRegisterModule("shfolder.dll", {{"SHGetFolderPathW", &SHGetFolderPathW}});
         PavoRegisterModule("version.dll", {{"GetFileVersionInfoSizeA", &GetFileVersionInfoSizeA},
                                            {"GetFileVersionInfoA", &GetFileVersionInfoA},
