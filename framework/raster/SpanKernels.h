@@ -176,12 +176,19 @@ struct SpanKernel
         }
     }
 
-    void Draw(uint8_t* p, int count, int32_t* k, const int32_t* g) const
+    void Draw(uint8_t* p, int count, const int32_t* start, const int32_t* g) const
     {
+        // Local copies: pixel stores go through a byte pointer, which could otherwise alias them
+        // and force a reload of every attribute after each pixel.
+        int32_t k[kAttrs], step[kAttrs];
+        for (int i = 0; i < kAttrs; ++i) {
+            k[i] = start[i];
+            step[i] = g[i];
+        }
         for (; count > 0; --count, p += kBytes) {
             Pixel(p, k);
             for (int i = 0; i < kAttrs; ++i)
-                k[i] = Add(k[i], g[i]);
+                k[i] = Add(k[i], step[i]);
         }
     }
 

@@ -57,7 +57,7 @@ inline int64_t Reciprocal(int32_t d)
 //   static constexpr int kBytes;          destination pixel size
 //   void Load(const RasterVertex&, int32_t* attrs) const;
 //   void StartSpan(int32_t* attrs) const; adjustment at the first pixel of a span
-//   void Draw(uint8_t* pixel, int count, int32_t* attrs, const int32_t* gradients) const;
+//   void Draw(uint8_t* pixel, int count, const int32_t* attrs, const int32_t* gradients) const;
 template <class Span>
 void WalkTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits,
                   int pitch, const RasterBounds& bounds, const Span& span)
