@@ -2,10 +2,9 @@
 // output, the shell-folder lookup and the Windows version.
 #include "framework/app/StrUtil.h"
 
-#include "platform/win32/WinDebug.h"
-#include "platform/win32/WinFile.h"
-#include "platform/win32/WinText.h"
+#include "platform/win32/Win32.h"
 
+#include <atomic>
 #include <vector>
 
 namespace Pavo {
@@ -153,6 +152,63 @@ uint64_t GetFileModifiedTime(const std::string& path)
     if (ticks < PAVO_FILETIME_UNIX_EPOCH)
         return 0;
     return (ticks - PAVO_FILETIME_UNIX_EPOCH) / 10000000u;
+}
+
+FARPROC LoadFolderPathFunction(const char* libraryName, HMODULE* module)
+{
+    HMODULE library = LoadLibraryA(libraryName);
+    FARPROC function = library ? GetProcAddress(library, "SHGetFolderPathW") : nullptr;
+    if (library && !function) {
+        FreeLibrary(library);
+        library = nullptr;
+    }
+    if (module)
+        *module = library;
+    return function;
+}
+
+namespace {
+
+// The version answer, asked once; a failed query is asked again next time.
+struct VersionAnswer
+{
+    std::atomic<bool> known{false};
+    std::atomic<DWORD> major{0};
+    std::atomic<DWORD> platform{0};
+};
+
+VersionAnswer& Version()
+{
+    static VersionAnswer answer;
+    if (!answer.known.load()) {
+        OSVERSIONINFOEXA info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        BOOL ok = GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
+        if (!ok) {
+            info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+            ok = GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info));
+        }
+        if (ok) {
+            answer.major.store(info.dwMajorVersion);
+            answer.platform.store(info.dwPlatformId);
+            answer.known.store(true);
+        }
+    }
+    return answer;
+}
+
+} // namespace
+
+bool IsVistaOrLater()
+{
+    VersionAnswer& v = Version();
+    return v.known.load() && v.major.load() > 5;
+}
+
+bool IsWin9x()
+{
+    VersionAnswer& v = Version();
+    return v.known.load() && v.platform.load() == VER_PLATFORM_WIN32_WINDOWS;
 }
 
 } // namespace Pavo

@@ -13,6 +13,9 @@ public:
 
     // Asks the system for every fact below.
     void Collect();
+    // The operating system's name from the version answer (Windows NT family or 9x).
+    void NameSystem(bool isNT, uint32_t major, uint32_t minor, const std::string& servicePack,
+                    bool haveExtended, uint8_t productType, uint16_t suiteMask);
 
     bool mIsNT = false;
     std::string mOSName;

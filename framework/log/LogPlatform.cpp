@@ -2,8 +2,6 @@
 
 #include "platform/win32/Win32.h"
 
-#include <cstdlib>
-
 namespace LogPlatform {
 
 FILE* OpenForWriting(const char* path)
@@ -32,8 +30,12 @@ void ModulePath(char* buffer, size_t size)
 
 std::string DocumentsFolder()
 {
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || !path[0])
+        return std::string();
+    char narrow[MAX_PATH * 2];
+    int bytes = WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return bytes > 0 ? std::string(narrow) : std::string();
 }
 
 } // namespace LogPlatform

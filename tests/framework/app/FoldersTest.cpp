@@ -1,5 +1,7 @@
 #include "framework/app/StrUtil.h"
 
+#include "platform/win32/Win32.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -95,4 +97,27 @@ TEST_F(FoldersTest, ModifiedTimeAndCurrentDirectory)
     EXPECT_EQ(fs::canonical(root).string() + "/x/y", ResolveFullPath("sub/../x/y"));
     EXPECT_EQ(before.wstring(), std::wstring(saved));
     fs::current_path(before);
+}
+
+TEST(SystemAnswers, VersionAndShellFolderLookup)
+{
+    // The platform reports an NT 6.1 system.
+    EXPECT_TRUE(IsVistaOrLater());
+    EXPECT_FALSE(IsWin9x());
+
+    HMODULE module = nullptr;
+    FARPROC function = LoadFolderPathFunction("shell32.dll", &module);
+    ASSERT_NE(nullptr, function);
+    EXPECT_NE(nullptr, module);
+    wchar_t path[MAX_PATH] = {};
+    auto getFolderPath = reinterpret_cast<PFNSHGETFOLDERPATHW>(function);
+    EXPECT_EQ(S_OK, getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path));
+    EXPECT_NE(L'\0', path[0]);
+    FreeLibrary(module);
+
+    // A library without the function is freed and gives no module.
+    module = reinterpret_cast<HMODULE>(1);
+    EXPECT_EQ(nullptr, LoadFolderPathFunction("psapi.dll", &module));
+    EXPECT_EQ(nullptr, module);
+    EXPECT_EQ(nullptr, LoadFolderPathFunction("missing.dll", &module));
 }

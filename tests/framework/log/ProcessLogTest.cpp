@@ -330,3 +330,28 @@ TEST(ProcessLogSingleton, GenericSingletonIsCreatedOnceAndForgottenWhenDeleted)
     Counter* b = Singletone<Counter>::Instance();
     EXPECT_EQ(0, b->value);
 }
+
+TEST_F(ProcessLogTest, FallsBackToTheDocumentsFolder)
+{
+    // Neither the given folder nor the current one can take the file; HOME is the documents folder.
+    fs::path cwd = fs::current_path();
+    fs::path blocked = dir / "blocked";
+    fs::create_directories(blocked / "doc.html"); // a folder where the file would go
+    fs::path home = dir / "home";
+    fs::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    fs::current_path(blocked);
+    {
+        ProcessLogWin32 log;
+        log.Open((blocked / "doc.html").string().c_str());
+        EXPECT_TRUE(log.IsOpen());
+    }
+    fs::current_path(cwd);
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
+}
