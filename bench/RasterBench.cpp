@@ -170,9 +170,9 @@ std::vector<Placement> Particles()
     return out;
 }
 
-void ParticlesPavo(benchmark::State& state)
+void ParticlesPavo(benchmark::State& state, int size)
 {
-    Fixture f(64);
+    Fixture f(size);
     Dest d(0x8888);
     const std::vector<Placement> particles = Particles();
     std::vector<Matrix3x3> matrices;
@@ -181,7 +181,7 @@ void ParticlesPavo(benchmark::State& state)
     for (auto _ : state) {
         for (size_t i = 0; i < particles.size(); ++i)
             RasterizeMatrixQuad(&f.image, particles[i].cx, particles[i].cy, matrices[i],
-                                Rect(0, 0, kDestW, kDestH), kWhite, Rect(0, 0, 64, 64), d.pixels.data(),
+                                Rect(0, 0, kDestW, kDestH), kWhite, Rect(0, 0, size, size), d.pixels.data(),
                                 d.Pitch(), 0x8888, true);
         benchmark::ClobberMemory();
     }
@@ -189,14 +189,14 @@ void ParticlesPavo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 300);
 }
 
-void ParticlesPixman(benchmark::State& state)
+void ParticlesPixman(benchmark::State& state, int size)
 {
-    Fixture f(64);
+    Fixture f(size);
     Dest d(0x8888);
     const std::vector<Placement> particles = Particles();
     for (auto _ : state) {
         for (const Placement& p : particles)
-            p.Composite(f.src, d.image, 64, PIXMAN_FILTER_BILINEAR);
+            p.Composite(f.src, d.image, size, PIXMAN_FILTER_BILINEAR);
         benchmark::ClobberMemory();
     }
     state.counters["drawn"] = double(d.Changed());
@@ -273,7 +273,10 @@ BENCHMARK_CAPTURE(QuadPixman, MatrixQuadBilinear, 0x8888, PIXMAN_FILTER_BILINEAR
 BENCHMARK_CAPTURE(QuadPavo, MatrixQuadBilinear565, 0x565, true)->Name("MatrixQuadBilinear565/pavo");
 BENCHMARK_CAPTURE(QuadPixman, MatrixQuadBilinear565, 0x565, PIXMAN_FILTER_BILINEAR)
     ->Name("MatrixQuadBilinear565/pixman");
-BENCHMARK(ParticlesPavo)->Name("ParticleQuads/pavo");
-BENCHMARK(ParticlesPixman)->Name("ParticleQuads/pixman");
+BENCHMARK_CAPTURE(ParticlesPavo, ParticleQuads, 64)->Name("ParticleQuads/pavo");
+BENCHMARK_CAPTURE(ParticlesPixman, ParticleQuads, 64)->Name("ParticleQuads/pixman");
+// 8 x 8 quads: per-quad set-up (clipping, edge reciprocals) rather than pixels.
+BENCHMARK_CAPTURE(ParticlesPavo, SmallQuads, 8)->Name("SmallParticleQuads/pavo");
+BENCHMARK_CAPTURE(ParticlesPixman, SmallQuads, 8)->Name("SmallParticleQuads/pixman");
 BENCHMARK(TrianglesPavo)->Name("TexturedTriangles/pavo");
 BENCHMARK(TrianglesPixman)->Name("TexturedTriangles/pixman");
