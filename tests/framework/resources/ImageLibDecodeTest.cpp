@@ -383,6 +383,30 @@ TEST_F(ImageLibDecodeTest, GifLzwCornerCases)
     }
 }
 
+TEST_F(ImageLibDecodeTest, GifLongestChainsAndAFullTable)
+{
+    // Every code repeats the previous string plus one byte, so entry k holds k - 4 zeros and
+    // the last entry (4095) the longest string the table can hold. A code after the table is
+    // full ends the data.
+    GifBuilder gif;
+    gif.w = 4096;
+    gif.h = 2048;
+    gif.codes = {{4, 3}, {0, 3}};
+    int size = 3;
+    for (int next = 6; next < 4096; ++next) {
+        gif.codes.push_back({next, size});
+        if (((next + 1) & ((1 << size) - 1)) == 0 && next + 1 < 4096)
+            ++size;
+    }
+    gif.codes.push_back({0, 12});
+    auto image = DecodeBytes(ImageLib::DecodeGif, gif.Build());
+    ASSERT_NE(image, nullptr);
+    size_t written = 4091u * 4092u / 2;
+    size_t total = static_cast<size_t>(gif.w) * gif.h;
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_EQ(image->mBits[i], i < written ? Pal(0) : 0u) << i;
+}
+
 TEST_F(ImageLibDecodeTest, GifInterlacedRowOrder)
 {
     // One pixel per row: the n-th code lands in the n-th row of the pass order.
