@@ -355,3 +355,24 @@ TEST_F(ProcessLogTest, FallsBackToTheDocumentsFolder)
         ::unsetenv("HOME");
     EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
 }
+
+TEST_F(ProcessLogTest, MacrosWriteTheCallersContext)
+{
+    fs::path file = dir / "macro.html";
+    ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+    log->Open(file.string().c_str());
+    int line = __LINE__ + 1;
+    PLOG_INFO("info %d", 7);
+    PLOG_ERROR("failed: %s", "x");
+    log->Close();
+
+    std::string content = ReadFile(file);
+    std::string source = __FILE__;
+    EXPECT_NE(std::string::npos,
+              content.find(source + "(" + std::to_string(line) + ") : 15:51:31.007 : info 7"));
+    EXPECT_NE(std::string::npos,
+              content.find(source + "(" + std::to_string(line + 1) + ") : 15:51:31.007 : failed: x"));
+    EXPECT_NE(std::string::npos, content.find("&gt;&gt;&gt;&gt;&gt;Func: virtual void "));
+    EXPECT_NE(std::string::npos,
+              content.find(std::string("&gt;&gt;&gt;&gt;&gt;Compiled at: ") + __TIMESTAMP__));
+}
