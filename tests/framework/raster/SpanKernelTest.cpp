@@ -244,3 +244,15 @@ TEST(KernelTable, UnknownFormatDrawsAs8888)
     EXPECT_EQ(DrawOnePixel(0x1234, Textured(true), 0x00000000, 0, kCentre, kCentre, tex), 0x7FFEFEFEu);
     EXPECT_EQ(DrawOnePixel(0, Textured(true), 0x00000000, 0, kCentre, kCentre, tex), 0x7FFEFEFEu);
 }
+
+TEST(SpanKernel, FixedFloorRoundsDown)
+{
+    const int32_t cases[][2] = {{0, 0},
+                                {0x18000, 0x10000},
+                                {-0x8000, -0x10000},
+                                {-0x10000, -0x10000},
+                                {0x7FFFFFFF, 0x7FFF0000},
+                                {INT32_MIN, INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedFloor(c[0]), c[1]) << c[0];
+}
