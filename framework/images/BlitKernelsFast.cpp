@@ -397,17 +397,19 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
             const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), kgv), kGreen);
             return _mm_or_si128(rb, g);
         }
-        const __m128i aw = Widen(_mm_srli_epi32(s, 24));
+        const __m128i ga = GAOf(s);
+        // The alpha (high lane of ga) in both lanes of its pixel.
+        const __m128i aw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ga, 0xF5), 0xF5);
         if (white) { // (s * a) >> 8
             const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), aw), 8);
-            const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), aw), kGreen);
+            const __m128i g = _mm_and_si128(_mm_mullo_epi16(ga, aw), kGreen);
             return _mm_or_si128(rb, g);
         }
         // Red and green (s * k' * a) >> 16; blue (((k' * s) >> 8) * a) >> 8.
         const __m128i p = _mm_mullo_epi16(RBOf(s), krb);
         const __m128i red = _mm_mulhi_epu16(p, aw);
         const __m128i blue = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), aw), 8);
-        const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(GAOf(s), kgv), aw);
+        const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(ga, kgv), aw);
         return _mm_or_si128(Lanes(blue, red), _mm_slli_epi32(_mm_and_si128(g, kLowLane), 8));
     };
 
@@ -415,12 +417,13 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
         int i = 0;
-        for (; i + 4 <= width; i += 4) {
-            const __m128i sv = Load(s + i);
-            if (srcHasAlpha && AllTransparent(sv))
-                continue; // alpha-weighted terms are all 0
-            Store(d + i, _mm_adds_epu8(Load(d + i), terms(sv)));
+        for (; i + 8 <= width; i += 8) {
+            const __m128i t0 = terms(Load(s + i)), t1 = terms(Load(s + i + 4));
+            Store(d + i, _mm_adds_epu8(Load(d + i), t0));
+            Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), t1));
         }
+        for (; i + 4 <= width; i += 4)
+            Store(d + i, _mm_adds_epu8(Load(d + i), terms(Load(s + i))));
         if (i < width) {
             alignas(16) uint32_t sp[4] = {}, dp[4] = {};
             std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
