@@ -40,6 +40,7 @@ TEST_F(ImageLibDecodeTest, PngVariantsMatchImageMagick)
         int colours;
         const char* options;
         int depth;
+        int tolerance = 0;
     } cases[] = {
         {"rgba.png", 1, 0, "PNG32:", 8},
         {"rgb.png", 0, 0, "PNG24:", 8},
@@ -50,6 +51,8 @@ TEST_F(ImageLibDecodeTest, PngVariantsMatchImageMagick)
         {"palette-trns.png", 1, 40, "-channel A -threshold 50% +channel PNG8:", 8},
         {"rgba16.png", 1, 0, "PNG64:", 16},
         {"rgb16.png", 0, 0, "-alpha off PNG48:", 16},
+        // Grey computed at 16 bits: scaling to 8 may round either way.
+        {"grey16.png", 0, 0, "-colorspace Gray -type Grayscale", 16, 1},
         {"interlaced.png", 1, 0, "-interlace PNG PNG32:", 8},
         {"interlaced16.png", 1, 0, "-interlace PNG PNG64:", 16},
         {"interlaced-palette.png", 0, 20, "-interlace PNG PNG8:", 8},
@@ -60,7 +63,7 @@ TEST_F(ImageLibDecodeTest, PngVariantsMatchImageMagick)
         Picture p = MakePicture(19, 13, c.alphaMode, c.colours);
         fs::path file = Convert(p, c.name, c.options, c.depth);
         auto image = DecodeFile(ImageLib::DecodePng, file);
-        EXPECT_TRUE(SamePixels(image.get(), Oracle(file, p.w, p.h)));
+        EXPECT_TRUE(SamePixels(image.get(), Oracle(file, p.w, p.h), c.tolerance));
     }
 }
 

@@ -43,18 +43,21 @@ TEST_F(ImageLibReadTest, ExtensionChoosesTheReader)
     Flat("door.png", 0x445566);
     Flat("door.gif", 0x778899);
     Flat("only.gif", 0xAABBCC);
+    Flat("Upper.PNG", 0x0A0B0C);
     struct Case
     {
         const char* name;
         uint32_t expect; // 0: no image
     } cases[] = {
-        {"door", 0xFF112233},                      // no extension: TGA comes first
-        {"door.png", 0xFF445566},                  // the named format only
-        {"door.PNG", 0xFF445566},                  // extensions ignore case
-        {"door.gif", 0xFF778899}, {"door.bmp", 0}, // not a known extension
-        {"door.jpg", 0},                           // known, but no such file
-        {"only", 0xFFAABBCC},                      // found by trying every reader
-        {"missing", 0},           {"door.png.x", 0},
+        {"door", 0xFF112233},     // no extension: TGA comes first
+        {"door.png", 0xFF445566}, // the named format only
+        {"door.PNG", 0xFF445566}, // extensions ignore case
+        {"door.gif", 0xFF778899},
+        {"door.bmp", 0},      // not a known extension
+        {"door.jpg", 0},      // known, but no such file
+        {"only", 0xFFAABBCC}, // found by trying every reader
+        {"missing", 0},
+        {"UPPER", 0xFF0A0B0C}, // disk names match in any case           {"door.png.x", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
