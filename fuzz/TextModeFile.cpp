@@ -12,6 +12,14 @@
 
 namespace {
 
+std::string g_path;
+
+void RemoveScratchFile()
+{
+    if (!g_path.empty())
+        unlink(g_path.c_str());
+}
+
 std::string Reference(const std::string& raw)
 {
     std::string out;
@@ -34,13 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the read chunk size; the rest is the file.
     size_t chunk = 1 + data[0] % 64;
     std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
-    static std::string path = [] {
+    if (g_path.empty()) {
         char name[] = "/tmp/pavo-textmode-XXXXXX";
         int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return std::string(name);
-    }();
+        if (fd < 0)
+            return 0;
+        close(fd);
+        g_path = name;
+        std::atexit(RemoveScratchFile);
+    }
+    const std::string& path = g_path;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
