@@ -1,0 +1,427 @@
+// The profile store: checksum, hex names, the files on disk, the current profile across
+// restarts, the Bad CRC refusal, creation, renaming, deletion and the exit save.
+#include "src/Profiles.h"
+
+#include "framework/app/StrUtil.h"
+#include "framework/log/ProcessLog.h"
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Pavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A profile file as the store writes it: [Main] Name=hex, the values, CRC last.
+std::string ProfileText(const std::wstring& name,
+                        const std::vector<std::pair<std::string, std::string>>& values)
+{
+    IniDocument<char> doc;
+    *doc.AddKey(doc.AddSection("Main"), "Name").value = WStringToHex(name);
+    for (const auto& [key, value] : values)
+        *doc.AddKey(doc.AddSection("Game"), key).value = value;
+    *doc.AddKey(doc.AddSection("Main"), "CRC").value = std::to_string(Profiles::Checksum(doc));
+    return doc.SerializeBytes();
+}
+
+// Log entries and message boxes, captured through the debugger-output hook and the trace.
+class ProfilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mDir = fs::temp_directory_path() / ("pavo-profiles-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir / "user" / "profiles");
+        WriteFile(mDir / "res" / "game.ini",
+                  "[Options]\r\nMusic=70\r\nSpeed=1.5\r\n\r\n[Game]\r\nlevel=default");
+        Profiles::SetPerUserFolder(User().wstring());
+        Profiles::SetGameIniPath((mDir / "res" / "game.ini").string());
+        ::setenv("PAVO_TRACE", (mDir / "trace.txt").c_str(), 1);
+        ::setenv("PAVO_BOX_ANSWER", "ok", 1);
+        static bool logOpen = false;
+        if (!logOpen) {
+            Singletone<ProcessLog>::Instance()->Open(
+                (fs::temp_directory_path() / ("pavo-profiles-log-" + std::to_string(::getpid()) + ".html"))
+                    .c_str());
+            logOpen = true;
+        }
+        mLog.clear();
+        PavoSetDebugOutputHook([this](const std::string& text) { mLog += text; });
+        mCwd = fs::current_path();
+    }
+    void TearDown() override
+    {
+        PavoSetDebugOutputHook(nullptr);
+        ::unsetenv("PAVO_TRACE");
+        EXPECT_EQ(fs::current_path(), mCwd); // the store never changes the current folder
+        fs::remove_all(mDir);
+    }
+
+    fs::path User() const { return mDir / "user"; }
+    fs::path ProfileDir() const { return User() / "profiles"; }
+    std::string Trace() const { return ReadFile(mDir / "trace.txt"); }
+    int LogCount(const std::string& text) const
+    {
+        int n = 0;
+        for (size_t at = mLog.find(text); at != std::string::npos; at = mLog.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+    fs::path mDir;
+    fs::path mCwd;
+    std::string mLog;
+};
+
+} // namespace
+
+TEST(ProfilesChecksum, MatchesTheGivenFigures)
+{
+    EXPECT_EQ(Profiles::Checksum(std::string("123456789")), 19255);
+    EXPECT_EQ(Profiles::Checksum(std::string("\xE9")), 52865); // sign-extended, not 52862
+    EXPECT_EQ(Profiles::Checksum(std::string()), 65535);
+
+    // Values are fed back to back in document order; keys named exactly "CRC" are skipped,
+    // names and comments are not covered.
+    IniDocument<char> doc;
+    EXPECT_EQ(Profiles::Checksum(doc), 65535);
+    *doc.AddKey(doc.AddSection("A"), "x").value = "1234";
+    *doc.AddKey(doc.AddSection("Main"), "CRC").value = "999";
+    *doc.AddKey(doc.AddSection("B"), "y").value = "56789";
+    EXPECT_EQ(Profiles::Checksum(doc), 19255);
+    *doc.AddKey(doc.AddSection("B"), "crc").value = "0";
+    EXPECT_NE(Profiles::Checksum(doc), 19255);
+}
+
+TEST_F(ProfilesTest, CreateSaveAndReloadKeepsEveryValue)
+{
+    const std::vector<std::string> values = {
+        "//",           "/* x */",        "#",    ";", "\\", "a\nb", "\r\n", " lead", "trail ",
+        "\xE9\xF1\xFF", "<s a=\"//x\"/>", "end/", ""};
+    {
+        Profiles store;
+        EXPECT_TRUE(store.HasNoProfiles());
+        EXPECT_TRUE(store.CreateProfile(L"Ann"));
+        EXPECT_FALSE(store.CreateProfile(L"Ann"));
+        EXPECT_EQ(store.GetCurrentProfileName(), L""); // a new profile is not made current
+        store.SelectProfile(L"Ann");
+        for (size_t i = 0; i < values.size(); ++i)
+            store.SetValue("Game", "v" + std::to_string(i), values[i]);
+        store.SaveCurrentProfile();
+    }
+    std::string file = ReadFile(ProfileDir() / "profile0.prf");
+    EXPECT_EQ(file.rfind("[Main]\r\nName=0041006e006e\r\n", 0), 0u) << file;
+
+    Profiles again;
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Ann"); // the first profile when settings name none
+    ASSERT_TRUE(again.LoadCurrentProfile());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(again.GetString("game", "V" + std::to_string(i)), values[i]) << i;
+    EXPECT_EQ(Trace().find("Bad CRC"), std::string::npos);
+}
+
+TEST_F(ProfilesTest, HexNamesDecode)
+{
+    WriteFile(ProfileDir() / "a.prf", "[main]\r\nNAME=0041006E006E");
+    WriteFile(ProfileDir() / "b.prf",
+              "[Main]\r\nName=0042006f0062\r\n[Other]\r\nName=0058\r\n[MAIN]\r\nname=0042006f00621");
+    WriteFile(ProfileDir() / "c.prf", "[Other]\r\nName=0043");
+    WriteFile(ProfileDir() / "d.txt", "[Main]\r\nName=0044");
+    Profiles store;
+    std::vector<std::wstring> names;
+    store.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+    EXPECT_EQ(LogCount("Error in profile ini: Can't find \"key\" in [Main]"), 1);
+    EXPECT_TRUE(store.HasProfile(L"Bob"));
+    EXPECT_FALSE(store.HasProfile(L"bob"));
+}
+
+TEST_F(ProfilesTest, DuplicateNamesKeepTheFileThatSortsFirst)
+{
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Ann", {{"from", "one"}}));
+    WriteFile(ProfileDir() / "Profile9.prf", ProfileText(L"Ann", {{"from", "nine"}}));
+    Profiles store;
+    std::vector<std::wstring> names;
+    store.GetProfileNames(names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(store.GetString("Game", "from"), "nine"); // "P" sorts before "p"
+}
+
+TEST_F(ProfilesTest, TamperedFileIsRefusedAndLeftUntouched)
+{
+    std::string text = ProfileText(L"Ann", {{"level", "5"}});
+    size_t at = text.find("level=5");
+    text[at + 6] = '9';
+    WriteFile(ProfileDir() / "profile0.prf", text);
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
+        EXPECT_FALSE(store.LoadCurrentProfile());
+        std::string trace = Trace();
+        EXPECT_NE(trace.find("message box caption=\"Error!\" text=\"Bad CRC: \\\"profile0.prf\\\"\""),
+                  std::string::npos)
+            << trace;
+        // Values come from the defaults; setting does nothing; saving writes nothing.
+        EXPECT_EQ(store.GetString("Game", "level"), "default");
+        store.SetValue("Game", "level", "7");
+        EXPECT_FALSE(store.HasValue("Game", "level"));
+        store.SaveCurrentProfile();
+        store.SaveAll();
+    }
+    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
+}
+
+TEST_F(ProfilesTest, MissingChecksumLoadsOnlyWhenTheValuesSumToZero)
+{
+    // Four letters and digits whose checksum is 0.
+    const std::string alnum = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string zero;
+    uint16_t prefix = Profiles::Checksum(WStringToHex(L"Z"));
+    const size_t n = alnum.size();
+    for (size_t i = 0; i < n * n * n * n && zero.empty(); ++i) {
+        std::string s{alnum[i % n], alnum[i / n % n], alnum[i / n / n % n], alnum[i / n / n / n]};
+        if (Profiles::Checksum(s, prefix) == 0)
+            zero = s;
+    }
+    ASSERT_FALSE(zero.empty());
+    WriteFile(ProfileDir() / "profile0.prf", "[Main]\r\nName=005a\r\nx=" + zero);
+    WriteFile(ProfileDir() / "profile1.prf", "[Main]\r\nName=0059\r\nx=" + zero);
+    Profiles store;
+    store.SelectProfile(L"Z");
+    EXPECT_TRUE(store.LoadCurrentProfile());
+    EXPECT_TRUE(store.HasValue("Main", "CRC"));
+    store.SelectProfile(L"Y");
+    EXPECT_FALSE(store.LoadCurrentProfile());
+}
+
+TEST_F(ProfilesTest, SettingsNameTheCurrentProfileAcrossRestarts)
+{
+    {
+        Profiles store;
+        store.CreateProfile(L"Ann");
+        store.SelectProfile(L"Ann");
+        store.SaveCurrentProfile();
+        store.CreateProfile(L"\u0416\u0435\u043D\u044F");
+        store.SelectProfile(L"\u0416\u0435\u043D\u044F");
+        store.SetValue("Game", "level", "3");
+        store.SaveAll();
+        EXPECT_TRUE(store.HasNoProfiles());
+    }
+    std::wstring expected = L"[Main]\r\nProfile=\"\u0416\u0435\u043D\u044F\"";
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : expected) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    EXPECT_EQ(ReadFile(User() / "settings.ini"), bytes);
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"\u0416\u0435\u043D\u044F");
+        EXPECT_EQ(store.GetString("Game", "level"), "3");
+    }
+
+    // Values that name no profile leave the first one in map order current.
+    for (std::wstring value : {L"\"\"", L"\u0416\u0435\u043D\u044F", L"\"Nobody\""}) {
+        IniDocument<wchar_t> settings;
+        *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = value;
+        ASSERT_TRUE(IniDocument<wchar_t>::SaveFile((User() / "settings.ini").c_str(), settings));
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
+    }
+}
+
+TEST_F(ProfilesTest, NewProfilesNeverShareAFile)
+{
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Old", {}));
+    WriteFile(ProfileDir() / "profile2.prf", ProfileText(L"Older", {}));
+    WriteFile(ProfileDir() / "PROFILE3.PRF", ProfileText(L"Oldest", {}));
+    Profiles store;
+    // Two creations before any save.
+    ASSERT_TRUE(store.CreateProfile(L"A"));
+    ASSERT_TRUE(store.CreateProfile(L"B"));
+    store.SelectProfile(L"A");
+    store.SetValue("Game", "who", "a");
+    store.SelectProfile(L"B");
+    store.SetValue("Game", "who", "b");
+    store.SaveAll();
+    EXPECT_TRUE(fs::exists(ProfileDir() / "profile1.prf"));
+    EXPECT_TRUE(fs::exists(ProfileDir() / "profile4.prf"));
+
+    Profiles again;
+    std::vector<std::wstring> names;
+    again.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"A", L"B", L"Old", L"Older", L"Oldest"}));
+    again.SelectProfile(L"A");
+    EXPECT_EQ(again.GetString("Game", "who"), "a");
+    again.SelectProfile(L"B");
+    EXPECT_EQ(again.GetString("Game", "who"), "b");
+}
+
+TEST_F(ProfilesTest, RenameKeepsTheCurrentProfile)
+{
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Bob", {}));
+    Profiles store;
+    store.SelectProfile(L"Ann");
+    ASSERT_TRUE(store.LoadCurrentProfile());
+    EXPECT_FALSE(store.RenameProfile(L"Ann", L"Bob"));
+    EXPECT_FALSE(store.RenameProfile(L"Nobody", L"Cid"));
+    ASSERT_TRUE(store.RenameProfile(L"Ann", L"Zoe"));
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Zoe");
+    EXPECT_EQ(store.GetString("Game", "level"), "4");
+    store.SetValue("Game", "level", "5");
+    store.SaveCurrentProfile();
+
+    // An unloaded profile changes only in memory.
+    std::string bob = ReadFile(ProfileDir() / "profile1.prf");
+    ASSERT_TRUE(store.RenameProfile(L"Bob", L"Rob"));
+    EXPECT_EQ(ReadFile(ProfileDir() / "profile1.prf"), bob);
+
+    Profiles again;
+    std::vector<std::wstring> names;
+    again.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Bob", L"Zoe"}));
+    again.SelectProfile(L"Zoe");
+    EXPECT_EQ(again.GetString("Game", "level"), "5");
+}
+
+TEST_F(ProfilesTest, DeleteRemovesTheFileAndMovesOn)
+{
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {}));
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Bob", {}));
+    WriteFile(ProfileDir() / "profile2.prf", ProfileText(L"Cid", {}));
+    Profiles store;
+    store.SelectProfile(L"Ann");
+    EXPECT_TRUE(store.LoadCurrentProfile());
+    EXPECT_FALSE(store.DeleteProfile(L"Nobody"));
+    EXPECT_TRUE(store.DeleteProfile(L"Ann"));
+    EXPECT_FALSE(fs::exists(ProfileDir() / "profile0.prf"));
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Bob");
+    EXPECT_TRUE(store.DeleteProfile(L"Cid"));
+    EXPECT_EQ(store.GetCurrentProfileName(), L""); // nothing follows the last one
+    EXPECT_TRUE(fs::exists(ProfileDir() / "profile1.prf"));
+}
+
+TEST_F(ProfilesTest, NothingHappensWithoutACurrentProfile)
+{
+    Profiles store;
+    EXPECT_FALSE(store.LoadCurrentProfile());
+    store.SaveCurrentProfile();
+    store.RemoveSection("Game");
+    store.SetValue("Game", "level", "9");
+    EXPECT_FALSE(store.HasValue("Game", "level"));
+    std::vector<std::string> keys;
+    EXPECT_FALSE(store.GetKeyNames("Game", keys));
+    // Values come from the defaults; a value missing in both is empty and logged.
+    EXPECT_EQ(store.GetValue("Options", "Music").GetInt(), 70);
+    EXPECT_FLOAT_EQ(store.GetValue("options", "speed").GetFloat(), 1.5f);
+    EXPECT_EQ(store.GetString("Options", "missing"), "");
+    EXPECT_EQ(store.GetValue("Options", "missing").GetInt(), 0);
+    EXPECT_EQ(LogCount("String not found in profile: section=\"Options\"; key=\"missing\""), 2);
+    store.SaveAll();
+    EXPECT_FALSE(fs::exists(User() / "settings.ini"));
+    EXPECT_TRUE(fs::is_empty(ProfileDir()));
+}
+
+TEST_F(ProfilesTest, ValuesKeyNamesListsAndSections)
+{
+    Profiles store;
+    store.CreateProfile(L"Ann");
+    store.SelectProfile(L"Ann");
+    // The profile's own value wins over the default; SetInt stores decimal text.
+    store.SetValue("Options", "Music", "20");
+    EXPECT_EQ(store.GetValue("Options", "Music").GetInt(), 20);
+    store.GetValue("Levels", "done").SetInt(-12);
+    EXPECT_EQ(store.GetString("Levels", "done"), "-12");
+    store.SetValue("Levels", "list", "a, b,c");
+    std::vector<std::string> keys;
+    EXPECT_TRUE(store.GetKeyNames("levels", keys));
+    EXPECT_EQ(keys, (std::vector<std::string>{"done", "list"}));
+    StringTokenizer tokens = store.GetValueList("Levels", "list");
+    std::string token, all;
+    while (tokens.NextToken(&token))
+        all += "[" + token + "]";
+    EXPECT_EQ(all, "[a][b][c]");
+    EXPECT_TRUE(store.HasValue("Levels", "list"));
+    store.RemoveSection("LEVELS");
+    EXPECT_FALSE(store.HasValue("Levels", "list"));
+    EXPECT_FALSE(store.HasValue("Game", "level")); // the defaults are not consulted
+}
+
+TEST_F(ProfilesTest, ACutOffSaveLeavesThePreviousFile)
+{
+    {
+        Profiles store;
+        store.CreateProfile(L"Ann");
+        store.SelectProfile(L"Ann");
+        store.SetValue("Game", "level", "1");
+        store.SaveCurrentProfile();
+    }
+    std::string before = ReadFile(ProfileDir() / "profile0.prf");
+    {
+        Profiles store;
+        store.SetValue("Game", "big", std::string(100000, 'x'));
+        struct rlimit old;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        store.SaveCurrentProfile();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), before);
+    Profiles again;
+    EXPECT_TRUE(again.LoadCurrentProfile());
+    EXPECT_EQ(again.GetString("Game", "level"), "1");
+}
+
+TEST_F(ProfilesTest, ExitSavesEveryLoadedProfile)
+{
+    // The process's store saves at exit: run it in a child that ends through exit().
+    EXPECT_EXIT(
+        {
+            Profiles* store = Profiles::Instance();
+            store->CreateProfile(L"Ann");
+            store->CreateProfile(L"Bob");
+            store->SelectProfile(L"Ann");
+            store->SetValue("Game", "level", "8");
+            store->SelectProfile(L"Bob");
+            store->SetValue("Game", "level", "2");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    Profiles store;
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Bob");
+    EXPECT_EQ(store.GetString("Game", "level"), "2");
+    store.SelectProfile(L"Ann");
+    EXPECT_EQ(store.GetString("Game", "level"), "8");
+}
