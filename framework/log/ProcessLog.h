@@ -4,6 +4,7 @@
 // two threads never mix up each other's context or entries.
 #pragma once
 
+#include "framework/log/CSysInfo.h"
 #include "framework/log/HtmlLog.h"
 
 #include <atomic>
