@@ -28,17 +28,28 @@ bool Plain(const std::string& name)
     return true;
 }
 
+// The scratch folder, removed when the process ends.
+struct ScratchFolder
+{
+    fs::path path;
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& Folder()
 {
-    static const fs::path dir = [] {
+    static const ScratchFolder dir{[] {
         fs::path d = fs::temp_directory_path() / ("pavo-fuzz-profile-" + std::to_string(::getpid()));
         fs::create_directories(d / "raw" / "profiles");
         fs::create_directories(d / "plain" / "profiles");
         Profiles::SetGameIniPath((d / "game.ini").string());
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 } // namespace

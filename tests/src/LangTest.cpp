@@ -45,9 +45,11 @@ protected:
         fs::create_directories(mDir / "res");
         static bool logOpen = false;
         if (!logOpen) {
-            Singletone<ProcessLog>::Instance()->Open(
-                (fs::temp_directory_path() / ("pavo-lang-log-" + std::to_string(::getpid()) + ".html"))
-                    .c_str());
+            // Entries are read through the debugger-output hook; the file itself is not needed.
+            fs::path log =
+                fs::temp_directory_path() / ("pavo-lang-log-" + std::to_string(::getpid()) + ".html");
+            Singletone<ProcessLog>::Instance()->Open(log.c_str());
+            fs::remove(log);
             logOpen = true;
         }
         mLog.clear();

@@ -67,9 +67,11 @@ protected:
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
         static bool logOpen = false;
         if (!logOpen) {
-            Singletone<ProcessLog>::Instance()->Open(
-                (fs::temp_directory_path() / ("pavo-profiles-log-" + std::to_string(::getpid()) + ".html"))
-                    .c_str());
+            // Entries are read through the debugger-output hook; the file itself is not needed.
+            fs::path log =
+                fs::temp_directory_path() / ("pavo-profiles-log-" + std::to_string(::getpid()) + ".html");
+            Singletone<ProcessLog>::Instance()->Open(log.c_str());
+            fs::remove(log);
             logOpen = true;
         }
         mLog.clear();

@@ -384,3 +384,26 @@ TEST_F(IniDocumentText, WindowsNamesResolveOnTheDisk)
     IniStdIFile file(narrow.c_str());
     EXPECT_TRUE(file.IsOpen());
 }
+
+TEST_F(IniDocumentText, StopAtASectionStillStoresTheWholeFile)
+{
+    // A store-mode reader told to stop at a section within it reads the rest into the document.
+    std::string path = Write("stop.ini", "a=1\n[S]\nb=2\n[T]\nc=3");
+    std::ifstream in(path, std::ios::binary);
+    IniStdIStream stream(&in);
+    IniDocument<char> doc;
+    IniReader<char> reader(doc, stream, true, INI_SECTION | INI_IN_SECTION);
+    EXPECT_EQ(reader.cursor, IniDocument<char>::EndCursor());
+    EXPECT_EQ(doc.Find("T", "c").GetValue(), "3");
+    EXPECT_EQ(doc.Find("", "a").GetValue(), "1");
+
+    // A walk stops there instead.
+    std::ifstream again(path, std::ios::binary);
+    IniStdIStream walkStream(&again);
+    IniDocument<char> scratch;
+    IniReader<char> walk(scratch, walkStream, INI_KEY | INI_SECTION | INI_IN_SECTION);
+    EXPECT_EQ(walk.cursor.GetName(), "a");
+    walk.Next();
+    EXPECT_EQ(walk.cursor, IniDocument<char>::EndCursor());
+    EXPECT_EQ(scratch.SectionCount(), 0);
+}
