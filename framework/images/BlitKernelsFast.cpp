@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -477,10 +478,148 @@ void StretchNearest(const Target& dst, const Rect& d, const Source& image, int s
     }
 }
 
+namespace {
+
+// Adds pixel p times w to the four sums (blue, green, red, alpha) at cell.
+void AddWeighted(int32_t* cell, uint32_t p, int32_t w)
+{
+    const __m128i c =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), kZero), kZero);
+    const __m128i sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cell)),
+                                      _mm_madd_epi16(c, _mm_set1_epi32(w)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), sum);
+}
+
+} // namespace
+
+// The same sums as the reference, gathered row by row: each source row is filtered horizontally
+// into one row of sums and added to the vertical sums at once, so the horizontal pass needs no
+// buffer of all rows and touches memory in order.
 void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                      const RectD& src)
 {
-    StretchFilteredRef(dst, d, image, srcWidth, srcHeight, src);
+    if (d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return;
+    const double fx0 = std::floor(src.mX), fy0 = std::floor(src.mY);
+    const int x0 = static_cast<int>(std::max(0.0, fx0)), y0 = static_cast<int>(std::max(0.0, fy0));
+    if (x0 >= srcWidth || y0 >= srcHeight)
+        return;
+    const int columns =
+        static_cast<int>(std::min<double>(std::ceil(src.mX - fx0 + src.mWidth), srcWidth - x0));
+    const int rows =
+        static_cast<int>(std::min<double>(std::ceil(src.mY - fy0 + src.mHeight), srcHeight - y0));
+    if (columns < 1 || rows < 1)
+        return;
+    const int bw = d.mWidth + 4;
+    const size_t rowLen = static_cast<size_t>(bw) * 4;
+
+    // Horizontal filter of one source row, as contributions (source column, buffer column, weight).
+    struct Tap
+    {
+        int from, to;
+        int32_t w;
+    };
+    thread_local std::vector<Tap> taps;
+    taps.clear();
+    if (d.mWidth <= src.mWidth) {
+        const double k = d.mWidth / src.mWidth;
+        for (int i = 0; i < columns; ++i) {
+            const double left = k * (x0 - src.mX) + 1 + k * i;
+            const int a = static_cast<int>(left), b = static_cast<int>(k + left);
+            auto add = [&](int to, int32_t w) {
+                if (to >= 0 && to < bw)
+                    taps.push_back(Tap{x0 + i, to, w});
+            };
+            if (a == b) {
+                add(a, static_cast<int32_t>(k * 257));
+            } else {
+                add(a, static_cast<int32_t>((b - left) * 257));
+                add(a + 1, static_cast<int32_t>((k + left - b) * 257));
+            }
+        }
+    } else {
+        const double step = d.mWidth == 1 ? src.mWidth / d.mWidth : (src.mWidth - 1) / (d.mWidth - 1);
+        for (int i = 1; i <= d.mWidth; ++i) {
+            const double t = step * (i - 1) + src.mX;
+            const int ti = static_cast<int>(t);
+            const int32_t hw = static_cast<int32_t>((1 - (t - ti)) * 257);
+            const int pc = std::clamp(ti, 0, srcWidth - 1);
+            taps.push_back(Tap{pc, i, hw});
+            taps.push_back(Tap{std::min(pc + 1, srcWidth - 1), i, 257 - hw});
+        }
+    }
+
+    thread_local std::vector<int32_t> hrows[2], vbuf;
+    int cached[2] = {-1, -1};
+    // The horizontal sums of source row r (0-based from y0), kept for the last two rows asked for.
+    auto hrow = [&](int r) -> const int32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (cached[k] == r)
+                return hrows[k].data();
+        const int slot = cached[0] < cached[1] ? 0 : 1;
+        std::vector<int32_t>& h = hrows[slot];
+        h.assign(rowLen, 0);
+        const uint32_t* srow = image.Row(y0 + r);
+        for (const Tap& t : taps)
+            AddWeighted(&h[static_cast<size_t>(t.to) * 4], srow[t.from], t.w);
+        cached[slot] = r;
+        return h.data();
+    };
+
+    const int vrows = d.mHeight + 4;
+    vbuf.assign(static_cast<size_t>(vrows) * rowLen, 0);
+    const size_t first = 4, count = static_cast<size_t>(d.mWidth) * 4; // columns 1 .. D.width
+    if (d.mHeight <= src.mHeight) {
+        const double k = d.mHeight / src.mHeight;
+        auto addRow = [&](int vr, const int32_t* h, int32_t w) {
+            if (vr < 0 || vr >= vrows)
+                return;
+            int32_t* v = &vbuf[static_cast<size_t>(vr) * rowLen + first];
+            const int32_t* hs = h + first;
+            for (size_t n = 0; n < count; ++n)
+                v[n] += hs[n] * w;
+        };
+        for (int i = 0; i < rows; ++i) {
+            const double top = k * (y0 - src.mY) + 1 + k * i;
+            const int a = static_cast<int>(std::floor(top)), b = static_cast<int>(std::floor(k + top));
+            const int32_t* h = hrow(i);
+            if (a == b) {
+                addRow(a, h, static_cast<int32_t>(k * 256));
+            } else {
+                addRow(a, h, static_cast<int32_t>((b - top) * 256));
+                addRow(b, h, static_cast<int32_t>((k + top - b) * 256));
+            }
+        }
+    } else {
+        const double step = d.mHeight == 1 ? src.mHeight / d.mHeight : (src.mHeight - 1) / (d.mHeight - 1);
+        for (int i = 1; i <= d.mHeight; ++i) {
+            const double m = (src.mY - static_cast<int>(src.mY)) + step * (i - 1);
+            const int t = std::clamp(static_cast<int>(m), 0, rows - 1);
+            const int32_t hw = static_cast<int32_t>((1 - (m - static_cast<int>(m))) * 256);
+            const int32_t* h0 = hrow(t) + first;
+            const int32_t* h1 = hrow(t + 1 < rows ? t + 1 : t) + first;
+            h0 = hrow(t) + first; // the second lookup may have replaced the older slot
+            int32_t* v = &vbuf[static_cast<size_t>(i) * rowLen + first];
+            for (size_t n = 0; n < count; ++n)
+                v[n] = h0[n] * hw + h1[n] * (256 - hw);
+        }
+    }
+
+    for (int r = 0; r < d.mHeight; ++r) {
+        uint32_t* drow = dst.Row(d.mY + r) + d.mX;
+        const int32_t* v = &vbuf[static_cast<size_t>(r + 1) * rowLen + first];
+        for (int c = 0; c < d.mWidth; ++c, v += 4) {
+            const uint32_t a = static_cast<uint32_t>(v[3]) >> 16;
+            if (a == 0)
+                continue;
+            const uint32_t sb = static_cast<uint32_t>(v[0]) >> 16, sg = static_cast<uint32_t>(v[1]) >> 16,
+                           sr = static_cast<uint32_t>(v[2]) >> 16;
+            const uint32_t p = drow[c], da = A(p);
+            drow[c] = Pack(da + ((255 - da) * a) / 255, ((a * sr) >> 8) + ((R(p) * (256 - a)) >> 8),
+                           ((a * sg) >> 8) + ((G(p) * (256 - a)) >> 8),
+                           ((a * sb) >> 8) + ((B(p) * (256 - a)) >> 8));
+        }
+    }
 }
 
 bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, float x, float y,

@@ -95,6 +95,27 @@ TEST(StretchKernel, NearestFastMatchesReference)
     }
 }
 
+TEST(StretchKernel, FilteredFastMatchesReference)
+{
+    std::mt19937 rng(404);
+    for (int trial = 0; trial < 150; ++trial) {
+        const int sw = 1 + int(rng() % 40), sh = 1 + int(rng() % 30);
+        Canvas src(sw, sh);
+        FillRandom(src, rng, trial % 2 ? AlphaKind::Noise : AlphaKind::Runs);
+        Canvas dst(50, 40, 2);
+        FillRandom(dst, rng, AlphaKind::Mixed);
+        const Rect d(int(rng() % 4), int(rng() % 4), 1 + int(rng() % 45), 1 + int(rng() % 35));
+        const double sx = double(rng() % 200) / 23.0, sy = double(rng() % 150) / 31.0;
+        const RectD s(std::min(sx, sw - 0.5), std::min(sy, sh - 0.5), 0.25 + double(rng() % 400) / 9.0,
+                      0.25 + double(rng() % 300) / 11.0);
+        Canvas a = dst, b = dst;
+        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s);
+        StretchFiltered(b.T(), d, src.S(), sw, sh, s);
+        ASSERT_EQ(a.px, b.px) << "trial " << trial;
+        ASSERT_TRUE(b.GuardIntact());
+    }
+}
+
 TEST(StretchKernel, FilteredKeepsUniformColourWhenShrinkingAndGrowing)
 {
     Canvas src(16, 12, 0, 0xFF4080C0);
