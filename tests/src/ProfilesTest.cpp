@@ -427,3 +427,20 @@ TEST_F(ProfilesTest, ExitSavesEveryLoadedProfile)
     store.SelectProfile(L"Ann");
     EXPECT_EQ(store.GetString("Game", "level"), "8");
 }
+
+TEST_F(ProfilesTest, FilesFromTheOldWriterStillLoad)
+{
+    // Slashes were never escaped and blanks never protected; such files read as before.
+    uint16_t crc = Profiles::Checksum(std::string("0041006e006e") + "c:\\x/y/" + "a#b;c" + "http:/x");
+    WriteFile(ProfileDir() / "profile0.prf", "[Main]\r\nName=0041006e006e\r\nCRC=" + std::to_string(crc) +
+                                                 "\r\n\r\n[Game]\r\npath=c:\\\\x/y/\r\nnote=a\\#b\\;c\r\n"
+                                                 "url = http:/x ");
+    Profiles store;
+    ASSERT_TRUE(store.LoadCurrentProfile());
+    EXPECT_EQ(store.GetString("Game", "path"), "c:\\x/y/");
+    EXPECT_EQ(store.GetString("Game", "url"), "http:/x");
+    store.SaveCurrentProfile();
+    Profiles again;
+    EXPECT_TRUE(again.LoadCurrentProfile());
+    EXPECT_EQ(again.GetString("Game", "note"), "a#b;c");
+}
