@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempDir.h"
 #include "platform/win32/Win32.h"
 
 namespace {
@@ -23,7 +24,12 @@ void CrtWorker(void* p)
     g_ran = *static_cast<int*>(p);
 }
 
-const char kMutexName[] = "Lanternmoor-test-single-instance";
+// Unique per test run, so that runs of this suite in parallel (other build folders) do not meet.
+std::string MutexName()
+{
+    const char* inherited = std::getenv("PAVO_MUTEX_PROBE");
+    return "Lanternmoor-test-" + std::string(inherited ? inherited : std::to_string(getpid()));
+}
 
 } // namespace
 
@@ -91,19 +97,22 @@ TEST(Threads, MutexProbeChild)
 {
     if (!std::getenv("PAVO_MUTEX_PROBE"))
         GTEST_SKIP() << "only run as the child of NamedMutexGuardsAcrossProcesses";
-    HANDLE m = CreateMutexW(nullptr, TRUE, L"Lanternmoor-test-single-instance");
+    HANDLE m = CreateMutexA(nullptr, TRUE, MutexName().c_str());
     std::_Exit(m && GetLastError() == ERROR_ALREADY_EXISTS ? 42 : 1);
 }
 
 TEST(Threads, NamedMutexGuardsAcrossProcesses)
 {
-    auto childSees = [] {
+    TempDir runtime; // the lock files live here, and go with it
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const std::string name = MutexName();
+    auto childSees = [&] {
         char self[4096];
         DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
         EXPECT_GT(n, 0u);
         pid_t pid = fork();
         if (pid == 0) {
-            ::setenv("PAVO_MUTEX_PROBE", "1", 1);
+            ::setenv("PAVO_MUTEX_PROBE", std::to_string(getppid()).c_str(), 1);
             ::execl(self, self, "--gtest_filter=Threads.MutexProbeChild", static_cast<char*>(nullptr));
             std::_Exit(2);
         }
@@ -111,14 +120,15 @@ TEST(Threads, NamedMutexGuardsAcrossProcesses)
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    HANDLE first = CreateMutexW(nullptr, TRUE, L"Lanternmoor-test-single-instance");
+    HANDLE first = CreateMutexW(nullptr, TRUE, Pavo::Platform::Utf8ToWide(name).c_str());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-    HANDLE second = CreateMutexA(nullptr, TRUE, kMutexName);
+    HANDLE second = CreateMutexA(nullptr, TRUE, ("Global\\" + name).c_str());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(childSees(), 42);
     CloseHandle(second);
     CloseHandle(first);
     EXPECT_EQ(childSees(), 1); // released: the next instance may start
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
