@@ -330,3 +330,13 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     }
     return CopyModuleName(Utf8ToWide(path), buffer, size);
 }
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size)
+{
+    return CopyOutA("/usr/lib", size, buffer);
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size)
+{
+    return CopyOutW(L"/usr/lib", size, buffer);
+}

@@ -113,6 +113,11 @@ BOOL SetCurrentDirectoryW(LPCWSTR path);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
+// The system folder: the host's system library folder ("/usr/lib").  Same return convention as
+// GetCurrentDirectoryA.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+
 // Files as handles: enough to size, date and map a file (whole-file read-only views).
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);

@@ -169,6 +169,12 @@ TEST(Folders, CurrentDirectoryAndProgramPath)
     EXPECT_FALSE(SetCurrentDirectoryA("no such folder"));
     ASSERT_TRUE(SetCurrentDirectoryA(old));
 
+    char system[MAX_PATH];
+    UINT systemLength = GetSystemDirectoryA(system, MAX_PATH);
+    ASSERT_GT(systemLength, 0u);
+    EXPECT_EQ(GetFileAttributesA(system), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetSystemDirectoryA(system, 2), systemLength + 1);
+
     char path[4096];
     DWORD len = GetModuleFileNameA(nullptr, path, sizeof path);
     ASSERT_GT(len, 0u);
