@@ -205,8 +205,14 @@ struct Colorizer
 
     __m128i Four(__m128i s, __m128i d) const
     {
+        const __m128i sw = Div255(_mm_madd_epi16(_mm_srli_epi32(s, 24), ka));
         __m128i h, l;
-        OverWeights(Div255(_mm_madd_epi16(_mm_srli_epi32(s, 24), ka)), _mm_srli_epi32(d, 24), h, l);
+        if (AllOpaque(d)) { // h = 255, l = s
+            h = _mm_set1_epi32(255);
+            l = sw;
+        } else {
+            OverWeights(sw, _mm_srli_epi32(d, 24), h, l);
+        }
         const __m128i lw = Widen(l);
         const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), lw);
         const __m128i srb = RBOf(s), pd = _mm_mullo_epi16(RBOf(d), iw);

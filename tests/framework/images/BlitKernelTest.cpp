@@ -123,6 +123,28 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
             }
 }
 
+TEST(BlitKernel, FastOverBlendMatchesForEveryAlphaPair)
+{
+    // Every (destination alpha, source alpha) pair, for the weights the fast paths compute without
+    // division tables.
+    Canvas src(256, 256), dst(256, 256);
+    for (uint32_t da = 0; da < 256; ++da)
+        for (uint32_t sa = 0; sa < 256; ++sa) {
+            src.At(int(sa), int(da)) = sa << 24 | 0xC08040;
+            dst.At(int(sa), int(da)) = da << 24 | 0x3070F0;
+        }
+    Canvas a = dst, b = dst;
+    BlitOverRef(a.T(), 0, 0, src.S(), 256, 256);
+    BlitOver(b.T(), 0, 0, src.S(), 256, 256);
+    ASSERT_EQ(a.px, b.px);
+    for (const Rgba c : {Rgba(200, 100, 50, 255), Rgba(128, 128, 128, 77), Rgba(255, 255, 255, 254)}) {
+        a = dst, b = dst;
+        BlitColorizedRef(a.T(), 0, 0, src.S(), 256, 256, c);
+        BlitColorized(b.T(), 0, 0, src.S(), 256, 256, c);
+        ASSERT_EQ(a.px, b.px);
+    }
+}
+
 TEST(BlitKernel, AdditiveWithAnotherTableUsesThatTable)
 {
     uint8_t wrap[512];
