@@ -44,7 +44,7 @@ public:
 
     bool ContainsXY(int32_t x, int32_t y) const
     {
-        return mX <= x && x < mX + mWidth && mY <= y && y < mY + mHeight;
+        return mX <= x && x < int64_t(mX) + mWidth && mY <= y && y < int64_t(mY) + mHeight;
     }
     bool ContainsPoint(const Point& p) const { return ContainsXY(p.mX, p.mY); }
 

@@ -70,6 +70,11 @@ TEST(RectTest, IntersectNearIntLimitsDoesNotWrap)
 {
     Rect big(0x7FFFFF00, 0, 0x7FFFFFFF, 10);
     EXPECT_EQ(Rect::Intersect(big, Rect(0x7FFFFF10, 0, 16, 10)), Rect(0x7FFFFF10, 0, 16, 10));
+    // Hit tests near the limit: the right and bottom edges lie beyond INT_MAX.
+    const Rect edge(0x7FFFFFF0, 0x7FFFFFF0, 100, 100);
+    EXPECT_TRUE(edge.ContainsXY(0x7FFFFFFE, 0x7FFFFFF0));
+    EXPECT_TRUE(edge.ContainsPoint(Point(0x7FFFFFF0, 0x7FFFFFFE)));
+    EXPECT_FALSE(edge.ContainsXY(0x7FFFFFEF, 0x7FFFFFF0));
 }
 
 TEST(RectTest, FloatAndDoubleRectangles)

@@ -337,6 +337,33 @@ TEST(MemoryImageBuffersTest, PurgeReleasesTheTexture)
     EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(pixels, pixels + 2));
 }
 
+TEST(MemoryImageBuffersTest, DiscardedIn3DThenPurgedKeepsThePicture)
+{
+    // Only the texture holds the picture after the discard; the purge must read it back before it
+    // lets the texture go.
+    FakeTextureHost host;
+    host.SetDrawsIn3D(true);
+    MemoryImage image(&host);
+    const uint32_t pixels[4] = {0xFF102030, 0x00000000, 0x80FF0000, 0xFFFFFFFF};
+    image.SetPixels(pixels, 2, 2, true);
+    host.Upload(image);
+    image.DiscardSourcePixels();
+    ASSERT_EQ(image.mBits, nullptr);
+    image.DeleteDerivedBuffersAndTexture();
+    EXPECT_EQ(image.mTextureSet, nullptr);
+    EXPECT_TRUE(host.mTextures.empty());
+    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(pixels, pixels + 4));
+
+    // The same for a display change: the native buffers go, the pixels come back first.
+    MemoryImage other(&host);
+    other.SetPixels(pixels, 2, 2, true);
+    host.Upload(other);
+    other.DiscardSourcePixels();
+    other.DeleteNativeBuffers();
+    other.ReleaseTexture();
+    EXPECT_EQ(PixelsOf(other), std::vector<uint32_t>(pixels, pixels + 4));
+}
+
 TEST(MemoryImageBuffersTest, CommitPalettisesWhenAsked)
 {
     DefaultImageHost host;

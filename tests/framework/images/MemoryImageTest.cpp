@@ -5,6 +5,7 @@
 #include "framework/images/MemoryImage.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,51 @@ TEST(MemoryImageTest, RegistersWithItsHostForItsLifetime)
     MemoryImage global;
     EXPECT_EQ(global.mHost, GetImageHost());
     EXPECT_TRUE(GetImageHost()->GetImageSet().count(&global));
+}
+
+// Records whether the image set is only reached while the display lock is held.
+class LockCheckingHost : public DefaultImageHost
+{
+public:
+    int mDepth = 0;
+    int mLocks = 0;
+    int mUnlockedAccesses = 0;
+    void LockDisplay() override
+    {
+        DefaultImageHost::LockDisplay();
+        ++mDepth;
+        ++mLocks;
+    }
+    void UnlockDisplay() override
+    {
+        --mDepth;
+        DefaultImageHost::UnlockDisplay();
+    }
+    std::set<MemoryImage*>& GetImageSet() override
+    {
+        if (mDepth == 0)
+            ++mUnlockedAccesses;
+        return DefaultImageHost::GetImageSet();
+    }
+};
+
+TEST(MemoryImageTest, TheImageSetChangesOnlyUnderTheDisplayLock)
+{
+    LockCheckingHost host;
+    {
+        // The lock is re-entrant: an image may be made while its owner already holds it.
+        host.LockDisplay();
+        MemoryImage held(&host);
+        host.UnlockDisplay();
+        MemoryImage copy(held);
+        EXPECT_EQ(host.mLocks, 3);
+    }
+    EXPECT_EQ(host.mLocks, 5);
+    EXPECT_EQ(host.mDepth, 0);
+    EXPECT_EQ(host.mUnlockedAccesses, 0);
+    host.LockDisplay();
+    EXPECT_TRUE(host.GetImageSet().empty());
+    host.UnlockDisplay();
 }
 
 TEST(MemoryImageTest, ImagesMadeAndDestroyedOnTwoThreadsLeaveTheSetConsistent)
