@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinText.h"
@@ -59,6 +61,49 @@ const char* AnswerName(int id)
     }
 }
 
+// The box shown with SDL when a window system is there and no window layer presenter is installed.
+// Buttons are listed right to left by SDL's default order, so the first Windows button stays first.
+int SdlBox(const std::string& text, const std::string& caption, UINT type)
+{
+    static const std::pair<int, const char*> labels[] = {
+        {IDOK, "OK"},       {IDCANCEL, "Cancel"},      {IDABORT, "Abort"},
+        {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"},      {IDYES, "Yes"},
+        {IDNO, "No"},       {IDTRYAGAIN, "Try Again"}, {IDCONTINUE, "Continue"},
+    };
+    std::vector<int> ids = ButtonsOf(type);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SDL_MessageBoxButtonData b{};
+        b.buttonid = ids[i];
+        for (const auto& l : labels) {
+            if (l.first == ids[i])
+                b.text = l.second;
+        }
+        size_t defaultIndex = ((type >> 8) & 0x3) < ids.size() ? ((type >> 8) & 0x3) : 0;
+        if (i == defaultIndex)
+            b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (ids[i] == IDCANCEL || (ids.size() == 1))
+            b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(b);
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    UINT icon = type & MB_ICONMASK;
+    if (icon == MB_ICONERROR)
+        flags = SDL_MESSAGEBOX_ERROR;
+    else if (icon == MB_ICONWARNING)
+        flags = SDL_MESSAGEBOX_WARNING;
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0 || chosen <= 0)
+        return 0; // could not show it (or closed without a button): answered as headless
+    return chosen;
+}
+
 int HeadlessAnswer(UINT type)
 {
     std::vector<int> buttons = ButtonsOf(type);
@@ -101,8 +146,7 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
             std::lock_guard<std::mutex> lock(g_presenterMutex);
             presenter = g_presenter;
         }
-        if (presenter)
-            answer = presenter(owner, text, caption, type);
+        answer = presenter ? presenter(owner, text, caption, type) : SdlBox(text, caption, type);
     }
     bool shown = answer != 0;
     if (!shown) {
