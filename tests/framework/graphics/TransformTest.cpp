@@ -73,6 +73,25 @@ TEST(Matrix3x3Test, RowMatrixTurnsLikePreRotate)
         EXPECT_NEAR(p.mX, expect.mX, 1e-5f) << a;
         EXPECT_NEAR(p.mY, expect.mY, 1e-5f) << a;
     }
+    // m := m x R: for row vectors an existing translation is applied first, then turned.
+    RowMatrix3 moved = RowMatrix3::Identity();
+    moved.m[2][0] = 4.0f;
+    moved.m[2][1] = 1.0f;
+    RowMatrix3::Rotate(moved, float(M_PI / 2));
+    Vector2F origin(0, 0);
+    RowMatrix3::TransformPoint(moved, origin); // (4, 1) turned a quarter: (1, -4)
+    EXPECT_NEAR(origin.mX, 1.0f, 1e-5f);
+    EXPECT_NEAR(origin.mY, -4.0f, 1e-5f);
+    RowMatrix3 product = RowMatrix3::Identity();
+    product.m[0][1] = 2.0f;
+    RowMatrix3 right = RowMatrix3::Identity();
+    right.m[1][0] = 3.0f;
+    RowMatrix3::Multiply(product, right); // (1 2; 0 1) x (1 0; 3 1) = (7 2; 3 1)
+    EXPECT_EQ(product.m[0][0], 7.0f);
+    EXPECT_EQ(product.m[0][1], 2.0f);
+    EXPECT_EQ(product.m[1][0], 3.0f);
+    EXPECT_EQ(product.m[1][1], 1.0f);
+
     RowMatrix3 z = RowMatrix3::Zero();
     EXPECT_EQ(z.m[2][2], 0.0f);
     RowMatrix3 scaleW = RowMatrix3::Identity();
