@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/win32/Win32.h"
 
@@ -109,4 +112,31 @@ TEST(Clock, RealClockMovesAndConversionsRoundTrip)
         ULONGLONG b = (static_cast<ULONGLONG>(back.dwHighDateTime) << 32) | back.dwLowDateTime;
         EXPECT_EQ(b, c.fileTime - c.fileTime % 10000);
     }
+}
+
+// Run in a child process by the test below, with PAVO_CLOCK set before the clock's first use.
+TEST(Clock, EnvironmentProbeChild)
+{
+    if (!std::getenv("PAVO_CLOCK_PROBE"))
+        GTEST_SKIP() << "only run as the child of ManualModeComesFromTheEnvironment";
+    DWORD t0 = GetTickCount();
+    Sleep(250);
+    std::_Exit(PavoClockIsManual() && GetTickCount() - t0 == 250 ? 42 : 1);
+}
+
+TEST(Clock, ManualModeComesFromTheEnvironment)
+{
+    char self[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    pid_t pid = fork();
+    if (pid == 0) {
+        ::setenv("PAVO_CLOCK_PROBE", "1", 1);
+        ::setenv("PAVO_CLOCK", "manual", 1);
+        ::execl(self, self, "--gtest_filter=Clock.EnvironmentProbeChild", static_cast<char*>(nullptr));
+        std::_Exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -108,4 +109,12 @@ TEST(Debug, OutputGoesToTheHook)
     PavoSetDebugOutputHook(nullptr);
     OutputDebugStringA("unseen");
     EXPECT_EQ(seen, (std::vector<std::string>{"narrow \xd0\x9f\n", "wide \xd0\xbf\n"}));
+
+    // stderr only when asked for.
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("quiet\n");
+    ::setenv("PAVO_DEBUG_OUTPUT", "1", 1);
+    OutputDebugStringA("loud\n");
+    ::unsetenv("PAVO_DEBUG_OUTPUT");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "loud\n");
 }
