@@ -242,6 +242,18 @@ TEST(DrawTransformTest, MatrixMatchesComponents)
     EXPECT_EQ(g.mMatrix.Transform(Vector2F(1, 1)), Vector2F(13, 3));
     g.MakeGeneral(); // already general: unchanged
     EXPECT_EQ(g.mMatrix.Transform(Vector2F(1, 1)), Vector2F(13, 3));
+
+    // In the general form rotations and scales also apply after what the matrix already does.
+    DrawTransform r;
+    r.Scale(2, 1);
+    r.Rotate(float(M_PI / 2)); // (1, 0) -> (2, 0) -> turned: (0, -2)
+    Vector2F turned = r.mMatrix.Transform(Vector2F(1, 0));
+    EXPECT_NEAR(turned.mX, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.mY, -2.0f, 1e-6f);
+    r.Scale(1, 3); // then y tripled
+    turned = r.mMatrix.Transform(Vector2F(1, 0));
+    EXPECT_NEAR(turned.mX, 0.0f, 1e-6f);
+    EXPECT_NEAR(turned.mY, -6.0f, 1e-6f);
 }
 
 TEST(DrawTransformTest, FreshTransformIsIdentity)

@@ -197,6 +197,23 @@ TEST(MemoryImageBuffersTest, PaletteIsInFirstOccurrenceOrder)
     EXPECT_FALSE(image.IsPalettized());
 }
 
+TEST(MemoryImageBuffersTest, NewPixelsReplaceThePalette)
+{
+    DefaultImageHost host;
+    MemoryImage image(&host);
+    const uint32_t before[3] = {0xFF000001, 0xFF000002, 0xFF000003};
+    image.SetPixels(before, 3, 1, true);
+    ASSERT_TRUE(image.ConvertToPalette());
+    const uint32_t after[3] = {0x00000000, 0x80000000, 0xFF000000};
+    image.SetPixels(after, 3, 1, true);
+    EXPECT_FALSE(image.IsPalettized());
+    EXPECT_EQ(image.mPalette, nullptr);
+    EXPECT_TRUE(image.mHasTrans);
+    EXPECT_TRUE(image.mHasAlpha);
+    EXPECT_EQ(Bytes(image.GetAlphaRunTable(), 3), (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(after, after + 3));
+}
+
 TEST(MemoryImageBuffersTest, UnusedPaletteEntriesDoNotInventTransparency)
 {
     DefaultImageHost host;
