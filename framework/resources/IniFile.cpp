@@ -196,9 +196,9 @@ void IniFile::Parse(std::string_view text)
         size_t open = line.find('[');
         size_t close = line.find(']');
         if (open != std::string_view::npos && close != std::string_view::npos) {
-            std::string_view name = line.substr(open + 1);
-            size_t nameEnd = name.find(']');
-            SelectSection(nameEnd == std::string_view::npos ? name : name.substr(0, nameEnd));
+            // The name ends at the line's first ']', or at the end of the line when that ']'
+            // stands before the '['.
+            SelectSection(close < open ? line.substr(open + 1) : line.substr(open + 1, close - open - 1));
             continue;
         }
         size_t eq = line.find('=');

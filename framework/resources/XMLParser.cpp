@@ -140,6 +140,11 @@ bool XMLParser::OpenFile(const std::string& path)
         }
     }
 
+    // An archive entry holds the bytes as stored, CR LF included, where a disk file read in
+    // text mode has lost the CR: 8-bit and UTF-8 text from an archive drops its CR bytes, so
+    // both give the same nodes.
+    mSkipCarriageReturns = mReader != Reader::Utf16 && mFile->mRecord != nullptr;
+
     mFileName = path;
     mSection.clear();
     mErrorText.clear();
@@ -152,17 +157,21 @@ bool XMLParser::OpenFile(const std::string& path)
 
 int XMLParser::ReadByte()
 {
-    if (mBufferPos >= mBufferLen) {
-        if (mEndOfFile || mFile == nullptr)
-            return -1;
-        mBufferLen = PakRead(mBuffer, 1, sizeof(mBuffer), mFile);
-        mBufferPos = 0;
-        if (mBufferLen == 0) {
-            mEndOfFile = true;
-            return -1;
+    for (;;) {
+        if (mBufferPos >= mBufferLen) {
+            if (mEndOfFile || mFile == nullptr)
+                return -1;
+            mBufferLen = PakRead(mBuffer, 1, sizeof(mBuffer), mFile);
+            mBufferPos = 0;
+            if (mBufferLen == 0) {
+                mEndOfFile = true;
+                return -1;
+            }
         }
+        uint8_t b = mBuffer[mBufferPos++];
+        if (b != '\r' || !mSkipCarriageReturns)
+            return b;
     }
-    return mBuffer[mBufferPos++];
 }
 
 bool XMLParser::ReadByteChar(wchar_t& ch)
@@ -260,11 +269,13 @@ bool XMLParser::ReadUtf8Char(wchar_t& ch, bool& illegal)
             }
             cp = (cp << 6) | static_cast<uint32_t>(b & 0x3F);
         }
-        // Surrogates, the two non-characters and what UTF-16 cannot carry are refused.
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF) {
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) {
             illegal = true;
             return false;
         }
+        // Well-formed but past what UTF-16 can carry (long 4-byte and 5-byte forms).
+        if (cp > 0x10FFFF)
+            cp = 0xFFFD;
         if (mFirstChar) {
             mFirstChar = false;
             if (cp == 0xFEFF)

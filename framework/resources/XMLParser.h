@@ -103,6 +103,8 @@ private:
     size_t mBufferPos = 0;
     size_t mBufferLen = 0;
     bool mEndOfFile = false;
+    // Set for 8-bit and UTF-8 text read from an archive entry.
+    bool mSkipCarriageReturns = false;
 };
 
 } // namespace Pavo

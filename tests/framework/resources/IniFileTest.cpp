@@ -150,12 +150,14 @@ TEST(IniFileTest, ParsingRules)
               "no equals sign\n"
               "key=again\n" // a repeated key keeps its place, takes the new values
               "other=1\r\r\n\n"
-              "]x[tail\n" // "]" before "[": the name runs to the end of the line
-              "a=[b]\n"   // a header after all
+              "]x[tail\n"  // "]" before "[": the name runs to the end of the line
+              "]y[ta]il\n" // ... even past a later "]"
+              "z[n]m]\n"   // otherwise it ends at the first "]"
+              "a=[b]\n"    // a header after all
               "c=d=e\n");
     std::vector<std::string> sections;
     ini.GetSectionNames(sections);
-    EXPECT_EQ(sections, (std::vector<std::string>{" spaced ", "tail", "b"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{" spaced ", "tail", "ta]il", "n", "b"}));
     std::vector<std::string> keys;
     ini.GetKeyNames(" spaced ", keys);
     EXPECT_EQ(keys, (std::vector<std::string>{";x", "key", "\tk", "other"}));

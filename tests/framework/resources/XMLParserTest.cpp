@@ -323,6 +323,70 @@ TEST_F(XMLEncodingTest, EveryEncodingGivesTheSameNodesFromDiskAndArchive)
     }
 }
 
+TEST_F(XMLEncodingTest, LineEndsInsideQuotesReadAlikeFromDiskAndArchive)
+{
+    // CR LF inside a quoted value: the disk's text mode and the archive give the same LF.
+    const std::string body = "<a v=\"one\r\ntwo\">\r\n\"x\r\ny\"</a>\r\n";
+    const std::vector<std::wstring> expected = {L"S[]a v=one\ntwo", L"T[a]\"x\ny\"", L"E[a]a"};
+    const std::pair<const char*, std::string> files[] = {{"plain.xml", body},
+                                                         {"utf8.xml", "\xEF\xBB\xBF" + body}};
+    std::vector<Entry> entries;
+    for (const auto& [name, bytes] : files) {
+        WriteFile(std::string("disk/") + name, bytes);
+        entries.push_back({std::string("PAK\\") + name, bytes});
+    }
+    ScopedPakInterface pak;
+    WriteArchive("main.pak", entries);
+    ASSERT_TRUE(pak->MountArchive("main.pak"));
+    for (const auto& [name, bytes] : files) {
+        for (std::string folder : {"disk/", "pak/"}) {
+            Parsed p = ParseFile(folder + name);
+            EXPECT_FALSE(p.failed) << folder << name;
+            EXPECT_EQ(p.nodes, expected) << folder << name;
+            EXPECT_EQ(p.line, 5) << folder << name;
+        }
+    }
+}
+
+TEST_F(XMLEncodingTest, ErrorsAndLinesAreTheSameInEveryEncodingFromDiskAndArchive)
+{
+    const std::u32string text = U"<r>\r\n  <\u0420 n=\"\u0A0D\">\r\n  </r>\r\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"e8.xml", "\xEF\xBB\xBF" + Utf8(text)},
+        {"e16le.xml", Utf16(text, false)},
+        {"e16be.xml", Utf16(text, true)},
+    };
+    std::vector<Entry> entries;
+    for (const auto& [name, bytes] : files) {
+        WriteFile(std::string("disk/") + name, bytes);
+        entries.push_back({std::string("PAK\\") + name, bytes});
+    }
+    ScopedPakInterface pak;
+    WriteArchive("main.pak", entries);
+    ASSERT_TRUE(pak->MountArchive("main.pak"));
+    const std::wstring error = std::wstring(L"End 'r' Doesn't Match Start '") + wchar_t(0x420) + L"'";
+    for (const auto& [name, bytes] : files) {
+        for (std::string folder : {"disk/", "pak/"}) {
+            Parsed p = ParseFile(folder + name);
+            EXPECT_TRUE(p.failed) << folder << name;
+            EXPECT_EQ(p.error, error) << folder << name;
+            EXPECT_EQ(p.line, 3) << folder << name;
+            EXPECT_EQ(p.nodes.size(), 2u) << folder << name;
+        }
+    }
+}
+
+TEST_F(XMLEncodingTest, Utf8BeyondUtf16IsStoredAsReplacementCharacter)
+{
+    // Well-formed 4- and 5-byte forms past U+10FFFF are characters, not errors.
+    WriteFile("far.xml", "\xEF\xBB\xBF<a>\xF4\x90\x80\x80|\xF8\x88\x80\x80\x80</a>");
+    Parsed p = ParseFile("far.xml");
+    EXPECT_FALSE(p.failed) << std::string(p.error.begin(), p.error.end());
+    EXPECT_EQ(p.nodes,
+              (std::vector<std::wstring>{
+                  L"S[]a", std::wstring(L"T[a]") + wchar_t(0xFFFD) + L"|" + wchar_t(0xFFFD), L"E[a]a"}));
+}
+
 TEST_F(XMLEncodingTest, EightBitFilesGiveByteValues)
 {
     WriteFile("latin.xml", "<a v=\"\xE9\xFF\">\xC0</a>");
