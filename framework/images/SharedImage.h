@@ -1,6 +1,7 @@
 // Counted handles to entries of the application's shared-image map.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Pavo {
@@ -11,7 +12,8 @@ class Image;
 struct SharedImage
 {
     Image* mImage = nullptr;
-    int32_t mRefCount = 0;
+    // Handles are copied and dropped outside the lock, on the main and the loading thread.
+    std::atomic<int32_t> mRefCount{0};
 };
 
 class SharedImageRef

@@ -3,6 +3,7 @@
 #include "framework/images/MemoryImage.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Pavo;
 
@@ -70,6 +71,27 @@ TEST_F(SharedImageRefTest, OnlyTheOwningHandleDeletesTheUnsharedImage)
     EXPECT_EQ(owner.mUnsharedImage, nullptr);
     EXPECT_TRUE(owner.mOwnsUnshared); // left as it was
     EXPECT_TRUE(host.GetImageSet().empty());
+}
+
+TEST_F(SharedImageRefTest, HandlesCopiedAndDroppedOnTwoThreadsKeepTheCount)
+{
+    // The loading thread takes and drops references while the main thread does the same.
+    MemoryImage image(&host);
+    SharedImage entry{&image, 0};
+    SharedImageRef base;
+    base.Assign(&entry);
+    auto churn = [&base] {
+        for (int i = 0; i < 100000; ++i) {
+            SharedImageRef copy(base);
+            SharedImageRef other;
+            other = copy;
+        }
+    };
+    std::thread t1(churn), t2(churn);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(entry.mRefCount.load(), 1);
+    EXPECT_FALSE(host.GetPurgeSharedImages());
 }
 
 } // namespace
