@@ -1,6 +1,7 @@
 #include "framework/log/HtmlLog.h"
 #include "framework/log/LogPlatform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,15 +57,21 @@ void HtmlLog::WriteRaw(const char* text)
 
 void HtmlLog::WriteEntry(uint32_t flags, const char* text)
 {
-    Entry(flags, text, true);
+    Entry(flags, text, 0);
 }
 
 void HtmlLog::WriteMarkupEntry(uint32_t flags, const char* text)
 {
-    Entry(flags, text, false);
+    Entry(flags, text, std::string::npos);
 }
 
-void HtmlLog::Entry(uint32_t flags, const char* rawText, bool escape)
+void HtmlLog::WriteLabelledEntry(uint32_t flags, const char* label, const char* text)
+{
+    std::string whole = std::string(label) + text;
+    Entry(flags, whole.c_str(), std::strlen(label));
+}
+
+void HtmlLog::Entry(uint32_t flags, const char* rawText, size_t escapeFrom)
 {
     if (!mFile)
         return;
@@ -102,10 +109,9 @@ void HtmlLog::Entry(uint32_t flags, const char* rawText, bool escape)
         out += "<i>";
     if (flags & LOG_UNDERLINE)
         out += "<u>";
-    if (escape)
-        AppendEscaped(out, text);
-    else
-        out += text;
+    size_t plain = std::min(escapeFrom, text.size());
+    out.append(text, 0, plain);
+    AppendEscaped(out, text.substr(plain));
     if (flags & LOG_BOLD)
         out += "</b>";
     if (flags & LOG_ITALIC)

@@ -47,6 +47,9 @@ public:
     void WriteEntry(uint32_t flags, const char* text);
     // The same for text that is markup of our own (the log's links).
     void WriteMarkupEntry(uint32_t flags, const char* text);
+    // An entry whose label is the log's own text (the error block's ">>>>>Module: "...), written
+    // as it stands, followed by escaped text; the cut applies to both together.
+    void WriteLabelledEntry(uint32_t flags, const char* label, const char* text);
     // Writes text as it stands (header lines).
     void WriteRaw(const char* text);
     void Flush();
@@ -54,7 +57,8 @@ public:
     bool IsOpen() const { return mFile != nullptr; }
 
 private:
-    void Entry(uint32_t flags, const char* text, bool escape);
+    // Characters of the text from `escapeFrom` on are escaped.
+    void Entry(uint32_t flags, const char* text, size_t escapeFrom);
 
     FILE* mFile = nullptr;
     bool mWritten = false;

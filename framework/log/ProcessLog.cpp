@@ -268,14 +268,12 @@ void ProcessLogWin32::WriteError(const char* message)
     std::string head =
         std::string(mSourceFile) + "(" + std::to_string(mLine) + ") : " + TimeText() + " : " + message;
     mWriter.WriteEntry(LOG_BLOCK_HEAD, head.c_str());
-    std::string line = std::string(">>>>>Module: ") + mModulePath;
-    mWriter.WriteEntry(LOG_ERROR_LINE, line.c_str());
-    line = std::string(">>>>>File: ") + mSourceFile + "(" + std::to_string(mLine) + ")";
-    mWriter.WriteEntry(LOG_ERROR_LINE, line.c_str());
-    line = std::string(">>>>>Func: ") + mFunction;
-    mWriter.WriteEntry(LOG_ERROR_LINE, line.c_str());
-    line = std::string(">>>>>Compiled at: ") + mBuildTime;
-    mWriter.WriteEntry(LOG_ERROR_LINE, line.c_str());
+    // The ">>>>>" labels are the block's own text; only what follows them is escaped.
+    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Module: ", mModulePath);
+    std::string fileLine = std::string(mSourceFile) + "(" + std::to_string(mLine) + ")";
+    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>File: ", fileLine.c_str());
+    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Func: ", mFunction);
+    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Compiled at: ", mBuildTime);
     mWriter.WriteEntry(LOG_BLOCK_END, "");
     mWriter.Flush();
 }

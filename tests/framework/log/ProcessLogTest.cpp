@@ -236,16 +236,16 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
     }
     std::string errorOpen = kFont + "<div class=\"error\">";
     std::string errorClose = "</div>\n</font>";
-    std::string modulePrefix = errorOpen + "&gt;&gt;&gt;&gt;&gt;Module: ";
+    std::string modulePrefix = errorOpen + ">>>>>Module: ";
     ASSERT_EQ(0u, body.find(kFont +
                             "<div class=\"block\"><div class=\"blockhead\">Layer.cpp(93) : 15:51:31.007 : "
                             "Image not found: \"img/a.png\"</div>\n</font>" +
                             modulePrefix));
-    size_t fileLine = body.find(errorOpen + "&gt;&gt;&gt;&gt;&gt;File: Layer.cpp(93)" + errorClose);
+    size_t fileLine = body.find(errorOpen + ">>>>>File: Layer.cpp(93)" + errorClose);
     ASSERT_NE(std::string::npos, fileLine);
-    EXPECT_EQ(fileLine + (errorOpen + "&gt;&gt;&gt;&gt;&gt;File: Layer.cpp(93)" + errorClose).size(),
-              body.find(errorOpen + "&gt;&gt;&gt;&gt;&gt;Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" +
-                        errorClose + errorOpen + "&gt;&gt;&gt;&gt;&gt;Compiled at: Thu Aug 13 15:51:31 2009" +
+    EXPECT_EQ(fileLine + (errorOpen + ">>>>>File: Layer.cpp(93)" + errorClose).size(),
+              body.find(errorOpen + ">>>>>Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" +
+                        errorClose + errorOpen + ">>>>>Compiled at: Thu Aug 13 15:51:31 2009" +
                         errorClose + kFont + "</div>\n</font>"));
 }
 
@@ -372,7 +372,25 @@ TEST_F(ProcessLogTest, MacrosWriteTheCallersContext)
               content.find(source + "(" + std::to_string(line) + ") : 15:51:31.007 : info 7"));
     EXPECT_NE(std::string::npos,
               content.find(source + "(" + std::to_string(line + 1) + ") : 15:51:31.007 : failed: x"));
-    EXPECT_NE(std::string::npos, content.find("&gt;&gt;&gt;&gt;&gt;Func: virtual void "));
+    EXPECT_NE(std::string::npos, content.find(">>>>>Func: virtual void "));
     EXPECT_NE(std::string::npos,
-              content.find(std::string("&gt;&gt;&gt;&gt;&gt;Compiled at: ") + __TIMESTAMP__));
+              content.find(std::string(">>>>>Compiled at: ") + __TIMESTAMP__));
+}
+
+TEST_F(ProcessLogTest, ProcessExitClosesTheSingletonLog)
+{
+    // The singleton list deletes the log at exit, which ends the file with "</body>".
+    fs::path file = dir / "exit.html";
+    EXPECT_EXIT(
+        {
+            ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+            log->Open(file.string().c_str());
+            log->Info("%s", "last words");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string content = ReadFile(file);
+    ASSERT_GE(content.size(), 7u);
+    EXPECT_NE(std::string::npos, content.find("last words"));
+    EXPECT_EQ("</body>", content.substr(content.size() - 7));
 }
