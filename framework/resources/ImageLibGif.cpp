@@ -167,8 +167,9 @@ bool DecodeLzw(GifReader& in, int minCodeSize, PixelSink& sink)
             prevFirst = static_cast<uint8_t>(code);
             continue;
         }
-        if (next == kMaxCodes)
-            return true;
+        // A full table takes no more entries, but its codes stay valid until the encoder
+        // sends a clear code (which it may defer as long as it likes).
+        const bool tableFull = next == kMaxCodes;
 
         int sp = 0;
         int walk = code;
@@ -189,12 +190,14 @@ bool DecodeLzw(GifReader& in, int minCodeSize, PixelSink& sink)
         while (sp > 0 && !sink.full)
             sink.Put(stack[--sp]);
 
-        prefix[next] = static_cast<uint16_t>(prev);
-        suffix[next] = first;
-        ++next;
-        if ((next & mask) == 0 && next < kMaxCodes) {
-            ++codeSize;
-            mask = (1 << codeSize) - 1;
+        if (!tableFull) {
+            prefix[next] = static_cast<uint16_t>(prev);
+            suffix[next] = first;
+            ++next;
+            if ((next & mask) == 0 && next < kMaxCodes) {
+                ++codeSize;
+                mask = (1 << codeSize) - 1;
+            }
         }
         prev = code;
         prevFirst = first;

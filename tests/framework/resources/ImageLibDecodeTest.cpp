@@ -389,8 +389,8 @@ TEST_F(ImageLibDecodeTest, GifLzwCornerCases)
 TEST_F(ImageLibDecodeTest, GifLongestChainsAndAFullTable)
 {
     // Every code repeats the previous string plus one byte, so entry k holds k - 4 zeros and
-    // the last entry (4095) the longest string the table can hold. A code after the table is
-    // full ends the data.
+    // the last entry (4095) the longest string the table can hold. Once the table is full its
+    // codes still decode: the longest string comes out once more, then a literal.
     GifBuilder gif;
     gif.w = 4096;
     gif.h = 2048;
@@ -401,13 +401,84 @@ TEST_F(ImageLibDecodeTest, GifLongestChainsAndAFullTable)
         if (((next + 1) & ((1 << size) - 1)) == 0 && next + 1 < 4096)
             ++size;
     }
+    gif.codes.push_back({4095, 12});
     gif.codes.push_back({0, 12});
     auto image = DecodeBytes(ImageLib::DecodeGif, gif.Build());
     ASSERT_NE(image, nullptr);
-    size_t written = 4091u * 4092u / 2;
+    size_t written = 4091u * 4092u / 2 + 4091u + 1u;
     size_t total = static_cast<size_t>(gif.w) * gif.h;
     for (size_t i = 0; i < total; ++i)
         ASSERT_EQ(image->mBits[i], i < written ? Pal(0) : 0u) << i;
+}
+
+// Codes as an encoder sends them: the width follows the table the decoder builds.
+struct LzwEncoderCodes
+{
+    int minCodeSize = 2;
+    int next = 0;
+    int size = 0;
+    bool afterClear = true;
+    std::vector<std::pair<int, int>> codes;
+
+    void Clear()
+    {
+        codes.push_back({1 << minCodeSize, size ? size : minCodeSize + 1});
+        next = (1 << minCodeSize) + 2;
+        size = minCodeSize + 1;
+        afterClear = true;
+    }
+    // A literal or table code; every code but the first after a clear adds an entry while
+    // the table has room.
+    void Code(int code)
+    {
+        codes.push_back({code, size});
+        if (afterClear) {
+            afterClear = false;
+            return;
+        }
+        if (next == 4096)
+            return;
+        ++next;
+        if ((next & ((1 << size) - 1)) == 0 && next < 4096)
+            ++size;
+    }
+    void End() { codes.push_back({(1 << minCodeSize) + 1, size}); }
+};
+
+TEST_F(ImageLibDecodeTest, GifFullTableKeepsDecodingUntilTheDeferredClear)
+{
+    // 4091 literals fill the table: entry 5 + i holds literals i - 1 and i.
+    LzwEncoderCodes lzw;
+    lzw.Clear();
+    std::vector<int> expect;
+    for (int i = 0; i <= 4090; ++i) {
+        lzw.Code(i % 4);
+        expect.push_back(i % 4);
+    }
+    ASSERT_EQ(lzw.next, 4096);
+    ASSERT_EQ(lzw.size, 12);
+    // The encoder defers its clear code: full-table codes at 12 bits, old entries and a literal.
+    lzw.Code(4095);
+    lzw.Code(6);
+    lzw.Code(2);
+    expect.insert(expect.end(), {4089 % 4, 4090 % 4, 0, 1, 2});
+    // The clear code (still 12 bits wide) starts a fresh table of 3-bit codes: entry 6 is now
+    // "3 2", no longer "0 1".
+    lzw.Clear();
+    lzw.Code(3);
+    lzw.Code(2);
+    lzw.Code(6);
+    lzw.End();
+    expect.insert(expect.end(), {3, 2, 3, 2});
+    ASSERT_EQ(expect.size(), 4100u);
+
+    GifBuilder gif;
+    gif.w = 41;
+    gif.h = 100;
+    gif.codes = lzw.codes;
+    auto image = DecodeBytes(ImageLib::DecodeGif, gif.Build());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Indices(image.get()), expect);
 }
 
 TEST_F(ImageLibDecodeTest, GifInterlacedRowOrder)
