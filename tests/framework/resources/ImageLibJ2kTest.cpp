@@ -109,8 +109,9 @@ TEST_F(ImageLibJ2kTest, BrokenFilesGiveNoImage)
         WriteFile(dir / "cut.jp2",
                   std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
         std::unique_ptr<Image> image(ImageLib::ReadJpeg2000(Path("cut.jp2").c_str()));
-        if (cut < 100)
+        if (cut < 100) {
             EXPECT_EQ(image, nullptr) << cut;
+        }
     }
     WriteFile(dir / "text.jp2", std::vector<uint8_t>(300, 'x'));
     EXPECT_EQ(ImageLib::ReadJpeg2000(Path("text.jp2").c_str()), nullptr);

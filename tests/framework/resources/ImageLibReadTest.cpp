@@ -57,7 +57,8 @@ TEST_F(ImageLibReadTest, ExtensionChoosesTheReader)
         {"door.jpg", 0},      // known, but no such file
         {"only", 0xFFAABBCC}, // found by trying every reader
         {"missing", 0},
-        {"UPPER", 0xFF0A0B0C}, // disk names match in any case           {"door.png.x", 0},
+        {"UPPER", 0xFF0A0B0C}, // disk names match in any case
+        {"door.png.x", 0},     // only the last extension counts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +84,9 @@ TEST_F(ImageLibReadTest, AlphaCompanionsMergeTheirBlueChannel)
     Flat("gate.png", 0x405060);
     Flat("gate_.gif", 0x000033);
     Flat("mask_.png", 0x2030F0);
+    Flat("post.png", 0x405060);
+    Flat("_post.png", 0x000044);
+    Flat("post_.png", 0x000055);
 
     // Without the flag nothing is merged.
     EXPECT_EQ(First(Read(Path("door"), false)), 0xFF405060u);
@@ -94,6 +98,8 @@ TEST_F(ImageLibReadTest, AlphaCompanionsMergeTheirBlueChannel)
     EXPECT_EQ(First(Read(Path("sign.jpg"), true)) >> 24, 0xFFu);
     EXPECT_EQ(First(Read(Path("sign"), true)) >> 24, 0xC0u);
     EXPECT_EQ(First(Read(Path("gate"), true)), 0x33405060u);
+    // With both companions, "_name" wins over "name_".
+    EXPECT_EQ(First(Read(Path("post"), true)), 0x44405060u);
     // A name ending in "_" is its own alpha image.
     EXPECT_EQ(First(Read(Path("mask_"), true)), 0xF02030F0u);
 }

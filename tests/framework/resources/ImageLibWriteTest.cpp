@@ -3,6 +3,8 @@
 
 #include "framework/resources/ImageLibCodecs.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace ImageLibTest;
@@ -46,6 +48,10 @@ TEST_F(ImageLibWriteTest, PngRoundTripsExactlyWithColourUnderZeroAlpha)
     EXPECT_EQ(ToolOutput("identify -format '%[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig]' '" +
                          file.string() + "'"),
               "8 6");
+    // Significant bits: 8 for each of red, green, blue and alpha.
+    std::vector<uint8_t> bytes = ReadFile(file);
+    const uint8_t sbit[] = {0, 0, 0, 4, 's', 'B', 'I', 'T', 8, 8, 8, 8};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(sbit), std::end(sbit)), bytes.end());
 }
 
 TEST_F(ImageLibWriteTest, JpegAtQuality80IsCloseAndOpaque)
