@@ -338,6 +338,7 @@ bool XMLParser::NextElement(XMLParserElement* element)
         std::wstring attrName;
         std::wstring attrValue;
         std::wstring lastAttrName;
+        bool hasLastAttr = false; // an attribute name may be empty
         bool skipNode = false;
 
         auto hasPendingAttribute = [&] { return attributeMode && (!attrName.empty() || inValue); };
@@ -346,6 +347,7 @@ bool XMLParser::NextElement(XMLParserElement* element)
                 std::wstring name = XMLDecode(attrName);
                 AddAttribute(element, name, XMLDecode(attrValue));
                 lastAttrName = name;
+                hasLastAttr = true;
             }
             attrName.clear();
             attrValue.clear();
@@ -409,7 +411,7 @@ bool XMLParser::NextElement(XMLParserElement* element)
                     if (element->mType == E::TYPE_START) {
                         bool empty = attrName == L"/" && hasPendingAttribute();
                         addPendingAttribute();
-                        if (!empty && !lastAttrName.empty()) {
+                        if (!empty && hasLastAttr) {
                             auto it = element->mAttributes.find(lastAttrName);
                             if (it != element->mAttributes.end() && !it->second.empty() &&
                                 it->second.back() == L'/') {

@@ -229,6 +229,14 @@ TEST_F(PakFileLayerTest, ListingGivesArchiveNamesFirstThenTheDisk)
         dotted.insert(f.name);
     EXPECT_EQ(dotted.count("README"), 1u);
     EXPECT_EQ(dotted.count("B.PNG"), 1u);
+
+    // The disk sees the normalised, upper-cased pattern and still matches lower-case names.
+    std::vector<Found> png = List("data/*.png");
+    ASSERT_EQ(png.size(), 4u);
+    EXPECT_EQ(png[0].name, "A.PNG");
+    EXPECT_EQ(png[1].name, "B.PNG");
+    EXPECT_EQ((std::set<std::string>{png[2].name, png[3].name}),
+              (std::set<std::string>{"A.png", "disk.png"}));
 }
 
 TEST_F(PakFileLayerTest, ListingMatchesPrefixAndSuffix)

@@ -105,6 +105,7 @@ TEST_F(XMLParserTest, KeptQuirks)
         // A trailing "/" in the last attribute value makes an empty element, quoted or not.
         {"<a v=\"dir/\">", {L"S[]a v=dir", L"E[a]a"}},
         {"<a v=dir/>", {L"S[]a v=dir", L"E[a]a"}},
+        {"<a =\"x/\">", {L"S[]a =x", L"E[a]a"}},
         // A lone "/" attribute closes the element; it is kept in the map but not the order.
         {"<a k=1 />", {L"S[]a k=1", L"E[a]a"}},
         // "<!--" needs white space after it to open a comment.
