@@ -244,9 +244,9 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
     size_t fileLine = body.find(errorOpen + ">>>>>File: Layer.cpp(93)" + errorClose);
     ASSERT_NE(std::string::npos, fileLine);
     EXPECT_EQ(fileLine + (errorOpen + ">>>>>File: Layer.cpp(93)" + errorClose).size(),
-              body.find(errorOpen + ">>>>>Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" +
-                        errorClose + errorOpen + ">>>>>Compiled at: Thu Aug 13 15:51:31 2009" +
-                        errorClose + kFont + "</div>\n</font>"));
+              body.find(errorOpen + ">>>>>Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" + errorClose +
+                        errorOpen + ">>>>>Compiled at: Thu Aug 13 15:51:31 2009" + errorClose + kFont +
+                        "</div>\n</font>"));
 }
 
 TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)
@@ -373,8 +373,7 @@ TEST_F(ProcessLogTest, MacrosWriteTheCallersContext)
     EXPECT_NE(std::string::npos,
               content.find(source + "(" + std::to_string(line + 1) + ") : 15:51:31.007 : failed: x"));
     EXPECT_NE(std::string::npos, content.find(">>>>>Func: virtual void "));
-    EXPECT_NE(std::string::npos,
-              content.find(std::string(">>>>>Compiled at: ") + __TIMESTAMP__));
+    EXPECT_NE(std::string::npos, content.find(std::string(">>>>>Compiled at: ") + __TIMESTAMP__));
 }
 
 TEST_F(ProcessLogTest, ProcessExitClosesTheSingletonLog)
