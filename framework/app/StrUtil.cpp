@@ -342,7 +342,8 @@ std::string ResolvePath(const std::string& relative, const std::string& base)
         drive = folder.substr(0, 2);
         folder.erase(0, 2);
     }
-    if (!folder.empty() && !isSep(folder.back()))
+    // A drive alone ("c:") stands for its root; only a base with no text at all is no base.
+    if ((!folder.empty() || !drive.empty()) && (folder.empty() || !isSep(folder.back())))
         folder += sep;
 
     std::string rest = relative;

@@ -95,6 +95,8 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
         bool isLong = length == L"l";
         bool isLongLong = length == L"ll" || length == L"q" || length == L"j";
         bool isSize = length == L"z" || length == L"t";
+        // "h" and "hh" narrow a promoted int back to short or char; the C library does that.
+        std::wstring narrowing = (length == L"h" || length == L"hh") ? length : std::wstring();
         size_t room = 64 + static_cast<size_t>(width) + static_cast<size_t>(precision > 0 ? precision : 0);
         if (room > limit + 64)
             room = limit + 64;
@@ -106,7 +108,7 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
             else if (isLong || isSize)
                 out += One(spec + L"l" + conversion, va_arg(list.ap, long), room);
             else
-                out += One(spec + conversion, va_arg(list.ap, int), room);
+                out += One(spec + narrowing + conversion, va_arg(list.ap, int), room);
             break;
         case L'o':
         case L'u':
@@ -117,7 +119,7 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
             else if (isLong || isSize)
                 out += One(spec + L"l" + conversion, va_arg(list.ap, unsigned long), room);
             else
-                out += One(spec + conversion, va_arg(list.ap, unsigned), room);
+                out += One(spec + narrowing + conversion, va_arg(list.ap, unsigned), room);
             break;
         case L'f':
         case L'F':

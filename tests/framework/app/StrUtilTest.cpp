@@ -55,6 +55,7 @@ TEST(FormatWideString, ConversionTable)
         {L"\u0416\u0410 \u0416 (null)",
          FormatWideString(L"%s %c %s", "\xC6\xC0", '\xC6', static_cast<char*>(nullptr))},
         {L"\u0416", FormatWideString(L"%hs", "\xC6")},
+        {L"4464 -1 23ff 255", FormatWideString(L"%hd %hhd %hx %hhu", 70000, 255, 0x123ff, 0x1ff)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, c.got);
@@ -226,6 +227,8 @@ TEST(Paths, ResolvePathTable)
         {"sub\\f", "", "sub\\f"},
         {"sub/f", "c:\\a", "c:\\a\\sub\\f"},
         {"", "/base/", "/base/"},
+        {"x\\y", "c:", "c:\\x\\y"},
+        {"..\\x", "c:", "c:\\x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ResolvePath(c.relative, c.base)) << c.relative << " against " << c.base;
