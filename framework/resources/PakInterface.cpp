@@ -317,6 +317,10 @@ int PakInterface::SeekTo(PakFile* file, long offset, int origin)
         return fseek(file->mFP, offset, origin);
     const int64_t size = file->mRecord->mSize;
     int64_t pos = file->mPos;
+    // Positions are clamped to the entry below; bounding the offset first keeps the sums
+    // from overflowing for offsets near the ends of the range.
+    constexpr int64_t kFar = int64_t(1) << 40;
+    offset = static_cast<long>(std::clamp<int64_t>(offset, -kFar, kFar));
     switch (origin) {
     case SEEK_SET:
         pos = offset;
@@ -389,7 +393,7 @@ char* PakInterface::ReadLine(char* buffer, int length, PakFile* file)
 {
     if (file->mRecord == nullptr)
         return fgets(buffer, length, file->mFP);
-    if (length <= 0 || file->mPos >= file->mRecord->mSize)
+    if (length <= 0)
         return nullptr;
     const uint8_t* bytes = EntryBytes(file);
     int stored = 0;
@@ -401,6 +405,10 @@ char* PakInterface::ReadLine(char* buffer, int length, PakFile* file)
         if (c == '\n')
             break;
     }
+    // The end reached with nothing stored (skipped carriage returns store nothing): no line,
+    // and the buffer is left as it was.
+    if (stored == 0 && file->mPos >= file->mRecord->mSize)
+        return nullptr;
     buffer[stored] = 0;
     return buffer;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -212,6 +213,13 @@ TEST_F(PakEntryReadTest, ReadLineDropsCarriageReturnsAndStopsAtBufferLength)
     EXPECT_STREQ(buf, "keep");
     PakClose(f);
 
+    // Only carriage returns left: nothing is stored, so the end is reached with no line.
+    f = OpenEntry("CRONLY");
+    std::strcpy(buf, "keep");
+    EXPECT_EQ(mPak->ReadLine(buf, sizeof(buf), f), nullptr);
+    EXPECT_STREQ(buf, "keep");
+    PakClose(f);
+
     f = OpenEntry("LINES");
     char small[4];
     ASSERT_NE(mPak->ReadLine(small, 4, f), nullptr);
@@ -230,7 +238,16 @@ TEST_F(PakEntryReadTest, SeekClampsToTheEntry)
         long expected;
     };
     const Case cases[] = {
-        {-3, SEEK_END, 7}, {20, SEEK_SET, 10}, {-5, SEEK_SET, 0}, {4, SEEK_SET, 4}, {99, 7, 0},
+        {-3, SEEK_END, 7},
+        {20, SEEK_SET, 10},
+        {-5, SEEK_SET, 0},
+        {4, SEEK_SET, 4},
+        {99, 7, 0},
+        // Offsets at the ends of the range clamp too (no overflow on the way).
+        {LONG_MAX, SEEK_CUR, 10},
+        {LONG_MAX, SEEK_END, 10},
+        {LONG_MIN, SEEK_END, 0},
+        {LONG_MIN, SEEK_CUR, 0},
     };
     for (const Case& c : cases) {
         PakFile* f = OpenEntry("TEN");
