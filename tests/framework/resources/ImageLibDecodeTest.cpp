@@ -261,6 +261,7 @@ struct GifBuilder
     int transparent = -1;
     std::vector<std::pair<int, int>> codes;
     bool terminate = true;
+    std::vector<uint8_t> beforeImage; // bytes between the extensions and the image descriptor
 
     std::vector<uint8_t> Build() const
     {
@@ -272,6 +273,7 @@ struct GifBuilder
         b.insert(b.end(), {'!', 0xFE, 3, 'h', 'i', '!', 0});
         if (transparent >= 0)
             b.insert(b.end(), {'!', 0xF9, 4, 1, 0, 0, static_cast<uint8_t>(transparent), 0});
+        b.insert(b.end(), beforeImage.begin(), beforeImage.end());
         b.insert(b.end(), {',', 0, 0, 0, 0, static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
                            static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8),
                            static_cast<uint8_t>(interlaced ? 0x40 : 0)});
@@ -345,6 +347,7 @@ TEST_F(ImageLibDecodeTest, GifLzwCornerCases)
         {"file ends inside the data", base, {}},
         {"minimum code size too large", base, {}},
         {"zero height", base, {}},
+        {"stray bytes before the image are skipped", base, {}},
     };
     cases[0].gif.codes = {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {3, 4}, {8, 4}, {5, 4}}; // 6 = "1 2", 8 = "1 2 3"
     cases[0].expect = {1, 2, 1, 2, 3, 1, 2, 3};
@@ -370,6 +373,9 @@ TEST_F(ImageLibDecodeTest, GifLzwCornerCases)
     cases[8].gif.codes = {{512, 10}};
     cases[9].gif.h = 0;
     cases[9].gif.codes = {{4, 3}, {5, 3}};
+    cases[10].gif.beforeImage = {0x00, 'x', 0xF9, 0x21 + 1};
+    cases[10].gif.codes = cases[0].gif.codes;
+    cases[10].expect = cases[0].expect;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

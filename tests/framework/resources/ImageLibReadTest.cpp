@@ -149,10 +149,17 @@ TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
     std::vector<uint8_t> colour = ReadFile(Flat("c.png", 0x405060));
     std::vector<uint8_t> alpha = ReadFile(Flat("a.png", 0x000077));
     std::vector<uint8_t> gif = ReadFile(Flat("g.gif", 0x334455));
+    // Larger than the JPEG source manager's buffer, so it is refilled through the archive.
+    std::vector<uint8_t> jpeg = ReadFile(Convert(MakePicture(128, 96, 0), "p.jpg", "-quality 95"));
+    ASSERT_GT(jpeg.size(), 2 * 4096u);
+    Picture tgaPicture = MakePicture(7, 5, 1);
+    std::vector<uint8_t> tga = ReadFile(Convert(tgaPicture, "t.tga", "-orient TopLeft"));
     fs::path pak = dir / "test.pak";
     WriteFile(pak, BuildPak({{"ARCHIVED\\DOOR.PNG", colour},
                              {"ARCHIVED\\_DOOR.PNG", alpha},
-                             {"ARCHIVED\\SIGN.GIF", gif}}));
+                             {"ARCHIVED\\SIGN.GIF", gif},
+                             {"ARCHIVED\\PHOTO.JPG", jpeg},
+                             {"ARCHIVED\\PANEL.TGA", tga}}));
 
     PakInterface* layer = FindPakInterface();
     std::unique_ptr<PakInterface> own;
@@ -165,6 +172,14 @@ TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
     EXPECT_EQ(First(Read("archived/door", true)), 0x77405060u);
     EXPECT_EQ(First(Read("Archived\\Sign.gif", false)), 0xFF334455u);
     EXPECT_EQ(Read("archived/none", true), nullptr);
+    ImageLib::MemorySource jpegBytes(jpeg.data(), jpeg.size());
+    std::unique_ptr<Image> fromMemory(ImageLib::DecodeJpeg(jpegBytes));
+    ASSERT_NE(fromMemory, nullptr);
+    Picture expect{fromMemory->mWidth, fromMemory->mHeight,
+                   std::vector<uint32_t>(fromMemory->mBits,
+                                         fromMemory->mBits + fromMemory->mWidth * fromMemory->mHeight)};
+    EXPECT_TRUE(SamePixels(Read("archived/photo", false).get(), expect));
+    EXPECT_TRUE(SamePixels(Read("archived/panel.tga", false).get(), tgaPicture));
 }
 
 } // namespace
