@@ -1,6 +1,7 @@
 // fuzz-libs: pavo_resources
 // The order-keeping ini reader, narrow and UTF-16, over arbitrary bytes; then every value of the
-// parsed document must survive a save and a reload unchanged (profile checksums rely on it).
+// parsed document must survive a save and a reload unchanged (profile checksums rely on it),
+// and nothing in a document may swallow a key added after it.
 #include "framework/resources/IniDocument.h"
 
 #include <cstddef>
@@ -24,6 +25,18 @@ template <class T> void Check(const std::string& bytes)
 {
     IniDocument<T> parsed;
     Reparse(bytes, parsed);
+
+    // A key added after whatever the file held is found again after a save and a reload: no
+    // name, comment or value written before it may swallow it.
+    {
+        const std::basic_string<T> section{T(1), T('p'), T('r'), T('o'), T('b'), T('e')};
+        const std::basic_string<T> key{T('k')};
+        *parsed.AddKey(parsed.AddSection(section), key).value = key;
+        IniDocument<T> back;
+        Reparse(parsed.SerializeBytes(), back);
+        if (back.Find(section, key).GetValue() != key)
+            std::abort();
+    }
 
     // The same values under plain key names, so only value escaping is under test.
     IniDocument<T> plain;

@@ -62,6 +62,52 @@ template <class T> bool IsBlank(T c)
     return c == ' ' || c == '\t';
 }
 
+template <class T> bool IsOpenBlockComment(const std::basic_string<T>& text)
+{
+    if (text.size() < 2 || text[0] != '/' || text[1] != '*')
+        return false;
+    // The reader closes a block at the first "*/" after its opening star.
+    for (size_t i = 3; i < text.size(); ++i)
+        if (text[i] == '/' && text[i - 1] == '*')
+            return false;
+    return true;
+}
+
+// Text the reader would take for a line end, a comment or an escape goes out escaped, so names
+// and values read back as they were.  Blanks at the ends of a value are escaped too, as the
+// reader trims unescaped ones.
+template <class T> void AppendEscaped(std::basic_string<T>& out, const std::basic_string<T>& text, bool value)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        T c = text[i];
+        bool last = i + 1 == text.size();
+        bool escape = c == '#' || c == ';' || c == '\\' ||
+                      (c == '/' && (last || text[i + 1] == '/' || text[i + 1] == '*')) ||
+                      (value && IsBlank(c) && (i == 0 || last));
+        if (c == '\n') {
+            out.push_back('\\');
+            out.push_back('n');
+        } else if (c == '\r') {
+            out.push_back('\\');
+            out.push_back('r');
+        } else {
+            if (escape)
+                out.push_back('\\');
+            out.push_back(c);
+        }
+    }
+}
+
+template <class T> bool IsBlockComment(const std::basic_string<T>& text)
+{
+    return text.size() >= 2 && text[0] == '/' && text[1] == '*';
+}
+
+template <class T> std::basic_string<T> CloseBlock()
+{
+    return std::basic_string<T>{T(' '), T('*'), T('/')};
+}
+
 } // namespace
 
 // One node at a time, character by character.  The document holds what crosses node borders
@@ -537,6 +583,7 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
     bool header = true;
     bool lineWanted = true;
     bool wroteAnything = false;
+    bool lineOpen = true;
     for (size_t si = 0; si < mOrder.size(); ++si) {
         const Section& section = *mOrder[si];
         if (si == 0) {
@@ -552,46 +599,35 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
         }
         if (header) {
             out.push_back('[');
-            out += section.name;
+            AppendEscaped(out, section.name, false);
             out.push_back(']');
             wroteAnything = true;
             lineWanted = true; // an entry never shares its header's line
+            lineOpen = true;
         }
         for (const auto& entryPtr : section.order) {
             const Entry& entry = *entryPtr;
-            if (lineWanted && (entry.kind == INI_KEY || (entry.flags & INI_COMMENT_BEGINS_LINE)))
+            // Nothing may follow a line comment on its line: it would become part of it.
+            if ((lineWanted && (entry.kind == INI_KEY || (entry.flags & INI_COMMENT_BEGINS_LINE))) ||
+                !lineOpen)
                 out += lineEnd;
-            out += entry.name;
+            if (entry.kind == INI_KEY)
+                AppendEscaped(out, entry.name, false);
+            else
+                out += entry.name;
+            // A block comment left open at the end of the file it came from would swallow
+            // whatever is written after it now: close it unless it stays last.
+            if (entry.kind == INI_COMMENT && IsOpenBlockComment(entry.name) &&
+                !(si + 1 == mOrder.size() && entryPtr == section.order.back()))
+                out += CloseBlock<T>();
             if (entry.kind == INI_KEY) {
                 out.push_back('=');
-                const String& v = entry.value;
-                for (size_t i = 0; i < v.size(); ++i) {
-                    T c = v[i];
-                    bool edge = i == 0 || i + 1 == v.size();
-                    if (c == '\n') {
-                        out.push_back('\\');
-                        out.push_back('n');
-                    } else if (c == '\r') {
-                        out.push_back('\\');
-                        out.push_back('r');
-                    } else if (c == '#' || c == ';' || c == '\\') {
-                        out.push_back('\\');
-                        out.push_back(c);
-                    } else if (c == '/' && (i + 1 == v.size() || v[i + 1] == '/' || v[i + 1] == '*')) {
-                        // Would start a comment on reading (or merge with one written after it).
-                        out.push_back('\\');
-                        out.push_back(c);
-                    } else if (IsBlank(c) && edge) {
-                        // The reader trims unescaped blanks at the ends of a value.
-                        out.push_back('\\');
-                        out.push_back(c);
-                    } else {
-                        out.push_back(c);
-                    }
-                }
+                AppendEscaped(out, entry.value, true);
             }
             wroteAnything = true;
             lineWanted = !(entry.kind == INI_COMMENT && (entry.flags & INI_COMMENT_TEXT_FOLLOWS));
+            // A block comment is closed by now (see above); other comments run to the line end.
+            lineOpen = entry.kind == INI_KEY || IsBlockComment(entry.name);
         }
         if (si == 0 && section.name.empty() && section.order.empty())
             lineWanted = true;

@@ -407,3 +407,34 @@ TEST_F(IniDocumentText, StopAtASectionStillStoresTheWholeFile)
     EXPECT_EQ(walk.cursor, IniDocument<char>::EndCursor());
     EXPECT_EQ(scratch.SectionCount(), 0);
 }
+
+TEST_F(IniDocumentText, AnOpenBlockCommentIsClosedBeforeWhatFollows)
+{
+    // Left open at the end of the file it stays as it is; once something is written after it,
+    // it is closed so the new text is not swallowed on the next load.
+    IniDocument<char> doc;
+    Load(doc, "[S]\na=1\n/* open\nstill");
+    EXPECT_EQ(Save(doc), "[S]\na=1\n/* open\nstill");
+    *doc.AddKey(doc.FindSection("S"), "b").value = "2";
+    *doc.AddKey(doc.AddSection("T"), "c").value = "3";
+    std::string bytes = Save(doc);
+    EXPECT_EQ(bytes, "[S]\na=1\n/* open\nstill */\nb=2\n\n[T]\nc=3");
+    IniDocument<char> back;
+    Load(back, bytes);
+    EXPECT_EQ(back.Find("S", "b").GetValue(), "2");
+    EXPECT_EQ(back.Find("T", "c").GetValue(), "3");
+}
+
+TEST_F(IniDocumentText, NothingIsWrittenOntoALineComment)
+{
+    // The second "a" is dropped as a repeated key; the block comment that followed it on its
+    // line must not be written onto the line of "; note", which would swallow "b".
+    IniDocument<char> doc;
+    Load(doc, "a=1\n; note\na=2 /* c */b=3");
+    EXPECT_EQ(doc.Find("", "b").GetValue(), "3");
+    std::string bytes = Save(doc);
+    EXPECT_EQ(bytes, "a=1\n; note\n/* c */b=3");
+    IniDocument<char> back;
+    Load(back, bytes);
+    EXPECT_EQ(back.Find("", "b").GetValue(), "3");
+}
