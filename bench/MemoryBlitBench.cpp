@@ -154,10 +154,17 @@ void OverBlitNoise_pixman(benchmark::State& s)
     OverBlitPixman(s, LayerNoise());
 }
 
-// Over-blend onto a destination with its own alpha (memory image with transparency).
+// Over-blend onto a destination with its own alpha: a memory image being composed, itself made of
+// runs (another seed of the layer).
+const Picture& Composed()
+{
+    static const Picture p = Make(Kind::Runs, 4);
+    return p;
+}
+
 void OverBlitMemory_pavo(benchmark::State& state)
 {
-    std::vector<uint32_t> px = LayerNoise().px;
+    std::vector<uint32_t> px = Composed().px;
     for (auto _ : state) {
         BlitOver(Target{px.data(), kW, kW, kH}, 0, 0, Source{LayerRuns().px.data(), kW}, kW, kH);
         benchmark::ClobberMemory();
@@ -166,7 +173,7 @@ void OverBlitMemory_pavo(benchmark::State& state)
 }
 void OverBlitMemory_pixman(benchmark::State& state)
 {
-    std::vector<uint32_t> px = LayerNoise().pre;
+    std::vector<uint32_t> px = Composed().pre;
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, px.data(), kW * 4);
     pixman_image_t* src = PixmanSource(LayerRuns());
     for (auto _ : state) {

@@ -116,14 +116,19 @@ __m128i Div255(__m128i x)
 }
 
 // The over-blend's new alpha h = da + (255 - da) * s / 255 and source weight l = s * 255 / h, four
-// lanes at a time. The quotient is exact in single precision (s * 255 < 2^16, h <= 255); h = 0
-// happens only with s = 0 and gives l = 0.
+// lanes at a time; h = 0 happens only with s = 0 and gives l = 0. The quotient comes from the
+// reciprocal estimate refined once (relative error below 2^-21, so under 2e-4 here); adding
+// 1e-3 < 1/255 lifts exact quotients over their integer without reaching the next one, so the
+// truncation is the exact floor (a divide is several times slower).
 void OverWeights(__m128i s, __m128i da, __m128i& h, __m128i& l)
 {
     h = _mm_add_epi32(da, Div255(_mm_madd_epi16(_mm_sub_epi32(_mm_set1_epi32(255), da), s)));
     const __m128i num = _mm_sub_epi32(_mm_slli_epi32(s, 8), s);
     const __m128i hz = _mm_or_si128(h, _mm_and_si128(_mm_cmpeq_epi32(h, kZero), _mm_set1_epi32(1)));
-    l = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(hz)));
+    const __m128 hf = _mm_cvtepi32_ps(hz);
+    const __m128 r0 = _mm_rcp_ps(hf);
+    const __m128 r1 = _mm_mul_ps(r0, _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(hf, r0)));
+    l = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(num), r1), _mm_set1_ps(1e-3f)));
 }
 
 // The over-blend of four source pixels onto four destination pixels, blue rounded apart.
