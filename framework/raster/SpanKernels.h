@@ -45,6 +45,14 @@ inline void Store16(uint8_t* p, uint32_t v)
     std::memcpy(p, &w, 2);
 }
 
+// A walked vertex-colour channel (16.16, channel byte as integer part) kept to 0 .. 255.FFFF. Rounded
+// gradients can carry it a little past a vertex's value: just below 0 near a transparent vertex, where
+// the channel byte would otherwise wrap to 0xFFFF, or past 255 in slivers, where it would wrap to 0.
+inline uint32_t ClampChannel(int32_t value)
+{
+    return value < 0 ? 0u : value > 0xFFFFFF ? 0xFFFFFFu : uint32_t(value);
+}
+
 inline uint32_t FetchTexel(const RasterTexture& tex, uint32_t index)
 {
     return index < tex.texelCount ? tex.texels[index] : 0u;
@@ -196,10 +204,10 @@ struct SpanKernel
     void Factors(const int32_t* k, uint32_t& fa, uint32_t& fr, uint32_t& fg, uint32_t& fb) const
     {
         if constexpr (VertexColour) {
-            fa = uint32_t(k[0]) >> 16;
-            fr = uint32_t(k[1]) >> 16;
-            fg = uint32_t(k[2]) >> 16;
-            fb = uint32_t(k[3]) >> 16;
+            fa = ClampChannel(k[0]) >> 16;
+            fr = ClampChannel(k[1]) >> 16;
+            fg = ClampChannel(k[2]) >> 16;
+            fb = ClampChannel(k[3]) >> 16;
         } else {
             (void)k;
             fa = uint32_t(colour.a);
@@ -221,10 +229,10 @@ struct SpanKernel
 
     void Untextured(uint8_t* p, const int32_t* k) const
     {
-        const uint32_t va = uint32_t(k[0]);
+        const uint32_t va = ClampChannel(k[0]);
         if (va <= 0x80000)
             return;
-        const uint32_t vr = uint32_t(k[1]), vg = uint32_t(k[2]), vb = uint32_t(k[3]);
+        const uint32_t vr = ClampChannel(k[1]), vg = ClampChannel(k[2]), vb = ClampChannel(k[3]);
         const uint32_t sr = (vr >> 16) & 0xFF, sg = (vg >> 16) & 0xFF, sb = (vb >> 16) & 0xFF;
         if (va > 0xF00000) {
             StoreOpaque<F>(p, sr, sg, sb);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace Pavo;
 using namespace RasterTest;
@@ -124,6 +126,80 @@ TEST(SpanKernel, GlobalColourFoldsIntoVertexColour)
     const RasterColour colour{255, 128, 255, 255};
     EXPECT_EQ(DrawOnePixel(0x888, Untextured(true), 0, 0xFF808080, 0, 0, {nullptr, 0, 0}, colour),
               0xFF407F7Fu);
+}
+
+namespace {
+
+// Every kernel that takes its factors from the vertex colours.
+std::vector<Options> VertexColourKernels()
+{
+    std::vector<Options> all;
+    for (bool global : {false, true}) {
+        all.push_back(Untextured(global));
+        all.push_back(Textured(true, true, global));
+        all.push_back(Textured(false, true, global));
+        all.push_back(Textured(true, true, global, true));
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(SpanKernel, VertexColourBelowZeroCountsAsZero)
+{
+    // Pixel (1, 6) lies on the edge between the two transparent vertices, where the colour is 0;
+    // the rounded gradients walk it to just below 0. It must get what a transparent vertex colour
+    // gives (left alone, or blended at alpha 0), not a wrapped factor of 0xFFFF.
+    const uint32_t texel = 0xFFFFFFFF;
+    const RasterTexture tex{&texel, 1, 1};
+    const RasterColour colour{255, 200, 255, 100};
+    const uint32_t dests[] = {0xFF204060, 0x1234};
+    for (int format : {0x8888, 0x888, 0x565, 0x555})
+        for (const Options& o : VertexColourKernels()) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << format << " textured " << o.textured << " alpha " << o.textureAlpha
+                         << " global " << o.globalColour << " smooth " << o.smooth);
+            const uint32_t dest = dests[format == 0x565 || format == 0x555];
+            Target t(format, 16, 16, dest);
+            Draw(t, o, V(7.375, 10, 0xFFFFFFFF, kCentre, kCentre), V(1, 6.375, 0, kCentre, kCentre),
+                 V(1, 2.25, 0, kCentre, kCentre), tex, colour);
+            EXPECT_EQ(t.At(1, 6), DrawOnePixel(format, o, dest, 0, kCentre, kCentre, tex, colour));
+        }
+
+    // The same through the triangle-list path: the pixel stays black instead of turning white.
+    Target t(0x888, 16, 16, 0xFF000000);
+    Draw(t, Untextured(), V(7.375, 10, 0xFFFFFFFF), V(1, 6.375, 0), V(1, 2.25, 0));
+    EXPECT_EQ(t.At(1, 6), 0xFF000000u);
+}
+
+TEST(SpanKernel, VertexColourPast255CountsAs255)
+{
+    // Slivers can walk a channel past 255.FFFF; it must not wrap to 0 (untextured) nor overflow
+    // into the neighbouring channel (textured). Without the call's colour the walked value is the
+    // vertices' own, so constant out-of-range fields stand for such an overshoot.
+    const uint32_t texel = 0xFFC08040;
+    const RasterTexture tex{&texel, 1, 1};
+    for (int format : {0x8888, 0x888, 0x565, 0x555})
+        for (const Options& o : VertexColourKernels())
+            if (!o.globalColour)
+                for (int32_t alpha : {0x800000, 0x1000000, 0x1230000})
+                    for (int32_t over : {0x1000000, 0x1230000, 0x7FFF0000}) {
+                        auto draw = [&](int32_t a, int32_t c) {
+                            Target t(format, 2, 2, 0xFF306090);
+                            RasterVertex v[3] = {V(-0.5, -0.5, 0, kCentre, kCentre),
+                                                 V(1.5, -0.5, 0, kCentre, kCentre),
+                                                 V(-0.5, 1.5, 0, kCentre, kCentre)};
+                            for (RasterVertex& r : v) {
+                                r.a = a;
+                                r.r = r.g = r.b = c;
+                            }
+                            Draw(t, o, v[0], v[1], v[2], tex, {255, 255, 128, 64});
+                            return t.At(0, 0);
+                        };
+                        EXPECT_EQ(draw(alpha, over), draw(std::min(alpha, 0xFF0000), 0xFF0000))
+                            << std::hex << format << " alpha " << alpha << " colour " << over << " textured "
+                            << o.textured << " smooth " << o.smooth << " global " << o.globalColour;
+                    }
 }
 
 TEST(SpanKernel, TexelsOutsideTheTexture)
