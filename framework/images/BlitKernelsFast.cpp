@@ -633,11 +633,132 @@ void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int 
     }
 }
 
+namespace {
+
+// ceil(2^32 / t) for t = 1..256: n / t == (n * kRecip[t]) >> 32 for n < 2^17.
+const uint64_t* Reciprocals()
+{
+    static const auto* table = [] {
+        static uint64_t t[257] = {};
+        for (uint64_t d = 1; d <= 256; ++d)
+            t[d] = ((uint64_t(1) << 32) + d - 1) / d;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+// The reference walk with the columns cut to the destination once per row, the four texels'
+// weighted channel sums taken two at a time with SSE2 and the T division by reciprocal.
 bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, float x, float y,
                  const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy,
                  const uint8_t* sat)
 {
-    return BlitRotatedRef(dst, src, srcRect, x, y, clip, c, mode, angle, cx, cy, sat);
+    RectD bounds;
+    if (!ComputeRotatedBounds(x, y, srcRect, clip, bounds, cx, cy, angle))
+        return false;
+    const int W = srcRect.mWidth, H = srcRect.mHeight;
+    if (W < 2 || H < 2)
+        return true;
+    const float fa = static_cast<float>(angle);
+    const float cosA = std::cos(fa), sinA = std::sin(fa);
+    const int32_t du = static_cast<int32_t>(cosA * 65536), dv = static_cast<int32_t>(sinA * 65536);
+    const int left = static_cast<int>(bounds.mX), top = static_cast<int>(bounds.mY);
+    const int last = static_cast<int>(bounds.mWidth - 1.0);
+    const bool white = c.IsWhite();
+    const bool normal = mode == 0;
+    const bool scaleWeights = normal && !white;
+    const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
+    const uint64_t* recip = Reciprocals();
+
+    for (int r = 0; r < bounds.mHeight; ++r) {
+        const int row = top + r;
+        if (row < 0 || row >= dst.height)
+            continue;
+        const float dx = static_cast<float>(left - cx - x), dy = static_cast<float>(row - cy - y);
+        const int32_t u0 = Detail::ToFixed(dx * cosA - dy * sinA + cx),
+                      v0 = Detail::ToFixed(dx * sinA + dy * cosA + cy);
+        int start, end;
+        int32_t us, vs;
+        if (!Detail::RowLimits(u0, v0, du, dv, W, H, last, start, end, us, vs))
+            continue;
+        const int from = std::max(start, -left), to = std::min(end, dst.width - 1 - left);
+        if (from > to)
+            continue;
+        uint32_t u =
+            static_cast<uint32_t>(us) + static_cast<uint32_t>(from - start) * static_cast<uint32_t>(du);
+        uint32_t v =
+            static_cast<uint32_t>(vs) + static_cast<uint32_t>(from - start) * static_cast<uint32_t>(dv);
+        uint32_t* d = dst.Row(row) + left + from;
+        for (int n = to - from; n >= 0;
+             --n, ++d, u += static_cast<uint32_t>(du), v += static_cast<uint32_t>(dv)) {
+            const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
+            const uint32_t* s1 = s0 + src.pitch;
+            const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;
+            uint32_t a00 = ((((0x10000 - fx) * (0x10000 - fy)) >> 16) * A(s0[0])) >> 16;
+            uint32_t a01 = (((fx * (0x10000 - fy)) >> 16) * A(s0[1])) >> 16;
+            uint32_t a10 = ((((0x10000 - fx) * fy) >> 16) * A(s1[0])) >> 16;
+            uint32_t a11 = (((fx * fy) >> 16) * A(s1[1])) >> 16;
+            if (scaleWeights) {
+                a00 = (a00 * c.a) >> 8;
+                a01 = (a01 * c.a) >> 8;
+                a10 = (a10 * c.a) >> 8;
+                a11 = (a11 * c.a) >> 8;
+            }
+            const uint32_t sumA = a00 + a01 + a10 + a11;
+            if (sumA == 0)
+                continue;
+            // Channels of the two texels of a row interleaved (b0 b1 g0 g1 r0 r1 a0 a1), times their
+            // weights and summed in pairs.
+            const __m128i t0 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0)), kZero);
+            const __m128i t1 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s1)), kZero);
+            const __m128i x0 = _mm_unpacklo_epi16(t0, _mm_srli_si128(t0, 8));
+            const __m128i x1 = _mm_unpacklo_epi16(t1, _mm_srli_si128(t1, 8));
+            const __m128i w0 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a00 | a01 << 16)), 0);
+            const __m128i w1 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a10 | a11 << 16)), 0);
+            alignas(16) uint32_t sum[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sum),
+                            _mm_add_epi32(_mm_madd_epi16(x0, w0), _mm_madd_epi16(x1, w1)));
+            const uint32_t sumB = sum[0], sumG = sum[1], sumR = sum[2];
+            if (normal) {
+                uint32_t sr, sg, sb;
+                if (white) {
+                    sr = sumR >> 8;
+                    sg = sumG >> 8;
+                    sb = sumB >> 8;
+                } else {
+                    sr = (sumR * (c.r + 1)) >> 16;
+                    sg = ((sumG >> 8) * (c.g + 1)) >> 8;
+                    sb = ((sumB >> 8) * (c.b + 1)) >> 8;
+                }
+                if (sumA > 250) {
+                    *d = Pack(255, sr, sg, sb);
+                } else {
+                    const uint32_t p = *d, da = A(p);
+                    const uint32_t t = 256 - (((256 - da) * (256 - sumA)) >> 8);
+                    const uint64_t k = recip[t];
+                    const uint32_t nr =
+                        static_cast<uint32_t>(((((R(p) * da) >> 8) * (256 - sumA) + 256 * sr) * k) >> 32);
+                    const uint32_t ng =
+                        static_cast<uint32_t>(((((G(p) * da) >> 8) * (256 - sumA) + 256 * sg) * k) >> 32);
+                    const uint32_t nb =
+                        static_cast<uint32_t>(((((B(p) * da) >> 8) * (256 - sumA) + 256 * sb) * k) >> 32);
+                    *d = Pack(t - 1, nr, ng, nb);
+                }
+            } else if (white) {
+                const uint32_t p = *d;
+                *d = Pack(A(p), sat[R(p) + (sumR >> 8)], sat[G(p) + (sumG >> 8)], sat[B(p) + (sumB >> 8)]);
+            } else {
+                const uint32_t p = *d;
+                *d = Pack(A(p), sat[R(p) + (((sumR >> 8) * kr) >> 8)], sat[G(p) + ((sumG * kg) >> 16)],
+                          sat[B(p) + ((sumB * kb) >> 16)]);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace Pavo::Blit
