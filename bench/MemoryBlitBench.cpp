@@ -245,6 +245,77 @@ void TintedBlit_pixman(benchmark::State& state)
     SetPixelCounter(state, double(kW) * kH);
 }
 
+// ---- text: many small tinted glyph blits (per-call cost) ----
+
+struct Glyphs
+{
+    static constexpr int kGw = 10, kGh = 14, kCount = 16, kDraws = 4000;
+    std::vector<uint32_t> px, pre; // atlas kCount * kGw wide, white with coverage alpha
+    std::vector<int> x, y, glyph;
+
+    Glyphs()
+    {
+        std::mt19937 rng(5);
+        const int w = kGw * kCount;
+        px.resize(size_t(w) * kGh);
+        pre.resize(px.size());
+        for (int yy = 0; yy < kGh; ++yy)
+            for (int xx = 0; xx < w; ++xx) {
+                const int cx = xx % kGw;
+                // Strokes with soft edges: coverage from the distance to a few bars.
+                const int d =
+                    std::min({std::abs(cx - 2), std::abs(cx - 7), std::abs(yy - 3 - int(rng() % 2))});
+                const uint32_t a = d == 0 ? 255 : d == 1 ? 140 : d == 2 ? 30 : 0;
+                px[size_t(yy) * w + xx] = a << 24 | 0xFFFFFF;
+                pre[size_t(yy) * w + xx] = a << 24 | a << 16 | a << 8 | a;
+            }
+        for (int i = 0; i < kDraws; ++i) {
+            x.push_back(int(rng() % (kW - kGw)));
+            y.push_back(int(rng() % (kH - kGh)));
+            glyph.push_back(int(rng() % kCount));
+        }
+    }
+};
+
+const Rgba kTextColour(255, 220, 120, 255);
+
+void TintedGlyphs_pavo(benchmark::State& state)
+{
+    static const Glyphs g;
+    Dest d;
+    const int w = Glyphs::kGw * Glyphs::kCount;
+    for (auto _ : state) {
+        for (int i = 0; i < Glyphs::kDraws; ++i)
+            BlitColorized(d.T(), g.x[i], g.y[i], Source{g.px.data() + g.glyph[i] * Glyphs::kGw, w},
+                          Glyphs::kGw, Glyphs::kGh, kTextColour);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(Glyphs::kDraws) * Glyphs::kGw * Glyphs::kGh);
+}
+void TintedGlyphs_pixman(benchmark::State& state)
+{
+    static const Glyphs g;
+    Dest d;
+    pixman_image_t* dst = d.P();
+    const int w = Glyphs::kGw * Glyphs::kCount;
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, w, Glyphs::kGh, const_cast<uint32_t*>(g.pre.data()), w * 4);
+    pixman_color_t mc = {uint16_t(kTextColour.r * 257), uint16_t(kTextColour.g * 257),
+                         uint16_t(kTextColour.b * 257), uint16_t(kTextColour.a * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&mc);
+    pixman_image_set_component_alpha(mask, 1);
+    for (auto _ : state) {
+        for (int i = 0; i < Glyphs::kDraws; ++i)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, g.glyph[i] * Glyphs::kGw, 0, 0, 0,
+                                     g.x[i], g.y[i], Glyphs::kGw, Glyphs::kGh);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(Glyphs::kDraws) * Glyphs::kGw * Glyphs::kGh);
+}
+
 // ---- fill ----
 
 void FillTranslucent_pavo(benchmark::State& state)
@@ -397,6 +468,7 @@ PAVO_PAIR(OverBlitNoise);
 PAVO_PAIR(OverBlitMemory);
 PAVO_PAIR(AdditiveBlit);
 PAVO_PAIR(TintedBlit);
+PAVO_PAIR(TintedGlyphs);
 PAVO_PAIR(FillTranslucent);
 PAVO_PAIR(StretchNearest2x);
 PAVO_PAIR(StretchFilteredHalf);

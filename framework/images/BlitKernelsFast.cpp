@@ -163,13 +163,11 @@ struct Colorizer
 {
     Rgba c;
     bool grey;
-    uint8_t weight[256]; // kA * sa / 255
     __m128i krb, kg, ka;
 
+    // Cheap to make: small glyph blits make one per call.
     explicit Colorizer(const Rgba& colour) : c(colour), grey(colour.IsGrey())
     {
-        for (uint32_t a = 0; a < 256; ++a)
-            weight[a] = static_cast<uint8_t>(c.a * a / 255);
         krb = _mm_set1_epi32(static_cast<int>(c.r << 16 | c.b));
         kg = _mm_set1_epi32(static_cast<int>(c.g));
         ka = _mm_set1_epi32(static_cast<int>(c.a));
@@ -177,7 +175,7 @@ struct Colorizer
 
     void Apply(uint32_t sp, uint32_t& dp) const
     {
-        const uint32_t s = weight[A(sp)];
+        const uint32_t x = c.a * A(sp), s = (x + 1 + (x >> 8)) >> 8; // kA * sa / 255
         if (s == 0)
             return;
         const uint32_t e = OverBlendTable()[A(dp) << 8 | s];
