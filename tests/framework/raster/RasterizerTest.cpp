@@ -190,3 +190,22 @@ TEST_F(RasterizerTest, TriangleListOffsetsAndVertexColours)
     EXPECT_LT(t.At(13, 3) & 0xFF, 0x3Fu);
     EXPECT_LT(t.At(14, 3) & 0xFF, t.At(13, 3) & 0xFF);
 }
+
+TEST_F(RasterizerTest, TriangleListTransparentVerticesStayTransparent)
+{
+    // Pixel (1, 6) lies on the edge between the two transparent vertices; the walked colour there
+    // rounds to just below 0 and must count as 0: untextured it is left alone, textured it blends
+    // at alpha 0 (0x888: the destination scaled by 255/256).
+    MemoryImage image(&host);
+    Fill(image, 1, 1);
+    const TexturedVertex tri[3] = {
+        {7.375f, 10, 0.5f, 0.5f, 0xFFFFFFFF}, {1, 6.375f, 0.5f, 0.5f, 0}, {1, 2.25f, 0.5f, 0.5f, 0}};
+    Target untextured(0x888, 16, 16, 0xFF000000);
+    RasterizeTriangleList(nullptr, tri, 1, Rect(0, 0, 16, 16), kWhite, untextured.Bits(), untextured.Pitch(),
+                          0x888, 0, 0, false);
+    EXPECT_EQ(untextured.At(1, 6), 0xFF000000u);
+    Target textured(0x888, 16, 16, 0xFF808080);
+    RasterizeTriangleList(&image, tri, 1, Rect(0, 0, 16, 16), kWhite, textured.Bits(), textured.Pitch(),
+                          0x888, 0, 0, false);
+    EXPECT_EQ(textured.At(1, 6), 0xFF7F7F7Fu);
+}

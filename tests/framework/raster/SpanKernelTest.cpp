@@ -165,11 +165,6 @@ TEST(SpanKernel, VertexColourBelowZeroCountsAsZero)
                  V(1, 2.25, 0, kCentre, kCentre), tex, colour);
             EXPECT_EQ(t.At(1, 6), DrawOnePixel(format, o, dest, 0, kCentre, kCentre, tex, colour));
         }
-
-    // The same through the triangle-list path: the pixel stays black instead of turning white.
-    Target t(0x888, 16, 16, 0xFF000000);
-    Draw(t, Untextured(), V(7.375, 10, 0xFFFFFFFF), V(1, 6.375, 0), V(1, 2.25, 0));
-    EXPECT_EQ(t.At(1, 6), 0xFF000000u);
 }
 
 TEST(SpanKernel, VertexColourPast255CountsAs255)
