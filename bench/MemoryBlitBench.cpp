@@ -245,6 +245,35 @@ void TintedBlit_pixman(benchmark::State& state)
     SetPixelCounter(state, double(kW) * kH);
 }
 
+// ---- fade: a full-screen layer drawn white with alpha (the popup backdrop), the grey form ----
+
+void FadedBlit_pavo(benchmark::State& state)
+{
+    Dest d;
+    const Picture& layer = LayerRuns();
+    for (auto _ : state) {
+        BlitColorized(d.T(), 0, 0, Source{layer.px.data(), kW}, kW, kH, Rgba(255, 255, 255, 110));
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+void FadedBlit_pixman(benchmark::State& state)
+{
+    Dest d;
+    pixman_image_t* dst = d.P();
+    pixman_image_t* src = PixmanSource(LayerRuns());
+    pixman_color_t mc = {0, 0, 0, uint16_t(110 * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&mc);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixelCounter(state, double(kW) * kH);
+}
+
 // ---- text: many small tinted glyph blits (per-call cost) ----
 
 struct Glyphs
@@ -469,6 +498,7 @@ PAVO_PAIR(OverBlitMemory);
 PAVO_PAIR(AdditiveBlit);
 PAVO_PAIR(TintedBlit);
 PAVO_PAIR(TintedGlyphs);
+PAVO_PAIR(FadedBlit);
 PAVO_PAIR(FillTranslucent);
 PAVO_PAIR(StretchNearest2x);
 PAVO_PAIR(StretchFilteredHalf);
