@@ -105,7 +105,8 @@ TEST(StretchKernel, FilteredFastMatchesReference)
         Canvas dst(50, 40, 2);
         FillRandom(dst, rng, AlphaKind::Mixed);
         const Rect d(int(rng() % 4), int(rng() % 4), 1 + int(rng() % 45), 1 + int(rng() % 35));
-        const double sx = double(rng() % 200) / 23.0, sy = double(rng() % 150) / 31.0;
+        // Some source rectangles start left of or above the image.
+        const double sx = double(rng() % 200) / 23.0 - 1.5, sy = double(rng() % 150) / 31.0 - 1.0;
         const RectD s(std::min(sx, sw - 0.5), std::min(sy, sh - 0.5), 0.25 + double(rng() % 400) / 9.0,
                       0.25 + double(rng() % 300) / 11.0);
         Canvas a = dst, b = dst;
