@@ -27,8 +27,17 @@ uint32_t FoldCodePoint(uint32_t c)
         return c + 32;
     if (c >= 0x400 && c <= 0x40F)
         return c + 80;
-    if (c >= 0x100 && c <= 0x17F && (c & 1) == 0 && c != 0x130 && c != 0x138)
-        return c + 1; // Latin Extended-A pairs (approximate: good for the common letters)
+    // Latin Extended-A pairs: capital first, at even code points up to U+0137 and from U+014A to
+    // U+0177, at odd ones from U+0139 to U+0148 and from U+0179 to U+017E.
+    if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && (c & 1) == 0 && c != 0x130)
+        return c + 1;
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && (c & 1) == 1)
+        return c + 1;
+    if (c == 0x178)
+        return 0xFF;
+    // Cyrillic pairs beyond the basic alphabet (Ukrainian GHE WITH UPTURN is in Windows-1251).
+    if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && (c & 1) == 0)
+        return c + 1;
     return c;
 }
 

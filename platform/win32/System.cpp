@@ -305,7 +305,9 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    if (folder & CSIDL_FLAG_CREATE)
+    // The Windows application-data folders always exist; the XDG one is made on first use, as
+    // the XDG rules ask, so that callers which never pass CSIDL_FLAG_CREATE still get it.
+    if ((folder & CSIDL_FLAG_CREATE) || (folder & 0xFF) != CSIDL_PERSONAL)
         MakeFolders(dir);
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

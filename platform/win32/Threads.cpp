@@ -163,14 +163,19 @@ HANDLE CreateMutexUtf8(BOOL initialOwner, const std::string* name)
             state = std::make_shared<MutexState>();
             state->name = key;
             existed = !ClaimName(*state);
+            // Owned before it is published: another thread may wait on the name at once.
+            if (initialOwner && !existed) {
+                state->owner = std::this_thread::get_id();
+                state->depth = 1;
+            }
             g_named[key] = state;
         }
     } else {
         state = std::make_shared<MutexState>();
-    }
-    if (initialOwner && !existed) {
-        state->owner = std::this_thread::get_id();
-        state->depth = 1;
+        if (initialOwner) {
+            state->owner = std::this_thread::get_id();
+            state->depth = 1;
+        }
     }
     auto object = std::make_shared<MutexObject>();
     object->state = state;

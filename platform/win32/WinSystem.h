@@ -150,7 +150,8 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 int MulDiv(int number, int numerator, int denominator);
 
 // Shell folders: CSIDL_APPDATA and CSIDL_COMMON_APPDATA -> $XDG_DATA_HOME (default
-// ~/.local/share), CSIDL_PERSONAL -> $HOME.  CSIDL_FLAG_CREATE creates the folder.
+// ~/.local/share, created when missing, as the Windows folders always exist), CSIDL_PERSONAL ->
+// $HOME.  CSIDL_FLAG_CREATE creates the folder.
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;

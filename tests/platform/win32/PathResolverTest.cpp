@@ -80,3 +80,38 @@ TEST(PathResolver, NarrowNamesAreAnsiAndWideNamesUtf16OnAUtf8Disk)
         Pavo::Platform::Utf8ToWide(t.Path()) + L"/\x043f\x0440\x043e\x0444\x0438\x043b\x044c.ini";
     EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+TEST(PathResolver, CaseFoldingPairsEachCapitalWithItsOwnSmallLetter)
+{
+    using Pavo::Platform::FoldName;
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"\xc5\x81\xc3\xb3"
+         "d\xc5\xba",
+         "\xc5\x82\xc3\x93"
+         "D\xc5\xb9",
+         true},                          // "Łódź" / "łÓDŹ"
+        {"\xc5\x82", "\xc5\x83", false}, // ł is not Ń
+        {"\xc4\xba", "\xc4\xbb", false}, // ĺ is not Ļ
+        {"\xc4\xb9", "\xc4\xba", true},  // Ĺ / ĺ
+        {"\xc5\xbd", "\xc5\xbe", true},  // Ž / ž
+        {"\xc5\xa0", "\xc5\xa1", true},  // Š / š
+        {"\xc5\xb8", "\xc3\xbf", true},  // Ÿ / ÿ
+        {"\xd2\x90", "\xd2\x91", true},  // Ґ / ґ (Windows-1251)
+        {"\xd0\x81", "\xd1\x91", true},  // Ё / ё
+        {"\xd0\x81", "\xd0\xb5", false}, // Ё is not е
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FoldName(c.a) == FoldName(c.b), c.same) << c.a << " / " << c.b;
+
+    TempDir t;
+    t.Write("\xc5\x81\xc3\xb3\x64\xc5\xba.txt", "1"); // "Łódź.txt"
+    EXPECT_EQ(ResolveHostPath(t.Path() + "/\xc5\x82\xc3\x93\x44\xc5\xb9.TXT"),
+              t / "\xc5\x81\xc3\xb3\x64\xc5\xba.txt");
+    EXPECT_EQ(ResolveHostPath(t.Path() + "/\xc5\x83\xc3\x93\x44\xc5\xb9.TXT"),
+              t / "\xc5\x83\xc3\x93\x44\xc5\xb9.TXT");
+}

@@ -92,7 +92,11 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
     auto getFolder = reinterpret_cast<PFNSHGETFOLDERPATHW>(GetProcAddress(shell, "SHGetFolderPathW"));
     ASSERT_NE(getFolder, nullptr);
     wchar_t path[MAX_PATH];
-    EXPECT_NE(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK); // not there yet
+    // Not there yet: made on first use, with or without CSIDL_FLAG_CREATE, as the Windows folder
+    // always exists.
+    EXPECT_EQ(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(Pavo::Platform::WideToUtf8(path), t / "data");
+    EXPECT_TRUE(std::filesystem::is_directory(t / "data"));
     EXPECT_EQ(getFolder(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_EQ(Pavo::Platform::WideToUtf8(path), t / "data");
     EXPECT_EQ(getFolder(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
