@@ -2,6 +2,7 @@
 #include "src/Lang.h"
 
 #include "framework/log/ProcessLog.h"
+#include "framework/resources/PakTestSupport.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +122,23 @@ TEST_F(LangTest, MissingFileStartsEmptyAndIsWrittenOnTheFirstMiss)
     EXPECT_EQ(ReadFile(Path()), Utf16File(L"[Menu]\r\nPlay=???"));
     Lang again(Path());
     EXPECT_TRUE(again.HasString("Menu", "Play"));
+}
+
+TEST_F(LangTest, ATableFromAnArchiveCollectsMissesOnTheDisk)
+{
+    PakTest::TempFolder folder;
+    PakTest::ScopedPakInterface pak;
+    const std::string packed = Utf16File(L"[Menu]\r\nPlay=Packed");
+    PakTest::WriteArchive("main.pak", {{"RES\\LANG.INI", packed}});
+    ASSERT_TRUE(pak->MountArchive("main.pak"));
+    fs::create_directories("res");
+    {
+        Lang lang; // "res\lang.ini", archives first
+        EXPECT_EQ(lang("Menu", "Play"), L"Packed");
+        EXPECT_EQ(lang("Menu", "Quit"), L"???");
+    }
+    EXPECT_EQ(PakTest::ReadFile("res/lang.ini"), Utf16File(L"[Menu]\r\nPlay=Packed\r\nQuit=???"));
+    // The archive still wins at the next start.
+    Lang again;
+    EXPECT_FALSE(again.HasString("Menu", "Quit"));
 }

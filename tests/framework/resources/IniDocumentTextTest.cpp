@@ -1,6 +1,7 @@
 // The text format of IniDocument: grammar, line-end learning, byte-exact round trips, value
 // escaping, wide files, walk mode and atomic saving.
 #include "framework/resources/IniDocument.h"
+#include "framework/resources/PakTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -437,4 +438,23 @@ TEST_F(IniDocumentText, NothingIsWrittenOntoALineComment)
     IniDocument<char> back;
     Load(back, bytes);
     EXPECT_EQ(back.Find("", "b").GetValue(), "3");
+}
+
+TEST_F(IniDocumentText, LoadsThroughTheArchivesFirst)
+{
+    PakTest::TempFolder folder;
+    PakTest::ScopedPakInterface pak;
+    PakTest::WriteArchive("main.pak", {{"RES\\SOUNDS.INI", "[Click]\r\nfile=packed"}});
+    ASSERT_TRUE(pak->MountArchive("main.pak"));
+    PakTest::WriteFile("res/sounds.ini", "[Click]\r\nfile=disk");
+    PakTest::WriteFile("res/other.ini", "[Click]\r\nfile=disk");
+    IniDocument<char> doc;
+    ASSERT_TRUE(IniDocument<char>::LoadFile("res\\sounds.ini", doc));
+    EXPECT_EQ(doc.Find("click", "file").GetValue(), "packed");
+    ASSERT_TRUE(IniDocument<char>::LoadFile("RES/Other.ini", doc));
+    EXPECT_EQ(doc.Find("click", "file").GetValue(), "disk");
+    // Saving goes to the disk under the name given.
+    *doc.Find("click", "file").value = "saved";
+    ASSERT_TRUE(IniDocument<char>::SaveFile("res\\sounds.ini", doc));
+    EXPECT_EQ(PakTest::ReadFile("res/sounds.ini"), "[Click]\r\nfile=saved");
 }
