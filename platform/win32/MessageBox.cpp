@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,10 +120,18 @@ int HeadlessAnswer(UINT type)
         else if (std::strcmp(wanted, "no") == 0)
             id = IDNO;
     }
-    for (int b : buttons) {
-        if (b == id)
-            return id;
-    }
+    auto has = [&](int b) { return std::find(buttons.begin(), buttons.end(), b) != buttons.end(); };
+    if (has(id))
+        return id;
+    // A box without the asked-for button gets the one that means the same: a refusal stays a
+    // refusal (No <-> Cancel), an acceptance an acceptance (OK <-> Yes).
+    int counterpart = id == IDOK       ? IDYES
+                      : id == IDYES    ? IDOK
+                      : id == IDNO     ? IDCANCEL
+                      : id == IDCANCEL ? IDNO
+                                       : 0;
+    if (counterpart && has(counterpart))
+        return counterpart;
     return buttons.front();
 }
 

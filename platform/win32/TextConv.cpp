@@ -158,11 +158,22 @@ void AppendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-// Encodes UTF-16 units as UTF-8; a lone surrogate becomes U+FFFD, or fails when strict.
+// Encodes UTF-16 units as UTF-8; a lone surrogate becomes U+FFFD, or fails when strict.  A wchar_t
+// holding a whole code point above U+FFFF (a wide literal compiled here) is taken as that character,
+// never cut to 16 bits.
 bool EncodeUtf8(const wchar_t* s, size_t n, std::string& out, bool strict)
 {
     for (size_t i = 0; i < n; ++i) {
-        uint32_t u = static_cast<uint32_t>(s[i]) & 0xFFFF;
+        uint32_t u = static_cast<uint32_t>(s[i]);
+        if (u > 0xFFFF) {
+            if (u > 0x10FFFF) {
+                if (strict)
+                    return false;
+                u = kReplacement;
+            }
+            AppendUtf8(out, u);
+            continue;
+        }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             uint32_t lo = static_cast<uint32_t>(s[i + 1]) & 0xFFFF;
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
@@ -295,8 +306,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcUnits, L
         char fallback = defaultChar ? defaultChar[0] : '?';
         bool used = false;
         for (size_t i = 0; i < n; ++i) {
-            uint32_t u = static_cast<uint32_t>(src[i]) & 0xFFFF;
-            int b = table->fromUnicode[u];
+            uint32_t u = static_cast<uint32_t>(src[i]);
+            int b = u <= 0xFFFF ? table->fromUnicode[u] : -1;
             if (b < 0) {
                 used = true;
                 out += fallback;

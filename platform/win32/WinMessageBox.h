@@ -1,7 +1,8 @@
 // Message boxes.  Without a window system (PAVO_HEADLESS=1, or neither DISPLAY nor WAYLAND_DISPLAY
 // set) the caption and text go to stderr and to the trace, and the box is answered at once from
-// PAVO_BOX_ANSWER (ok|cancel|yes|no) when the box has that button, else with its first button
-// (OK or YES for the usual boxes).  With a window system the box is shown with SDL; a window layer
+// PAVO_BOX_ANSWER (ok|cancel|yes|no) when the box has that button, else with the button of the same
+// sense (no and cancel stand for each other, as do ok and yes), else with its first button (OK or
+// YES for the usual boxes).  With a window system the box is shown with SDL; a window layer
 // may install its own presenter (to give the box its owner window).
 #pragma once
 

@@ -45,9 +45,20 @@ TEST_F(HeadlessBox, AnsweredFromTheSettingAndTraced)
         UINT type;
         int expected;
     } cases[] = {
-        {nullptr, MB_OK, IDOK}, {nullptr, MB_YESNO, IDYES},        {nullptr, MB_OKCANCEL, IDOK},
-        {"no", MB_YESNO, IDNO}, {"cancel", MB_OKCANCEL, IDCANCEL}, {"cancel", MB_YESNOCANCEL, IDCANCEL},
-        {"no", MB_OK, IDOK},    {"yes", MB_OKCANCEL, IDOK},        {"ok", MB_YESNO | MB_ICONQUESTION, IDYES},
+        {nullptr, MB_OK, IDOK},
+        {nullptr, MB_YESNO, IDYES},
+        {nullptr, MB_OKCANCEL, IDOK},
+        {"no", MB_YESNO, IDNO},
+        {"cancel", MB_OKCANCEL, IDCANCEL},
+        {"cancel", MB_YESNOCANCEL, IDCANCEL},
+        {"no", MB_OK, IDOK},
+        {"yes", MB_OKCANCEL, IDOK},
+        {"ok", MB_YESNO | MB_ICONQUESTION, IDYES},
+        // Without the button asked for, a refusal stays a refusal.
+        {"no", MB_OKCANCEL, IDCANCEL},
+        {"cancel", MB_YESNO, IDNO},
+        {"no", MB_RETRYCANCEL, IDCANCEL},
+        {"no", MB_ABORTRETRYIGNORE, IDABORT},
     };
     for (const Case& c : cases) {
         if (c.answer)

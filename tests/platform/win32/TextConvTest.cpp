@@ -96,6 +96,13 @@ TEST(TextConv, UnmappableAndInvalidInput)
     n = WideCharToMultiByte(CP_UTF8, 0, wide, 2, out, 16, nullptr, nullptr);
     EXPECT_EQ(std::string(out, n), "\xf0\x9f\x98\x80");
     EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, L"\xd800", 1, out, 16, nullptr, nullptr), 0);
+    // A wchar_t holding a code point above U+FFFF is that character, not its low 16 bits.
+    const wchar_t whole[] = {static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(0x10041), 0};
+    n = WideCharToMultiByte(CP_UTF8, 0, whole, 2, out, 16, nullptr, nullptr);
+    EXPECT_EQ(std::string(out, n), "\xf0\x9f\x98\x80\xf0\x90\x81\x81");
+    n = WideCharToMultiByte(CP_ACP, 0, whole, 2, out, 16, nullptr, &used);
+    EXPECT_EQ(std::string(out, n), "??");
+    EXPECT_EQ(Pavo::Platform::WideToUtf8(whole), "\xf0\x9f\x98\x80\xf0\x90\x81\x81");
 }
 
 TEST(TextConv, AnsiCodePageIsASetting)
