@@ -47,6 +47,7 @@ const fs::path& Folder()
         fs::create_directories(d / "plain" / "profiles");
         Profiles::SetGameIniPath((d / "game.ini").string());
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
+        ::setenv("PAVO_HEADLESS", "1", 1);
         return d;
     }()};
     return dir.path;

@@ -274,12 +274,16 @@ bool Profiles::LoadCurrentProfile()
     ProfileEntry& entry = mCurrent->second;
     if (entry.document)
         return true;
+    if (entry.refused)
+        return false;
     auto doc = std::make_unique<IniDocument<char>>();
     std::wstring path = PathOf(entry.fileName);
     if (!IniDocument<char>::LoadFile(path.c_str(), *doc))
         return false;
     int stored = FindOrAdd(*doc, "Main", "CRC").GetInt();
     if (stored != Checksum(*doc)) {
+        // Once per run: values are read through here many times.
+        entry.refused = true;
         ShowBadCrcMessage(entry.fileName);
         return false;
     }

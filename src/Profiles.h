@@ -42,6 +42,7 @@ public:
     {
         std::string fileName;                              // bare name inside the profiles folder
         std::unique_ptr<Pavo::IniDocument<char>> document; // null until loaded
+        bool refused = false; // failed its checksum: not read (nor reported) again
     };
     using ProfileMap = std::map<std::wstring, ProfileEntry>;
 

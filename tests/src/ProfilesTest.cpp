@@ -65,6 +65,7 @@ protected:
         Profiles::SetGameIniPath((mDir / "res" / "game.ini").string());
         ::setenv("PAVO_TRACE", (mDir / "trace.txt").c_str(), 1);
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
+        ::setenv("PAVO_HEADLESS", "1", 1); // the Bad CRC box is answered at once
         static bool logOpen = false;
         if (!logOpen) {
             // Entries are read through the debugger-output hook; the file itself is not needed.
@@ -195,6 +196,11 @@ TEST_F(ProfilesTest, TamperedFileIsRefusedAndLeftUntouched)
         store.SetValue("Game", "level", "7");
         EXPECT_FALSE(store.HasValue("Game", "level"));
         store.SaveCurrentProfile();
+        // The box comes once, not at every value read.
+        EXPECT_EQ(store.GetString("Game", "level"), "default");
+        EXPECT_FALSE(store.LoadCurrentProfile());
+        trace = Trace();
+        EXPECT_EQ(trace.find("Bad CRC"), trace.rfind("Bad CRC")) << trace;
         store.SaveAll();
     }
     EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
