@@ -102,11 +102,14 @@ __m128i BlendColours(__m128i s, __m128i d, __m128i l32)
 {
     const __m128i lw = Widen(l32);
     const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), lw);
+    // Clearing the low byte of both blue products before the sum gives blue's separate rounding
+    // with the same add and shift as red.
+    const __m128i splitBlue = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
     const __m128i ps = _mm_mullo_epi16(RBOf(s), lw), pd = _mm_mullo_epi16(RBOf(d), iw);
-    const __m128i red = _mm_srli_epi16(_mm_add_epi16(ps, pd), 8);
-    const __m128i blue = _mm_add_epi16(_mm_srli_epi16(ps, 8), _mm_srli_epi16(pd, 8));
+    const __m128i rb =
+        _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(ps, splitBlue), _mm_and_si128(pd, splitBlue)), 8);
     const __m128i g = _mm_add_epi16(_mm_mullo_epi16(GAOf(s), lw), _mm_mullo_epi16(GAOf(d), iw));
-    return _mm_or_si128(Lanes(blue, red), _mm_and_si128(g, kGreen));
+    return _mm_or_si128(rb, _mm_and_si128(g, kGreen));
 }
 
 // floor(x / 255) for 0 <= x <= 65025, in 32-bit lanes.
