@@ -260,6 +260,32 @@ std::vector<RegistryValue> ProcessorValues()
     return values;
 }
 
+// The predefined hives always exist, even before anything was stored under them.
+bool IsHive(const KeyObject& key)
+{
+    return key.components.empty();
+}
+
+// Creates the folder of a key and of every missing key along its path.
+bool MakeKeyFolders(const KeyObject& key)
+{
+    std::string root = RegistryRoot();
+    for (size_t i = 0; i < root.size(); ++i) {
+        if (root[i] == '/' && i > 0)
+            ::mkdir(root.substr(0, i).c_str(), 0700);
+    }
+    ::mkdir(root.c_str(), 0700);
+    std::string step = root + "/" + key.hive;
+    for (size_t i = 0; i <= key.components.size(); ++i) {
+        if (i > 0)
+            step += "/" + EscapeComponent(key.components[i - 1]);
+        std::string host = ResolveHostPath(step);
+        if (::mkdir(host.c_str(), 0700) == 0)
+            ForgetDirectoryListing(ParentOf(host));
+    }
+    return IsDirectory(KeyFolder(key));
+}
+
 RegistryValue* FindValue(std::vector<RegistryValue>& values, const std::string& name)
 {
     std::string folded = FoldName(name);
@@ -290,28 +316,11 @@ LSTATUS OpenKey(HKEY parent, const std::string& subKey, REGSAM access, bool crea
 
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    bool existed = IsDirectory(folder) || IsProcessorKey(key);
+    bool existed = IsDirectory(folder) || IsProcessorKey(key) || IsHive(key);
     if (!existed) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
-        // Create every missing key along the path.
-        std::string path = RegistryRoot() + "/" + key.hive;
-        std::vector<std::string> chain = {path};
-        for (const std::string& c : key.components)
-            chain.push_back(chain.back() + "/" + EscapeComponent(c));
-        std::string root = RegistryRoot();
-        for (size_t i = 0; i < root.size(); ++i) {
-            if (root[i] == '/' && i > 0)
-                ::mkdir(root.substr(0, i).c_str(), 0700);
-        }
-        ::mkdir(root.c_str(), 0700);
-        for (const std::string& step : chain) {
-            std::string host = ResolveHostPath(step);
-            if (::mkdir(host.c_str(), 0700) == 0)
-                ForgetDirectoryListing(ParentOf(host));
-        }
-        folder = KeyFolder(key);
-        if (!IsDirectory(folder))
+        if (!MakeKeyFolders(key))
             return ERROR_CANTWRITE;
     }
     if (disposition)
@@ -358,7 +367,7 @@ LSTATUS QueryValue(HKEY handle, const std::string& name, LPDWORD type, LPBYTE da
         LSTATUS rc = LoadValues(folder, values);
         if (rc != ERROR_SUCCESS)
             return rc;
-    } else if (!IsProcessorKey(key)) {
+    } else if (!IsProcessorKey(key) && !IsHive(key)) {
         return ERROR_KEY_DELETED;
     }
     if (IsProcessorKey(key)) {
@@ -412,7 +421,7 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder))
+    if (!IsDirectory(folder) && !(IsHive(key) && MakeKeyFolders(key)))
         return ERROR_KEY_DELETED;
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);

@@ -124,6 +124,18 @@ TEST_F(Registry, DocumentedErrorsAndSizeQueries)
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\DataAccess", 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
+    // The hives themselves exist before anything is stored: a missing value is just that.
+    DWORD probe = 0, probeSize = sizeof probe;
+    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "Nothing", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&probe), &probeSize),
+              ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "AtTheTop", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&probe), 4),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "attHETOP", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    key = nullptr;
 
     key = CreateKey("Software\\Test");
     const char text[] = "a longer text value";
