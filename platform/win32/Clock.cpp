@@ -155,6 +155,11 @@ void Sleep(DWORD milliseconds)
     ++c.sleepers;
     c.advanced.wait(lock, [&] { return c.manualMs >= wake || !c.manual.load(); });
     --c.sleepers;
+    // The clock went back to real time mid-sleep: the rest of the sleep is slept for real.
+    ULONGLONG rest = wake > c.manualMs ? wake - c.manualMs : 0;
+    lock.unlock();
+    if (rest > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(rest));
 }
 
 UINT timeBeginPeriod(UINT periodMs)

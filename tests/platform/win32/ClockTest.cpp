@@ -76,6 +76,24 @@ TEST_F(ManualClock, OtherThreadsWakeOnlyWhenTheMainThreadAdvances)
     EXPECT_GE(wokeAt - start, 50u);
 }
 
+TEST_F(ManualClock, SleepersFinishInRealTimeWhenTheClockTurnsReal)
+{
+    std::atomic<bool> woke{false};
+    std::thread worker([&] {
+        Sleep(100);
+        woke = true;
+    });
+    while (PavoClockSleepingThreads() == 0)
+        std::this_thread::yield();
+    Sleep(40);
+    auto off = std::chrono::steady_clock::now();
+    PavoClockSetManual(false);
+    worker.join();
+    EXPECT_TRUE(woke);
+    // The 60 ms left were slept for real rather than dropped.
+    EXPECT_GE(std::chrono::steady_clock::now() - off, std::chrono::milliseconds(60));
+}
+
 TEST(Clock, RealClockMovesAndConversionsRoundTrip)
 {
     ASSERT_FALSE(PavoClockIsManual());
