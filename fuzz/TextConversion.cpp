@@ -1,6 +1,7 @@
 // fuzz-libs: pavo_win32
 // Code page conversion of arbitrary bytes: size queries agree with the conversion, nothing is
-// written past the buffer, and UTF-8 that decodes without replacement encodes back to itself.
+// written past the buffer, UTF-8 that decodes without replacement encodes back to itself, and
+// ANSI text always does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         bool strictOk = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes, n, nullptr, 0) > 0;
         if (cp == CP_UTF8 && strictOk && out != std::string(bytes, size))
+            std::abort();
+        if (cp == CP_ACP && out != std::string(bytes, size)) // every ANSI byte round-trips
             std::abort();
     }
     return 0;

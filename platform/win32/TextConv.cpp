@@ -67,6 +67,12 @@ std::unique_ptr<CodePageTable> BuildTable(UINT codePage)
         if (cp < 0x10000)
             table->fromUnicode[cp] = static_cast<int16_t>(b);
     }
+    // Undefined bytes read as the control code of the same value; that code writes back as the
+    // byte, so every byte survives a round trip.
+    for (int b = 0; b < 256; ++b) {
+        if (table->toUnicode[b] == kNoChar && table->fromUnicode[b] < 0)
+            table->fromUnicode[b] = static_cast<int16_t>(b);
+    }
     return table;
 }
 

@@ -105,6 +105,27 @@ TEST(TextConv, UnmappableAndInvalidInput)
     EXPECT_EQ(Pavo::Platform::WideToUtf8(whole), "\xf0\x9f\x98\x80\xf0\x90\x81\x81");
 }
 
+TEST(TextConv, EveryAnsiByteSurvivesARoundTrip)
+{
+    for (UINT cp : {CP_ACP, 1252u}) {
+        std::string bytes;
+        for (int b = 1; b < 256; ++b)
+            bytes += static_cast<char>(b);
+        std::wstring wide(bytes.size(), L'\0');
+        ASSERT_EQ(MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                      static_cast<int>(wide.size())),
+                  255);
+        if (cp == CP_ACP) {
+            EXPECT_EQ(wide[0x98 - 1], L'\x0098'); // undefined in Windows-1251: its control code
+        }
+        std::string back(bytes.size(), '\0');
+        BOOL used = TRUE;
+        ASSERT_EQ(WideCharToMultiByte(cp, 0, wide.data(), 255, back.data(), 255, nullptr, &used), 255);
+        EXPECT_FALSE(used) << cp;
+        EXPECT_EQ(back, bytes) << cp;
+    }
+}
+
 TEST(TextConv, AnsiCodePageIsASetting)
 {
     ASSERT_TRUE(PavoSetAnsiCodePage(1252));
