@@ -43,7 +43,6 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
         return;
     Rect sr = srcRect;
     if (Blit::ClipBlit(*source, *this, sr, x, y)) {
-        UpdateAlphaFlags();
         source->UpdateAlphaFlags();
         const Blit::Target dst{bits, mWidth, mWidth, mHeight};
         const Blit::Rgba c = Blit::Rgba::From(color);
@@ -53,12 +52,17 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
                                SaturationTable(*this));
         } else if (!c.IsWhite()) {
             Blit::BlitColorized(dst, x, y, s, sr.mWidth, sr.mHeight, c);
-        } else if (!mHasAlpha && !mHasTrans) {
-            const uint8_t* runs = source->GetAlphaRunTable();
-            Blit::BlitRuns(dst, x, y, s, runs + static_cast<size_t>(sr.mY) * source->mWidth + sr.mX,
-                           source->mWidth, sr.mWidth, sr.mHeight);
         } else {
-            Blit::BlitOver(dst, x, y, s, sr.mWidth, sr.mHeight);
+            // Only the white normal blit reads the destination's flags (a rescan of all its pixels
+            // when they are stale).
+            UpdateAlphaFlags();
+            if (!mHasAlpha && !mHasTrans) {
+                const uint8_t* runs = source->GetAlphaRunTable();
+                Blit::BlitRuns(dst, x, y, s, runs + static_cast<size_t>(sr.mY) * source->mWidth + sr.mX,
+                               source->mWidth, sr.mWidth, sr.mHeight);
+            } else {
+                Blit::BlitOver(dst, x, y, s, sr.mWidth, sr.mHeight);
+            }
         }
     }
     MarkPixelsChanged();
