@@ -224,15 +224,16 @@ struct Colorizer
         const __m128i srb = RBOf(s), pd = _mm_mullo_epi16(RBOf(d), iw);
         __m128i rb;
         if (!grey) {
+            // Blue is red's form without the (lo >> 8) term.
             const __m128i x = _mm_mullo_epi16(srb, lw);
-            const __m128i red = TintLane(x, krb, pd);
-            const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(x, krb), _mm_srli_epi16(pd, 8));
-            rb = Lanes(blue, red);
+            const __m128i hi = _mm_mulhi_epu16(x, krb), lo = _mm_mullo_epi16(x, krb);
+            const __m128i redLo = _mm_andnot_si128(kLowLane, _mm_srli_epi16(lo, 8));
+            rb = _mm_add_epi16(hi, _mm_srli_epi16(_mm_add_epi16(redLo, pd), 8));
         } else {
+            // Blue's separate rounding by clearing the low byte of its two terms, as in BlendColours.
+            const __m128i splitBlue = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u));
             const __m128i tl = _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(srb, krb), 8), lw);
-            const __m128i red = _mm_srli_epi16(_mm_add_epi16(tl, pd), 8);
-            const __m128i blue = _mm_add_epi16(_mm_srli_epi16(tl, 8), _mm_srli_epi16(pd, 8));
-            rb = Lanes(blue, red);
+            rb = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(tl, splitBlue), _mm_and_si128(pd, splitBlue)), 8);
         }
         const __m128i g = TintLane(_mm_mullo_epi16(GAOf(s), lw), kg, _mm_mullo_epi16(GAOf(d), iw));
         return _mm_or_si128(_mm_or_si128(rb, _mm_and_si128(_mm_slli_epi16(g, 8), kGreen)),

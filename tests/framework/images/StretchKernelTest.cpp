@@ -166,7 +166,7 @@ TEST(StretchKernel, FilteredGrowReadsWithinTheRow)
     }
 }
 
-TEST(StretchKernel, FilteredIgnoresNothingButTransparentSums)
+TEST(StretchKernel, FilteredTransparentSourceLeavesTheDestination)
 {
     // A transparent source leaves the destination as it was.
     Canvas src(10, 10, 0, 0x00FFFFFF);
