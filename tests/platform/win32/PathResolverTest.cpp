@@ -115,3 +115,28 @@ TEST(PathResolver, CaseFoldingPairsEachCapitalWithItsOwnSmallLetter)
     EXPECT_EQ(ResolveHostPath(t.Path() + "/\xc5\x83\xc3\x93\x44\xc5\xb9.TXT"),
               t / "\xc5\x83\xc3\x93\x44\xc5\xb9.TXT");
 }
+
+TEST(PathResolver, ListingsNeverGoStaleAfterRenamesAndDeletes)
+{
+    TempDir t;
+    t.Write("Data/Old.txt", "1");
+    const std::string name = t.Path() + "\\DATA\\OLD.TXT";
+    EXPECT_EQ(ResolveHostPath(name), t / "Data/Old.txt"); // listings of t and Data now cached
+    // Renamed behind the resolver's back, then the old spellings reappear in another case.
+    std::filesystem::rename(t / "Data", t / "Gone");
+    t.Write("dATA/oLD.txt", "2");
+    EXPECT_EQ(ResolveHostPath(name), t / "dATA/oLD.txt");
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_s(&f, name.c_str(), "rb"), 0);
+    EXPECT_EQ(fgetc(f), '2');
+    fclose(f);
+    // Deleted through our calls, then created again under the name as given.
+    ASSERT_TRUE(DeleteFileA(name.c_str()));
+    EXPECT_EQ(ResolveHostPath(name), t / "dATA/OLD.TXT");
+    ASSERT_TRUE(RemoveDirectoryA((t.Path() + "\\data").c_str()));
+    ASSERT_TRUE(CreateDirectoryA((t.Path() + "\\Data").c_str(), nullptr));
+    ASSERT_EQ(fopen_s(&f, name.c_str(), "w"), 0);
+    fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(t / "Data/OLD.TXT"));
+    EXPECT_EQ(ResolveHostPath(t.Path() + "/data/old.txt"), t / "Data/OLD.TXT");
+}
