@@ -21,8 +21,16 @@ bool WriteFileAtomic(const std::string& target, const std::string& bytes)
     if (target.empty())
         return false;
     static std::atomic<unsigned> counter{0};
-    std::string temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temp;
+    int fd = -1;
+    // A name already taken is a leftover of an earlier process that had our id and was cut off
+    // mid-save: pass over it rather than fail every later save of this file.
+    for (int attempt = 0; fd < 0 && attempt < 10000; ++attempt) {
+        temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
     if (fd < 0)
         return false;
     size_t done = 0;
@@ -66,8 +74,9 @@ template <class T> bool IsOpenBlockComment(const std::basic_string<T>& text)
 {
     if (text.size() < 2 || text[0] != '/' || text[1] != '*')
         return false;
-    // The reader closes a block at the first "*/" after its opening star.
-    for (size_t i = 3; i < text.size(); ++i)
+    // The reader closes a block at the first slash after a star, the opening star included
+    // ("/*/" is a whole comment).
+    for (size_t i = 2; i < text.size(); ++i)
         if (text[i] == '/' && text[i - 1] == '*')
             return false;
     return true;
@@ -283,6 +292,9 @@ template <class T> struct IniNodeParser
                     StartComment('/');
                     node.name.push_back(c);
                     block = c == '*';
+                    // The opening star counts as the star a closing slash may follow, so "/*/"
+                    // is a whole comment, as files written for this format expect.
+                    slash = block;
                     return false;
                 }
             }

@@ -450,3 +450,42 @@ TEST_F(ProfilesTest, FilesFromTheOldWriterStillLoad)
     EXPECT_TRUE(again.LoadCurrentProfile());
     EXPECT_EQ(again.GetString("Game", "note"), "a#b;c");
 }
+
+TEST_F(ProfilesTest, BadCrcBoxHasNoOwnerAWarningIconAndOnlyAnOkButton)
+{
+    // Shown through a window system's presenter, which sees the owner and the style bits.
+    std::string text = ProfileText(L"Ann", {{"level", "5"}});
+    text[text.find("level=5") + 6] = '6';
+    WriteFile(ProfileDir() / "profile0.prf", text);
+    struct Shown
+    {
+        HWND owner;
+        std::string text, caption;
+        UINT type;
+    };
+    std::vector<Shown> shown;
+    const char* display = std::getenv("DISPLAY");
+    std::string oldDisplay = display ? display : "";
+    ::setenv("PAVO_HEADLESS", "0", 1);
+    ::setenv("DISPLAY", ":pavo-test", 1);
+    PavoSetMessageBoxPresenter([&](HWND owner, const std::string& t, const std::string& c, UINT type) {
+        shown.push_back({owner, t, c, type});
+        return IDOK;
+    });
+    {
+        Profiles store;
+        EXPECT_FALSE(store.LoadCurrentProfile());
+    }
+    PavoSetMessageBoxPresenter(nullptr);
+    ::setenv("PAVO_HEADLESS", "1", 1);
+    if (display)
+        ::setenv("DISPLAY", oldDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].owner, nullptr);
+    EXPECT_EQ(shown[0].text, "Bad CRC: \"profile0.prf\"");
+    EXPECT_EQ(shown[0].caption, "Error!");
+    EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
+}

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Pavo;
@@ -457,4 +459,57 @@ TEST_F(IniDocumentText, LoadsThroughTheArchivesFirst)
     *doc.Find("click", "file").value = "saved";
     ASSERT_TRUE(IniDocument<char>::SaveFile("res\\sounds.ini", doc));
     EXPECT_EQ(PakTest::ReadFile("res/sounds.ini"), "[Click]\r\nfile=saved");
+}
+
+TEST_F(IniDocumentText, ASlashRightAfterTheOpeningStarClosesTheBlock)
+{
+    // "/*/" is a whole comment: what follows on its line and below is read as usual.
+    IniDocument<char> doc;
+    Load(doc, "/*/ a=1\nb=2\n/*/");
+    ASSERT_EQ(doc.SectionCount(), 1);
+    EXPECT_EQ(EntryAt(doc, 0, 0).name, "/*/");
+    EXPECT_EQ(EntryAt(doc, 0, 0).flags, unsigned(INI_COMMENT_BEGINS_LINE | INI_COMMENT_TEXT_FOLLOWS));
+    EXPECT_EQ(doc.Find("", "a").GetValue(), "1");
+    EXPECT_EQ(doc.Find("", "b").GetValue(), "2");
+    // Being closed, it gets no closing text when something is written after it.
+    *doc.AddKey(doc.AddSection("S"), "c").value = "3";
+    std::string bytes = Save(doc);
+    EXPECT_EQ(bytes, "/*/a=1\nb=2\n/*/\n\n[S]\nc=3");
+    IniDocument<char> back;
+    Load(back, bytes);
+    EXPECT_EQ(back.Find("", "a").GetValue(), "1");
+    EXPECT_EQ(back.Find("S", "c").GetValue(), "3");
+}
+
+TEST_F(IniDocumentText, AFailedRenameLeavesTheTargetAndNoTemporaryFile)
+{
+    // The target is a folder: the new file is written and flushed, but cannot replace it.
+    fs::create_directories(mDir / "busy.ini" / "inside");
+    IniDocument<char> doc;
+    *doc.AddKey(doc.AddSection("S"), "k").value = "v";
+    EXPECT_FALSE(IniDocument<char>::SaveFile(PathOf("busy.ini").c_str(), doc));
+    EXPECT_TRUE(fs::is_directory(mDir / "busy.ini" / "inside"));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(mDir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniDocumentText, LeftoversOfACutOffSaveDoNotBlockLaterSaves)
+{
+    // A process with our id that died mid-save left its temporary files behind; run in a child
+    // so the files can carry the id of the process that saves.
+    std::string path = Write("keep.ini", "[S]\r\nk=old");
+    EXPECT_EXIT(
+        {
+            for (int n = 0; n < 4096; ++n)
+                std::ofstream(path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(n)) << "x";
+            IniDocument<char> doc;
+            *doc.AddKey(doc.AddSection("S"), "k").value = "new";
+            std::exit(IniDocument<char>::SaveFile(path.c_str(), doc) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(path), "[S]\r\nk=new");
 }
