@@ -23,13 +23,11 @@ TEST(TextConv, AnsiIsWindows1251BothWays)
     EXPECT_STREQ(ansi, kAnsi);
     EXPECT_FALSE(usedDefault);
 
-    // Every byte maps to a character and back, except the one hole of the page (0x98).
+    // Every byte maps to a character and back, the one hole of the page (0x98) included.
     for (int b = 1; b < 256; ++b) {
         char in = static_cast<char>(b), out = 0;
         wchar_t w = 0;
         ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, &in, 1, &w, 1), 1);
-        if (b == 0x98)
-            continue;
         ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, &w, 1, &out, 1, nullptr, nullptr), 1);
         EXPECT_EQ(out, in) << b;
     }
