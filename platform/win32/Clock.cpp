@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinTime.h"
 
@@ -205,11 +206,12 @@ void GetSystemTimeAsFileTime(LPFILETIME time)
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime)
 {
-    if (!fileTime || !systemTime)
+    ULONGLONG t =
+        fileTime ? (static_cast<ULONGLONG>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime : 0;
+    if (!fileTime || !systemTime || t >= 0x8000000000000000ull) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
-    ULONGLONG t = (static_cast<ULONGLONG>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-    if (t >= 0x8000000000000000ull)
-        return FALSE;
+    }
     // Days from 1601-01-01 by the proleptic Gregorian calendar (civil-from-days).
     ULONGLONG totalSeconds = t / 10000000ull;
     long long days = static_cast<long long>(totalSeconds / 86400) - 134774; // to 1970-01-01
@@ -240,10 +242,17 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime)
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME fileTime)
 {
+    static const WORD kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (!st || !fileTime || st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
-        st->wDay < 1 || st->wDay > 31 || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
-        st->wMilliseconds > 999)
+        st->wDay < 1 || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    bool leap = (st->wYear % 4 == 0 && st->wYear % 100 != 0) || st->wYear % 400 == 0;
+    if (st->wDay > kDaysIn[st->wMonth - 1] + (st->wMonth == 2 && leap ? 1 : 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER); // no such day in that month
+        return FALSE;
+    }
     long long y = st->wYear, m = st->wMonth, d = st->wDay;
     y -= m <= 2;
     long long era = (y >= 0 ? y : y - 399) / 400;

@@ -130,6 +130,18 @@ TEST(Clock, RealClockMovesAndConversionsRoundTrip)
         ULONGLONG b = (static_cast<ULONGLONG>(back.dwHighDateTime) << 32) | back.dwLowDateTime;
         EXPECT_EQ(b, c.fileTime - c.fileTime % 10000);
     }
+    // Days a month does not have are refused.
+    const WORD badDays[][3] = {{2001, 2, 29}, {2100, 2, 29}, {2023, 4, 31}, {2023, 13, 1}, {2023, 1, 0}};
+    for (const auto& d : badDays) {
+        SYSTEMTIME st{d[0], d[1], 0, d[2], 0, 0, 0, 0};
+        FILETIME ft;
+        SetLastError(0);
+        EXPECT_FALSE(SystemTimeToFileTime(&st, &ft)) << d[0] << "-" << d[1] << "-" << d[2];
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    SYSTEMTIME leapDay{2000, 2, 0, 29, 0, 0, 0, 0};
+    FILETIME ft;
+    EXPECT_TRUE(SystemTimeToFileTime(&leapDay, &ft));
 }
 
 // Run in a child process by the test below, with PAVO_CLOCK set before the clock's first use.
