@@ -55,6 +55,12 @@ void Store(uint32_t* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
+// A hint to load the line 256 bytes after p; the address is formed as an integer because it may
+// lie past the end of the buffer (a prefetch never faults).
+void Prefetch(const uint32_t* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 256), _MM_HINT_T0);
+}
 __m128i RBOf(__m128i v)
 {
     return _mm_and_si128(v, kRB);
@@ -302,7 +308,7 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
             __m128i seen = _mm_set1_epi32(-1);
             for (; i + 8 <= width; i += 8) {
                 // Reads run 256 bytes ahead: these loops are bound by memory, not arithmetic.
-                _mm_prefetch(reinterpret_cast<const char*>(next + i + 64), _MM_HINT_T0);
+                Prefetch(next + i);
                 seen = _mm_and_si128(seen, _mm_and_si128(Load(next + i), Load(next + i + 4)));
                 const __m128i d0 = Load(p + i), d1 = Load(p + i + 4);
                 Store(p + i, four(d0));
@@ -434,8 +440,8 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
         uint32_t* d = dst.Row(y + j) + x;
         int i = 0;
         for (; i + 8 <= width; i += 8) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + i + 64), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(d + i + 64), _MM_HINT_T0);
+            Prefetch(s + i);
+            Prefetch(d + i);
             const __m128i t0 = terms(Load(s + i)), t1 = terms(Load(s + i + 4));
             Store(d + i, _mm_adds_epu8(Load(d + i), t0));
             Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), t1));
