@@ -195,7 +195,8 @@ LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>&
     return ERROR_SUCCESS;
 }
 
-// The processor description Windows keeps under HKLM, answered from /proc/cpuinfo (first processor).
+// The processor description Windows keeps under HKLM.  Values stored there win; the rest are
+// answered from /proc/cpuinfo (first processor).
 bool IsProcessorKey(const KeyObject& key)
 {
     static const char* const path[] = {"hardware", "description", "system", "centralprocessor", "0"};
@@ -372,7 +373,7 @@ LSTATUS QueryValue(HKEY handle, const std::string& name, LPDWORD type, LPBYTE da
     }
     if (IsProcessorKey(key)) {
         std::vector<RegistryValue> system = ProcessorValues();
-        values.insert(values.begin(), system.begin(), system.end());
+        values.insert(values.end(), system.begin(), system.end()); // stored values are found first
     }
     RegistryValue* v = FindValue(values, name);
     if (!v)
@@ -414,14 +415,14 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
     KeyObject key;
     if (!KeyFromHandle(handle, key))
         return ERROR_INVALID_HANDLE;
-    if (!(key.access & KEY_SET_VALUE) || IsProcessorKey(key))
+    if (!(key.access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     if ((!data && size) || size > kRegistryMaxDataBytes || name.size() > kRegistryMaxNameBytes ||
         (type == REG_DWORD && size != 4))
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder) && !(IsHive(key) && MakeKeyFolders(key)))
+    if (!IsDirectory(folder) && !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key)))
         return ERROR_KEY_DELETED;
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);

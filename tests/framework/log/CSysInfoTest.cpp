@@ -92,6 +92,7 @@ TEST(CSysInfo, ReadsProcessorAndComponentVersionsFromTheRegistry)
     std::string saved = old ? old : "";
     ::setenv("PAVO_REGISTRY_DIR", dir.c_str(), 1);
 
+    SetText("HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", "ProcessorNameString", "Stored CPU 3000");
     SetText("SOFTWARE\\Microsoft\\Internet Explorer", "Version", "8.0.6001.18702");
     SetText("SOFTWARE\\Microsoft\\DataAccess", "Version", "2.81.1117.0");
     CSysInfo first;
@@ -108,6 +109,7 @@ TEST(CSysInfo, ReadsProcessorAndComponentVersionsFromTheRegistry)
     std::filesystem::remove_all(dir, ignored);
 
     EXPECT_FALSE(first.mProcessorIdentifier.empty()); // the platform describes the host's processor
+    EXPECT_EQ("Stored CPU 3000", first.mProcessorName); // a stored value wins over the machine's
     EXPECT_EQ((std::vector<int>{8, 0, 6001, 18702}),
               std::vector<int>(first.mIEVersion, first.mIEVersion + 4));
     EXPECT_EQ((std::vector<int>{2, 81, 1117, 0}), std::vector<int>(first.mADOVersion, first.mADOVersion + 4));

@@ -236,7 +236,23 @@ TEST_F(Registry, ProcessorDescriptionComesFromTheMachine)
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
                             KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "~MHz", 0, REG_DWORD, reinterpret_cast<BYTE*>(&mhz), 4),
-              ERROR_ACCESS_DENIED);
+    // A value stored under the key wins over the machine's own answer.
+    DWORD stored = 1234;
+    ASSERT_EQ(RegSetValueExA(key, "~MHz", 0, REG_DWORD, reinterpret_cast<BYTE*>(&stored), 4), ERROR_SUCCESS);
+    const char name[] = "Stored Processor";
+    ASSERT_EQ(RegSetValueExA(key, "ProcessorNameString", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                             sizeof name),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, "~MHz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size), ERROR_SUCCESS);
+    EXPECT_EQ(mhz, 1234u);
+    size = sizeof text;
+    ASSERT_EQ(RegQueryValueExA(key, "ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, name);
     RegCloseKey(key);
 }
