@@ -46,8 +46,10 @@ Picture Make(Kind kind, uint32_t seed)
                 a = rng() & 0xFF;
             } else if (kind == Kind::Runs) {
                 if (left == 0) {
+                    // Runs are chosen so that pixels come out about half opaque, 40 % transparent
+                    // and 10 % soft: opaque and transparent runs average 120 pixels, soft ones 5.5.
                     int k = int(rng() % 100);
-                    cls = k < 50 ? 0 : k < 90 ? 1 : 2;
+                    cls = k < 16 ? 0 : k < 29 ? 1 : 2;
                     left = cls == 2 ? 2 + int(rng() % 8) : 20 + int(rng() % 200);
                 }
                 --left;
