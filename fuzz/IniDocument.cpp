@@ -1,7 +1,7 @@
 // fuzz-libs: pavo_resources
-// The order-keeping ini reader, narrow and UTF-16, over arbitrary bytes; then every value of the
-// parsed document must survive a save and a reload unchanged (profile checksums rely on it),
-// and nothing in a document may swallow a key added after it.
+// The order-keeping ini reader, narrow and UTF-16, over arbitrary bytes; then the parsed
+// document must read back the same after a save, every value must survive under plain names
+// (profile checksums rely on both), and nothing in a document may swallow a key added after it.
 #include "framework/resources/IniDocument.h"
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Pavo;
 
@@ -21,10 +22,33 @@ template <class T> void Reparse(const std::string& bytes, IniDocument<T>& doc)
     IniDocument<T>::ReadAll(doc, stream);
 }
 
+// Every key in document order with its section and value.
+template <class T> std::vector<std::basic_string<T>> Keys(const IniDocument<T>& doc)
+{
+    std::vector<std::basic_string<T>> out;
+    for (int s = 0; s < doc.SectionCount(); ++s)
+        for (const auto& entry : doc.GetSection(s).order)
+            if (entry->kind == INI_KEY) {
+                out.push_back(doc.GetSection(s).name);
+                out.push_back(entry->name);
+                out.push_back(entry->value);
+            }
+    return out;
+}
+
 template <class T> void Check(const std::string& bytes)
 {
     IniDocument<T> parsed;
     Reparse(bytes, parsed);
+
+    // Whatever a file held reads back the same after a save: sections, key names and values in
+    // their order (a profile that loaded must load again, its checksum covers them).
+    {
+        IniDocument<T> back;
+        Reparse(parsed.SerializeBytes(), back);
+        if (Keys(parsed) != Keys(back))
+            std::abort();
+    }
 
     // A key added after whatever the file held is found again after a save and a reload: no
     // name, comment or value written before it may swallow it.
