@@ -39,10 +39,6 @@ long PakSource::Remaining()
 
 // --- readers by file name ---
 
-namespace {
-
-thread_local uint32_t tAlphaOnlyColor = 0xFFFFFF;
-
 Image* ReadWith(const char* name, Image* (*decode)(ImageSource&))
 {
     PakFile* file = PakOpen(name);
@@ -53,6 +49,10 @@ Image* ReadWith(const char* name, Image* (*decode)(ImageSource&))
     PakClose(file);
     return image;
 }
+
+namespace {
+
+thread_local uint32_t tAlphaOnlyColor = 0xFFFFFF;
 
 bool SameTextIgnoringCase(const std::string& a, const char* b)
 {

@@ -53,6 +53,9 @@ private:
     PakFile* mFile;
 };
 
+// Opens a file of the file layer and decodes it; null when it does not open or decode.
+Image* ReadWith(const char* name, Image* (*decode)(ImageSource&));
+
 // Each returns a new image, or null for a broken or unsupported file.
 Image* DecodeTga(ImageSource& source);
 Image* DecodeGif(ImageSource& source);

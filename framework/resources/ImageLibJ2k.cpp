@@ -3,7 +3,6 @@
 // or is too old is unloaded again.
 #include "framework/resources/ImageLibCodecs.h"
 
-#include "framework/resources/PakInterface.h"
 #include "platform/j2k/J2kCodec.h"
 #include "platform/win32/WinModule.h"
 
@@ -168,13 +167,7 @@ Image* ReadJpeg2000(const char* name)
         if (!c.module)
             return nullptr;
     }
-    PakFile* file = PakOpen(name);
-    if (!file)
-        return nullptr;
-    PakSource source(file);
-    Image* image = DecodeJpeg2000(source);
-    PakClose(file);
-    return image;
+    return ReadWith(name, DecodeJpeg2000);
 }
 
 } // namespace ImageLib
