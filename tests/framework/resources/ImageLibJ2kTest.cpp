@@ -90,12 +90,7 @@ TEST_F(ImageLibJ2kTest, FilesComeFromAMountedArchive)
     fs::path pak = dir / "j2k.pak";
     WriteFile(pak, BuildPak({{"PACKED\\PHOTO.JP2", ReadFile(Encode(p, "photo.jp2", false))}}));
     fs::remove(dir / "photo.jp2");
-    PakInterface* layer = FindPakInterface();
-    std::unique_ptr<PakInterface> own;
-    if (!layer) {
-        own = std::make_unique<PakInterface>();
-        layer = own.get();
-    }
+    PakTest::ScopedPakInterface layer;
     ASSERT_TRUE(layer->MountArchive(pak.string()));
     std::unique_ptr<Image> image(ImageLib::ReadImage("packed/photo", false));
     EXPECT_TRUE(SamePixels(image.get(), p));

@@ -161,12 +161,7 @@ TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
                              {"ARCHIVED\\PHOTO.JPG", jpeg},
                              {"ARCHIVED\\PANEL.TGA", tga}}));
 
-    PakInterface* layer = FindPakInterface();
-    std::unique_ptr<PakInterface> own;
-    if (!layer) {
-        own = std::make_unique<PakInterface>();
-        layer = own.get();
-    }
+    PakTest::ScopedPakInterface layer;
     ASSERT_TRUE(layer->MountArchive(pak.string()));
     // Archive names are looked up normalised, whatever the slashes and case.
     EXPECT_EQ(First(Read("archived/door", true)), 0x77405060u);

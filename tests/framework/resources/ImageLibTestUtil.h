@@ -5,6 +5,8 @@
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 
+#include "PakTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,27 +110,11 @@ inline std::string ToolOutput(const std::string& cmd)
 // Builds an archive of the file layer from (stored name, bytes) pairs.
 inline std::vector<uint8_t> BuildPak(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files)
 {
-    std::vector<uint8_t> out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    u32(PAK_MAGIC);
-    u32(PAK_VERSION);
-    for (const auto& [name, bytes] : files) {
-        out.push_back(0);
-        out.push_back(static_cast<uint8_t>(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
-        u32(static_cast<uint32_t>(bytes.size()));
-        u32(0);
-        u32(0);
-    }
-    out.push_back(PAK_FLAG_END);
-    for (const auto& file : files)
-        out.insert(out.end(), file.second.begin(), file.second.end());
-    for (uint8_t& b : out)
-        b ^= PAK_SCRAMBLE_KEY;
-    return out;
+    std::vector<PakTest::Entry> entries;
+    for (const auto& [name, bytes] : files)
+        entries.push_back({name, std::string(bytes.begin(), bytes.end())});
+    std::string archive = PakTest::Scramble(PakTest::PlainArchive(entries));
+    return std::vector<uint8_t>(archive.begin(), archive.end());
 }
 
 class TempDirTest : public ::testing::Test
