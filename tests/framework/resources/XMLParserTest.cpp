@@ -290,38 +290,44 @@ protected:
         return out;
     }
 
+    using NamedFile = std::pair<const char*, std::string>;
+
+    // Writes each file under "disk/" and into an archive mounted as "pak/", then parses every copy
+    // and hands the result to check.
+    template <class Check> void ParseFromDiskAndArchive(const std::vector<NamedFile>& files, Check check)
+    {
+        std::vector<Entry> entries;
+        for (const auto& [name, bytes] : files) {
+            WriteFile(std::string("disk/") + name, bytes);
+            entries.push_back({std::string("PAK\\") + name, bytes});
+        }
+        ScopedPakInterface pak;
+        WriteArchive("main.pak", entries);
+        ASSERT_TRUE(pak->MountArchive("main.pak"));
+        for (const auto& [name, bytes] : files) {
+            for (std::string folder : {"disk/", "pak/"}) {
+                SCOPED_TRACE(folder + name);
+                check(ParseFile(folder + name));
+            }
+        }
+    }
+
     TempFolder mFolder;
 };
 
 TEST_F(XMLEncodingTest, EveryEncodingGivesTheSameNodesFromDiskAndArchive)
 {
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"utf8.xml", "\xEF\xBB\xBF" + Utf8(Document())},
-        {"utf16le.xml", Utf16(Document(), false)},
-        {"utf16be.xml", Utf16(Document(), true)},
-    };
-    std::vector<Entry> entries;
-    for (const Case& c : cases) {
-        WriteFile(std::string("disk/") + c.name, c.bytes);
-        entries.push_back({std::string("PAK\\") + c.name, c.bytes});
-    }
-    ScopedPakInterface pak;
-    WriteArchive("main.pak", entries);
-    ASSERT_TRUE(pak->MountArchive("main.pak"));
-
-    for (const Case& c : cases) {
-        for (std::string folder : {"disk/", "pak/"}) {
-            Parsed p = ParseFile(folder + c.name);
-            EXPECT_FALSE(p.failed) << folder << c.name << " " << std::string(p.error.begin(), p.error.end());
-            EXPECT_EQ(p.nodes, Expected()) << folder << c.name;
-            EXPECT_EQ(p.line, 6) << folder << c.name;
-        }
-    }
+    ParseFromDiskAndArchive(
+        {
+            {"utf8.xml", "\xEF\xBB\xBF" + Utf8(Document())},
+            {"utf16le.xml", Utf16(Document(), false)},
+            {"utf16be.xml", Utf16(Document(), true)},
+        },
+        [](const Parsed& p) {
+            EXPECT_FALSE(p.failed) << std::string(p.error.begin(), p.error.end());
+            EXPECT_EQ(p.nodes, Expected());
+            EXPECT_EQ(p.line, 6);
+        });
 }
 
 TEST_F(XMLEncodingTest, LineEndsInsideQuotesReadAlikeFromDiskAndArchive)
@@ -329,52 +335,29 @@ TEST_F(XMLEncodingTest, LineEndsInsideQuotesReadAlikeFromDiskAndArchive)
     // CR LF inside a quoted value: the disk's text mode and the archive give the same LF.
     const std::string body = "<a v=\"one\r\ntwo\">\r\n\"x\r\ny\"</a>\r\n";
     const std::vector<std::wstring> expected = {L"S[]a v=one\ntwo", L"T[a]\"x\ny\"", L"E[a]a"};
-    const std::pair<const char*, std::string> files[] = {{"plain.xml", body},
-                                                         {"utf8.xml", "\xEF\xBB\xBF" + body}};
-    std::vector<Entry> entries;
-    for (const auto& [name, bytes] : files) {
-        WriteFile(std::string("disk/") + name, bytes);
-        entries.push_back({std::string("PAK\\") + name, bytes});
-    }
-    ScopedPakInterface pak;
-    WriteArchive("main.pak", entries);
-    ASSERT_TRUE(pak->MountArchive("main.pak"));
-    for (const auto& [name, bytes] : files) {
-        for (std::string folder : {"disk/", "pak/"}) {
-            Parsed p = ParseFile(folder + name);
-            EXPECT_FALSE(p.failed) << folder << name;
-            EXPECT_EQ(p.nodes, expected) << folder << name;
-            EXPECT_EQ(p.line, 5) << folder << name;
-        }
-    }
+    ParseFromDiskAndArchive({{"plain.xml", body}, {"utf8.xml", "\xEF\xBB\xBF" + body}}, [&](const Parsed& p) {
+        EXPECT_FALSE(p.failed);
+        EXPECT_EQ(p.nodes, expected);
+        EXPECT_EQ(p.line, 5);
+    });
 }
 
 TEST_F(XMLEncodingTest, ErrorsAndLinesAreTheSameInEveryEncodingFromDiskAndArchive)
 {
     const std::u32string text = U"<r>\r\n  <\u0420 n=\"\u0A0D\">\r\n  </r>\r\n";
-    const std::pair<const char*, std::string> files[] = {
-        {"e8.xml", "\xEF\xBB\xBF" + Utf8(text)},
-        {"e16le.xml", Utf16(text, false)},
-        {"e16be.xml", Utf16(text, true)},
-    };
-    std::vector<Entry> entries;
-    for (const auto& [name, bytes] : files) {
-        WriteFile(std::string("disk/") + name, bytes);
-        entries.push_back({std::string("PAK\\") + name, bytes});
-    }
-    ScopedPakInterface pak;
-    WriteArchive("main.pak", entries);
-    ASSERT_TRUE(pak->MountArchive("main.pak"));
     const std::wstring error = std::wstring(L"End 'r' Doesn't Match Start '") + wchar_t(0x420) + L"'";
-    for (const auto& [name, bytes] : files) {
-        for (std::string folder : {"disk/", "pak/"}) {
-            Parsed p = ParseFile(folder + name);
-            EXPECT_TRUE(p.failed) << folder << name;
-            EXPECT_EQ(p.error, error) << folder << name;
-            EXPECT_EQ(p.line, 3) << folder << name;
-            EXPECT_EQ(p.nodes.size(), 2u) << folder << name;
-        }
-    }
+    ParseFromDiskAndArchive(
+        {
+            {"e8.xml", "\xEF\xBB\xBF" + Utf8(text)},
+            {"e16le.xml", Utf16(text, false)},
+            {"e16be.xml", Utf16(text, true)},
+        },
+        [&](const Parsed& p) {
+            EXPECT_TRUE(p.failed);
+            EXPECT_EQ(p.error, error);
+            EXPECT_EQ(p.line, 3);
+            EXPECT_EQ(p.nodes.size(), 2u);
+        });
 }
 
 TEST_F(XMLEncodingTest, Utf8BeyondUtf16IsStoredAsReplacementCharacter)
