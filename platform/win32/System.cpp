@@ -69,6 +69,24 @@ std::string UserName()
     return user ? user : "";
 }
 
+// size: in, the buffer size; out, the characters written including the terminator, or the size
+// needed.
+template <typename Char> BOOL CopyUserName(const std::basic_string<Char>& name, Char* buffer, LPDWORD size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool fits = buffer && *size >= name.size() + 1;
+    *size = static_cast<DWORD>(name.size() + 1);
+    if (!fits) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(Char));
+    return TRUE;
+}
+
 std::string HomeDir()
 {
     const char* home = std::getenv("HOME");
@@ -238,36 +256,12 @@ BOOL GetProcessMemoryInfo(HANDLE process, PPROCESS_MEMORY_COUNTERS counters, DWO
 
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size)
 {
-    if (!size) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::string name = Utf8ToAnsi(UserName());
-    if (!buffer || *size < name.size() + 1) {
-        *size = static_cast<DWORD>(name.size() + 1);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    *size = static_cast<DWORD>(name.size() + 1);
-    return TRUE;
+    return CopyUserName(Utf8ToAnsi(UserName()), buffer, size);
 }
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
 {
-    if (!size) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::wstring name = Utf8ToWide(UserName());
-    if (!buffer || *size < name.size() + 1) {
-        *size = static_cast<DWORD>(name.size() + 1);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-    *size = static_cast<DWORD>(name.size() + 1);
-    return TRUE;
+    return CopyUserName(Utf8ToWide(UserName()), buffer, size);
 }
 
 int MulDiv(int number, int numerator, int denominator)

@@ -66,6 +66,17 @@ TEST(System, MachineFigures)
     EXPECT_FALSE(GetUserNameA(name, &tiny));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(tiny, size);
+    // The wide form: the same name, an exact fit succeeds, and no size is refused.
+    wchar_t wide[100];
+    DWORD exact = size;
+    ASSERT_TRUE(GetUserNameW(wide, &exact));
+    EXPECT_EQ(exact, size);
+    EXPECT_EQ(std::wstring(wide), std::wstring(name, name + strlen(name)));
+    exact = size - 1;
+    EXPECT_FALSE(GetUserNameW(wide, &exact));
+    EXPECT_EQ(exact, size);
+    EXPECT_FALSE(GetUserNameW(wide, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     struct Case
     {
