@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "platform/win32/FileUtil.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/HomeFolder.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/RegistryFile.h"
 #include "platform/win32/WinDebug.h"
@@ -37,16 +37,6 @@ std::mutex g_registryMutex;
 bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-std::string HomeDir()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    if (passwd* pw = ::getpwuid(::getuid()))
-        return pw->pw_dir;
-    return "/tmp";
 }
 
 std::string RegistryRoot()

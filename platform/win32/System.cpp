@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/win32/HomeFolder.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
@@ -18,6 +19,20 @@
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinSystem.h"
 #include "platform/win32/WinText.h"
+
+namespace Pavo::Platform {
+
+std::string HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    if (passwd* pw = ::getpwuid(::getuid()))
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+} // namespace Pavo::Platform
 
 using namespace Pavo::Platform;
 
@@ -85,16 +100,6 @@ template <typename Char> BOOL CopyUserName(const std::basic_string<Char>& name, 
     }
     std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(Char));
     return TRUE;
-}
-
-std::string HomeDir()
-{
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    if (passwd* pw = ::getpwuid(::getuid()))
-        return pw->pw_dir;
-    return "/tmp";
 }
 
 std::string DataHome()

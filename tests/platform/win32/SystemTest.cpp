@@ -115,6 +115,12 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
     ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
     EXPECT_EQ(getFolder(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_EQ(Pavo::Platform::WideToUtf8(path), std::string(std::getenv("HOME")));
+    // A relative HOME is ignored too: the home folder comes from the password database.
+    const std::string home = std::getenv("HOME");
+    ::setenv("HOME", "relative/home", 1);
+    EXPECT_EQ(getFolder(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(path[0], L'/');
+    ::setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(getFolder(nullptr, 0x7F, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
     ::unsetenv("XDG_DATA_HOME");
     FreeLibrary(shell);
