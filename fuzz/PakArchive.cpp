@@ -2,20 +2,13 @@
 // Mounts arbitrary bytes as an archive and reads every registered entry every way.
 #include "framework/resources/PakInterface.h"
 
+#include "ScratchFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string TempArchivePath()
-{
-    return (std::filesystem::temp_directory_path() / ("pavo-fuzz-" + std::to_string(getpid()) + ".pak"))
-        .string();
-}
 
 void ReadEveryWay(PakInterface& pak, PakRecord& record)
 {
@@ -41,18 +34,13 @@ void ReadEveryWay(PakInterface& pak, PakRecord& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = TempArchivePath();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
+    if (!FuzzScratch::Write(data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, out);
-    std::fclose(out);
 
     PakInterface* saved = gPakInterfaceP.exchange(nullptr);
     {
         PakInterface pak;
-        pak.MountArchive(path);
+        pak.MountArchive(FuzzScratch::Path());
         for (auto& [key, record] : pak.mPakRecordMap) {
             ReadEveryWay(pak, record);
             pak.mPakRecordMap.find(NormalizePakName(key));

@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "platform/win32/Win32.h"
 
+#include "ScratchFile.h"
+
 namespace {
-
-std::string g_path;
-
-void RemoveScratchFile()
-{
-    if (!g_path.empty())
-        unlink(g_path.c_str());
-}
 
 std::string Reference(const std::string& raw)
 {
@@ -42,22 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the read chunk size; the rest is the file.
     size_t chunk = 1 + data[0] % 64;
     std::string raw(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (g_path.empty()) {
-        char name[] = "/tmp/pavo-textmode-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0)
-            return 0;
-        close(fd);
-        g_path = name;
-        std::atexit(RemoveScratchFile);
-    }
-    const std::string& path = g_path;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!FuzzScratch::Write(raw.data(), raw.size()))
         return 0;
-    std::fwrite(raw.data(), 1, raw.size(), f);
-    std::fclose(f);
-    f = PavoFopen(path.c_str(), "rt");
+    FILE* f = PavoFopen(FuzzScratch::Path().c_str(), "rt");
     if (!f)
         std::abort();
     std::string text;
