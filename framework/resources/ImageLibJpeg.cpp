@@ -2,6 +2,7 @@
 // errors by calling error_exit, which jumps back here; the function holding the jump point
 // keeps only plain data, so nothing with a destructor is skipped by the jump.
 #include "framework/resources/ImageLibCodecs.h"
+#include "framework/resources/ImageLibJpegError.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -17,16 +18,10 @@ namespace {
 
 constexpr size_t kInputBufferSize = 4096;
 
-struct ErrorManager
-{
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
 void ErrorExit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
-    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
 struct SourceManager
@@ -100,7 +95,7 @@ void UseSource(j_decompress_ptr cinfo, ImageSource* source)
 struct DecodeState
 {
     jpeg_decompress_struct cinfo;
-    ErrorManager err;
+    JpegErrorManager err;
     Image* image;
     JSAMPLE* row;
 };
@@ -109,8 +104,7 @@ struct DecodeState
 // the caller to free).
 bool Decode(DecodeState& s, ImageSource& source)
 {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = ErrorExit;
+    s.cinfo.err = UseJpegErrorManager(s.err);
     if (setjmp(s.err.jump)) {
         jpeg_destroy_decompress(&s.cinfo);
         return false;
@@ -158,6 +152,13 @@ bool Decode(DecodeState& s, ImageSource& source)
 }
 
 } // namespace
+
+jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& err)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&err.pub);
+    manager->error_exit = ErrorExit;
+    return manager;
+}
 
 Image* DecodeJpeg(ImageSource& source)
 {

@@ -1,6 +1,7 @@
 // Writers: PNG (8-bit RGBA, colour kept under zero alpha) and JPEG (RGB, quality 80), straight
 // to the disk. As in the readers, the functions holding a jump point keep only plain data.
 #include "framework/resources/ImageLib.h"
+#include "framework/resources/ImageLibJpegError.h"
 
 #include "platform/win32/WinCrt.h"
 
@@ -62,29 +63,16 @@ bool WritePng(PngState& s, const Image* image, FILE* file)
     return true;
 }
 
-struct JpegError
-{
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
-}
-
 struct JpegState
 {
     jpeg_compress_struct cinfo;
-    JpegError err;
+    JpegErrorManager err;
     JSAMPLE* row;
 };
 
 bool WriteJpeg(JpegState& s, const Image* image, FILE* file)
 {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = JpegErrorExit;
+    s.cinfo.err = UseJpegErrorManager(s.err);
     if (setjmp(s.err.jump)) {
         jpeg_destroy_compress(&s.cinfo);
         return false;
