@@ -3,8 +3,8 @@
 
 #include "framework/resources/ImageLibCodecs.h"
 #include "framework/resources/PakInterface.h"
+#include "platform/win32/WinCrt.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -54,23 +54,6 @@ namespace {
 
 thread_local uint32_t tAlphaOnlyColor = 0xFFFFFF;
 
-bool SameTextIgnoringCase(const std::string& a, const char* b)
-{
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 Image* ReadColour(const std::string& name)
 {
     size_t slash = name.find_last_of("\\/");
@@ -89,7 +72,7 @@ Image* ReadColour(const std::string& name)
         {".gif", ReadGif}, {".j2k", ReadJpeg2000}, {".jp2", ReadJpeg2000},
     };
     for (const auto& reader : kReaders) {
-        if (!ext.empty() && !SameTextIgnoringCase(ext, reader.ext))
+        if (!ext.empty() && _stricmp(ext.c_str(), reader.ext) != 0)
             continue;
         if (Image* image = reader.read((base + reader.ext).c_str()))
             return image;
