@@ -5,8 +5,11 @@
 
 namespace Pavo::Platform {
 namespace {
-std::mutex g_mutex;
-std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> g_handles;
+// Never destroyed: a detached thread (_beginthread) may close its handle while the process
+// is already running its exit-time destructors.
+std::mutex& g_mutex = *new std::mutex;
+std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>>& g_handles =
+    *new std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>>;
 uintptr_t g_next = 0x100;
 } // namespace
 
