@@ -55,11 +55,11 @@ void Store(uint32_t* p, __m128i v)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
-// A hint to load the line 256 bytes after p; the address is formed as an integer because it may
+// A hint to load the line ahead bytes after p; the address is formed as an integer because it may
 // lie past the end of the buffer (a prefetch never faults).
-void Prefetch(const uint32_t* p)
+void Prefetch(const uint32_t* p, uintptr_t ahead)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 256), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + ahead), _MM_HINT_T0);
 }
 __m128i RBOf(__m128i v)
 {
@@ -87,19 +87,6 @@ bool AllOpaque(__m128i v)
 bool AllTransparent(__m128i v)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, kAlphaMask), kZero)) == 0xFFFF;
-}
-
-// Whether the n pixels at p all have alpha 255.
-bool RowOpaque(const uint32_t* p, int n)
-{
-    __m128i all = _mm_set1_epi32(-1);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        all = _mm_and_si128(all, Load(p + i));
-    uint32_t rest = 0xFFFFFFFFu;
-    for (; i < n; ++i)
-        rest &= p[i];
-    return AllOpaque(all) && (rest >> 24) == 255;
 }
 
 // Red and green (s * l + d * (256 - l)) >> 8, blue ((s * l) >> 8) + ((d * (256 - l)) >> 8), with
@@ -259,6 +246,72 @@ struct Colorizer
     }
 };
 
+// The additive term each source pixel adds (alpha byte 0), in one of four forms chosen once per
+// call, so that the loops below carry no per-pixel tests: 0 white, 1 colour, 2 white with source
+// alpha, 3 colour with source alpha. krb holds k'r << 16 | k'b and kg k'g, with k' = kA * k / 255.
+template <int Form> __m128i AdditiveTerms(__m128i s, __m128i krb, __m128i kg)
+{
+    if constexpr (Form == 0) {
+        return _mm_and_si128(s, kColourMask);
+    } else if constexpr (Form == 1) { // (s * k') >> 8
+        const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), krb), 8);
+        const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), kg), kGreen);
+        return _mm_or_si128(rb, g);
+    } else {
+        const __m128i ga = GAOf(s);
+        // The alpha (high lane of ga) in both lanes of its pixel.
+        const __m128i aw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ga, 0xF5), 0xF5);
+        if constexpr (Form == 2) { // (s * a) >> 8
+            const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), aw), 8);
+            const __m128i g = _mm_and_si128(_mm_mullo_epi16(ga, aw), kGreen);
+            return _mm_or_si128(rb, g);
+        } else { // red and green (s * k' * a) >> 16; blue (((k' * s) >> 8) * a) >> 8
+            const __m128i p = _mm_mullo_epi16(RBOf(s), krb);
+            const __m128i red = _mm_mulhi_epu16(p, aw);
+            const __m128i blue = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), aw), 8);
+            const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(ga, kg), aw);
+            return _mm_or_si128(Lanes(blue, red), _mm_slli_epi32(_mm_and_si128(g, kLowLane), 8));
+        }
+    }
+}
+
+template <int Form>
+void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width, int height, __m128i krb,
+                  __m128i kg)
+{
+    for (int j = 0; j < height; ++j) {
+        const uint32_t* s = src.Row(j);
+        uint32_t* d = dst.Row(y + j) + x;
+        int i = 0;
+        // Sixteen pixels per step and one hint per cache line for each buffer, 2 KB ahead: the loop
+        // is bound by memory, and nearer or more frequent hints measured slower.
+        for (; i + 16 <= width; i += 16) {
+            Prefetch(s + i, 2048);
+            Prefetch(d + i, 2048);
+            const __m128i t0 = AdditiveTerms<Form>(Load(s + i), krb, kg);
+            const __m128i t1 = AdditiveTerms<Form>(Load(s + i + 4), krb, kg);
+            const __m128i t2 = AdditiveTerms<Form>(Load(s + i + 8), krb, kg);
+            const __m128i t3 = AdditiveTerms<Form>(Load(s + i + 12), krb, kg);
+            Store(d + i, _mm_adds_epu8(Load(d + i), t0));
+            Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), t1));
+            Store(d + i + 8, _mm_adds_epu8(Load(d + i + 8), t2));
+            Store(d + i + 12, _mm_adds_epu8(Load(d + i + 12), t3));
+        }
+        for (; i + 4 <= width; i += 4)
+            Store(d + i, _mm_adds_epu8(Load(d + i), AdditiveTerms<Form>(Load(s + i), krb, kg)));
+        if (i < width) {
+            alignas(16) uint32_t sp[4] = {}, dp[4] = {};
+            std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
+            std::memcpy(dp, d + i, static_cast<size_t>(width - i) * 4);
+            const __m128i sv = _mm_load_si128(reinterpret_cast<const __m128i*>(sp));
+            const __m128i out = _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(dp)),
+                                              AdditiveTerms<Form>(sv, krb, kg));
+            _mm_store_si128(reinterpret_cast<__m128i*>(dp), out);
+            std::memcpy(d + i, dp, static_cast<size_t>(width - i) * 4);
+        }
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -274,20 +327,19 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
         return;
     }
     // Over an opaque pixel the weight is kA and the new alpha 255, so each channel is
-    // (c * kA + d * (256 - kA)) >> 8 = hi + ((lo + d * (256 - kA)) >> 8) with c * kA = hi * 256 + lo,
-    // whose sum stays within 16 bits.
+    // (c * kA + d * (256 - kA)) >> 8 = hi + ((lo + d * (256 - kA)) >> 8) with c * kA = hi * 256 + lo.
+    // Each sum stays within its byte, so the hi terms and the alpha 255 go in with one 32-bit add.
     const uint32_t s = c.a;
     const uint32_t kr = c.r * s, kg = c.g * s, kb = c.b * s;
     const __m128i loRB = _mm_set1_epi32(static_cast<int>((kr & 0xFF) << 16 | (kb & 0xFF)));
-    const __m128i hiRB = _mm_set1_epi32(static_cast<int>((kr >> 8) << 16 | (kb >> 8)));
     const __m128i loG = _mm_set1_epi32(static_cast<int>(kg & 0xFF));
-    const __m128i hiG = _mm_set1_epi32(static_cast<int>((kg >> 8) << 8));
+    const __m128i hi =
+        _mm_set1_epi32(static_cast<int>(0xFF000000u | (kr >> 8) << 16 | (kg >> 8) << 8 | (kb >> 8)));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - s));
     auto four = [&](__m128i d) {
-        const __m128i rb =
-            _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(RBOf(d), keep), loRB), 8), hiRB);
+        const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(RBOf(d), keep), loRB), 8);
         const __m128i g = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(GAOf(d), keep), loG), kGreen);
-        return _mm_or_si128(_mm_or_si128(rb, _mm_add_epi32(g, hiG)), kAlphaMask);
+        return _mm_add_epi32(_mm_or_si128(rb, g), hi);
     };
     const uint16_t* hl = OverBlendTable() + s;
     auto one = [&](uint32_t& p) {
@@ -296,35 +348,39 @@ void FillRect(const Target& dst, const Rect& r, const Rgba& c)
         p = Pack(h, (c.r * l + R(p) * (256 - l)) >> 8, (c.g * l + G(p) * (256 - l)) >> 8,
                  (c.b * l + B(p) * (256 - l)) >> 8);
     };
+    // Four pixels, the opaque form when all four destinations are opaque.
+    auto mixed = [&](uint32_t* p) {
+        const __m128i d = Load(p);
+        if (AllOpaque(d)) {
+            Store(p, four(d));
+        } else {
+            for (int k = 0; k < 4; ++k)
+                one(p[k]);
+        }
+    };
     const int width = r.mWidth;
-    // Whether a row is all opaque is learnt while the row above is drawn, which also brings it into
-    // the cache; opaque rows (the usual background) then run without a per-pixel test.
-    bool opaque = RowOpaque(dst.Row(r.mY) + r.mX, width);
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
         uint32_t* p = dst.Row(y) + r.mX;
-        const uint32_t* next = y + 1 < r.mY + r.mHeight ? dst.Row(y + 1) + r.mX : p;
         int i = 0;
-        if (opaque) {
-            __m128i seen = _mm_set1_epi32(-1);
-            for (; i + 8 <= width; i += 8) {
-                // Reads run 256 bytes ahead: these loops are bound by memory, not arithmetic.
-                Prefetch(next + i);
-                seen = _mm_and_si128(seen, _mm_and_si128(Load(next + i), Load(next + i + 4)));
-                const __m128i d0 = Load(p + i), d1 = Load(p + i + 4);
+        // Sixteen pixels (a cache line's worth) per step, with one opacity test for all of them;
+        // the loop is bound by arithmetic and memory alike, so reads run 2 KB ahead.
+        for (; i + 16 <= width; i += 16) {
+            Prefetch(p + i, 2048);
+            const __m128i d0 = Load(p + i), d1 = Load(p + i + 4), d2 = Load(p + i + 8), d3 = Load(p + i + 12);
+            if (AllOpaque(_mm_and_si128(_mm_and_si128(d0, d1), _mm_and_si128(d2, d3)))) {
                 Store(p + i, four(d0));
                 Store(p + i + 4, four(d1));
+                Store(p + i + 8, four(d2));
+                Store(p + i + 12, four(d3));
+            } else {
+                for (int k = 0; k < 16; k += 4)
+                    mixed(p + i + k);
             }
-            uint32_t rest = 0xFFFFFFFFu;
-            for (int k = i; k < width; ++k)
-                rest &= next[k];
-            for (; i < width; ++i)
-                one(p[i]);
-            opaque = AllOpaque(seen) && (rest >> 24) == 255;
-        } else {
-            for (; i < width; ++i)
-                one(p[i]);
-            opaque = RowOpaque(next, width);
         }
+        for (; i + 4 <= width; i += 4)
+            mixed(p + i);
+        for (; i < width; ++i)
+            one(p[i]);
     }
 }
 
@@ -405,58 +461,23 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
         BlitAdditiveRef(dst, x, y, src, width, height, c, srcHasAlpha, sat);
         return;
     }
-    const bool white = c.IsWhite();
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
     const __m128i krb = _mm_set1_epi32(static_cast<int>(kr << 16 | kb)),
                   kgv = _mm_set1_epi32(static_cast<int>(kg));
-
-    // The term each source pixel adds, alpha byte 0.
-    auto terms = [&](__m128i s) -> __m128i {
-        if (white && !srcHasAlpha)
-            return _mm_and_si128(s, kColourMask);
-        if (!srcHasAlpha) { // (s * k') >> 8
-            const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), krb), 8);
-            const __m128i g = _mm_and_si128(_mm_mullo_epi16(GAOf(s), kgv), kGreen);
-            return _mm_or_si128(rb, g);
-        }
-        const __m128i ga = GAOf(s);
-        // The alpha (high lane of ga) in both lanes of its pixel.
-        const __m128i aw = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ga, 0xF5), 0xF5);
-        if (white) { // (s * a) >> 8
-            const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RBOf(s), aw), 8);
-            const __m128i g = _mm_and_si128(_mm_mullo_epi16(ga, aw), kGreen);
-            return _mm_or_si128(rb, g);
-        }
-        // Red and green (s * k' * a) >> 16; blue (((k' * s) >> 8) * a) >> 8.
-        const __m128i p = _mm_mullo_epi16(RBOf(s), krb);
-        const __m128i red = _mm_mulhi_epu16(p, aw);
-        const __m128i blue = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(p, 8), aw), 8);
-        const __m128i g = _mm_mulhi_epu16(_mm_mullo_epi16(ga, kgv), aw);
-        return _mm_or_si128(Lanes(blue, red), _mm_slli_epi32(_mm_and_si128(g, kLowLane), 8));
-    };
-
-    for (int j = 0; j < height; ++j) {
-        const uint32_t* s = src.Row(j);
-        uint32_t* d = dst.Row(y + j) + x;
-        int i = 0;
-        for (; i + 8 <= width; i += 8) {
-            Prefetch(s + i);
-            Prefetch(d + i);
-            const __m128i t0 = terms(Load(s + i)), t1 = terms(Load(s + i + 4));
-            Store(d + i, _mm_adds_epu8(Load(d + i), t0));
-            Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), t1));
-        }
-        for (; i + 4 <= width; i += 4)
-            Store(d + i, _mm_adds_epu8(Load(d + i), terms(Load(s + i))));
-        if (i < width) {
-            alignas(16) uint32_t sp[4] = {}, dp[4] = {};
-            std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
-            std::memcpy(dp, d + i, static_cast<size_t>(width - i) * 4);
-            const __m128i out = _mm_adds_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(dp)),
-                                              terms(_mm_load_si128(reinterpret_cast<const __m128i*>(sp))));
-            _mm_store_si128(reinterpret_cast<__m128i*>(dp), out);
-            std::memcpy(d + i, dp, static_cast<size_t>(width - i) * 4);
-        }
+    const int form = (c.IsWhite() ? 0 : 1) + (srcHasAlpha ? 2 : 0);
+    switch (form) {
+    case 0:
+        AdditiveRows<0>(dst, x, y, src, width, height, krb, kgv);
+        break;
+    case 1:
+        AdditiveRows<1>(dst, x, y, src, width, height, krb, kgv);
+        break;
+    case 2:
+        AdditiveRows<2>(dst, x, y, src, width, height, krb, kgv);
+        break;
+    default:
+        AdditiveRows<3>(dst, x, y, src, width, height, krb, kgv);
+        break;
     }
 }
 

@@ -72,7 +72,7 @@ TEST(FillKernel, FastMatchesReferenceOnRandomDestinations)
 
 TEST(FillKernel, FastMatchesReferenceWhenOpaqueAndTranslucentRowsMix)
 {
-    // The fast fill learns per row whether the destination is opaque.
+    // The fast fill takes its opaque form per group of pixels whose destinations are all opaque.
     std::mt19937 rng(70);
     for (int trial = 0; trial < 30; ++trial) {
         Canvas a(45, 12, 1);
