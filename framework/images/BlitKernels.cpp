@@ -493,7 +493,9 @@ bool ClipStretch(const Rect& clip, const Rect& dest, const Rect& src, RectD& out
     outSrc.mY = ky * (static_cast<double>(d.mY) - dest.mY) + src.mY;
     outSrc.mWidth = src.mWidth + kx * (static_cast<double>(d.mWidth) - dest.mWidth);
     outSrc.mHeight = src.mHeight + ky * (static_cast<double>(d.mHeight) - dest.mHeight);
-    return outSrc.mWidth > 0 && outSrc.mHeight > 0;
+    // A destination cut away entirely can leave a rounding residue above zero in the source size
+    // (1 - (1 / 49) * 49 > 0): there is nothing to draw all the same.
+    return outSrc.mWidth > 0 && outSrc.mHeight > 0 && d.mWidth > 0 && d.mHeight > 0;
 }
 
 } // namespace

@@ -160,8 +160,12 @@ TEST(StretchMemoryImage, OutsideTheClipLeavesTheCounterButSetsDrawn)
     Fill(src, 4, 4, 0xFFFFFFFF);
     Fill(dst, 8, 8, 0xFF000000);
     const uint32_t count = dst.mChangeCount;
-    for (bool fast : {true, false})
+    for (bool fast : {true, false}) {
         dst.BlitImageStretched(&src, Rect(10, 10, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), kWhite, 0, fast);
+        // A scale of 1 / 49 leaves a rounding residue in the clipped source size.
+        dst.BlitImageStretched(&src, Rect(10, 10, 49, 49), Rect(0, 0, 1, 1), Rect(0, 0, 8, 8), kWhite, 0,
+                               fast);
+    }
     EXPECT_TRUE(src.mDrawn);
     EXPECT_EQ(dst.mChangeCount, count);
 }

@@ -28,6 +28,10 @@ TEST(StretchKernel, ClipTable)
          RectD(4, 6, 30, 10), RectD(24, 6, 30, 10)},
         // Outside the clip.
         {Rect(0, 0, 10, 10), Rect(20, 20, 5, 5), Rect(0, 0, 5, 5), false, Rect(0, 0, 0, 0), RectD(), RectD()},
+        // Outside the clip with scales whose products round below one: the source size left over is
+        // a rounding residue above zero, but nothing of the destination is left to draw.
+        {Rect(0, 0, 10, 10), Rect(20, 20, 49, 49), Rect(0, 0, 1, 1), false, Rect(0, 0, 0, 0), RectD(),
+         RectD()},
     };
     for (const Case& k : cases) {
         RectD s, sm;
