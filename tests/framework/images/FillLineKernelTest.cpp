@@ -126,8 +126,11 @@ TEST(LineKernel, OpaqueWhiteWritesFEAndTranslucentLeavesAlpha255)
         DrawLine(t.T(), 1, 8, 7, 2, Rgba(90, 200, 10, 77), mode, StandardSaturationTable());
         auto changed = Changed(t, 0x00102030);
         ASSERT_EQ(changed.size(), 7u);
+        // Worked by hand: normal c' = ((((77 * c + 128) >> 8) * 255) + 127) >> 8 = 27, 60, 3 added to
+        // (d * 179 + 127) >> 8 = 11, 22, 34; additive k' = 77 * c / 255 = 27, 60, 3 added to d.
+        const uint32_t want = mode == 0 ? 0xFF265225u : 0xFF2B5C33u;
         for (auto [x, y] : changed)
-            EXPECT_EQ(t.At(x, y) >> 24, 255u) << mode;
+            EXPECT_EQ(t.At(x, y), want) << mode << " at " << x << "," << y;
     }
 }
 
@@ -191,6 +194,62 @@ TEST(SmoothLineKernel, DiagonalHitsOnlyTheDiagonal)
     EXPECT_EQ(changed.size(), 11u);
     for (int i = 0; i <= 10; ++i)
         EXPECT_EQ(c.At(i, i), 0xFFFEFEFEu) << i;
+}
+
+TEST(SmoothLineKernel, HalfSlopeWeightsFlatSteepAndLeftward)
+{
+    // Slope 1/2: the fraction alternates 0 and 0.5, so main pixels get 255 and 127 and the
+    // neighbours 0 and 128; the end pixel takes 255 - (f >> 8) of the last f = 0x8000. Over opaque
+    // black a weight w gives (255 * w) >> 8; weight 0 leaves the pixel.
+    struct Hit
+    {
+        int along, across;
+        uint32_t value;
+    };
+    const Hit hits[] = {{0, 0, 0xFE}, {1, 0, 0x7E}, {1, 1, 0x7F}, {2, 1, 0xFE}, {3, 1, 0x7E},
+                        {3, 2, 0x7F}, {4, 2, 0xFE}, {5, 2, 0x7E}, {5, 3, 0x7F}, {6, 3, 0xFE},
+                        {7, 3, 0x7E}, {7, 4, 0x7F}, {8, 4, 0x7E}};
+    enum Shape
+    {
+        Flat,
+        Steep,
+        Leftward
+    };
+    for (Shape shape : {Flat, Steep, Leftward}) {
+        Canvas c(10, 10, 1, 0xFF000000);
+        if (shape == Flat)
+            DrawSmoothLine(c.T(), 0, 0, 8, 4, Rgba(255, 255, 255, 255));
+        else if (shape == Steep)
+            DrawSmoothLine(c.T(), 0, 0, 4, 8, Rgba(255, 255, 255, 255));
+        else
+            DrawSmoothLine(c.T(), 8, 0, 0, 4, Rgba(255, 255, 255, 255));
+        std::set<std::pair<int, int>> want;
+        for (const Hit& h : hits) {
+            const int x = shape == Flat ? h.along : shape == Steep ? h.across : 8 - h.along;
+            const int y = shape == Steep ? h.along : h.across;
+            want.insert({x, y});
+            EXPECT_EQ(c.At(x, y), 0xFF000000u | h.value * 0x010101u) << shape << " at " << x << "," << y;
+        }
+        EXPECT_EQ(Changed(c, 0xFF000000), want) << shape;
+        EXPECT_TRUE(c.GuardIntact());
+    }
+}
+
+TEST(SmoothLineKernel, TranslucentColourAndTransparentDestination)
+{
+    // Over transparent black h = w and l = 255, so a pixel takes alpha w and channels
+    // (255 * 255) >> 8 = 254; a colour alpha of 200 first scales every weight by (w * 201) >> 8.
+    Canvas c(10, 6);
+    DrawSmoothLine(c.T(), 0, 0, 8, 4, Rgba(255, 255, 255, 255));
+    EXPECT_EQ(c.At(0, 0), 0xFFFEFEFEu);
+    EXPECT_EQ(c.At(1, 0), 0x7FFEFEFEu);
+    EXPECT_EQ(c.At(1, 1), 0x80FEFEFEu);
+    EXPECT_EQ(c.At(2, 2), 0u); // weight 0 on alpha 0: left alone
+    Canvas t(10, 6);
+    DrawSmoothLine(t.T(), 0, 0, 8, 4, Rgba(255, 255, 255, 200));
+    EXPECT_EQ(t.At(0, 0), 0xC8FEFEFEu); // (255 * 201) >> 8 = 200
+    EXPECT_EQ(t.At(1, 0), 0x63FEFEFEu); // (127 * 201) >> 8 = 99
+    EXPECT_EQ(t.At(1, 1), 0x64FEFEFEu); // (128 * 201) >> 8 = 100
 }
 
 TEST(SmoothLineKernel, NeverWritesOutsideTheImage)
