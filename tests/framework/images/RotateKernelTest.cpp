@@ -91,6 +91,42 @@ TEST(RotateKernel, TranslucentBlendAndAdditiveKeepsAlpha)
     }
 }
 
+TEST(RotateKernel, ColourFactorsTDivisionAndAdditiveTintWorkedByHand)
+{
+    // A uniform source (alpha 128, R 255, G 128, B 64) sampled half-way between texels: weights 31,
+    // 31, 31, 32 (A = 125; sums R 31875, G 16000, B 8000). A colour in normal mode first scales the
+    // weights by kA >> 8 (24, 24, 24, 25: A = 97) and then the sums by kc + 1; additive mode weighs
+    // the colour by its alpha (k' = 200, 100, 50) and keeps the destination alpha.
+    Canvas src(6, 6, 0, 0x80FF8040);
+    const Rgba tint(255, 128, 64, 200);
+    struct Case
+    {
+        Rgba colour;
+        int mode;
+        uint32_t dest, want;
+    };
+    const Case cases[] = {
+        // T = 256 over opaque: channel (((d * 255) >> 8) * (256 - A) + 256 * S) / 256.
+        {kWhite, 0, 0xFF0000FF, 0xFF7C3EA0},
+        // S_R = (24735 * 256) >> 16 = 96, S_G = (48 * 129) >> 8 = 24, S_B = (24 * 65) >> 8 = 6.
+        {tint, 0, 0xFF0000FF, 0xFF6018A3},
+        // Destination alpha 64: T = 256 - ((192 * 131) >> 8) = 158, alpha T - 1.
+        {kWhite, 0, 0x40204060, 0x9DCF7146},
+        // Additive white adds S = 124, 62, 31.
+        {kWhite, 1, 0x30102030, 0x308C5E4F},
+        // Additive tint: red (124 * 200) >> 8 = 96, green (16000 * 100) >> 16 = 24, blue (8000 * 50) >> 16
+        // = 6.
+        {tint, 1, 0x30102030, 0x30703836},
+    };
+    for (RotateFn rotate : kBoth)
+        for (const Case& k : cases) {
+            Canvas dst(10, 10, 0, k.dest);
+            rotate(dst.T(), src.S(), Rect(0, 0, 6, 6), 1.5f, 1.5f, Rect(0, 0, 10, 10), k.colour, k.mode, 0.0,
+                   0, 0, StandardSaturationTable());
+            EXPECT_EQ(dst.At(4, 4), k.want) << std::hex << k.dest << " mode " << k.mode;
+        }
+}
+
 TEST(RotateKernel, NeverSamplesOutsideTheSourceRectangle)
 {
     // Inside the source rectangle every pixel is green; the rest of the image is red. No red may
