@@ -79,6 +79,47 @@ TEST(BlitKernel, AdditiveCases)
     EXPECT_EQ(w.At(0, 0), 0xFFFFFFFFu);
 }
 
+TEST(BlitKernel, ColourisedAndTintedAdditiveWorkedByHand)
+{
+    // One source pixel (alpha 128; R 255, G 128, B 64) under several colours, with the rounding of
+    // each formula followed by hand.
+    const uint8_t* sat = StandardSaturationTable();
+    const Rgba tint(200, 100, 50, 255), faint(200, 100, 50, 100), grey(128, 128, 128, 255);
+    struct Case
+    {
+        const char* what;
+        Rgba colour;
+        int kind; // 0 colourised, 1 additive with source alpha, 2 additive without
+        uint32_t dest, want;
+    };
+    const Case cases[] = {
+        // s = 128, h = 255, l = 128: R (255*128*200 + 256*32*128) >> 16 = 115,
+        // G ((128*128*100 >> 8) + 64*128) >> 8 = 57, B ((64*128*50) >> 16) + (96*128 >> 8) = 6 + 48.
+        {"tint", tint, 0, 0xFF204060, 0xFF733936},
+        // Grey K = 128: R ((127 * 128) + 32 * 128) >> 8 = 79, G 64, B (32 * 128 >> 8) + 48 = 64.
+        {"grey", grey, 0, 0xFF204060, 0xFF4F4040},
+        // Destination alpha 64: h = 64 + 191 * 128 / 255 = 159, l = 32640 / 159 = 205.
+        {"tint over alpha 64", tint, 0, 0x40204060, 0x9FA5341D},
+        // kA = 100: s = 12800 / 255 = 50 = l over opaque.
+        {"faint tint", faint, 0, 0xFF204060, 0xFF403D4F},
+        // k' = 78, 39, 19: R (255*78*128) >> 16 = 38, G (128*39*128) >> 16 = 9, B ((19*64 >> 8) * 128) >> 8
+        // = 2.
+        {"additive tint, alpha", faint, 1, 0x40204060, 0x40464962},
+        // Without source alpha: (c * k') >> 8 = 77, 19, 4.
+        {"additive tint, no alpha", faint, 2, 0x40204060, 0x406D5364},
+    };
+    for (const Case& k : cases)
+        for (bool fast : {false, true}) {
+            Canvas src(1, 1, 0, 0x80FF8040), dst(1, 1, 0, k.dest);
+            if (k.kind == 0)
+                (fast ? BlitColorized : BlitColorizedRef)(dst.T(), 0, 0, src.S(), 1, 1, k.colour);
+            else
+                (fast ? BlitAdditive : BlitAdditiveRef)(dst.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1,
+                                                        sat);
+            EXPECT_EQ(dst.At(0, 0), k.want) << k.what << (fast ? " fast" : " reference");
+        }
+}
+
 TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
 {
     std::mt19937 rng(1234);
