@@ -142,6 +142,39 @@ TEST(StretchKernel, FilteredKeepsUniformColourWhenShrinkingAndGrowing)
     }
 }
 
+TEST(StretchKernel, FilteredWeightsWorkedByHand)
+{
+    using StretchFn = void (*)(const Target&, const Rect&, const Source&, int, int, const RectD&);
+    for (StretchFn stretch : {StretchFilteredRef, StretchFiltered}) {
+        // Shrink 4 -> 2: each source column lands on one buffer column with (int)(0.5 * 257) = 128
+        // (the split steps give it 128 and 0), the single row with 256. Red sums 100 and 455, green
+        // 30 and 70, alpha 256: >> 16 gives 50, 227; 15, 35; alpha 128. Over alpha 128 the new alpha
+        // is 128 + 127 * 128 / 255 = 191 and a channel (128 * c) >> 8 (the sums are not premultiplied).
+        Canvas shrinkSrc(4, 1);
+        const uint32_t red[4] = {0, 100, 200, 255}, green[4] = {10, 20, 30, 40};
+        for (int x = 0; x < 4; ++x)
+            shrinkSrc.At(x, 0) = 0x80000000u | red[x] << 16 | green[x] << 8;
+        Canvas shrunk(2, 1, 1, 0x80000000);
+        stretch(shrunk.T(), Rect(0, 0, 2, 1), shrinkSrc.S(), 4, 1, RectD(0, 0, 4, 1));
+        EXPECT_EQ(shrunk.At(0, 0), 0xBF190700u);
+        EXPECT_EQ(shrunk.At(1, 0), 0xBF711100u);
+        EXPECT_TRUE(shrunk.GuardIntact());
+
+        // Grow 2 -> 4: step 1/3, weights of the left pixel 257, 171, 85 and then 257 on the last
+        // column (paired with itself). Red 200 on the right gives sums >> 16 of 0, 67, 134, 200,
+        // drawn over opaque black as (255 * c) >> 8.
+        Canvas growSrc(2, 1);
+        growSrc.At(0, 0) = 0xFF000000;
+        growSrc.At(1, 0) = 0xFFC80000;
+        Canvas grown(4, 1, 1, 0xFF000000);
+        stretch(grown.T(), Rect(0, 0, 4, 1), growSrc.S(), 2, 1, RectD(0, 0, 2, 1));
+        const uint32_t want[4] = {0xFF000000, 0xFF420000, 0xFF850000, 0xFFC70000};
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(grown.At(x, 0), want[x]) << x;
+        EXPECT_TRUE(grown.GuardIntact());
+    }
+}
+
 TEST(StretchKernel, FilteredHalfAveragesAChecker)
 {
     Canvas src(8, 8);
