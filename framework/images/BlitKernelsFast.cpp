@@ -275,6 +275,22 @@ template <int Form> __m128i AdditiveTerms(__m128i s, __m128i krb, __m128i kg)
     }
 }
 
+// Sixteen pixels: one hint per cache line for each buffer, 2 KB ahead (the loop is bound by
+// memory; nearer or more frequent hints measured slower).
+template <int Form> void AdditiveSixteen(const uint32_t* s, uint32_t* d, __m128i krb, __m128i kg)
+{
+    Prefetch(s, 2048);
+    Prefetch(d, 2048);
+    const __m128i t0 = AdditiveTerms<Form>(Load(s), krb, kg);
+    const __m128i t1 = AdditiveTerms<Form>(Load(s + 4), krb, kg);
+    const __m128i t2 = AdditiveTerms<Form>(Load(s + 8), krb, kg);
+    const __m128i t3 = AdditiveTerms<Form>(Load(s + 12), krb, kg);
+    Store(d, _mm_adds_epu8(Load(d), t0));
+    Store(d + 4, _mm_adds_epu8(Load(d + 4), t1));
+    Store(d + 8, _mm_adds_epu8(Load(d + 8), t2));
+    Store(d + 12, _mm_adds_epu8(Load(d + 12), t3));
+}
+
 template <int Form>
 void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width, int height, __m128i krb,
                   __m128i kg)
@@ -283,20 +299,22 @@ void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width,
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
         int i = 0;
-        // Sixteen pixels per step and one hint per cache line for each buffer, 2 KB ahead: the loop
-        // is bound by memory, and nearer or more frequent hints measured slower.
-        for (; i + 16 <= width; i += 16) {
-            Prefetch(s + i, 2048);
-            Prefetch(d + i, 2048);
-            const __m128i t0 = AdditiveTerms<Form>(Load(s + i), krb, kg);
-            const __m128i t1 = AdditiveTerms<Form>(Load(s + i + 4), krb, kg);
-            const __m128i t2 = AdditiveTerms<Form>(Load(s + i + 8), krb, kg);
-            const __m128i t3 = AdditiveTerms<Form>(Load(s + i + 12), krb, kg);
-            Store(d + i, _mm_adds_epu8(Load(d + i), t0));
-            Store(d + i + 4, _mm_adds_epu8(Load(d + i + 4), t1));
-            Store(d + i + 8, _mm_adds_epu8(Load(d + i + 8), t2));
-            Store(d + i + 12, _mm_adds_epu8(Load(d + i + 12), t3));
+        for (; i + 64 <= width; i += 64) {
+            if constexpr (Form >= 2) {
+                // Weighted by their alpha, transparent source pixels add nothing: a block of them
+                // leaves the destination unread and unwritten. Blocks this long keep the test's
+                // mispredictions rare on real layers; shorter ones measured slower.
+                __m128i any = Load(s + i);
+                for (int k = 4; k < 64; k += 4)
+                    any = _mm_or_si128(any, Load(s + i + k));
+                if (AllTransparent(any))
+                    continue;
+            }
+            for (int k = 0; k < 64; k += 16)
+                AdditiveSixteen<Form>(s + i + k, d + i + k, krb, kg);
         }
+        for (; i + 16 <= width; i += 16)
+            AdditiveSixteen<Form>(s + i, d + i, krb, kg);
         for (; i + 4 <= width; i += 4)
             Store(d + i, _mm_adds_epu8(Load(d + i), AdditiveTerms<Form>(Load(s + i), krb, kg)));
         if (i < width) {

@@ -164,6 +164,33 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
             }
 }
 
+TEST(BlitKernel, AdditiveFastMatchesReferenceOnWideRowsWithTransparentBlocks)
+{
+    // Rows long enough for the fast kernel's blocks of 64, whose transparent blocks it skips when the
+    // source alpha weighs the terms (and must not skip when it does not).
+    std::mt19937 rng(99);
+    const uint8_t* sat = StandardSaturationTable();
+    for (AlphaKind sk : {AlphaKind::Runs, AlphaKind::Noise})
+        for (int trial = 0; trial < 12; ++trial) {
+            const int w = 64 + int(rng() % 200), h = 1 + int(rng() % 4);
+            Canvas src(w + 5, h, 1), dst(w + 7, h + 1, 1);
+            FillRandom(src, rng, sk);
+            FillRandom(dst, rng, AlphaKind::Noise);
+            if (trial % 3 == 0) // a whole transparent row, colour bits set
+                for (int x = 0; x < src.width; ++x)
+                    src.At(x, 0) &= 0x00FFFFFF;
+            const int sx = int(rng() % 5), dx = int(rng() % 7), dy = int(rng() % 2);
+            for (Rgba c : {Rgba(255, 255, 255, 255), RandomColour(rng)})
+                for (bool hasAlpha : {true, false}) {
+                    Canvas a = dst, b = dst;
+                    BlitAdditiveRef(a.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
+                    BlitAdditive(b.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
+                    ASSERT_EQ(a.px, b.px) << "trial " << trial << " width " << w << " alpha " << hasAlpha;
+                    ASSERT_TRUE(b.GuardIntact());
+                }
+        }
+}
+
 TEST(BlitKernel, FastOverBlendMatchesForEveryAlphaPair)
 {
     // Every (destination alpha, source alpha) pair, for the weights the fast paths compute without
