@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/graphics/Matrix3x3.h"
+#include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
 
 using namespace Pavo;
@@ -47,6 +48,40 @@ std::vector<uint32_t> RandomPixels(int n, uint32_t seed, bool opaque)
 const Color kWhite(255, 255, 255, 255);
 
 } // namespace
+
+// A host whose saturation table wraps (i & 0xFF), so that a sum taken through it shows.
+class WrappingHost : public DefaultImageHost
+{
+public:
+    WrappingHost()
+    {
+        for (int i = 0; i < 512; ++i)
+            mTable[i] = static_cast<uint8_t>(i & 0xFF);
+    }
+    const uint8_t* GetSaturationTable() const override { return mTable; }
+
+private:
+    uint8_t mTable[512];
+};
+
+TEST(BlitMemoryImage, AdditiveRoutinesTakeTheHostsSaturationTable)
+{
+    WrappingHost host;
+    MemoryImage src(&host), blitted(&host), lined(&host), turned(&host);
+    Fill(src, 4, 4, 0xFF202020);
+    for (MemoryImage* d : {&blitted, &lined, &turned})
+        Fill(*d, 4, 4, 0xFFF0F0F0);
+    // 0xF0 + 0x20 wraps to 0x10.
+    blitted.BlitImage(&src, 0, 0, Rect(0, 0, 4, 4), kWhite, DRAWMODE_ADDITIVE);
+    EXPECT_EQ(At(blitted, 0, 0), 0xFF101010u);
+    // 0xF0 + 255 wraps to 0xEF.
+    lined.DrawLineSegment(0, 0, 3, 1, kWhite, DRAWMODE_ADDITIVE);
+    EXPECT_EQ(At(lined, 0, 0), 0xFFEFEFEFu);
+    // The top-left texel alone with weight 254 adds (0x20 * 254) >> 8 = 31: 0xF0 + 31 wraps to 0x0F.
+    turned.BlitImageRotated(&src, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), kWhite, DRAWMODE_ADDITIVE, 0.0, 0,
+                            0);
+    EXPECT_EQ(At(turned, 1, 1), 0xFF0F0F0Fu);
+}
 
 TEST(BlitMemoryImage, OpaqueDestinationTakesTheRunPath)
 {
