@@ -66,10 +66,9 @@ template <class T> void Check(const std::string& bytes)
     IniDocument<T> plain;
     int n = 0;
     for (auto c = parsed.MakeCursor(true, INI_KEY); c != IniDocument<T>::EndCursor(); c.Next()) {
-        std::basic_string<T> key;
-        for (char ch : "k" + std::to_string(n++))
-            if (ch)
-                key.push_back(static_cast<T>(ch));
+        std::basic_string<T> key(1, T('k'));
+        for (char ch : std::to_string(n++))
+            key.push_back(static_cast<T>(ch));
         // Every other value in a section of its own, to cover the section layout too.
         auto section = plain.AddSection(n % 2 ? key : std::basic_string<T>(1, 'S'));
         *plain.AddKey(section, key).value = c.GetValue();
