@@ -13,4 +13,9 @@ int32_t ToFixed(double v);
 bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int last, int& start, int& end,
                int32_t& uOut, int32_t& vOut);
 
+// Whether the processor runs the AVX2 forms of the fast kernels.
+bool Avx2Available();
+// For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).
+void AllowAvx2(bool allow);
+
 } // namespace Pavo::Blit::Detail

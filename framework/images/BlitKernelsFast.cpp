@@ -1,13 +1,15 @@
 // Fast kernels: the same integer results as the straightforward ones in BlitKernels.cpp, four pixels
-// at a time with SSE2.
+// at a time with SSE2 (the additive blit eight at a time with AVX2 where the processor has it).
 //
 // Channels are worked on in two 16-bit-lane forms of a register of four pixels, with no unpacking:
 // "rb" = pixel & 0x00FF00FF (blue in the low lane, red in the high lane) and "ga" = pixel >> 8 per
 // 16-bit lane (green low, alpha high). Products of two 8-bit values fit a lane; every formula below
 // is arranged so that its sums do too.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -330,6 +332,115 @@ void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width,
     }
 }
 
+// The additive blit eight pixels at a time, for processors with AVX2: the same formulas as above in
+// 256-bit registers (every step works within a pixel, so the per-128-bit-half shuffles are exact).
+#define PAVO_AVX2 __attribute__((target("avx2")))
+
+PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+PAVO_AVX2 inline void Store8(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+PAVO_AVX2 inline bool AllTransparent8(__m256i v)
+{
+    return _mm256_testz_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
+}
+
+template <int Form> PAVO_AVX2 inline __m256i AdditiveTerms8(__m256i s, __m256i krb, __m256i kg)
+{
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), green = _mm256_set1_epi32(0x0000FF00);
+    if constexpr (Form == 0) {
+        return _mm256_and_si256(s, _mm256_set1_epi32(0x00FFFFFF));
+    } else if constexpr (Form == 1) {
+        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, rbMask), krb), 8);
+        const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), kg), green);
+        return _mm256_or_si256(rb, g);
+    } else {
+        const __m256i ga = _mm256_srli_epi16(s, 8);
+        const __m256i aw = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(ga, 0xF5), 0xF5);
+        if constexpr (Form == 2) {
+            const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, rbMask), aw), 8);
+            const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(ga, aw), green);
+            return _mm256_or_si256(rb, g);
+        } else {
+            const __m256i low = _mm256_set1_epi32(0x0000FFFF);
+            const __m256i p = _mm256_mullo_epi16(_mm256_and_si256(s, rbMask), krb);
+            const __m256i red = _mm256_mulhi_epu16(p, aw);
+            const __m256i blue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), aw), 8);
+            const __m256i g = _mm256_mulhi_epu16(_mm256_mullo_epi16(ga, kg), aw);
+            const __m256i lanes = _mm256_or_si256(_mm256_and_si256(low, blue), _mm256_andnot_si256(low, red));
+            return _mm256_or_si256(lanes, _mm256_slli_epi32(_mm256_and_si256(g, low), 8));
+        }
+    }
+}
+
+template <int Form>
+PAVO_AVX2 inline void AdditiveEight(const uint32_t* s, uint32_t* d, __m256i krb, __m256i kg)
+{
+    Store8(d, _mm256_adds_epu8(Load8(d), AdditiveTerms8<Form>(Load8(s), krb, kg)));
+}
+
+template <int Form>
+PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& src, int width, int height,
+                                uint32_t krb32, uint32_t kg32)
+{
+    const __m256i krb = _mm256_set1_epi32(static_cast<int>(krb32)),
+                  kg = _mm256_set1_epi32(static_cast<int>(kg32));
+    for (int j = 0; j < height; ++j) {
+        const uint32_t* s = src.Row(j);
+        uint32_t* d = dst.Row(y + j) + x;
+        int i = 0;
+        for (; i + 64 <= width; i += 64) {
+            if constexpr (Form >= 2) {
+                // As in AdditiveRows: a transparent block of the source leaves the destination alone.
+                __m256i any = Load8(s + i);
+                for (int k = 8; k < 64; k += 8)
+                    any = _mm256_or_si256(any, Load8(s + i + k));
+                if (AllTransparent8(any))
+                    continue;
+            }
+            // No prefetch hints here: with them this loop measured no faster than the SSE2 one.
+            for (int k = 0; k < 64; k += 8)
+                AdditiveEight<Form>(s + i + k, d + i + k, krb, kg);
+        }
+        for (; i + 8 <= width; i += 8)
+            AdditiveEight<Form>(s + i, d + i, krb, kg);
+        if (i < width) {
+            alignas(32) uint32_t sp[8] = {}, dp[8] = {};
+            std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
+            std::memcpy(dp, d + i, static_cast<size_t>(width - i) * 4);
+            AdditiveEight<Form>(sp, dp, krb, kg);
+            std::memcpy(d + i, dp, static_cast<size_t>(width - i) * 4);
+        }
+    }
+}
+
+#undef PAVO_AVX2
+
+std::atomic<bool> gAllowAvx2{true};
+
+bool UseAvx2()
+{
+    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+    return kHas && gAllowAvx2.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool Detail::Avx2Available()
+{
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+void Detail::AllowAvx2(bool allow)
+{
+    gAllowAvx2.store(allow, std::memory_order_relaxed);
+}
+
+namespace {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -480,9 +591,26 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
         return;
     }
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
+    const int form = (c.IsWhite() ? 0 : 1) + (srcHasAlpha ? 2 : 0);
+    if (UseAvx2()) {
+        switch (form) {
+        case 0:
+            AdditiveRowsAvx2<0>(dst, x, y, src, width, height, kr << 16 | kb, kg);
+            break;
+        case 1:
+            AdditiveRowsAvx2<1>(dst, x, y, src, width, height, kr << 16 | kb, kg);
+            break;
+        case 2:
+            AdditiveRowsAvx2<2>(dst, x, y, src, width, height, kr << 16 | kb, kg);
+            break;
+        default:
+            AdditiveRowsAvx2<3>(dst, x, y, src, width, height, kr << 16 | kb, kg);
+            break;
+        }
+        return;
+    }
     const __m128i krb = _mm_set1_epi32(static_cast<int>(kr << 16 | kb)),
                   kgv = _mm_set1_epi32(static_cast<int>(kg));
-    const int form = (c.IsWhite() ? 0 : 1) + (srcHasAlpha ? 2 : 0);
     switch (form) {
     case 0:
         AdditiveRows<0>(dst, x, y, src, width, height, krb, kgv);

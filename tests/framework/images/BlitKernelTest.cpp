@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BlitTestUtil.h"
+#include "framework/images/BlitKernelsDetail.h"
 
 using namespace Pavo;
 using namespace Pavo::Blit;
@@ -23,6 +24,29 @@ Rgba RandomColour(std::mt19937& rng)
     default:
         return Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF);
     }
+}
+
+// The vector forms of the fast additive blit this processor runs: AVX2 (true) where it has it, and
+// always SSE2 (false).
+std::vector<bool> AdditiveForms()
+{
+    if (Detail::Avx2Available())
+        return {true, false};
+    return {false};
+}
+
+// The fast additive blit kept to one vector form.
+void BlitAdditiveIn(bool avx2, const Target& dst, int x, int y, const Source& src, int width, int height,
+                    const Rgba& c, bool srcHasAlpha, const uint8_t* sat)
+{
+    Detail::AllowAvx2(avx2);
+    BlitAdditive(dst, x, y, src, width, height, c, srcHasAlpha, sat);
+    Detail::AllowAvx2(true);
+}
+
+const char* FormName(bool avx2)
+{
+    return avx2 ? " avx2" : " sse2";
 }
 
 } // namespace
@@ -111,11 +135,18 @@ TEST(BlitKernel, ColourisedAndTintedAdditiveWorkedByHand)
     for (const Case& k : cases)
         for (bool fast : {false, true}) {
             Canvas src(1, 1, 0, 0x80FF8040), dst(1, 1, 0, k.dest);
-            if (k.kind == 0)
+            if (k.kind == 0) {
                 (fast ? BlitColorized : BlitColorizedRef)(dst.T(), 0, 0, src.S(), 1, 1, k.colour);
-            else
-                (fast ? BlitAdditive : BlitAdditiveRef)(dst.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1,
-                                                        sat);
+            } else if (!fast) {
+                BlitAdditiveRef(dst.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1, sat);
+            } else {
+                for (bool avx2 : AdditiveForms()) {
+                    Canvas d = dst;
+                    BlitAdditiveIn(avx2, d.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1, sat);
+                    EXPECT_EQ(d.At(0, 0), k.want) << k.what << " fast" << FormName(avx2);
+                }
+                continue;
+            }
             EXPECT_EQ(dst.At(0, 0), k.want) << k.what << (fast ? " fast" : " reference");
         }
 }
@@ -154,13 +185,14 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
                 BlitColorized(b.T(), dx, dy, src.S(sx, sy), w, h, col);
                 ASSERT_EQ(a.px, b.px) << "colourised";
 
-                for (Rgba c : {Rgba(255, 255, 255, 255), col}) {
-                    a = dst, b = dst;
-                    BlitAdditiveRef(a.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
-                    BlitAdditive(b.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
-                    ASSERT_EQ(a.px, b.px) << "additive";
-                    ASSERT_TRUE(b.GuardIntact());
-                }
+                for (Rgba c : {Rgba(255, 255, 255, 255), col})
+                    for (bool avx2 : AdditiveForms()) {
+                        a = dst, b = dst;
+                        BlitAdditiveRef(a.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
+                        BlitAdditiveIn(avx2, b.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
+                        ASSERT_EQ(a.px, b.px) << "additive" << FormName(avx2);
+                        ASSERT_TRUE(b.GuardIntact());
+                    }
             }
 }
 
@@ -181,13 +213,15 @@ TEST(BlitKernel, AdditiveFastMatchesReferenceOnWideRowsWithTransparentBlocks)
                     src.At(x, 0) &= 0x00FFFFFF;
             const int sx = int(rng() % 5), dx = int(rng() % 7), dy = int(rng() % 2);
             for (Rgba c : {Rgba(255, 255, 255, 255), RandomColour(rng)})
-                for (bool hasAlpha : {true, false}) {
-                    Canvas a = dst, b = dst;
-                    BlitAdditiveRef(a.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
-                    BlitAdditive(b.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
-                    ASSERT_EQ(a.px, b.px) << "trial " << trial << " width " << w << " alpha " << hasAlpha;
-                    ASSERT_TRUE(b.GuardIntact());
-                }
+                for (bool hasAlpha : {true, false})
+                    for (bool avx2 : AdditiveForms()) {
+                        Canvas a = dst, b = dst;
+                        BlitAdditiveRef(a.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
+                        BlitAdditiveIn(avx2, b.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
+                        ASSERT_EQ(a.px, b.px)
+                            << "trial " << trial << " width " << w << " alpha " << hasAlpha << FormName(avx2);
+                        ASSERT_TRUE(b.GuardIntact());
+                    }
         }
 }
 
