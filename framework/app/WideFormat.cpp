@@ -27,12 +27,12 @@ std::wstring AnsiText(const char* text, size_t bytes)
     return wide;
 }
 
-// Formats one conversion whose specification (flags, width, precision already numeric) is
-// `spec`; `room` is enough for everything but the argument's own text.
-template <class T> std::wstring One(const std::wstring& spec, T value, size_t room)
+// Formats one conversion directive (flags, width and precision already written as numbers);
+// `room` is enough for everything but the argument's own text.
+template <class T> std::wstring One(const std::wstring& directive, T value, size_t room)
 {
     std::vector<wchar_t> buffer(room);
-    int n = std::swprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+    int n = std::swprintf(buffer.data(), buffer.size(), directive.c_str(), value);
     return n < 0 ? std::wstring() : std::wstring(buffer.data(), static_cast<size_t>(n));
 }
 
@@ -55,36 +55,36 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
             ++p;
             continue;
         }
-        std::wstring spec = L"%";
+        std::wstring directive = L"%";
         while (*p && std::wcschr(L"-+ #0", *p))
-            spec += *p++;
+            directive += *p++;
         long width = 0;
         if (*p == L'*') {
             int w = va_arg(list.ap, int);
-            spec += std::to_wstring(w);
+            directive += std::to_wstring(w);
             width = w < 0 ? -static_cast<long>(w) : w;
             ++p;
         } else {
             while (*p >= L'0' && *p <= L'9') {
                 width = width * 10 + (*p - L'0');
-                spec += *p++;
+                directive += *p++;
             }
         }
         long precision = -1;
         if (*p == L'.') {
-            spec += *p++;
+            directive += *p++;
             precision = 0;
             if (*p == L'*') {
                 int v = va_arg(list.ap, int);
                 precision = v < 0 ? -1 : v;
-                spec += std::to_wstring(v < 0 ? 0 : v);
+                directive += std::to_wstring(v < 0 ? 0 : v);
                 if (v < 0)
-                    spec.pop_back(), spec.pop_back(); // a negative precision counts as none
+                    directive.pop_back(), directive.pop_back(); // a negative precision counts as none
                 ++p;
             } else {
                 while (*p >= L'0' && *p <= L'9') {
                     precision = precision * 10 + (*p - L'0');
-                    spec += *p++;
+                    directive += *p++;
                 }
             }
         }
@@ -104,22 +104,22 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
         case L'd':
         case L'i':
             if (isLongLong)
-                out += One(spec + L"ll" + conversion, va_arg(list.ap, long long), room);
+                out += One(directive + L"ll" + conversion, va_arg(list.ap, long long), room);
             else if (isLong || isSize)
-                out += One(spec + L"l" + conversion, va_arg(list.ap, long), room);
+                out += One(directive + L"l" + conversion, va_arg(list.ap, long), room);
             else
-                out += One(spec + narrowing + conversion, va_arg(list.ap, int), room);
+                out += One(directive + narrowing + conversion, va_arg(list.ap, int), room);
             break;
         case L'o':
         case L'u':
         case L'x':
         case L'X':
             if (isLongLong)
-                out += One(spec + L"ll" + conversion, va_arg(list.ap, unsigned long long), room);
+                out += One(directive + L"ll" + conversion, va_arg(list.ap, unsigned long long), room);
             else if (isLong || isSize)
-                out += One(spec + L"l" + conversion, va_arg(list.ap, unsigned long), room);
+                out += One(directive + L"l" + conversion, va_arg(list.ap, unsigned long), room);
             else
-                out += One(spec + narrowing + conversion, va_arg(list.ap, unsigned), room);
+                out += One(directive + narrowing + conversion, va_arg(list.ap, unsigned), room);
             break;
         case L'f':
         case L'F':
@@ -130,12 +130,12 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
         case L'a':
         case L'A':
             if (length == L"L")
-                out += One(spec + L"L" + conversion, va_arg(list.ap, long double), room + 4960);
+                out += One(directive + L"L" + conversion, va_arg(list.ap, long double), room + 4960);
             else
-                out += One(spec + conversion, va_arg(list.ap, double), room + 320);
+                out += One(directive + conversion, va_arg(list.ap, double), room + 320);
             break;
         case L'p':
-            out += One(spec + L"p", va_arg(list.ap, void*), room);
+            out += One(directive + L"p", va_arg(list.ap, void*), room);
             break;
         case L'c':
         case L'C': {
@@ -147,7 +147,7 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
                 std::wstring wide = AnsiText(&byte, 1);
                 unit = wide.empty() ? L'?' : wide[0];
             }
-            out += One(spec + L"lc", static_cast<wint_t>(unit), room);
+            out += One(directive + L"lc", static_cast<wint_t>(unit), room);
             break;
         }
         case L's':
@@ -169,7 +169,7 @@ std::wstring FormatWideText(const wchar_t* format, va_list args, size_t limit)
                 text.resize(static_cast<size_t>(precision));
             if (text.size() > limit)
                 text.resize(limit);
-            out += One(spec + L"ls", text.c_str(), room + text.size());
+            out += One(directive + L"ls", text.c_str(), room + text.size());
             break;
         }
         case L'n':

@@ -14,31 +14,15 @@ namespace Pavo::Blit {
 
 namespace {
 
+using Detail::A;
+using Detail::B;
+using Detail::G;
+using Detail::Pack;
+using Detail::R;
+
 uint32_t Clamp255(int32_t v)
 {
     return static_cast<uint32_t>(std::clamp<int32_t>(v, 0, 255));
-}
-
-uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-uint32_t A(uint32_t p)
-{
-    return p >> 24;
-}
-uint32_t R(uint32_t p)
-{
-    return (p >> 16) & 0xFF;
-}
-uint32_t G(uint32_t p)
-{
-    return (p >> 8) & 0xFF;
-}
-uint32_t B(uint32_t p)
-{
-    return p & 0xFF;
 }
 
 bool Inside(const Target& t, int x, int y)

@@ -5,6 +5,28 @@
 
 namespace Pavo::Blit::Detail {
 
+// 0xAARRGGBB channels.
+inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+inline uint32_t A(uint32_t p)
+{
+    return p >> 24;
+}
+inline uint32_t R(uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+inline uint32_t G(uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+inline uint32_t B(uint32_t p)
+{
+    return p & 0xFF;
+}
+
 // v * 65536 truncated toward zero, saturated to the int32 range.
 int32_t ToFixed(double v);
 

@@ -21,26 +21,12 @@ namespace Pavo::Blit {
 
 namespace {
 
-uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-uint32_t A(uint32_t p)
-{
-    return p >> 24;
-}
-uint32_t R(uint32_t p)
-{
-    return (p >> 16) & 0xFF;
-}
-uint32_t G(uint32_t p)
-{
-    return (p >> 8) & 0xFF;
-}
-uint32_t B(uint32_t p)
-{
-    return p & 0xFF;
-}
+using Detail::A;
+using Detail::B;
+using Detail::G;
+using Detail::Pack;
+using Detail::R;
+
 
 const __m128i kZero = _mm_setzero_si128();
 const __m128i kAlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));

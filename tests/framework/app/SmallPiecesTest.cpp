@@ -1,4 +1,4 @@
-#include "framework/app/AspectRatio.h"
+#include "framework/app/ScreenRatio.h"
 #include "framework/app/CritSect.h"
 #include "framework/app/Delegate.h"
 #include "framework/app/RectCenter.h"

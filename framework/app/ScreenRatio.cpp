@@ -1,4 +1,4 @@
-#include "framework/app/AspectRatio.h"
+#include "framework/app/ScreenRatio.h"
 
 namespace Pavo {
 
