@@ -73,20 +73,19 @@ MemoryImage::~MemoryImage()
     FreeBuffers();
 }
 
+void MemoryImage::FreePalette()
+{
+    FreeArray(mPaletteIndices);
+    FreeArray(mPalette);
+}
+
 void MemoryImage::FreeBuffers()
 {
-    delete[] mBits;
-    delete[] mNativeAlpha;
-    delete[] mRLAlpha;
-    delete[] mRLAdditive;
-    delete[] mPaletteIndices;
-    delete[] mPalette;
-    mBits = nullptr;
-    mNativeAlpha = nullptr;
-    mRLAlpha = nullptr;
-    mRLAdditive = nullptr;
-    mPaletteIndices = nullptr;
-    mPalette = nullptr;
+    FreePalette();
+    FreeArray(mBits);
+    FreeArray(mNativeAlpha);
+    FreeArray(mRLAlpha);
+    FreeArray(mRLAdditive);
 }
 
 void MemoryImage::RegisterWithApp()
@@ -158,12 +157,8 @@ uint32_t* MemoryImage::GetPixels()
     if (mPalette && mPaletteIndices) {
         for (size_t i = 0; i < count; ++i)
             mBits[i] = mPalette[mPaletteIndices[i]];
-        delete[] mPaletteIndices;
-        delete[] mPalette;
-        delete[] mNativeAlpha;
-        mPaletteIndices = nullptr;
-        mPalette = nullptr;
-        mNativeAlpha = nullptr;
+        FreePalette();
+        FreeArray(mNativeAlpha);
     } else if (mNativeAlpha) {
         const NativeDisplay& d = ResolveDisplay(nullptr);
         const uint32_t masks[3] = {d.mRedMask, d.mGreenMask, d.mBlueMask};
@@ -222,12 +217,9 @@ void MemoryImage::MarkPixelsChanged()
 {
     ++mChangeCount;
     mAlphaStale = true;
-    delete[] mNativeAlpha;
-    delete[] mRLAlpha;
-    delete[] mRLAdditive;
-    mNativeAlpha = nullptr;
-    mRLAlpha = nullptr;
-    mRLAdditive = nullptr;
+    FreeArray(mNativeAlpha);
+    FreeArray(mRLAlpha);
+    FreeArray(mRLAdditive);
 }
 
 bool MemoryImage::SetPixels(const uint32_t* pixels, int32_t width, int32_t height, bool rescan)
@@ -238,10 +230,7 @@ bool MemoryImage::SetPixels(const uint32_t* pixels, int32_t width, int32_t heigh
         PLOG_ERROR("MemoryImage::SetPixels: refused image size %d x %d", width, height);
         return false;
     }
-    delete[] mPaletteIndices;
-    delete[] mPalette;
-    mPaletteIndices = nullptr;
-    mPalette = nullptr;
+    FreePalette();
 
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (width != mWidth || height != mHeight || !mBits) {
@@ -276,13 +265,9 @@ bool MemoryImage::CreateBlank(int32_t width, int32_t height)
         width = 0;
         height = 0;
     }
-    delete[] mBits;
-    mBits = nullptr;
+    FreeArray(mBits);
     // A palette left from the old picture would be read back instead of the blank image.
-    delete[] mPaletteIndices;
-    delete[] mPalette;
-    mPaletteIndices = nullptr;
-    mPalette = nullptr;
+    FreePalette();
     mWidth = width;
     mHeight = height;
     mHasTrans = true;

@@ -80,7 +80,8 @@ public:
     void BlitImageStretched(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                             const Color& color, int32_t drawMode, bool fast) override;
     void BlitImageTransformed(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                              const Color& color, int32_t drawMode, const Rect& srcRect, bool smooth) override;
+                              const Color& color, int32_t drawMode, const Rect& srcRect,
+                              bool smooth) override;
     void BlitTexturedTriangles(Image* src, const TexturedVertex* vertices, int32_t triangleCount,
                                const Rect& clip, const Color& color, int32_t drawMode, float offsetX,
                                float offsetY, bool smooth) override;
@@ -147,6 +148,13 @@ protected:
 
 private:
     void FreeBuffers();
+    // Frees the palette indices and the palette together (neither means anything alone).
+    void FreePalette();
+    template <class T> static void FreeArray(T*& array)
+    {
+        delete[] array;
+        array = nullptr;
+    }
 };
 
 } // namespace Pavo

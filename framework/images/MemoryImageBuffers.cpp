@@ -181,10 +181,8 @@ bool MemoryImage::ConvertToPalette()
     uint32_t* palette = new uint32_t[256];
     const bool ok = CollectPaletteColors(bits, indices, mWidth, mHeight, palette);
     if (ok) {
-        delete[] mBits;
-        delete[] mNativeAlpha;
-        mBits = nullptr;
-        mNativeAlpha = nullptr;
+        FreeArray(mBits);
+        FreeArray(mNativeAlpha);
         mPaletteIndices = indices;
         mPalette = palette;
     } else {
@@ -202,33 +200,23 @@ void MemoryImage::DiscardSourcePixels()
         if (!mBits && !mPaletteIndices)
             return;
         GetPremultipliedPixels(nullptr);
-        delete[] mBits;
-        mBits = nullptr;
+        FreeArray(mBits);
         if (mTextureSet) {
             // The palette form of NativeAlpha is useless without its indices: the texture holds the
             // picture from here on.
             if (IsPalettized()) {
-                delete[] mNativeAlpha;
-                mNativeAlpha = nullptr;
+                FreeArray(mNativeAlpha);
             }
-            delete[] mPaletteIndices;
-            delete[] mPalette;
-            mPaletteIndices = nullptr;
-            mPalette = nullptr;
+            FreePalette();
         }
     } else {
         if (!mTextureSet)
             return;
         if (IsPalettized()) {
-            delete[] mNativeAlpha;
-            mNativeAlpha = nullptr;
+            FreeArray(mNativeAlpha);
         }
-        delete[] mBits;
-        delete[] mPaletteIndices;
-        delete[] mPalette;
-        mBits = nullptr;
-        mPaletteIndices = nullptr;
-        mPalette = nullptr;
+        FreePalette();
+        FreeArray(mBits);
     }
 }
 
@@ -236,22 +224,17 @@ void MemoryImage::DeleteDerivedBuffers()
 {
     if (!mBits && !mPaletteIndices)
         GetPixels();
-    delete[] mNativeAlpha;
-    delete[] mRLAdditive;
-    delete[] mRLAlpha;
-    mNativeAlpha = nullptr;
-    mRLAdditive = nullptr;
-    mRLAlpha = nullptr;
+    FreeArray(mNativeAlpha);
+    FreeArray(mRLAdditive);
+    FreeArray(mRLAlpha);
 }
 
 void MemoryImage::DeleteNativeBuffers()
 {
     if (!mBits && !mPaletteIndices)
         GetPixels();
-    delete[] mNativeAlpha;
-    delete[] mRLAdditive;
-    mNativeAlpha = nullptr;
-    mRLAdditive = nullptr;
+    FreeArray(mNativeAlpha);
+    FreeArray(mRLAdditive);
 }
 
 void MemoryImage::DeleteDerivedBuffersAndTexture()
