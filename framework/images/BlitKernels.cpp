@@ -538,20 +538,26 @@ std::vector<int32_t>& Scratch(int which)
 
 } // namespace
 
+bool Detail::FilterWindow(const Rect& d, int srcWidth, int srcHeight, const RectD& src, int& x0, int& y0,
+                          int& columns, int& rows)
+{
+    if (d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return false;
+    const double fx0 = std::floor(src.mX), fy0 = std::floor(src.mY);
+    x0 = static_cast<int>(std::max(0.0, fx0));
+    y0 = static_cast<int>(std::max(0.0, fy0));
+    if (x0 >= srcWidth || y0 >= srcHeight)
+        return false;
+    columns = static_cast<int>(std::min<double>(std::ceil(src.mX - fx0 + src.mWidth), srcWidth - x0));
+    rows = static_cast<int>(std::min<double>(std::ceil(src.mY - fy0 + src.mHeight), srcHeight - y0));
+    return columns >= 1 && rows >= 1;
+}
+
 void StretchFilteredRef(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                         const RectD& src)
 {
-    if (d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
-        return;
-    const double fx0 = std::floor(src.mX), fy0 = std::floor(src.mY);
-    const int x0 = static_cast<int>(std::max(0.0, fx0)), y0 = static_cast<int>(std::max(0.0, fy0));
-    if (x0 >= srcWidth || y0 >= srcHeight)
-        return;
-    const int columns =
-        static_cast<int>(std::min<double>(std::ceil(src.mX - fx0 + src.mWidth), srcWidth - x0));
-    const int rows =
-        static_cast<int>(std::min<double>(std::ceil(src.mY - fy0 + src.mHeight), srcHeight - y0));
-    if (columns < 1 || rows < 1)
+    int x0, y0, columns, rows;
+    if (!Detail::FilterWindow(d, srcWidth, srcHeight, src, x0, y0, columns, rows))
         return;
     const int bw = d.mWidth + 4;
     std::vector<int32_t>& hbuf = Scratch(0);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "framework/graphics/Rect.h"
+
 namespace Pavo::Blit::Detail {
 
 // 0xAARRGGBB channels.
@@ -29,6 +31,11 @@ inline uint32_t B(uint32_t p)
 
 // v * 65536 truncated toward zero, saturated to the int32 range.
 int32_t ToFixed(double v);
+
+// The source pixels a filtered stretch of `src` into `d` reads: columns x rows from (x0, y0),
+// cut to the source; false when there is nothing to draw.
+bool FilterWindow(const Rect& d, int srcWidth, int srcHeight, const RectD& src, int& x0, int& y0,
+                  int& columns, int& rows);
 
 // Column limits of one rotated row (see BlitRotatedRef): false when the row draws nothing;
 // otherwise destination offsets start..end and the source position (uOut, vOut) at start.

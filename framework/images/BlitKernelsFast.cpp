@@ -27,7 +27,6 @@ using Detail::G;
 using Detail::Pack;
 using Detail::R;
 
-
 const __m128i kZero = _mm_setzero_si128();
 const __m128i kAlphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 const __m128i kColourMask = _mm_set1_epi32(0x00FFFFFF);
@@ -674,17 +673,8 @@ void AddWeighted(int32_t* cell, uint32_t p, int32_t w)
 void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                      const RectD& src)
 {
-    if (d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
-        return;
-    const double fx0 = std::floor(src.mX), fy0 = std::floor(src.mY);
-    const int x0 = static_cast<int>(std::max(0.0, fx0)), y0 = static_cast<int>(std::max(0.0, fy0));
-    if (x0 >= srcWidth || y0 >= srcHeight)
-        return;
-    const int columns =
-        static_cast<int>(std::min<double>(std::ceil(src.mX - fx0 + src.mWidth), srcWidth - x0));
-    const int rows =
-        static_cast<int>(std::min<double>(std::ceil(src.mY - fy0 + src.mHeight), srcHeight - y0));
-    if (columns < 1 || rows < 1)
+    int x0, y0, columns, rows;
+    if (!Detail::FilterWindow(d, srcWidth, srcHeight, src, x0, y0, columns, rows))
         return;
     const int bw = d.mWidth + 4;
     const size_t rowLen = static_cast<size_t>(bw) * 4;
