@@ -1,33 +1,37 @@
-#include "platform/win32/WinSurfaceDC.h"
+#include "platform/win32/DeviceContext.h"
 
-#include "platform/win32/Handles.h"
+namespace Pavo::Platform {
 
-namespace {
-
-struct SurfaceDC : Pavo::Platform::KernelObject
+HDC AddDeviceContext(std::shared_ptr<DeviceContext> dc)
 {
-    PavoDCTarget target;
-};
+    return static_cast<HDC>(AddHandle(std::move(dc)));
+}
 
-} // namespace
+std::shared_ptr<DeviceContext> FindDeviceContext(HDC dc)
+{
+    return FindHandleAs<DeviceContext>(dc);
+}
+
+} // namespace Pavo::Platform
 
 HDC PavoCreateSurfaceDC(const PavoDCTarget& target)
 {
-    auto dc = std::make_shared<SurfaceDC>();
+    auto dc = std::make_shared<Pavo::Platform::DeviceContext>();
     dc->target = target;
-    return static_cast<HDC>(Pavo::Platform::AddHandle(dc));
+    return Pavo::Platform::AddDeviceContext(std::move(dc));
 }
 
 bool PavoDeleteSurfaceDC(HDC dc)
 {
-    if (!Pavo::Platform::FindHandleAs<SurfaceDC>(dc))
+    auto found = Pavo::Platform::FindDeviceContext(dc);
+    if (!found || !found->target.bits)
         return false;
     return Pavo::Platform::RemoveHandle(dc);
 }
 
 bool PavoGetSurfaceDCTarget(HDC dc, PavoDCTarget* target)
 {
-    auto found = Pavo::Platform::FindHandleAs<SurfaceDC>(dc);
+    auto found = Pavo::Platform::FindDeviceContext(dc);
     if (!found)
         return false;
     if (target)

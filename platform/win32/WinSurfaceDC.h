@@ -21,7 +21,7 @@ struct PavoDCTarget
 
 // A new DC over the target's pixels; never null.
 HDC PavoCreateSurfaceDC(const PavoDCTarget& target);
-// Forgets the DC; false when it was not one made by PavoCreateSurfaceDC.
+// Forgets the DC; false when it was not a DC over pixels.
 bool PavoDeleteSurfaceDC(HDC dc);
-// The target of a DC made by PavoCreateSurfaceDC; false for any other DC.
+// The pixels behind any DC (bits null for a window or screen DC); false for an unknown handle.
 bool PavoGetSurfaceDCTarget(HDC dc, PavoDCTarget* target);
