@@ -1,5 +1,7 @@
 #include "framework/images/BlitSource.h"
 
+#include <algorithm>
+
 namespace Pavo::Blit {
 
 Source ReadSource(MemoryImage& image, const Rect& rect, std::vector<uint32_t>& scratch)
@@ -21,13 +23,22 @@ Source ReadSource(MemoryImage& image, const Rect& rect, std::vector<uint32_t>& s
 
 bool ClipBlit(const MemoryImage& src, const MemoryImage& dst, Rect& srcRect, int& x, int& y)
 {
+    // Every edge in 64 bits: a caller may pass any rectangle and position in the int32 range.
     const Rect s = Rect::Intersect(srcRect, Rect(0, 0, src.mWidth, src.mHeight));
-    int dx = x + (s.mX - srcRect.mX), dy = y + (s.mY - srcRect.mY);
-    const Rect d = Rect::Intersect(Rect(dx, dy, s.mWidth, s.mHeight), Rect(0, 0, dst.mWidth, dst.mHeight));
-    srcRect = Rect(s.mX + (d.mX - dx), s.mY + (d.mY - dy), d.mWidth, d.mHeight);
-    x = d.mX;
-    y = d.mY;
-    return d.mWidth > 0 && d.mHeight > 0;
+    if (s.mWidth <= 0 || s.mHeight <= 0)
+        return false;
+    const int64_t dx = int64_t(x) + (int64_t(s.mX) - srcRect.mX);
+    const int64_t dy = int64_t(y) + (int64_t(s.mY) - srcRect.mY);
+    const int64_t left = std::max<int64_t>(dx, 0), top = std::max<int64_t>(dy, 0);
+    const int64_t right = std::min<int64_t>(dx + s.mWidth, dst.mWidth);
+    const int64_t bottom = std::min<int64_t>(dy + s.mHeight, dst.mHeight);
+    if (right <= left || bottom <= top)
+        return false;
+    srcRect = Rect(int32_t(s.mX + (left - dx)), int32_t(s.mY + (top - dy)), int32_t(right - left),
+                   int32_t(bottom - top));
+    x = int32_t(left);
+    y = int32_t(top);
+    return true;
 }
 
 } // namespace Pavo::Blit

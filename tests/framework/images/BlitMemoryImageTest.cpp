@@ -1,10 +1,13 @@
 // Blits, stretches, transformed and rotated blits drawn into memory images.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <random>
 #include <vector>
 
 #include "framework/graphics/Matrix3x3.h"
+#include "framework/images/BlitSource.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
 
@@ -174,6 +177,72 @@ TEST(BlitMemoryImage, RectanglesReachingPastEitherImageAreCut)
     EXPECT_EQ(At(dst, 2, 3), 0xFF000000u);
     EXPECT_EQ(At(dst, 4, 2), 0xFF000000u);
     EXPECT_EQ(dst.mBits[25], MemoryImage::GUARD_WORD);
+}
+
+TEST(BlitMemoryImage, LeftClippedDestinationTakesTheSourceColumnsThatLand)
+{
+    // Every source column differs, so a clip that keeps the wrong columns shows.
+    MemoryImage src, dst;
+    Set(src, 6, 2,
+        {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006, 0xFF000011, 0xFF000012,
+         0xFF000013, 0xFF000014, 0xFF000015, 0xFF000016});
+    Fill(dst, 4, 2, 0xFF000000);
+    // Source column 1 would land at x = -2: columns 3, 4 and 5 land at 0, 1 and 2; row 1 at y = -1
+    // is cut, so source row 1 lands on destination row 0.
+    dst.BlitImage(&src, -2, -1, Rect(1, 0, 5, 2), kWhite, 0);
+    EXPECT_EQ(Pixels(dst), (std::vector<uint32_t>{0xFF000014, 0xFF000015, 0xFF000016, 0xFF000000, 0xFF000000,
+                                                  0xFF000000, 0xFF000000, 0xFF000000}));
+}
+
+TEST(BlitMemoryImage, RectanglesAtTheIntegerLimitsClipWithoutOverflow)
+{
+    // Source 4 x 4, destination 5 x 5.
+    MemoryImage src, dst;
+    Fill(src, 4, 4, 0xFFFF0000);
+    Fill(dst, 5, 5, 0xFF000000);
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case
+    {
+        Rect rect;
+        int x, y;
+        bool drawn;
+        Rect clipped; // when drawn
+        int cx, cy;
+    } cases[] = {
+        {Rect(kMin, kMin, kMax, kMax), 0, 0, false, {}, 0, 0},
+        {Rect(kMin + 5, 0, kMax, 4), 0, 0, false, {}, 0, 0},
+        {Rect(kMin + 5, 0, kMax, 4), kMin + 6, 0, true, Rect(0, 0, 4, 4), 1, 0},
+        {Rect(0, 0, kMax, kMax), kMax, 0, false, {}, 0, 0},
+        {Rect(0, 0, kMax, kMax), kMin, kMin, false, {}, 0, 0},
+        {Rect(0, 0, 4, 4), kMin + 5, kMax, false, {}, 0, 0},
+        {Rect(kMax, kMax, kMax, kMax), 0, 0, false, {}, 0, 0},
+        {Rect(-3, -1, kMax, kMax), -1, 0, true, Rect(0, 0, 3, 4), 2, 1},
+        {Rect(2, 1, 2, 3), -1, 3, true, Rect(3, 1, 1, 2), 0, 3},
+        {Rect(0, 0, -5, 4), 0, 0, false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.mX << "," << c.rect.mY << "," << c.rect.mWidth << ","
+                                        << c.rect.mHeight << " at " << c.x << "," << c.y);
+        Rect r = c.rect;
+        int x = c.x, y = c.y;
+        ASSERT_EQ(Blit::ClipBlit(src, dst, r, x, y), c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(r, c.clipped);
+            EXPECT_EQ(x, c.cx);
+            EXPECT_EQ(y, c.cy);
+        }
+        // The whole operation at the same extremes: nothing outside the destination changes.
+        MemoryImage d;
+        Fill(d, 5, 5, 0xFF000000);
+        d.BlitImage(&src, c.x, c.y, c.rect, kWhite, 0);
+        d.BlitImage(&src, c.x, c.y, c.rect, kWhite, 1);
+        d.BlitImage(&src, c.x, c.y, c.rect, Color(128, 128, 128, 255), 0);
+        EXPECT_EQ(d.mBits[25], MemoryImage::GUARD_WORD);
+        int red = 0;
+        for (uint32_t p : Pixels(d))
+            red += p != 0xFF000000u;
+        EXPECT_EQ(red, c.drawn ? c.clipped.mWidth * c.clipped.mHeight : 0);
+    }
 }
 
 TEST(BlitMemoryImage, NonMemorySourceDrawsNothing)
