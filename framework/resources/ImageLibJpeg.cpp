@@ -20,8 +20,20 @@ constexpr size_t kInputBufferSize = 4096;
 
 void ErrorExit(j_common_ptr cinfo)
 {
-    (*cinfo->err->output_message)(cinfo);
     longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void SilentOutput(j_common_ptr) {}
+
+// Warnings (level -1) that mean the picture data ended before the picture did: the entropy
+// decoder ran into a marker, or the source had to supply the end marker itself. Both fill the
+// rest with grey, which the reader must not hand out as the picture.
+void EmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && (cinfo->err->msg_code == JWRN_HIT_MARKER || cinfo->err->msg_code == JWRN_JPEG_EOF))
+        reinterpret_cast<JpegErrorManager*>(cinfo->err)->truncated = true;
+    if (level < 0)
+        ++cinfo->err->num_warnings;
 }
 
 struct SourceManager
@@ -145,8 +157,9 @@ bool Decode(DecodeState& s, ImageSource& source)
         }
     }
     jpeg_finish_decompress(&s.cinfo);
-    // A file that needed the stand-in end marker lacks part of its picture.
-    bool complete = !reinterpret_cast<SourceManager*>(s.cinfo.src)->endFaked;
+    // A file that needed the stand-in end marker, or whose data stopped at a marker, lacks part
+    // of its picture.
+    bool complete = !reinterpret_cast<SourceManager*>(s.cinfo.src)->endFaked && !s.err.truncated;
     jpeg_destroy_decompress(&s.cinfo);
     return complete;
 }
@@ -157,6 +170,9 @@ jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& err)
 {
     jpeg_error_mgr* manager = jpeg_std_error(&err.pub);
     manager->error_exit = ErrorExit;
+    manager->output_message = SilentOutput;
+    manager->emit_message = EmitMessage;
+    err.truncated = false;
     return manager;
 }
 

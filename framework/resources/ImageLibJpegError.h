@@ -1,5 +1,6 @@
 // libjpeg reports errors by calling error_exit, which must not return: the JPEG reader and writer
-// both print the message and jump back to the setjmp point in jump.
+// both jump back to the setjmp point in jump. Its messages go nowhere (the image readers log
+// nothing); warnings that the data ended early are remembered in truncated.
 #pragma once
 
 #include <csetjmp>
@@ -13,9 +14,11 @@ struct JpegErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    bool truncated;
 };
 
-// libjpeg's default error handling with that error_exit; the result goes in cinfo.err.
+// libjpeg's default error handling with that error_exit and silent messages; the result goes
+// in cinfo.err.
 jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& err);
 
 } // namespace ImageLib

@@ -87,6 +87,19 @@ TEST_F(ImageLibDecodeTest, SixteenBitSamplesScaleToEightBits)
     EXPECT_TRUE(SamePixels(image.get(), Oracle(file, 9, 7), 1));
 }
 
+TEST_F(ImageLibDecodeTest, SixteenBitSamplesAreScaledNotCut)
+{
+    // 0x00FF scales to 1 and 0xFF00 to 254; keeping only the high byte would give 0 and 255.
+    fs::path raw = dir / "one.rgba";
+    WriteFile(raw, {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00}); // R G B A, most significant first
+    fs::path file = dir / "one.png";
+    ASSERT_TRUE(RunTool("convert -size 1x1 -depth 16 -endian MSB rgba:'" + raw.string() + "' PNG64:'" +
+                        file.string() + "'"));
+    auto image = DecodeFile(ImageLib::DecodePng, file);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mBits[0], 0xFE01FE01u);
+}
+
 TEST_F(ImageLibDecodeTest, TruncatedOrCorruptPngGivesNoImage)
 {
     Picture p = MakePicture(16, 12, 1);
@@ -163,6 +176,57 @@ TEST_F(ImageLibDecodeTest, TruncatedOrCorruptJpegGivesNoImage)
             << "cut at " << cut;
     std::vector<uint8_t> notJpeg(good.size(), 0x20);
     EXPECT_EQ(DecodeBytes(ImageLib::DecodeJpeg, notJpeg), nullptr);
+}
+
+TEST_F(ImageLibDecodeTest, JpegCutShortGivesNoImageEvenWithAnEndMarker)
+{
+    Picture p = MakePicture(48, 32, 0);
+    std::vector<uint8_t> good = ReadFile(Convert(p, "t.jpg", "-quality 80"));
+    ASSERT_GE(good.size(), 4u);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    // The scan data start after the start-of-scan segment (FF DA and its length).
+    size_t sos = 0;
+    for (size_t i = 2; i + 3 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] == 0xDA) {
+            sos = i + 2 + (size_t(good[i + 2]) << 8 | good[i + 3]);
+            break;
+        }
+    ASSERT_GT(sos, 0u);
+    testing::internal::CaptureStderr();
+    // Each cut keeps the headers, loses part of the picture data and ends with a real end marker.
+    for (size_t cut = sos + 1; cut + 2 < good.size(); cut += 7) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        if (bytes.back() == 0xFF)
+            bytes.pop_back();
+        bytes.push_back(0xFF);
+        bytes.push_back(0xD9);
+        EXPECT_EQ(DecodeBytes(ImageLib::DecodeJpeg, bytes), nullptr) << "cut at " << cut;
+    }
+    // Without the end marker, and a file that is not a JPEG at all.
+    EXPECT_EQ(DecodeBytes(ImageLib::DecodeJpeg, std::vector<uint8_t>(good.begin(), good.end() - 40)),
+              nullptr);
+    EXPECT_EQ(DecodeBytes(ImageLib::DecodeJpeg, std::vector<uint8_t>(64, 0x20)), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ImageLibDecodeTest, JpegWithStrayBytesBeforeAMarkerStillDecodes)
+{
+    Picture p = MakePicture(24, 16, 0);
+    std::vector<uint8_t> good = ReadFile(Convert(p, "s.jpg", "-quality 85"));
+    auto clean = DecodeBytes(ImageLib::DecodeJpeg, good);
+    ASSERT_NE(clean, nullptr);
+    // Two bytes of junk right before the end marker: libjpeg warns about extraneous data and
+    // the picture is whole.
+    std::vector<uint8_t> stray(good.begin(), good.end() - 2);
+    for (uint8_t b : {0x12, 0x34, 0xFF, 0xD9})
+        stray.push_back(b);
+    testing::internal::CaptureStderr();
+    auto image = DecodeBytes(ImageLib::DecodeJpeg, stray);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(image->mBits, image->mBits + 24 * 16),
+              std::vector<uint32_t>(clean->mBits, clean->mBits + 24 * 16));
 }
 
 TEST_F(ImageLibDecodeTest, CmykJpegIsRefused)
