@@ -2,63 +2,14 @@
 // the streams.  Files are read one character (byte or UTF-16 unit) at a time.
 #include "framework/resources/IniDocument.h"
 #include "framework/resources/PakInterface.h"
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/PathResolver.h"
 
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace Pavo {
 
 namespace {
-
-// Writes the bytes to a new file in the target's folder, flushes it to the disk and renames it
-// over the target, so an interrupted save never leaves half a file behind.
-bool WriteFileAtomic(const std::string& target, const std::string& bytes)
-{
-    if (target.empty())
-        return false;
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    // A name already taken is a leftover of an earlier process that had our id and was cut off
-    // mid-save: pass over it rather than fail every later save of this file.
-    for (int attempt = 0; fd < 0 && attempt < 10000; ++attempt) {
-        temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR)
-            break;
-    }
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    size_t slash = target.rfind('/');
-    Platform::ForgetDirectoryListing(slash == std::string::npos ? std::string()
-                                     : slash == 0               ? std::string("/")
-                                                                : target.substr(0, slash));
-    return ok;
-}
 
 template <class T> bool IsLineEnd(T c)
 {
@@ -668,7 +619,7 @@ template <class T> std::string IniDocument<T>::SerializeBytes() const
 
 template <class T> bool IniDocument<T>::SaveFile(const char* path, const IniDocument& document)
 {
-    return WriteFileAtomic(Platform::ResolveAnsiPath(path), document.SerializeBytes());
+    return Platform::WriteFileAtomic(Platform::ResolveAnsiPath(path), document.SerializeBytes());
 }
 
 template <class T> bool IniDocument<T>::LoadFile(const wchar_t* path, IniDocument& document)
@@ -682,7 +633,7 @@ template <class T> bool IniDocument<T>::LoadFile(const wchar_t* path, IniDocumen
 
 template <class T> bool IniDocument<T>::SaveFile(const wchar_t* path, const IniDocument& document)
 {
-    return WriteFileAtomic(Platform::ResolveWidePath(path), document.SerializeBytes());
+    return Platform::WriteFileAtomic(Platform::ResolveWidePath(path), document.SerializeBytes());
 }
 
 template class IniReader<char>;

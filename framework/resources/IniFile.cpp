@@ -1,6 +1,7 @@
 #include "framework/resources/IniFile.h"
 
 #include "framework/resources/PakInterface.h"
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 
@@ -44,11 +45,6 @@ std::string JoinValues(const std::vector<std::string>& values)
         out += values[i];
     }
     return out;
-}
-
-bool WriteAll(FILE* fp, const std::string& text)
-{
-    return text.empty() || fwrite(text.data(), 1, text.size(), fp) == text.size();
 }
 
 } // namespace
@@ -225,29 +221,15 @@ bool IniFile::Save(const std::string& path)
         text += "\n";
     }
 
-    // Written beside the file and renamed over it, so a crash never leaves half a file.
-    const std::string temp = target + ".tmp";
-    FILE* fp = nullptr;
-    if (fopen_s(&fp, temp.c_str(), "w") != 0 || fp == nullptr)
-        return false;
-    bool ok = WriteAll(fp, text);
-    ok = fflush(fp) == 0 && ok;
-    ok = fclose(fp) == 0 && ok;
-    const std::string hostTemp = Platform::ResolveAnsiPath(temp.c_str());
-    if (!ok) {
-        std::remove(hostTemp.c_str());
-        return false;
+    // A text file: line ends go out as the runtime's text mode writes them.
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
     }
-    const std::string hostTarget = Platform::ResolveAnsiPath(target.c_str());
-    if (std::rename(hostTemp.c_str(), hostTarget.c_str()) != 0) {
-        std::remove(hostTemp.c_str());
-        return false;
-    }
-    size_t slash = hostTarget.find_last_of('/');
-    Platform::ForgetDirectoryListing(slash == std::string::npos ? std::string()
-                                     : slash == 0               ? std::string("/")
-                                                                : hostTarget.substr(0, slash));
-    return true;
+    return Platform::WriteFileAtomic(Platform::ResolveAnsiPath(target.c_str()), bytes);
 }
 
 IniSection& IniFile::SelectSection(std::string_view name)

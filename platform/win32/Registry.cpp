@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/FileUtil.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/HomeFolder.h"
@@ -157,32 +158,9 @@ LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values
 
 LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>& values)
 {
-    std::string bytes = SerializeRegistryValues(values);
-    std::string path = folder + "/" + kValuesFile;
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return ERROR_CANTWRITE;
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0 && ok) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return ERROR_CANTWRITE;
-    }
-    return ERROR_SUCCESS;
+    return WriteFileAtomic(folder + "/" + kValuesFile, SerializeRegistryValues(values), 0600)
+               ? ERROR_SUCCESS
+               : ERROR_CANTWRITE;
 }
 
 // The processor description Windows keeps under HKLM.  Values stored there win; the rest are

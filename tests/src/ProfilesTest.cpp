@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -488,4 +491,48 @@ TEST_F(ProfilesTest, BadCrcBoxHasNoOwnerAWarningIconAndOnlyAnOkButton)
     EXPECT_EQ(shown[0].caption, "Error!");
     EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
+}
+
+TEST_F(ProfilesTest, ASaveKilledMidwayLeavesNoTemporaryFileAfterTheNextSave)
+{
+    {
+        Profiles store;
+        store.CreateProfile(L"Ann");
+        store.SelectProfile(L"Ann");
+        store.SetValue("Game", "level", "1");
+        store.SaveCurrentProfile();
+    }
+    auto leftovers = [this] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(ProfileDir()))
+            n += entry.path().filename().string().rfind("profile0.prf.tmp", 0) == 0;
+        return n;
+    };
+    // A child saves a large profile over and over and is killed while a save is in flight.
+    for (int attempt = 0; attempt < 20 && leftovers() == 0; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Profiles store;
+            store.SetValue("Game", "big", std::string(4 << 20, 'x'));
+            for (;;)
+                store.SaveCurrentProfile();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (leftovers() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_GT(leftovers(), 0) << "no save was caught in flight";
+    // This process is not the one that was killed: its save clears the leftover.
+    Profiles store;
+    store.SetValue("Game", "level", "2");
+    store.SaveCurrentProfile();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ProfileDir()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"profile0.prf"});
+    Profiles again;
+    EXPECT_EQ(again.GetString("Game", "level"), "2");
 }

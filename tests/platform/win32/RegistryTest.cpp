@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/resource.h>
+#include <vector>
 
 #include "TempDir.h"
 #include "platform/win32/RegistryFile.h"
@@ -248,11 +252,49 @@ TEST_F(Registry, ProcessorDescriptionComesFromTheMachine)
                             KEY_READ, &key),
               ERROR_SUCCESS);
     size = 4;
-    ASSERT_EQ(RegQueryValueExA(key, "~MHz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExA(key, "~MHz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(mhz, 1234u);
     size = sizeof text;
-    ASSERT_EQ(RegQueryValueExA(key, "ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExA(key, "ProcessorNameString", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+        ERROR_SUCCESS);
     EXPECT_STREQ(text, name);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AStoreThatFailsPartWayLeavesThePreviousValuesWhole)
+{
+    HKEY key = CreateKey("Software\\Full");
+    DWORD volume = 75;
+    ASSERT_EQ(RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4),
+              ERROR_SUCCESS);
+    const std::string file = dir / "reg/HKEY_CURRENT_USER/Software/Full/@values";
+    const std::string before = dir.Read("reg/HKEY_CURRENT_USER/Software/Full/@values");
+    ASSERT_FALSE(before.empty());
+
+    // A file-size limit stands in for a full disk: the store gets part of the way and fails.
+    const std::vector<BYTE> big(64 * 1024, 0xAB);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const LSTATUS stored =
+        RegSetValueExA(key, "Big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size()));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(stored, ERROR_SUCCESS);
+
+    EXPECT_EQ(dir.Read("reg/HKEY_CURRENT_USER/Software/Full/@values"), before);
+    DWORD got = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "Volume", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(got, 75u);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "reg/HKEY_CURRENT_USER/Software/Full"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"@values"});
     RegCloseKey(key);
 }
