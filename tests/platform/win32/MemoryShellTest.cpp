@@ -10,8 +10,10 @@
 #include "platform/win32/Win32.h"
 
 namespace {
-// A tagged constant in the program image, as the tweak scanner looks for them.
-const char kTagged[] = "PAVOTESTTAG-0123456789";
+// A tagged value in the program image, as the tweak scanner looks for them. It is writable
+// storage (a write to a const object would let the compiler fold the later read), alone on its
+// page so that protecting the page touches nothing else.
+alignas(4096) char gTagged[4096] = "PAVOTESTTAG-0123456789";
 } // namespace
 
 TEST(Memory, GlobalBlocksFixedAndMoveable)
@@ -48,25 +50,29 @@ TEST(Memory, WalkFindsTheProgramImageAndPatchesIt)
         ASSERT_GT(mbi.RegionSize, 0u);
         sawFree |= mbi.State == MEM_FREE;
         auto base = static_cast<const char*>(mbi.BaseAddress);
-        if (mbi.State == MEM_COMMIT && mbi.Type == MEM_IMAGE && kTagged >= base &&
-            kTagged < base + mbi.RegionSize)
+        if (mbi.State == MEM_COMMIT && mbi.Type == MEM_IMAGE && gTagged >= base &&
+            gTagged < base + mbi.RegionSize)
             tagInImage = true;
         address = base + mbi.RegionSize;
     }
     EXPECT_TRUE(sawFree);
     EXPECT_TRUE(tagInImage);
 
-    // Patch a read-only constant after making it writable, then restore the protection.
-    char* target = const_cast<char*>(kTagged);
+    // Patch a read-only value after making it writable, then restore the protection.
+    char* target = gTagged;
     DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(target, 5, PAGE_READONLY, &old));
+    EXPECT_EQ(old, PAGE_READWRITE);
     ASSERT_TRUE(VirtualProtect(target, 5, PAGE_READWRITE, &old));
     EXPECT_EQ(old, PAGE_READONLY);
     target[0] = 'X';
     DWORD back = 0;
     ASSERT_TRUE(VirtualProtect(target, 5, old, &back));
     EXPECT_EQ(back, PAGE_READWRITE);
-    EXPECT_EQ(kTagged[0], 'X');
+    EXPECT_EQ(gTagged[0], 'X');
     EXPECT_FALSE(VirtualProtect(target, 5, 0x1234, &back));
+    ASSERT_TRUE(VirtualProtect(target, 5, PAGE_READWRITE, &back));
+    gTagged[0] = 'P';
 }
 
 TEST(Shell, OnlyWebAddressesOpenAndEveryAttemptIsTraced)

@@ -116,6 +116,42 @@ TEST(PathResolver, CaseFoldingPairsEachCapitalWithItsOwnSmallLetter)
               t / "\xc5\x83\xc3\x93\x44\xc5\xb9.TXT");
 }
 
+TEST(PathResolver, FoldingHoldsAtTheEndsOfEachAlphabet)
+{
+    // Each pair: a name on disk and a spelling that must (or must not) find it.
+    struct Case
+    {
+        const char* onDisk;
+        const char* asked;
+        bool found;
+    } cases[] = {
+        {"Zed.txt", "zED.TXT", true},
+        {"zed2.txt", "ZED2.txt", true},
+        {"Apple.txt", "aPPLE.txt", true},
+        {"apple2.txt", "APPLE2.txt", true},
+        {"@x.txt", "`x.txt", false}, // the characters just outside A..Z and a..z
+        {"[x.txt", "{x.txt", false},
+        {"\xd0\x90.txt", "\xd0\xb0.txt", true}, // А / а: the first letters of the basic Cyrillic range
+        {"\xd1\x8f.txt", "\xd0\xaf.txt", true}, // я / Я: the last
+        {"\xd0\x80.txt", "\xd1\x90.txt", true}, // Ѐ / ѐ: the first of the Cyrillic extensions
+        {"\xd1\x9f.txt", "\xd0\x8f.txt", true}, // џ / Џ: the last
+        {"\xd0\xaf"
+         "1.txt",
+         "\xd0\xb0"
+         "1.txt",
+         false},                                 // Я is not а
+        {"\xc3\x80.txt", "\xc3\xa0.txt", true},  // À / à
+        {"\xc3\xbe.txt", "\xc3\x9e.txt", true},  // þ / Þ
+        {"\xc3\x97.txt", "\xc3\xb7.txt", false}, // × is no letter and not ÷
+    };
+    TempDir t;
+    for (const Case& c : cases) {
+        t.Write(c.onDisk, "1");
+        const std::string want = c.found ? t / c.onDisk : t / c.asked;
+        EXPECT_EQ(ResolveHostPath(t.Path() + "/" + c.asked), want) << c.onDisk << " asked as " << c.asked;
+    }
+}
+
 TEST(PathResolver, ListingsNeverGoStaleAfterRenamesAndDeletes)
 {
     TempDir t;
