@@ -1,121 +1,95 @@
-// A callback bound to an object: the object and one of its member functions. Widgets, scenes
-// and panels hold delegates with different signatures, so the signature is checked when the
-// delegate is called: a call with other argument types is a programming error (asserted) and
-// calls nothing. Calling an empty delegate does nothing.
+// A callback bound to an object: the object and one of its member functions. The delegate's type
+// names the call signature, so a call converts its arguments exactly as a plain C++ call would
+// (a const reference parameter takes a value, a float takes a double, a base-class pointer takes a
+// derived one) and arguments that cannot convert fail to compile. The bound method may have any
+// signature the delegate's arguments can call. Calling an empty delegate does nothing and returns
+// a value-initialised result.
 #pragma once
 
-#include <cassert>
 #include <cstring>
+#include <functional>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 namespace Pavo {
 
-class Delegate
+template <class Signature> class Delegate;
+
+template <class R, class... A> class Delegate<R(A...)>
 {
 public:
     Delegate() = default;
 
-    template <class T, class R, class... A> Delegate(T* object, R (T::*method)(A...))
-    {
-        Bind(object, method);
-    }
+    template <class T, class M> Delegate(T* object, M method) { Bind(object, method); }
 
-    template <class T, class R, class... A> void Bind(T* object, R (T::*method)(A...))
+    template <class T, class M> void Bind(T* object, M method)
     {
-        using Method = R (T::*)(A...);
-        static_assert(sizeof(Method) <= sizeof(mMethod), "member function pointer too large");
+        static_assert(std::is_member_function_pointer_v<M>, "a delegate binds a member function");
+        static_assert(std::is_invocable_r_v<R, M, T*, A...>,
+                      "the method cannot be called with the delegate's arguments and result");
+        static_assert(sizeof(M) <= sizeof(mMethod), "member function pointer too large");
         Clear();
         if (!object || !method)
             return;
-        mObject = object;
-        std::memcpy(mMethod, &method, sizeof(Method));
-        mSignature = &typeid(R(A...));
-        mThunk = reinterpret_cast<void (*)()>(&Thunk<T, R, A...>);
-    }
-
-    template <class T, class R, class... A> Delegate(T* object, R (T::*method)(A...) const)
-    {
-        Bind(object, method);
-    }
-
-    template <class T, class R, class... A> void Bind(T* object, R (T::*method)(A...) const)
-    {
-        using Method = R (T::*)(A...) const;
-        static_assert(sizeof(Method) <= sizeof(mMethod), "member function pointer too large");
-        Clear();
-        if (!object || !method)
-            return;
-        mObject = const_cast<std::remove_const_t<T>*>(object);
-        std::memcpy(mMethod, &method, sizeof(Method));
-        mSignature = &typeid(R(A...));
-        mThunk = reinterpret_cast<void (*)()>(&ConstThunk<T, R, A...>);
+        mObject = const_cast<void*>(static_cast<const void*>(object));
+        std::memcpy(mMethod, &method, sizeof(M));
+        mThunk = &Thunk<T, M>;
     }
 
     void Clear()
     {
         mObject = nullptr;
         mThunk = nullptr;
-        mSignature = nullptr;
         std::memset(mMethod, 0, sizeof mMethod);
     }
 
-    bool IsEmpty() const { return mObject == nullptr && mThunk == nullptr; }
+    bool IsEmpty() const { return mThunk == nullptr; }
     bool IsBound() const { return !IsEmpty(); }
 
-    // Calls the function on the object; R and the argument types must be those it was bound with.
-    template <class R = void, class... A> R Invoke(A... args) const
+    R Invoke(A... args) const
     {
-        if (IsEmpty() || !Matches<R, A...>()) {
-            assert(IsEmpty() && "Delegate called with a signature it was not bound with");
-            if constexpr (!std::is_void_v<R>)
-                return R{};
-            else
+        if (IsEmpty()) {
+            if constexpr (std::is_void_v<R>)
                 return;
+            else
+                return R{};
         }
-        auto thunk = reinterpret_cast<R (*)(void*, const void*, A...)>(mThunk);
-        return thunk(mObject, mMethod, std::forward<A>(args)...);
+        return mThunk(mObject, mMethod, std::forward<A>(args)...);
     }
+
+    R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
 
     // The XML-driven callbacks: the function is given a value and the node it came from.
-    template <class V, class N> void InvokeWithNode(V value, N* node) const
+    template <class V, class N> void InvokeWithNode(V&& value, N* node) const
     {
-        Invoke<void, V, N*>(value, node);
-    }
-
-    template <class R, class... A> bool Matches() const
-    {
-        return mSignature != nullptr && *mSignature == typeid(R(A...));
+        static_assert(sizeof...(A) == 2, "InvokeWithNode calls a delegate of a value and a node");
+        Invoke(std::forward<V>(value), node);
     }
 
     bool operator==(const Delegate& o) const
     {
-        return mObject == o.mObject && mThunk == o.mThunk &&
-               std::memcmp(mMethod, o.mMethod, sizeof mMethod) == 0;
+        return mObject == o.mObject && mThunk == o.mThunk && std::memcmp(mMethod, o.mMethod, sizeof mMethod) == 0;
     }
     bool operator!=(const Delegate& o) const { return !(*this == o); }
 
 private:
-    template <class T, class R, class... A> static R Thunk(void* object, const void* methodBytes, A... args)
+    template <class T, class M> static R Thunk(void* object, const void* methodBytes, A... args)
     {
-        R (T::*method)(A...);
+        M method;
         std::memcpy(&method, methodBytes, sizeof method);
-        return (static_cast<T*>(object)->*method)(std::forward<A>(args)...);
-    }
-
-    template <class T, class R, class... A>
-    static R ConstThunk(void* object, const void* methodBytes, A... args)
-    {
-        R (T::*method)(A...) const;
-        std::memcpy(&method, methodBytes, sizeof method);
-        return (static_cast<const T*>(object)->*method)(std::forward<A>(args)...);
+        if constexpr (std::is_void_v<R>)
+            std::invoke(method, static_cast<T*>(object), std::forward<A>(args)...);
+        else
+            return std::invoke(method, static_cast<T*>(object), std::forward<A>(args)...);
     }
 
     void* mObject = nullptr;
-    void (*mThunk)() = nullptr;
-    const std::type_info* mSignature = nullptr;
+    R (*mThunk)(void*, const void*, A...) = nullptr;
     alignas(void*) unsigned char mMethod[2 * sizeof(void*)] = {};
 };
+
+// Delegate d(&object, &Class::Method) takes the method's own signature.
+template <class T, class C, class R, class... A> Delegate(T*, R (C::*)(A...)) -> Delegate<R(A...)>;
+template <class T, class C, class R, class... A> Delegate(T*, R (C::*)(A...) const) -> Delegate<R(A...)>;
 
 } // namespace Pavo

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <thread>
+#include <type_traits>
 
 using namespace Pavo;
 
@@ -56,7 +57,7 @@ struct Target
 
 TEST(Delegate, EmptyBoundAndInvoked)
 {
-    Delegate empty;
+    Delegate<void(int)> empty;
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_FALSE(empty.IsBound());
     empty.Invoke(5); // nothing happens
@@ -69,8 +70,8 @@ TEST(Delegate, EmptyBoundAndInvoked)
     EXPECT_EQ(7, t.sum);
 
     Delegate check(&t, &Target::Check);
-    EXPECT_TRUE(check.Invoke<bool>(4));
-    EXPECT_FALSE(check.Invoke<bool>(3));
+    EXPECT_TRUE(check.Invoke(4));
+    EXPECT_FALSE(check.Invoke(3));
 
     Delegate node(&t, &Target::OnNode);
     node.InvokeWithNode(std::string("v"), "item");
@@ -78,11 +79,83 @@ TEST(Delegate, EmptyBoundAndInvoked)
 
     Delegate copy = add;
     EXPECT_EQ(add, copy);
-    EXPECT_NE(add, check);
+    Delegate other(&t, &Target::Add);
+    EXPECT_EQ(add, other);
+    Target t2;
+    EXPECT_NE(add, Delegate(&t2, &Target::Add));
     copy.Clear();
     EXPECT_TRUE(copy.IsEmpty());
     Delegate nullObject(static_cast<Target*>(nullptr), &Target::Add);
     EXPECT_FALSE(nullObject.IsBound());
+}
+
+namespace {
+
+struct Shape
+{
+    virtual ~Shape() = default;
+    int sides = 0;
+};
+
+struct Square : Shape
+{
+    Square() { sides = 4; }
+};
+
+struct Receiver
+{
+    std::wstring text;
+    float scale = 0;
+    double precise = 0;
+    int sides = 0;
+    void SetText(const std::wstring& value) { text = value; }
+    void SetScale(float value) { scale = value; }
+    void SetPrecise(double value) { precise = value; }
+    void TakeShape(Shape* shape) { sides = shape ? shape->sides : -1; }
+    long Twice(long v) const { return v * 2; }
+};
+
+} // namespace
+
+// Arguments convert as in a plain call: a call with convertible arguments always reaches the method.
+TEST(Delegate, ArgumentsConvertAsInAPlainCall)
+{
+    Receiver r;
+
+    Delegate setText(&r, &Receiver::SetText);
+    std::wstring value = L"hello";
+    setText.Invoke(value); // a value into a const reference
+    EXPECT_EQ(L"hello", r.text);
+    setText(L"literal"); // a character array into a const reference
+    EXPECT_EQ(L"literal", r.text);
+
+    Delegate setScale(&r, &Receiver::SetScale);
+    setScale.Invoke(1.5); // double into float
+    EXPECT_EQ(1.5f, r.scale);
+    setScale.Invoke(3); // int into float
+    EXPECT_EQ(3.0f, r.scale);
+
+    // A delegate of one signature bound to a method of another compatible one.
+    Delegate<void(float)> widening(&r, &Receiver::SetPrecise);
+    widening.Invoke(0.25f);
+    EXPECT_EQ(0.25, r.precise);
+
+    Square square;
+    Delegate takeShape(&r, &Receiver::TakeShape);
+    takeShape.Invoke(&square); // derived pointer into base pointer
+    EXPECT_EQ(4, r.sides);
+    takeShape.Invoke(nullptr);
+    EXPECT_EQ(-1, r.sides);
+
+    Delegate<int(int)> twice(&r, &Receiver::Twice); // const method, long result into int
+    EXPECT_EQ(14, twice.Invoke(7));
+    Delegate<int(int)> unbound;
+    EXPECT_EQ(0, unbound.Invoke(7)); // empty: value-initialised result, nothing called
+
+    // Arguments that do not convert fail to compile instead of being dropped at run time.
+    static_assert(!std::is_invocable_v<Delegate<void(float)>, std::string>);
+    static_assert(!std::is_invocable_v<Delegate<void(Square*)>, Shape*>);
+    static_assert(!std::is_invocable_v<Delegate<void(const std::wstring&)>, int>);
 }
 
 TEST(CriticalSection, ReentrantAndExclusive)
