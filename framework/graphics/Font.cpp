@@ -2,6 +2,8 @@
 
 #include "platform/win32/WinText.h"
 
+#include <cstdint>
+
 
 namespace Pavo {
 
@@ -33,14 +35,28 @@ int32_t Font::CharWidthAfter(char c, char)
     return CharWidth(c);
 }
 
+namespace {
+
+// Truncated toward zero; widths beyond the int range (from outside font data) saturate.
+int32_t TruncWidth(float width)
+{
+    if (!(width > -2147483520.0f))
+        return width != width ? 0 : INT32_MIN;
+    if (width > 2147483520.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(width);
+}
+
+} // namespace
+
 int32_t Font::WideTextWidth(const std::wstring& text, float scaleX, float scaleY, int32_t spacing)
 {
-    return static_cast<int32_t>(MeasureWideText(text, 0, 0, scaleX, scaleY, spacing, 0, 0).mWidth);
+    return TruncWidth(MeasureWideText(text, 0, 0, scaleX, scaleY, spacing, 0, 0).mWidth);
 }
 
 int32_t Font::TextWidth(const std::string& text, float scaleX, float scaleY, int32_t spacing)
 {
-    return static_cast<int32_t>(MeasureText(text, 0, 0, scaleX, scaleY, spacing, 0, 0).mWidth);
+    return TruncWidth(MeasureText(text, 0, 0, scaleX, scaleY, spacing, 0, 0).mWidth);
 }
 
 RectF Font::MeasureText(const std::string& text, float x, float y, float scaleX, float scaleY, int32_t spacing,

@@ -1,0 +1,129 @@
+// Laying out and drawing bitmap-font glyphs.
+#include "framework/graphics/BMFont.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
+
+#include <vector>
+
+namespace Pavo {
+
+namespace {
+
+bool InDeviceRange(float v)
+{
+    return v > -1e9f && v < 1e9f;
+}
+
+} // namespace
+
+void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y, float scaleX, float scaleY,
+                        int32_t spacing, int32_t horizontal, int32_t vertical)
+{
+    const BMFontDescriptor& d = *mShared->mDescriptor;
+    const std::vector<Image*>& pages = mShared->mPages;
+    const float lineHeight = static_cast<float>(d.mLineHeight) * scaleY;
+
+    std::vector<float> lineWidths;
+    if (horizontal != 0) {
+        float width = 0;
+        int32_t previous = 0;
+        for (wchar_t wc : text) {
+            const int32_t c = static_cast<int32_t>(wc);
+            if (c == L'\n') {
+                lineWidths.push_back(width);
+                width = 0;
+                previous = 0;
+                continue;
+            }
+            width += (static_cast<float>(GetAdvance(d, c, previous)) + static_cast<float>(spacing)) * scaleX;
+            previous = c;
+        }
+        lineWidths.push_back(width);
+    }
+    int32_t lines = 1;
+    if (vertical != 0)
+        for (wchar_t wc : text)
+            lines += wc == L'\n';
+
+    // An unscaled glyph into memory pixels reads the same texels with either stretch, and only the
+    // nearest-pixel one takes the colour and the draw mode.
+    const bool memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
+    const bool graphicsScaled = g->mScaleX != 1 || g->mScaleY != 1;
+    const float originX = g->mScaleOrigX - g->mTransX;
+    const float originY = g->mScaleOrigY - g->mTransY;
+    const Color& color = g->GetImageColor();
+
+    int32_t line = 0;
+    bool lineStart = true;
+    float penX = x;
+    float top = y;
+    int32_t previous = 0;
+    for (wchar_t wc : text) {
+        const int32_t c = static_cast<int32_t>(wc);
+        if (lineStart) {
+            const float width = horizontal != 0 ? lineWidths[static_cast<size_t>(line)] : 0;
+            penX = horizontal == FONT_ANCHOR_RIGHT ? x - width : horizontal == FONT_ANCHOR_CENTER ? x - width / 2 : x;
+            if (vertical == FONT_ANCHOR_MIDDLE)
+                top = static_cast<float>(line - lines / 2) * lineHeight + y;
+            else if (vertical == FONT_ANCHOR_BOTTOM)
+                top = static_cast<float>(line - lines) * lineHeight + y;
+            else
+                top = static_cast<float>(line) * lineHeight + y;
+            lineStart = false;
+        }
+        if (c == L'\n') {
+            ++line;
+            lineStart = true;
+            previous = 0;
+            continue;
+        }
+        auto it = d.mChars.find(c);
+        if (it == d.mChars.end()) {
+            penX += static_cast<float>(spacing - 1) * scaleX;
+            previous = c;
+            continue;
+        }
+        const BMFontChar& glyph = it->second;
+        int32_t kerning = 0;
+        if (previous != 0) {
+            auto k = glyph.mKerning.find(previous);
+            if (k != glyph.mKerning.end())
+                kerning = k->second;
+        }
+        float left = (static_cast<float>(glyph.mXOffset) + static_cast<float>(kerning)) * scaleX + penX;
+        float glyphTop = static_cast<float>(glyph.mYOffset) * scaleY + top;
+        float width = static_cast<float>(glyph.mWidth) * scaleX;
+        float height = static_cast<float>(glyph.mHeight) * scaleY;
+        penX += (static_cast<float>(spacing) + static_cast<float>(kerning) + static_cast<float>(glyph.mXAdvance)) *
+                scaleX;
+        previous = c;
+
+        if (glyph.mWidth == 0 || glyph.mHeight == 0)
+            continue;
+        // A glyph on a page that is missing or failed to load draws nothing but still advances.
+        if (glyph.mPage < 0 || static_cast<size_t>(glyph.mPage) >= pages.size() || !pages[static_cast<size_t>(glyph.mPage)])
+            continue;
+        Image* page = pages[static_cast<size_t>(glyph.mPage)];
+        if (graphicsScaled) {
+            left = (left - originX) * g->mScaleX + originX;
+            width *= g->mScaleX;
+            glyphTop = (glyphTop - originY) * g->mScaleY + originY;
+            height *= g->mScaleY;
+        }
+        // Descriptor values are outside input: a glyph placed beyond any device coordinate is skipped
+        // rather than converted out of the int range.
+        if (!InDeviceRange(left + g->mTransX) || !InDeviceRange(glyphTop + g->mTransY) || !InDeviceRange(width) ||
+            !InDeviceRange(height))
+            continue;
+        const int32_t iw = static_cast<int32_t>(width);
+        const int32_t ih = static_cast<int32_t>(height);
+        const Rect dest(static_cast<int32_t>(g->mTransX + static_cast<float>(static_cast<int32_t>(left))),
+                        static_cast<int32_t>(g->mTransY + static_cast<float>(static_cast<int32_t>(glyphTop))), iw, ih);
+        const bool fast = g->mFastStretch || (memoryDest && iw == glyph.mWidth && ih == glyph.mHeight);
+        g->mDestImage->BlitImageStretched(page, dest, Rect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight),
+                                          g->mClipRect, color, g->mDrawMode, fast);
+    }
+}
+
+} // namespace Pavo
