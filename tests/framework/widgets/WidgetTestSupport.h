@@ -43,6 +43,9 @@ public:
     int mDraws = 0;
     int mSmoothUpdates = 0;
     int mTreeVisits = 0;
+    // The drawing state Draw last saw.
+    bool mLastIs3D = false;
+    Pavo::Rect mLastClip;
     Pavo::WidgetManager* mManagerSeenInUpdate = nullptr;
 
     void Log(const std::string& kind, const std::string& rest = "")
@@ -73,6 +76,8 @@ public:
     void Draw(Graphics& g) override
     {
         ++mDraws;
+        mLastIs3D = g.mIs3D;
+        mLastClip = g.mClipRect;
         Log("draw");
         g.mColor = mFill;
         g.FillRectangle(0, 0, mWidth, mHeight);
