@@ -7,9 +7,12 @@
 #include "framework/widgets/WidgetContainer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Pavo {
+
+class Image;
 
 // Click codes of presses and releases.
 enum ClickCode : int32_t
@@ -93,8 +96,27 @@ public:
     virtual void OnMouseWheel(int32_t delta);
     // x and y in the widget's own coordinates.
     virtual bool HitTest(int32_t x, int32_t y);
+    // Text through the graphics' current font; y is the baseline. Centred in the widget's width;
+    // returns the rectangle the text covers.
+    virtual Rect DrawCenteredTextWithShadow(Graphics& graphics, int32_t y, const std::wstring& text,
+                                            const Color& textColor, const Color& shadowColor,
+                                            const Point& shadowOffset);
+    virtual Rect DrawCenteredText(Graphics& graphics, int32_t y, const std::wstring& text);
+    // The graphics' coloured-text writer with colour escapes on for the call; justification 0
+    // centres and 1 right-aligns within width when justify is set. Returns the width written.
+    virtual int32_t WriteColoredLine(Graphics& graphics, const std::wstring& text, int32_t x, int32_t y,
+                                     int32_t width, int32_t justification, bool justify, int32_t start,
+                                     int32_t length);
+    virtual void WriteColoredWrappedText(Graphics& graphics, const Rect& rect, const std::wstring& text,
+                                         int32_t lineSpacing, int32_t justification);
+    virtual int32_t MeasureWrappedText(Graphics& graphics, int32_t width, const std::wstring& text,
+                                       int32_t lineSpacing);
     // 1 plus one for every power of ten not above the value; 1 for any value below 10.
     virtual int32_t CountDigits(int32_t value);
+    // The value in digits cut from a strip of ten equal cells (0 to 9, left to right), the first
+    // digit at (x, y) and each next one a cell width plus spacing further right.
+    virtual void DrawDigitNumber(Graphics& graphics, int32_t value, int32_t x, int32_t y, Image* digitStrip,
+                                 int32_t spacing);
     // In parent coordinates: [x, x + width) by [y, y + height).
     virtual bool ContainsPoint(int32_t x, int32_t y) const;
     // The bounds shrunk by the insets, in parent coordinates.
