@@ -1,0 +1,223 @@
+#include "framework/graphics/SysFont.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
+#include "platform/win32/WinGdiText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Pavo {
+
+namespace {
+
+// The DC text is measured with. A memory DC measures exactly as the main window's would: only the
+// selected font matters.
+class MeasureDC
+{
+public:
+    MeasureDC() : mDC(CreateCompatibleDC(nullptr)) {}
+    ~MeasureDC() { DeleteDC(mDC); }
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    HDC Get() const { return mDC; }
+
+private:
+    HDC mDC;
+};
+
+// The vertical resolution of the screen in dots per inch.
+int32_t ScreenLogPixelsY()
+{
+    return 96;
+}
+
+} // namespace
+
+SysFont::SysFont(const std::string& face, int32_t pointSize, int32_t charSet)
+{
+    Create(false, face, pointSize, charSet, false, false, true);
+}
+
+SysFont::SysFont(const std::string& face, int32_t pointSize, bool bold, bool italic, bool underline)
+{
+    Create(bold, face, pointSize, ANSI_CHARSET, italic, underline, false);
+}
+
+SysFont::~SysFont()
+{
+    if (mHFont)
+        DeleteObject(mHFont);
+}
+
+void SysFont::Create(bool bold, const std::string& face, int32_t pointSize, int32_t charSet, bool italic,
+                     bool underline, bool useScreenResolution)
+{
+    MeasureDC dc;
+    const int32_t dpi = useScreenResolution ? ScreenLogPixelsY() : 96;
+    const int32_t pixels = MulDiv(pointSize, dpi, 72);
+    mHFont = CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, 0,
+                         static_cast<DWORD>(charSet), OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    HGDIOBJ old = SelectObject(dc.Get(), mHFont);
+    TEXTMETRICA tm{};
+    if (GetTextMetricsA(dc.Get(), &tm)) {
+        mHeight = tm.tmHeight;
+        mAscent = tm.tmAscent;
+    }
+    if (old)
+        SelectObject(dc.Get(), old);
+    mFace = face;
+    mLoaded = true;
+}
+
+Font* SysFont::Clone() const
+{
+    auto* copy = new SysFont();
+    LOGFONTA lf{};
+    if (GetObjectA(mHFont, sizeof lf, &lf) == static_cast<int>(sizeof lf))
+        copy->mHFont = CreateFontIndirectA(&lf);
+    copy->mAscent = mAscent;
+    copy->mHeight = mHeight;
+    copy->mLoaded = mLoaded;
+    return copy;
+}
+
+RectF SysFont::MeasureWideText(const std::wstring& text, float x, float y, float scaleX, float scaleY, int32_t,
+                               int32_t horizontal, int32_t vertical)
+{
+    MeasureDC dc;
+    HGDIOBJ old = mHFont ? SelectObject(dc.Get(), mHFont) : nullptr;
+    RECT r{0, 0, 0, 0};
+    std::wstring copy = text;
+    DrawTextExW(dc.Get(), copy.data(), static_cast<int>(copy.size()), &r, DT_NOPREFIX | DT_CALCRECT, nullptr);
+    if (old)
+        SelectObject(dc.Get(), old);
+    RectF out(x, y, static_cast<float>(r.right - r.left) * scaleX, static_cast<float>(r.bottom - r.top) * scaleY);
+    if (horizontal == FONT_ANCHOR_RIGHT)
+        out.mX -= out.mWidth;
+    else if (horizontal == FONT_ANCHOR_CENTER)
+        out.mX -= out.mWidth / 2;
+    if (vertical == FONT_ANCHOR_MIDDLE)
+        out.mY -= out.mHeight / 2;
+    else if (vertical == FONT_ANCHOR_BOTTOM)
+        out.mY -= out.mHeight;
+    else if (vertical == FONT_ANCHOR_BASELINE)
+        out.mY -= static_cast<float>(mAscent);
+    return out;
+}
+
+void SysFont::DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                           const Rect&, float, float, int32_t, int32_t, int32_t)
+{
+    // Surface images draw through their device context (DrawWideTextToDC); every other destination
+    // takes the memory way, which ignores the anchors, scales and clip argument.
+    DrawWideTextToMemory(graphics, x, y, text, color);
+}
+
+void SysFont::DrawWideTextToDC(HDC dc, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                               const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                               int32_t vertical, float translateX, float translateY)
+{
+    HGDIOBJ old = mHFont ? SelectObject(dc, mHFont) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    IntersectClipRect(dc, clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight);
+    const RectF r = MeasureWideText(text, static_cast<float>(x), static_cast<float>(y), scaleX, scaleY, spacing,
+                                    horizontal, vertical);
+    const int32_t px = static_cast<int32_t>(r.mX);
+    const int32_t py = static_cast<int32_t>(r.mY);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM scale{scaleX, 0, 0, scaleY, static_cast<float>(px) - scaleX * static_cast<float>(px),
+                      static_cast<float>(py) - scaleY * static_cast<float>(py)};
+    SetWorldTransform(dc, &scale);
+    SetTextColor(dc, RGB(static_cast<BYTE>(color.mRed), static_cast<BYTE>(color.mGreen),
+                         static_cast<BYTE>(color.mBlue)));
+    TextOutW(dc, static_cast<int>(static_cast<float>(px) + translateX),
+             static_cast<int>(static_cast<float>(py) + translateY), text.data(), static_cast<int>(text.size()));
+    if (old)
+        SelectObject(dc, old);
+}
+
+void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,
+                                   const Color& color)
+{
+    if (graphics->mDestImage == &gEmptyImage || text.empty())
+        return;
+    const int32_t w = WideTextWidth(text, 1, 1, 0);
+    const int32_t h = mHeight;
+    if (w <= 0 || h <= 0)
+        return;
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = mHFont ? SelectObject(dc, mHFont) : nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* onWhiteBits = nullptr;
+    void* onBlackBits = nullptr;
+    HBITMAP onWhite = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &onWhiteBits, nullptr, 0);
+    HBITMAP onBlack = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &onBlackBits, nullptr, 0);
+    if (onWhite && onBlack) {
+        const RECT all{0, 0, w, h};
+        const COLORREF ink = RGB(static_cast<BYTE>(color.mRed), static_cast<BYTE>(color.mGreen),
+                                 static_cast<BYTE>(color.mBlue));
+        HGDIOBJ oldBitmap = SelectObject(dc, onWhite);
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ink);
+        TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+        SelectObject(dc, onBlack);
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+        SelectObject(dc, oldBitmap);
+
+        // Each pixel from its two renders: the difference is the coverage, the black one over the
+        // coverage the colour.
+        const uint32_t* white = static_cast<const uint32_t*>(onWhiteBits);
+        const uint32_t* black = static_cast<const uint32_t*>(onBlackBits);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t wp = white[i] & 0xFFFFFFu;
+            const uint32_t kp = black[i] & 0xFFFFFFu;
+            uint32_t out = 0;
+            if (wp == kp) {
+                out = 0xFF000000u | wp;
+            } else if (wp != 0xFFFFFFu || (wp & kp) != 0) {
+                uint32_t alpha = 255;
+                bool covered = true;
+                for (int shift = 0; shift <= 16 && covered; shift += 8) {
+                    const int32_t wc = static_cast<int32_t>((wp >> shift) & 0xFF);
+                    const int32_t kc = static_cast<int32_t>((kp >> shift) & 0xFF);
+                    const int32_t d = kc - wc + 255;
+                    // A channel without coverage next to covered ones cannot come from grey
+                    // antialiasing: read the pixel as transparent rather than divide by zero.
+                    if (d <= 0) {
+                        covered = false;
+                        break;
+                    }
+                    const uint32_t value = static_cast<uint32_t>(std::min(255, kc * 255 / d));
+                    out |= value << shift;
+                    alpha = std::min(alpha, static_cast<uint32_t>(std::min(d, 255)));
+                }
+                out = covered ? out | (alpha << 24) : 0;
+            }
+            pixels[i] = out;
+        }
+        MemoryImage image;
+        if (image.SetPixels(pixels.data(), w, h, true))
+            graphics->DrawImageAt(&image, x, y - mAscent);
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    if (onWhite)
+        DeleteObject(onWhite);
+    if (onBlack)
+        DeleteObject(onBlack);
+}
+
+} // namespace Pavo

@@ -1,0 +1,63 @@
+// The GDI objects behind HFONT, HBITMAP and HBRUSH, and the FreeType faces that draw text.
+// Internal to the platform layer.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/win32/DeviceContext.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/WinGdiText.h"
+
+namespace Pavo::Platform {
+
+// Every FreeType call happens under this lock: faces and the library are not thread-safe.
+std::mutex& FreeTypeLock();
+FT_Library FreeTypeLibrary();
+
+struct GdiObject : KernelObject
+{
+    bool stock = false;
+    int selectedCount = 0; // DCs this object is selected into
+};
+
+struct GdiFont : GdiObject
+{
+    LOGFONTA logFont{};
+    std::string file;     // the font file the face name resolved to
+    FT_Face face = nullptr;
+    bool synthBold = false;   // the file is lighter than the weight asked for
+    bool synthItalic = false; // the file is upright but italic was asked for
+    int emPixels = 0;     // the character height at scale 1
+    int ascent = 0;       // tmAscent, tmDescent at scale 1
+    int descent = 0;
+    ~GdiFont() override;
+};
+
+struct GdiBitmap : GdiObject
+{
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    bool topDown = true;
+};
+
+struct GdiBrush : GdiObject
+{
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+// The font file for a face, weight and slant (PAVO_FONT_FILE when set); empty when none is found.
+std::string ResolveFontFile(const std::string& face, bool bold, bool italic);
+// The font a DC draws with: its selected font, else the stock default font.
+std::shared_ptr<GdiFont> FontOf(const DeviceContext& dc);
+// Sets the face's size for the font at the given vertical and horizontal scale.
+void SizeFace(const GdiFont& font, double scaleX, double scaleY);
+
+} // namespace Pavo::Platform
