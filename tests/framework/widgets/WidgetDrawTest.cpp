@@ -335,6 +335,13 @@ TEST_F(WidgetDraw, DeferredOverlaysByPriority)
     mLog.clear();
     mManager.DrawScreen();
     EXPECT_EQ((EventLog{"draw a", "draw b", "draw c", "draw d", "overlay c 2", "overlay a 5"}), mLog);
+
+    // A widget taken out of the tree after queueing its overlay is not drawn by it.
+    d->mOnDraw = [&] { mManager.RemoveChild(a); };
+    mManager.InvalidateAll();
+    mLog.clear();
+    mManager.DrawScreen();
+    EXPECT_EQ((EventLog{"draw a", "draw b", "draw c", "draw d", "overlay c 2"}), mLog);
 }
 
 TEST_F(WidgetDraw, ScreenGraphicsCarriesTheDisplayMode)

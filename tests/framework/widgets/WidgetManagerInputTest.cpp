@@ -428,3 +428,20 @@ TEST_F(ManagerInput, MapWindowPoint)
         EXPECT_EQ(Point(c.ex, c.ey), mManager.MapWindowPoint(c.x, c.y)) << c.x << "," << c.y;
     }
 }
+
+TEST_F(ManagerInput, TreeChangesUnderAHeldButtonOnlyEndTheHover)
+{
+    auto* a = Make("A", &mManager, 10, 10, 20, 20);
+    mManager.OnMouseMove(15, 15);
+    mManager.OnMouseDown(15, 15, CLICK_LEFT);
+    mLog.clear();
+    // The capture widget moves from under the mouse: it stops being hovered but keeps the capture.
+    a->MoveTo(50, 50);
+    Expect({"leave A"});
+    EXPECT_EQ(a, mManager.mCaptureWidget);
+    a->MoveTo(10, 10); // back under the mouse: the next drag hovers it again
+    mManager.OnMouseMove(15, 15);
+    Expect({"drag A 5,5", "enter A"});
+    mManager.OnMouseUp(15, 15, CLICK_LEFT);
+    Expect({"up A 5,5 b0 n1"});
+}

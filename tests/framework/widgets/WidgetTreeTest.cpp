@@ -327,3 +327,43 @@ TEST_F(WidgetTree, LinkCursorGoesThroughTheHost)
     WidgetManager orphan(nullptr);
     EXPECT_EQ(&mHost, orphan.GetHost());
 }
+
+namespace {
+
+class ColorsWidget : public RecordingWidget
+{
+public:
+    using RecordingWidget::RecordingWidget;
+    void OnSystemColorsChanged() override { Log("colors"); }
+};
+
+} // namespace
+
+TEST_F(WidgetTree, SystemColourChangesReachEveryNode)
+{
+    ColorsWidget a("a", &mLog), b("b", &mLog), c("c", &mLog);
+    b.AddChild(&c);
+    mManager.AddChild(&a);
+    mManager.AddChild(&b);
+    mManager.OnSystemColorsChangedTree();
+    EXPECT_EQ((EventLog{"colors a", "colors b", "colors c"}), mLog);
+    mManager.RemoveChild(&a);
+    mManager.RemoveChild(&b);
+    b.RemoveChild(&c);
+}
+
+TEST_F(WidgetTree, WidgetsOutlivingTheManagerAreCutLoose)
+{
+    RecordingWidget board("board", &mLog), button("button", &mLog);
+    board.AddChild(&button);
+    {
+        WidgetManager manager(&mHost);
+        manager.AddChild(&board);
+        EXPECT_EQ(&manager, button.mManager);
+    }
+    EXPECT_EQ(nullptr, board.mParent);
+    EXPECT_EQ(nullptr, board.mManager);
+    EXPECT_EQ(nullptr, button.mManager);
+    EXPECT_EQ(&board, button.mParent);
+    board.RemoveChild(&button);
+}
