@@ -68,7 +68,8 @@ public:
 
     bool operator==(const Delegate& o) const
     {
-        return mObject == o.mObject && mThunk == o.mThunk && std::memcmp(mMethod, o.mMethod, sizeof mMethod) == 0;
+        return mObject == o.mObject && mThunk == o.mThunk &&
+               std::memcmp(mMethod, o.mMethod, sizeof mMethod) == 0;
     }
     bool operator!=(const Delegate& o) const { return !(*this == o); }
 

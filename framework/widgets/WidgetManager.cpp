@@ -171,7 +171,8 @@ void WidgetManager::PopLayer()
 {
     const ModalLayerRecord layer = mModalLayers.back();
     mModalLayers.pop_back();
-    SetModalState(layer.mPreviousModal, layer.mPreviousBelowModalFlagsAdd, layer.mPreviousBelowModalFlagsRemove);
+    SetModalState(layer.mPreviousModal, layer.mPreviousBelowModalFlagsAdd,
+                  layer.mPreviousBelowModalFlagsRemove);
     if (!mFocusWidget && layer.mPreviousFocus)
         FocusWidget(layer.mPreviousFocus);
 }
@@ -201,8 +202,10 @@ Point WidgetManager::MapWindowPoint(int32_t x, int32_t y) const
     // Before the window size is known (or while minimised) there is nothing to scale by.
     if (mWindowRect.mWidth == 0 || mWindowRect.mHeight == 0)
         return Point(x, y);
-    const int64_t mx = (int64_t(x) - mWindowRect.mX) * mLogicalRect.mWidth / mWindowRect.mWidth + mLogicalRect.mX;
-    const int64_t my = (int64_t(y) - mWindowRect.mY) * mLogicalRect.mHeight / mWindowRect.mHeight + mLogicalRect.mY;
+    const int64_t mx =
+        (int64_t(x) - mWindowRect.mX) * mLogicalRect.mWidth / mWindowRect.mWidth + mLogicalRect.mX;
+    const int64_t my =
+        (int64_t(y) - mWindowRect.mY) * mLogicalRect.mHeight / mWindowRect.mHeight + mLogicalRect.mY;
     return Point(static_cast<int32_t>(mx), static_cast<int32_t>(my));
 }
 

@@ -42,7 +42,8 @@ Rect Widget::DrawCenteredText(Graphics& graphics, int32_t y, const std::wstring&
 }
 
 Rect Widget::DrawCenteredTextWithShadow(Graphics& graphics, int32_t y, const std::wstring& text,
-                                        const Color& textColor, const Color& shadowColor, const Point& shadowOffset)
+                                        const Color& textColor, const Color& shadowColor,
+                                        const Point& shadowOffset)
 {
     Font* font = graphics.mFont;
     if (!font)
@@ -57,8 +58,9 @@ Rect Widget::DrawCenteredTextWithShadow(Graphics& graphics, int32_t y, const std
                 w + std::abs(shadowOffset.mX), font->Height() + std::abs(shadowOffset.mY));
 }
 
-int32_t Widget::WriteColoredLine(Graphics& graphics, const std::wstring& text, int32_t x, int32_t y, int32_t width,
-                                 int32_t justification, bool justify, int32_t start, int32_t length)
+int32_t Widget::WriteColoredLine(Graphics& graphics, const std::wstring& text, int32_t x, int32_t y,
+                                 int32_t width, int32_t justification, bool justify, int32_t start,
+                                 int32_t length)
 {
     if (!graphics.mFont)
         return 0;
@@ -75,7 +77,8 @@ void Widget::WriteColoredWrappedText(Graphics& graphics, const Rect& rect, const
     graphics.WriteWrappedText(text, rect, lineSpacing, justification, nullptr);
 }
 
-int32_t Widget::MeasureWrappedText(Graphics& graphics, int32_t width, const std::wstring& text, int32_t lineSpacing)
+int32_t Widget::MeasureWrappedText(Graphics& graphics, int32_t width, const std::wstring& text,
+                                   int32_t lineSpacing)
 {
     if (!graphics.mFont)
         return 0;

@@ -58,10 +58,10 @@ TEST_F(WidgetDraw, ChildrenInPriorityOrderClippedToTheirParent)
     EXPECT_TRUE(mManager.DrawScreen());
 
     EXPECT_EQ(RED, Pixel(11, 11));
-    EXPECT_EQ(GREEN, Pixel(16, 16));  // high only
-    EXPECT_EQ(GREEN, Pixel(30, 16));  // both: high is on top
-    EXPECT_EQ(BLUE, Pixel(40, 16));   // low only
-    EXPECT_EQ(GREY, Pixel(45, 35));   // spill, inside the box
+    EXPECT_EQ(GREEN, Pixel(16, 16));    // high only
+    EXPECT_EQ(GREEN, Pixel(30, 16));    // both: high is on top
+    EXPECT_EQ(BLUE, Pixel(40, 16));     // low only
+    EXPECT_EQ(GREY, Pixel(45, 35));     // spill, inside the box
     EXPECT_EQ(SENTINEL, Pixel(50, 35)); // spill, outside the box: clipped
     EXPECT_EQ(SENTINEL, Pixel(45, 40));
     EXPECT_EQ(SENTINEL, Pixel(9, 9));

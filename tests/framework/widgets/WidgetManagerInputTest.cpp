@@ -34,8 +34,8 @@ TEST_F(ManagerInput, PressDragOffAndReleaseElsewhere)
     mManager.OnMouseMove(55, 15);
     EXPECT_EQ(1u, mManager.mCaptureButtons);
     mManager.OnMouseUp(55, 15, CLICK_LEFT);
-    Expect({"enter A", "move A 5,5", "down A 5,5 b0 n1", "drag A 45,5", "leave A", "up A 45,5 b0 n1", "enter B",
-            "move B 5,5"});
+    Expect({"enter A", "move A 5,5", "down A 5,5 b0 n1", "drag A 45,5", "leave A", "up A 45,5 b0 n1",
+            "enter B", "move B 5,5"});
     EXPECT_EQ(0u, mManager.mCaptureButtons);
     EXPECT_EQ(nullptr, mManager.mCaptureWidget);
     EXPECT_FALSE(mOwned[0]->mIsDown);
@@ -419,7 +419,7 @@ TEST_F(ManagerInput, MapWindowPoint)
         {Rect(10, 20, 2048, 1536), Rect(0, 0, 1024, 768), 5, 17, -2, -1}, // truncated toward zero
         {Rect(128, 0, 768, 576), Rect(0, 0, 1024, 768), 128 + 384, 288, 512, 384},
         {Rect(0, 0, 1024, 768), Rect(32, 16, 1024, 768), 0, 0, 32, 16},
-        {Rect(0, 0, 0, 0), Rect(0, 0, 1024, 768), 7, 9, 7, 9},  // no window size yet: unchanged
+        {Rect(0, 0, 0, 0), Rect(0, 0, 1024, 768), 7, 9, 7, 9},   // no window size yet: unchanged
         {Rect(0, 0, 800, 0), Rect(0, 0, 1024, 768), 7, 9, 7, 9}, // minimised
     };
     for (const auto& c : cases) {

@@ -25,7 +25,8 @@ using EventLog = std::vector<std::string>;
 class RecordingWidget : public Widget
 {
 public:
-    RecordingWidget(std::string name, EventLog* log, uint32_t fill = 0xFF000000u) : mName(std::move(name)), mLog(log)
+    RecordingWidget(std::string name, EventLog* log, uint32_t fill = 0xFF000000u)
+        : mName(std::move(name)), mLog(log)
     {
         mFill = Color(fill);
     }
@@ -155,8 +156,8 @@ protected:
     }
 
     // A widget owned by the fixture (deleted at the end), added to parent when one is given.
-    RecordingWidget* Make(const std::string& name, Pavo::WidgetContainer* parent, int32_t x, int32_t y, int32_t w,
-                          int32_t h, uint32_t fill = 0xFF000000u, int32_t priority = 0)
+    RecordingWidget* Make(const std::string& name, Pavo::WidgetContainer* parent, int32_t x, int32_t y,
+                          int32_t w, int32_t h, uint32_t fill = 0xFF000000u, int32_t priority = 0)
     {
         auto* widget = new RecordingWidget(name, &mLog, fill);
         widget->mPriority = priority;

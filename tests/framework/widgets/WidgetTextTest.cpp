@@ -103,7 +103,8 @@ TEST_F(WidgetText, ShadowIsDrawnFirstAndWidensTheRectangle)
         mDrawn.CreateBlank(W, H);
         mReference.CreateBlank(W, H);
         auto g = Over(mDrawn);
-        EXPECT_EQ(c.expected, mWidget.DrawCenteredTextWithShadow(*g, 30, text, textColor, shadowColor, c.offset));
+        EXPECT_EQ(c.expected,
+                  mWidget.DrawCenteredTextWithShadow(*g, 30, text, textColor, shadowColor, c.offset));
         EXPECT_EQ(textColor, g->mColor); // the graphics keeps the last colour
 
         auto ref = Over(mReference);
@@ -160,7 +161,8 @@ TEST_F(WidgetText, WrappedTextAndItsHeight)
     const int32_t height = mWidget.MeasureWrappedText(*ref, 120, text, -1);
     EXPECT_EQ(ref->MeasureWrappedTextHeight(120, text, -1, nullptr), height);
     EXPECT_GE(height, 3 * mFont->LineAdvance()); // it wraps
-    EXPECT_EQ(ref->MeasureWrappedTextHeight(120, text, 30, nullptr), mWidget.MeasureWrappedText(*ref, 120, text, 30));
+    EXPECT_EQ(ref->MeasureWrappedTextHeight(120, text, 30, nullptr),
+              mWidget.MeasureWrappedText(*ref, 120, text, 30));
 }
 
 namespace {
@@ -232,7 +234,8 @@ TEST(WidgetDigits, DigitsAreCutFromTheStripCellByCell)
             const bool lastOverlapped = c.spacing < 0 && k + 1 < c.digits.size();
             for (int32_t y = 0; y < 9; ++y) {
                 for (int32_t x = 0; x < cell - (lastOverlapped ? -c.spacing : 0); ++x)
-                    ASSERT_EQ(strip->GetPixelAt(c.digits[k] * cell + x, y), screen.GetPixelAt(left + x, 5 + y))
+                    ASSERT_EQ(strip->GetPixelAt(c.digits[k] * cell + x, y),
+                              screen.GetPixelAt(left + x, 5 + y))
                         << "digit " << k << " at " << x << "," << y;
             }
             if (c.spacing > 0)
