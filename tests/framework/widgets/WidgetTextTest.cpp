@@ -1,14 +1,16 @@
-// The widget's text helpers drawn with a bitmap font generated from DejaVu Sans, compared pixel for
-// pixel with the same text drawn straight through the graphics; the digit helper with a strip
-// made by ImageMagick, compared cell by cell.
+// The widget's text helpers drawn with a bitmap font generated from DejaVu Sans and with a system
+// font over the file fc-match names, compared pixel for pixel with the same text drawn straight
+// through the graphics; the digit helper with a strip made by ImageMagick, compared cell by cell.
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/widgets/Widget.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -29,12 +31,33 @@ std::vector<uint32_t> PixelsOf(MemoryImage& image)
     return std::vector<uint32_t>(p, p + size_t(image.mWidth) * size_t(image.mHeight));
 }
 
-class WidgetText : public ::testing::Test
+// The file fontconfig picks for a family, as the system-font stand-in would be pointed at it.
+std::string FcMatchFile(const char* family)
+{
+    std::string command = std::string("fc-match -f '%{file}' '") + family + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string file;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        file.append(buffer, n);
+    return pclose(pipe) == 0 ? file : "";
+}
+
+class WidgetText : public ::testing::TestWithParam<const char*>
 {
 protected:
     void SetUp() override
     {
-        mFont = std::make_unique<BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+        if (std::string(GetParam()) == "bitmap") {
+            mFont = std::make_unique<BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+        } else {
+            const std::string file = FcMatchFile("DejaVu Sans");
+            ASSERT_TRUE(std::filesystem::exists(file)) << "fc-match named no font file";
+            setenv("PAVO_FONT_FILE", file.c_str(), 1);
+            mFont = std::make_unique<SysFont>("Arial Unicode MS", 14, false, false, false);
+        }
         ASSERT_TRUE(mFont->IsLoaded());
         mDrawn.CreateBlank(W, H);
         mReference.CreateBlank(W, H);
@@ -52,7 +75,9 @@ protected:
         return g;
     }
 
-    std::unique_ptr<BMFont> mFont;
+    void TearDown() override { unsetenv("PAVO_FONT_FILE"); }
+
+    std::unique_ptr<Font> mFont;
     MemoryImage mDrawn;
     MemoryImage mReference;
     Widget mWidget;
@@ -60,7 +85,7 @@ protected:
 
 } // namespace
 
-TEST_F(WidgetText, CenteredTextAndItsRectangle)
+TEST_P(WidgetText, CenteredTextAndItsRectangle)
 {
     const std::wstring text = L"Wave Привет";
     auto g = Over(mDrawn);
@@ -84,7 +109,7 @@ TEST_F(WidgetText, CenteredTextAndItsRectangle)
     EXPECT_EQ(Rect(), mWidget.DrawCenteredText(*g, 30, text));
 }
 
-TEST_F(WidgetText, ShadowIsDrawnFirstAndWidensTheRectangle)
+TEST_P(WidgetText, ShadowIsDrawnFirstAndWidensTheRectangle)
 {
     const std::wstring text = L"Shadow";
     const Color textColor(250, 240, 10, 255);
@@ -116,7 +141,7 @@ TEST_F(WidgetText, ShadowIsDrawnFirstAndWidensTheRectangle)
     }
 }
 
-TEST_F(WidgetText, ColouredWritersSwitchEscapesOnForTheCallOnly)
+TEST_P(WidgetText, ColouredWritersSwitchEscapesOnForTheCallOnly)
 {
     const std::wstring text = L"plain ^FF2020^red^oldclr^ again";
     for (bool escapesBefore : {false, true}) {
@@ -146,7 +171,7 @@ TEST_F(WidgetText, ColouredWritersSwitchEscapesOnForTheCallOnly)
     EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn));
 }
 
-TEST_F(WidgetText, WrappedTextAndItsHeight)
+TEST_P(WidgetText, WrappedTextAndItsHeight)
 {
     const std::wstring text = L"Pick the ^20C020^green^oldclr^ key from under the mat and open the door";
     const Rect box(0, 0, 120, 50);
@@ -164,6 +189,8 @@ TEST_F(WidgetText, WrappedTextAndItsHeight)
     EXPECT_EQ(ref->MeasureWrappedTextHeight(120, text, 30, nullptr),
               mWidget.MeasureWrappedText(*ref, 120, text, 30));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WidgetText, ::testing::Values("bitmap", "system"));
 
 namespace {
 
