@@ -14,6 +14,7 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include "platform/win32/WinCommandLine.h"
 #include "platform/win32/WinCrt.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"

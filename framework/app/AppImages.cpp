@@ -1,0 +1,136 @@
+// The application as the owner of images: the set of all memory images and its lock, images read
+// from files, and the shared images counted by (name, variant).
+#include "framework/app/PavoAppBase.h"
+
+#include "framework/images/MemoryImage.h"
+#include "framework/resources/ImageLib.h"
+
+#include <memory>
+
+namespace Pavo {
+
+void PavoAppBase::LockDisplay()
+{
+    mDisplayLock.lock();
+}
+
+void PavoAppBase::UnlockDisplay()
+{
+    mDisplayLock.unlock();
+}
+
+const NativeDisplay* PavoAppBase::GetNativeDisplay() const
+{
+    // No display device: images use their own 32-bit layout.
+    return nullptr;
+}
+
+bool PavoAppBase::DisplayDrawsIn3D() const
+{
+    return false;
+}
+
+void PavoAppBase::ReleaseImageTextures(MemoryImage& image)
+{
+    // Texture sets come from a 3-D renderer; without one there are none of ours to free.
+    image.mTextureSet = nullptr;
+}
+
+bool PavoAppBase::CopyTexturesToImage(MemoryImage&)
+{
+    return false;
+}
+
+void PavoAppBase::RestoreImages()
+{
+    DisplayLock lock(this);
+    for (MemoryImage* image : mImageSet)
+        image->Commit();
+}
+
+void PavoAppBase::PurgeImages()
+{
+    DisplayLock lock(this);
+    for (MemoryImage* image : mImageSet)
+        image->DeleteDerivedBuffersAndTexture();
+}
+
+Image* PavoAppBase::GetImage(const std::string& path, bool commit)
+{
+    if (path.empty())
+        return nullptr;
+    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImage(path.c_str(), true));
+    if (!decoded)
+        return nullptr;
+    auto* image = new MemoryImage(this);
+    image->mFilePath = path;
+    if (!image->SetPixels(decoded->mBits, decoded->mWidth, decoded->mHeight, true)) {
+        delete image;
+        return nullptr;
+    }
+    if (commit)
+        image->Commit();
+    return image;
+}
+
+SharedImageRef& PavoAppBase::LookupSharedImage(SharedImageRef& result, const std::string& name,
+                                               const std::string& variant, bool* created)
+{
+    SharedImageSlot* slot = nullptr;
+    bool isNew = false;
+    bool mustWait = false;
+    {
+        DisplayLock lock(this);
+        auto inserted = mSharedImages.try_emplace(std::make_pair(name, variant));
+        slot = &inserted.first->second;
+        isNew = inserted.second;
+        result.Assign(&slot->mShared);
+        std::lock_guard<std::mutex> guard(mSharedLoadMutex);
+        if (isNew)
+            slot->mLoading = true;
+        else
+            mustWait = slot->mLoading;
+    }
+    if (created)
+        *created = isNew;
+
+    if (isNew) {
+        // Loaded outside the display lock: the other thread keeps drawing meanwhile.
+        Image* image = nullptr;
+        if (!name.empty() && name[0] == '!')
+            image = new MemoryImage(this);
+        else
+            image = GetImage(name, true);
+        {
+            DisplayLock lock(this);
+            slot->mShared.mImage = image;
+        }
+        {
+            std::lock_guard<std::mutex> guard(mSharedLoadMutex);
+            slot->mLoading = false;
+        }
+        mSharedLoaded.notify_all();
+    } else if (mustWait) {
+        // The entry cannot go away while we wait: our reference holds it.
+        std::unique_lock<std::mutex> guard(mSharedLoadMutex);
+        mSharedLoaded.wait(guard, [slot] { return !slot->mLoading; });
+    }
+    return result;
+}
+
+void PavoAppBase::PurgeSharedImages()
+{
+    DisplayLock lock(this);
+    if (!mPurgeSharedImagesFlag.exchange(false))
+        return;
+    for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
+        if (it->second.mShared.mRefCount.load() == 0) {
+            delete it->second.mShared.mImage;
+            it = mSharedImages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Pavo

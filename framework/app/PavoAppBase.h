@@ -1,0 +1,368 @@
+// The application object: one instance per process, reached through gAppBase. It owns the widget
+// tree, the images and shared images, the dialogs, the settings kept in the registry, the command
+// line options, the boxes shown to the user and the texts they use. The game derives from it.
+//
+// Fields are public: the loop, the threads, the display and the game read and set them directly.
+// Which thread touches which field is told where the field is used; flags that another thread
+// writes are atomic.
+#pragma once
+
+#include "framework/app/CritSect.h"
+#include "framework/app/ScreenRatio.h"
+#include "framework/images/ImageHost.h"
+#include "framework/images/SharedImage.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
+#include "framework/widgets/WidgetHost.h"
+#include "platform/win32/WinTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace Pavo {
+
+class Dialog;
+class HTTPTransfer;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class WidgetContainer;
+class WidgetManager;
+
+// Ends the process through the runtime's normal exit, so exit-time saving still runs.
+[[noreturn]] void FatalExit(int code);
+
+// Command-line numbers: decimal, leading blanks and a sign allowed, saturating to 32 bits; text
+// that is not a number reads as 0.
+int32_t ParseCommandNumber(const std::string& text);
+
+// Looks in the current directory for demos named prefix + decimal number + ".dmo" and returns the
+// highest number (0 when there is none). With deleteOldest, when at least `limit` of them exist,
+// the one with the lowest number is deleted.
+int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool deleteOldest);
+
+class PavoAppBase : public ButtonListener, public DialogListener, public ImageHost, public WidgetHost
+{
+public:
+    // Ids of the application's cursor kinds (WidgetHost).
+    static constexpr int32_t CURSOR_IMAGE_SLOTS = 13;
+    // Dialog buttons 1000 and 1001 report as these offsets from the dialog id.
+    static constexpr int32_t DIALOG_BUTTON_1000_OFFSET = 2000;
+    static constexpr int32_t DIALOG_BUTTON_1001_OFFSET = 3000;
+
+    PavoAppBase();
+    ~PavoAppBase() override;
+    PavoAppBase(const PavoAppBase&) = delete;
+    PavoAppBase& operator=(const PavoAppBase&) = delete;
+
+    // ---- Dialog buttons become application buttons ----
+    void OnDialogButtonPressed(int32_t dialogId, int32_t buttonId) override;
+    void OnDialogButtonReleased(int32_t dialogId, int32_t buttonId) override;
+
+    // ---- Images ----
+    virtual void RestoreImages();
+    virtual void PurgeImages();
+    virtual MusicInterface* CreateMusicInterface(HWND window);
+    // A new image read from the file at `path` (the readers try their extensions), owned by the
+    // caller; null for an empty path or a file that reads nothing.
+    virtual Image* GetImage(const std::string& path, bool commit);
+    // Finds or creates the shared image (name, variant) and makes `result` hold it. The first
+    // lookup loads it ('!' names get a blank image that the caller fills); a lookup made while
+    // another thread loads the same entry waits for that image. Do not call it holding the
+    // display lock.
+    virtual SharedImageRef& LookupSharedImage(SharedImageRef& result, const std::string& name,
+                                              const std::string& variant, bool* created);
+    // Deletes the shared images nobody holds any more (once the purge flag is up).
+    void PurgeSharedImages();
+
+    // ---- Settings in the registry ----
+    virtual void LoadSettings();
+    virtual void SaveSettings();
+    bool RegistryRead(const std::string& name, DWORD& type, uint8_t* data, DWORD& length);
+    bool RegistryWrite(const std::string& name, DWORD type, const uint8_t* data, DWORD length);
+    bool RegistryReadInt(const std::string& name, int32_t& value);
+    bool RegistryReadBool(const std::string& name, bool& value);
+    bool RegistryWriteInt(const std::string& name, int32_t value);
+    bool RegistryWriteBool(const std::string& name, bool value);
+    bool RegistryWriteText(const std::string& name, const std::string& text);
+    void RegistryDeleteValue(const std::wstring& name);
+    // A volume 0..1 as the whole hundredths the registry keeps (rounded, so it reads back stable).
+    static int32_t StoredVolume(double volume);
+
+    // ---- Dialogs ----
+    virtual Dialog* CreateDialog(int32_t id, bool modal, const std::wstring& header, const std::wstring& lines,
+                                 const std::wstring& footer, int32_t buttonMode);
+    virtual Dialog* ShowDialog(int32_t id, bool modal, const std::wstring& header, const std::wstring& lines,
+                               const std::wstring& footer, int32_t buttonMode);
+    virtual Dialog* FindDialog(int32_t id);
+    virtual void OpenDialog(Dialog* dialog);
+    virtual void OpenDialog(int32_t id, Dialog* dialog);
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual bool CloseDialog(int32_t id);
+    virtual bool CloseDialog(int32_t id, bool removeFromWidgets, bool deleteDialog);
+    virtual int32_t CountDialogs();
+    virtual void ModalDialogOpened();
+    virtual void ModalDialogClosed();
+
+    // ---- Deferred deletion ----
+    // Queues a widget (already taken out of its parent) for deletion after the current update
+    // step at this loop depth. An object queued again keeps the outer (lower) depth.
+    virtual void DeleteWidgetLater(WidgetContainer* widget);
+    // Deletes every queued widget whose depth is at least the current loop depth.
+    void SweepDeferredDeletes();
+
+    // ---- Boxes and texts ----
+    virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT type);
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
+    virtual void ShowPopupText(const std::wstring& text);
+    virtual void ShowPopupText(const std::string& text);
+    virtual void LogScreenError(const std::string& text);
+    // Called around every system box; the window layer adds what full screen needs.
+    virtual void PrepareSystemBox();
+    virtual void FinishSystemBox();
+    std::wstring GetString(const std::string& id, const std::wstring& defaultText) const;
+    void SetString(const std::string& id, const std::wstring& text);
+
+    // ---- Web addresses and the clipboard ----
+    virtual bool OpenWebAddress(const std::string& address, bool quitAfterOpening);
+    virtual void OnWebAddressOpenFailed(const std::string& address);
+    virtual void OnWebAddressOpened(const std::string& address);
+    void PutClipboardText(const std::string& text);
+    std::string GetClipboardText();
+
+    // ---- Identity and diagnostics ----
+    virtual std::string ReadProductVersion(const std::string& path);
+    virtual std::string GetRuntimeInfoText();
+    virtual std::string GetExtraInfoText();
+
+    // ---- Command line ----
+    virtual void ReadCommandLine();
+    virtual void SplitCommandLine(const std::string& text);
+    virtual void ApplyCommandOption(const std::string& name, const std::string& value);
+    // A demo file name made absolute against the per-user data folder (drive and '/' names stay).
+    std::string MakeDemoPathAbsolute(const std::string& name) const;
+
+    // ---- Single instance, fatal ends ----
+    virtual void OnSecondInstance();
+    // Shows the resource manager's error text and ends the process with exit code 1.
+    [[noreturn]] void FatalResourceError(const std::string& errorText);
+    // Sets the shutdown flags (another thread only asks for it); saves the settings when loaded.
+    virtual void Shutdown();
+    virtual void ShutdownHook();
+
+    // ---- Cursors ----
+    virtual void SetCustomCursorsEnabled(bool enabled);
+    // Shows the cursor the cursor kind selects (WidgetHost).
+    void ApplyCursorImage() override;
+
+    // ---- ImageHost ----
+    void LockDisplay() override;
+    void UnlockDisplay() override;
+    std::set<MemoryImage*>& GetImageSet() override { return mImageSet; }
+    void SetPurgeSharedImages(bool purge) override { mPurgeSharedImagesFlag.store(purge); }
+    bool GetPurgeSharedImages() const override { return mPurgeSharedImagesFlag.load(); }
+    const uint8_t* GetSaturationTable() const override { return mSaturation; }
+    const NativeDisplay* GetNativeDisplay() const override;
+    bool DisplayDrawsIn3D() const override;
+    void ReleaseImageTextures(MemoryImage& image) override;
+    bool CopyTexturesToImage(MemoryImage& image) override;
+
+    // ---- WidgetHost ----
+    void SetCursorKind(int32_t kind) override { mCursorIndex = kind; }
+    int32_t GetCursorKind() const override { return mCursorIndex; }
+    WidgetManager* GetWidgetManager() override { return mWidgetManager; }
+
+    // ---- Identity ----
+    uint32_t mRandSeed = 0;
+    std::string mTitlePrefix;
+    std::string mCompanyName;
+    std::string mProductName = "Product";
+    std::wstring mTitle = L"PavoApp";
+    std::string mRegKey;
+    std::string mProgramFolder;
+    std::string mProductVersion;
+
+    // ---- Window ----
+    int32_t mPreferredX = -1;
+    int32_t mPreferredY = -1;
+    int32_t mWidth = 640;
+    int32_t mHeight = 480;
+    bool mWantWindowed = true;
+    bool mIsWindowed = true;
+    bool mForceFullscreen = false;
+    bool mFullscreenFailed = false;
+    bool mMainWindowHidden = false;
+    bool mAllowMaximize = false;
+    HWND mHWnd = nullptr;
+    HWND mInvisHWnd = nullptr;
+    bool mUnicodeClasses = false;
+    UINT mNotifyMessage = 0;
+    HANDLE mMutex = nullptr;
+    bool mOnlyOneInstance = true;
+    bool mScreenSaverMode = false;
+    bool mTabletPC = false;
+
+    // ---- Display settings ----
+    int32_t mFullscreenBits = 16;
+    int32_t mMinVidMemMB = 6;
+    int32_t mRecommendedVidMemMB = 14;
+    AspectRatio mWindowAspect{4, 3};
+    bool mEnableAspectFix = false;
+    bool mEnableStretch = false;
+    bool mAutoDetect3D = false;
+    bool mIs3DKnown = false;
+    bool mAllowPageFlip = true;
+    std::atomic<bool> mSystemBoxShowing{false};
+    bool mRefreshUnreliable = false;
+
+    // ---- Audio ----
+    double mMusicVolume = 0.85;
+    double mEffectsVolume = 0.85;
+    double mDemoSavedMusicVolume = 0.0;
+    double mDemoSavedEffectsVolume = 0.0;
+    int32_t mMuteCount = 0;
+    int32_t mAutoMuteCount = 0;
+    bool mDemoMuted = false;
+    bool mMuteOnLostFocus = true;
+    bool mSilentAudio = false;
+    bool mUseSecondMusicBackEnd = false;
+
+    // ---- Owned objects ----
+    WidgetManager* mWidgetManager = nullptr;
+    MusicInterface* mMusicInterface = nullptr;
+    std::map<int32_t, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+    std::set<MemoryImage*> mImageSet;
+    std::atomic<bool> mPurgeSharedImagesFlag{false};
+    HCURSOR mCustomCursors[2] = {nullptr, nullptr};
+    HTTPTransfer* mHTTPTransfer = nullptr;
+
+    // ---- Loop ----
+    int32_t mFrameTime = 10;
+    double mSpeedFactor = 1.0;
+    int32_t mRefreshRate = 100;
+    bool mRefreshPaced = false;
+    bool mUpdatedSinceDraw = true;
+    bool mWaitForVSync = false;
+    int32_t mUpdateCount = 0;
+    int32_t mDrawCount = 0;
+    int32_t mSleepCount = 0;
+    // Nested loop steps (modal loops nest); deferred deletes remember it.
+    int32_t mLoopDepth = 0;
+    DWORD mLastDrawTime = 0;
+    DWORD mNextDrawTime = 0;
+
+    // 512 bytes, entry i = min(i, 255).
+    uint8_t mSaturation[512];
+
+    // ---- Threads ----
+    bool mStartLoadingAtStart = true;
+    std::atomic<bool> mLoadingStarted{false};
+    std::atomic<bool> mLoadingDone{false};
+    bool mLoadingHandedOver = false;
+    bool mThrottleLoading = false;
+    std::atomic<bool> mShutdownRequested{false};
+    std::atomic<bool> mCursorThreadRunning{false};
+    std::atomic<int32_t> mLoadingTotal{0};
+    std::atomic<int32_t> mLoadingCount{0};
+    DWORD mConstructTick = 0;
+    DWORD mMainThreadId = 0;
+
+    // ---- State ----
+    bool mInitialized = false;
+    bool mInMainLoop = false;
+    std::atomic<bool> mShutdown{false};
+    bool mLeaveLoop = false;
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mWindowDisabled = false;
+    bool mHasFocus = true;
+    std::atomic<bool> mMouseInside{false};
+    bool mCustomCursorsEnabled = false;
+    int32_t mCursorIndex = 0;
+    // Counts ApplyCursorImage calls, so the cursor kind can be checked as applied.
+    int32_t mCursorApplyCount = 0;
+    HCURSOR mOverrideCursor = nullptr;
+    Image* mCursorImages[CURSOR_IMAGE_SLOTS] = {};
+    bool mVideoMemoryScreen = false;
+    bool mSettingsLoaded = false;
+    // "InProgress" was 0 at start: the previous run ended normally.
+    bool mLastRunEndedNormally = true;
+    bool mDeveloperMode = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    bool m3DChanged = false;
+    bool mCommandLineRead = false;
+
+    // ---- Demo ----
+    bool mRecording = false;
+    bool mPlaying = false;
+    bool mDemoEndedByClose = false;
+    std::string mDemoPrefix = "pavoapp";
+    std::string mDemoFileName = "pavoapp.dmo";
+
+    // ---- Web address request ----
+    bool mWebPending = false;
+    bool mWebQuitAfterOpening = false;
+    std::string mWebAddress;
+    DWORD mWebRequestTick = 0;
+
+    // ---- Modules loaded by name ----
+    HMODULE mVersionDll = nullptr;
+    HMODULE mDDrawDll = nullptr;
+    HMODULE mDSoundDll = nullptr;
+    HMODULE mUser32Dll = nullptr;
+    FARPROC mGetLastInputInfo = nullptr;
+
+protected:
+    // Builds "SOFTWARE\<key>" (one trailing separator dropped) and splits "subkey\value" at the
+    // first '\' (or the last, for deletes).
+    bool RegistryLocation(const std::string& name, bool splitAtLast, std::string& keyPath,
+                          std::string& valueName) const;
+
+    // The application's own lock, initialised and deleted but never entered.
+    CriticalSection mAppSection;
+
+private:
+    // Destruction: open dialogs, queued widgets, then the widget manager.
+    void ReleaseDialogsAndWidgets();
+
+    struct SharedImageSlot
+    {
+        SharedImage mShared;
+        // Guarded by mSharedLoadMutex: the first lookup is still loading the image.
+        bool mLoading = false;
+    };
+
+    std::map<std::string, std::wstring> mStrings;
+    // The display lock, until a display device brings its own.
+    std::recursive_mutex mDisplayLock;
+    std::map<std::pair<std::string, std::string>, SharedImageSlot> mSharedImages;
+    std::mutex mSharedLoadMutex;
+    std::condition_variable mSharedLoaded;
+    // Ordered by (loop depth, object); mDeferredDepth finds an object's entry.
+    std::set<std::pair<int32_t, WidgetContainer*>> mDeferredDeletes;
+    std::map<WidgetContainer*, int32_t> mDeferredDepth;
+
+    using GetFileVersionInfoSizeFn = DWORD (*)(LPCSTR, LPDWORD);
+    using GetFileVersionInfoFn = BOOL (*)(LPCSTR, DWORD, DWORD, LPVOID);
+    using VerQueryValueFn = BOOL (*)(LPCVOID, LPCSTR, LPVOID*, UINT*);
+    bool mVersionFunctionsResolved = false;
+    GetFileVersionInfoSizeFn mGetFileVersionInfoSize = nullptr;
+    GetFileVersionInfoFn mGetFileVersionInfo = nullptr;
+    VerQueryValueFn mVerQueryValue = nullptr;
+};
+
+extern PavoAppBase* gAppBase;
+
+// Writes the narrow text as a string value through the application's registry layer.
+bool WriteRegistryText(const std::string& name, const std::string& text);
+
+} // namespace Pavo

@@ -1,0 +1,7 @@
+#include "framework/widgets/BoardTransformerListener.h"
+
+namespace Pavo {
+
+void BoardTransformerListener::OnTransformEnded() {}
+
+} // namespace Pavo

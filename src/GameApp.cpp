@@ -1,0 +1,68 @@
+#include "src/GameApp.h"
+
+#include "platform/win32/Win32.h"
+
+namespace Pavo {
+
+GameApp* gGameApp = nullptr;
+
+GameApp::GameApp()
+{
+    mProductName = "Lanternmoor";
+    mProductVersion = "1.02";
+    mTitle = L"Lanternmoor: Tessaly's box";
+    mRegKey = "Brightleaf\\" + mProductName;
+    mMusicVolume = 0.5;
+    mEffectsVolume = 0.5;
+    mWidth = 1024;
+    mHeight = 768;
+    mRefreshPaced = true;
+    mAutoDetect3D = true;
+    mStartLoadingAtStart = false;
+    mWantWindowed = true;
+    mCustomCursorsEnabled = true;
+    mCustomCursorChoice = true;
+    srand(GetTickCount());
+    gGameApp = this;
+    srand(GetTickCount());
+}
+
+GameApp::~GameApp()
+{
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+void GameApp::LoadSettings()
+{
+    PavoAppBase::LoadSettings();
+    mCustomCursorChoice = mCustomCursorsEnabled;
+    int32_t value = 0;
+    if (RegistryReadInt("AmbientVolume", value))
+        mAmbientVolume = value / 100.0;
+}
+
+void GameApp::SaveSettings()
+{
+    bool momentary = mCustomCursorsEnabled;
+    mCustomCursorsEnabled = mCustomCursorChoice;
+    PavoAppBase::SaveSettings();
+    mCustomCursorsEnabled = momentary;
+    RegistryWriteInt("AmbientVolume", StoredVolume(mAmbientVolume));
+}
+
+void GameApp::ApplyCommandOption(const std::string& name, const std::string& value)
+{
+    if (name == "-split")
+        mRunSplit = true;
+    else
+        PavoAppBase::ApplyCommandOption(name, value);
+}
+
+void GameApp::SetCustomCursorsEnabled(bool enabled)
+{
+    mCustomCursorChoice = enabled;
+    PavoAppBase::SetCustomCursorsEnabled(enabled);
+}
+
+} // namespace Pavo

@@ -1,0 +1,211 @@
+#include "AppTestSupport.h"
+
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Pavo;
+
+namespace {
+
+class RegistryApp : public PavoAppBase
+{
+public:
+    RegistryApp() { mRegKey = "Brightleaf\\Test"; }
+};
+
+// Reads a value straight from the registry stand-in, without the application.
+bool ReadRaw(const std::string& key, const std::string& name, DWORD& type, std::string& data)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    char buffer[256];
+    DWORD size = sizeof buffer;
+    bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+              ERROR_SUCCESS;
+    RegCloseKey(handle);
+    if (ok)
+        data.assign(buffer, size);
+    return ok;
+}
+
+int32_t ReadRawInt(const std::string& key, const std::string& name)
+{
+    DWORD type = 0;
+    std::string data;
+    if (!ReadRaw(key, name, type, data) || type != REG_DWORD || data.size() != 4)
+        return -12345;
+    int32_t value = 0;
+    std::memcpy(&value, data.data(), 4);
+    return value;
+}
+
+void WriteRaw(const std::string& key, const std::string& name, DWORD type, const std::string& data)
+{
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                   static_cast<DWORD>(data.size()));
+    RegCloseKey(handle);
+}
+
+} // namespace
+
+TEST(AppRegistry, EmptyKeyTurnsTheLayerOff)
+{
+    AppScratch scratch;
+    PavoAppBase app; // the framework's key text is empty
+    app.mMusicVolume = 0.4;
+    app.LoadSettings();
+    EXPECT_TRUE(app.mSettingsLoaded);
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.4);
+    app.SaveSettings();
+    EXPECT_FALSE(app.RegistryWriteInt("X", 1));
+    EXPECT_FALSE(app.RegistryWriteText("Test3D\\RuntimeError", "x"));
+    int32_t value = 7;
+    EXPECT_FALSE(app.RegistryReadInt("X", value));
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(scratch.RegistryFiles().empty());
+    EXPECT_EQ(CountOf(scratch.Trace(), "registry"), 0);
+}
+
+TEST(AppRegistry, KeyPathAndSubkeyValues)
+{
+    AppScratch scratch;
+    RegistryApp app;
+    app.mRegKey = "Brightleaf\\Test\\"; // one trailing separator is dropped
+    EXPECT_TRUE(app.RegistryWriteInt("MusicVolume", 42));
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"), 42);
+
+    // "subkey\value" reaches the subkey, split at the first '\' for writes and reads.
+    EXPECT_TRUE(WriteRegistryText("Test3D\\RuntimeError", "DrawPrimitive failed"));
+    DWORD type = 0;
+    std::string data;
+    ASSERT_TRUE(ReadRaw("SOFTWARE\\Brightleaf\\Test\\Test3D", "RuntimeError", type, data));
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(data, std::string("DrawPrimitive failed", 21));
+    EXPECT_TRUE(app.RegistryWriteInt("A\\B\\C", 5));
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test\\A", "B\\C"), 5);
+    int32_t value = 0;
+    EXPECT_TRUE(app.RegistryReadInt("A\\B\\C", value));
+    EXPECT_EQ(value, 5);
+
+    // Deleting splits at the last '\'.
+    WriteRaw("SOFTWARE\\Brightleaf\\Test\\A\\B", "C", REG_DWORD, std::string("\x09\0\0\0", 4));
+    app.RegistryDeleteValue(L"A\\B\\C");
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test\\A\\B", "C"), -12345);
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test\\A", "B\\C"), 5);
+    app.RegistryDeleteValue(L"MusicVolume");
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"), -12345);
+}
+
+TEST(AppRegistry, ValuesOfAnotherTypeAreIgnored)
+{
+    AppScratch scratch;
+    RegistryApp app;
+    WriteRaw("SOFTWARE\\Brightleaf\\Test", "MusicVolume", REG_SZ, std::string("57\0", 3));
+    WriteRaw("SOFTWARE\\Brightleaf\\Test", "WaitForVSync", REG_BINARY, std::string("\x01\0\0\0", 4));
+    WriteRaw("SOFTWARE\\Brightleaf\\Test", "SfxVolume", REG_DWORD, std::string("\x21\0\0\0", 4));
+    app.mMusicVolume = 0.3;
+    app.LoadSettings();
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.3);
+    EXPECT_FALSE(app.mWaitForVSync);
+    EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.33);
+    bool flag = true;
+    EXPECT_FALSE(app.RegistryReadBool("MusicVolume", flag));
+    EXPECT_TRUE(flag);
+
+    // RegistryRead itself gives any type with its size.
+    uint8_t buffer[16];
+    DWORD type = 0;
+    DWORD length = sizeof buffer;
+    ASSERT_TRUE(app.RegistryRead("MusicVolume", type, buffer, length));
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(length, 3u);
+}
+
+TEST(AppRegistry, SettingsRoundTripAndTheRunIndicator)
+{
+    AppScratch scratch;
+    {
+        RegistryApp app;
+        app.mMusicVolume = 0.25;
+        app.mEffectsVolume = 1.0;
+        app.mWantWindowed = false;
+        app.mPreferredX = 120;
+        app.mPreferredY = -1;
+        app.mCustomCursorsEnabled = true;
+        app.mWaitForVSync = true;
+        app.mMuteCount = 2;
+        app.mAutoMuteCount = 1;
+        app.LoadSettings(); // nothing stored yet: nothing changes, InProgress becomes 1
+        EXPECT_TRUE(app.mLastRunEndedNormally);
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "InProgress"), 1);
+        EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.25);
+        app.SaveSettings();
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "InProgress"), 0);
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "ScreenMode"), 1);
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Muted"), 1);
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"), 25);
+    }
+    {
+        RegistryApp app;
+        app.LoadSettings();
+        EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.25);
+        EXPECT_DOUBLE_EQ(app.mEffectsVolume, 1.0);
+        EXPECT_FALSE(app.mWantWindowed);
+        EXPECT_EQ(app.mPreferredX, 120);
+        EXPECT_EQ(app.mPreferredY, -1);
+        EXPECT_TRUE(app.mCustomCursorsEnabled);
+        EXPECT_GE(app.mCursorApplyCount, 1); // the cursor was applied with the stored choice
+        EXPECT_TRUE(app.mWaitForVSync);
+        EXPECT_EQ(app.mMuteCount, 1);
+        EXPECT_TRUE(app.mLastRunEndedNormally);
+        // This run never saves: the next one sees that it did not end normally.
+    }
+    {
+        RegistryApp app;
+        app.mScreenSaverMode = true; // a screen saver leaves the indicator alone
+        app.LoadSettings();
+        EXPECT_FALSE(app.mLastRunEndedNormally);
+    }
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "InProgress"), 1);
+}
+
+TEST(AppRegistry, KeyTextCanBeReplacedFromTheTextTable)
+{
+    AppScratch scratch;
+    RegistryApp app;
+    app.SetString("RegistryKey", L"Other\\Place");
+    app.LoadSettings();
+    EXPECT_EQ(app.mRegKey, "Other\\Place");
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Other\\Place", "InProgress"), 1);
+}
+
+TEST(AppRegistry, VolumesStayPutOverManySaves)
+{
+    AppScratch scratch;
+    for (double volume : {0.29, 0.57, 0.58, 0.01, 0.99, 1.0, 0.0, 0.3}) {
+        {
+            RegistryApp app;
+            app.mMusicVolume = volume;
+            app.mEffectsVolume = volume;
+            app.SaveSettings();
+        }
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            RegistryApp app;
+            app.LoadSettings();
+            EXPECT_DOUBLE_EQ(app.mMusicVolume, volume) << volume << " cycle " << cycle;
+            EXPECT_DOUBLE_EQ(app.mEffectsVolume, volume) << volume << " cycle " << cycle;
+            app.SaveSettings();
+        }
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"), static_cast<int32_t>(volume * 100 + 0.5));
+    }
+    EXPECT_EQ(PavoAppBase::StoredVolume(0.57), 57);
+    EXPECT_EQ(PavoAppBase::StoredVolume(0.29), 29);
+}

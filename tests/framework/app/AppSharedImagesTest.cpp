@@ -1,0 +1,147 @@
+#include "AppTestSupport.h"
+
+#include "framework/images/MemoryImage.h"
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace Pavo;
+
+namespace {
+
+// GetImage blocks until the test lets it finish, like a slow decode on the loading thread.
+class SlowImageApp : public PavoAppBase
+{
+public:
+    Image* GetImage(const std::string& path, bool) override
+    {
+        ++loads;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        auto* image = new MemoryImage(this);
+        image->CreateBlank(2, 3);
+        image->mFilePath = path;
+        return image;
+    }
+    void WaitStarted()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    std::atomic<int> loads{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+};
+
+} // namespace
+
+TEST(AppSharedImages, SecondLookupWaitsForTheFirstLoad)
+{
+    AppScratch scratch;
+    SlowImageApp app;
+    SharedImageRef first;
+    SharedImageRef second;
+    bool firstCreated = false;
+    bool secondCreated = true;
+    std::atomic<bool> secondDone{false};
+
+    std::thread loader([&] { app.LookupSharedImage(first, "images/tree", "", &firstCreated); });
+    app.WaitStarted();
+    std::thread waiter([&] {
+        app.LookupSharedImage(second, "images/tree", "", &secondCreated);
+        secondDone = true;
+    });
+    // The display lock is free while the first lookup loads: drawing goes on.
+    {
+        DisplayLock lock(&app);
+        EXPECT_FALSE(secondDone);
+    }
+    app.Release();
+    loader.join();
+    waiter.join();
+
+    EXPECT_TRUE(firstCreated);
+    EXPECT_FALSE(secondCreated);
+    ASSERT_NE(first.GetImage(), nullptr);
+    EXPECT_EQ(second.GetImage(), first.GetImage());
+    EXPECT_EQ(first.GetImage()->mFilePath, "images/tree");
+    EXPECT_EQ(first.mSharedImage->mRefCount.load(), 2);
+    EXPECT_EQ(app.loads.load(), 1);
+}
+
+TEST(AppSharedImages, CountedLoadedOncePurgedWhenUnused)
+{
+    AppScratch scratch;
+    SlowImageApp app;
+    app.Release();
+    {
+        SharedImageRef a;
+        SharedImageRef b;
+        bool created = false;
+        app.LookupSharedImage(a, "images/rock", "", &created);
+        EXPECT_TRUE(created);
+        app.LookupSharedImage(b, "images/rock", "", &created);
+        EXPECT_FALSE(created);
+        EXPECT_EQ(a.GetImage(), b.GetImage());
+        EXPECT_EQ(a.mSharedImage->mRefCount.load(), 2);
+        EXPECT_EQ(app.loads.load(), 1);
+
+        // Another variant is another entry.
+        SharedImageRef c;
+        app.LookupSharedImage(c, "images/rock", "small", nullptr);
+        EXPECT_NE(c.GetImage(), a.GetImage());
+        EXPECT_EQ(app.loads.load(), 2);
+
+        // A name starting with '!' is a blank image for the caller to fill; nothing is read.
+        SharedImageRef blank;
+        app.LookupSharedImage(blank, "!scratch", "", &created);
+        EXPECT_TRUE(created);
+        ASSERT_NE(blank.GetImage(), nullptr);
+        EXPECT_EQ(blank.GetImage()->GetWidth(), 0);
+        EXPECT_EQ(app.loads.load(), 2);
+
+        // Nothing is purged while every entry is held.
+        app.PurgeSharedImages();
+        EXPECT_EQ(app.GetImageSet().size(), 3u);
+    }
+    EXPECT_TRUE(app.GetPurgeSharedImages());
+    app.PurgeSharedImages();
+    EXPECT_FALSE(app.GetPurgeSharedImages());
+    EXPECT_TRUE(app.GetImageSet().empty());
+
+    // After the purge the name loads afresh.
+    SharedImageRef again;
+    bool created = false;
+    app.LookupSharedImage(again, "images/rock", "", &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(app.loads.load(), 3);
+}
+
+TEST(AppSharedImages, GetImageReadsFilesOrGivesNone)
+{
+    AppScratch scratch;
+    PavoAppBase app;
+    EXPECT_EQ(app.GetImage("", true), nullptr);
+    EXPECT_EQ(app.GetImage("no/such/picture", true), nullptr);
+    scratch.Write("broken.png", "not a png at all");
+    EXPECT_EQ(app.GetImage("broken", true), nullptr);
+    EXPECT_TRUE(app.GetImageSet().empty());
+}
