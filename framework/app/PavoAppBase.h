@@ -134,8 +134,6 @@ public:
     virtual bool OpenWebAddress(const std::string& address, bool quitAfterOpening);
     virtual void OnWebAddressOpenFailed(const std::string& address);
     virtual void OnWebAddressOpened(const std::string& address);
-    void PutClipboardText(const std::string& text);
-    std::string GetClipboardText();
 
     // ---- Identity and diagnostics ----
     virtual std::string ReadProductVersion(const std::string& path);
@@ -150,7 +148,6 @@ public:
     std::string MakeDemoPathAbsolute(const std::string& name) const;
 
     // ---- Single instance, fatal ends ----
-    virtual void OnSecondInstance();
     // Shows the resource manager's error text and ends the process with exit code 1.
     [[noreturn]] void FatalResourceError(const std::string& errorText);
     // Sets the shutdown flags (another thread only asks for it); saves the settings when loaded.

@@ -62,11 +62,14 @@ TEST(AppSharedImages, SecondLookupWaitsForTheFirstLoad)
     bool firstCreated = false;
     bool secondCreated = true;
     std::atomic<bool> secondDone{false};
+    Image* secondImage = nullptr;
 
     std::thread loader([&] { app.LookupSharedImage(first, "images/tree", "", &firstCreated); });
     app.WaitStarted();
     std::thread waiter([&] {
         app.LookupSharedImage(second, "images/tree", "", &secondCreated);
+        // What the caller sees at once, before anything else can store the image.
+        secondImage = second.GetImage();
         secondDone = true;
     });
     // The display lock is free while the first lookup loads: drawing goes on.
@@ -81,7 +84,7 @@ TEST(AppSharedImages, SecondLookupWaitsForTheFirstLoad)
     EXPECT_TRUE(firstCreated);
     EXPECT_FALSE(secondCreated);
     ASSERT_NE(first.GetImage(), nullptr);
-    EXPECT_EQ(second.GetImage(), first.GetImage());
+    EXPECT_EQ(secondImage, first.GetImage());
     EXPECT_EQ(first.GetImage()->mFilePath, "images/tree");
     EXPECT_EQ(first.mSharedImage->mRefCount.load(), 2);
     EXPECT_EQ(app.loads.load(), 1);

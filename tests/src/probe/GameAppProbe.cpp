@@ -1,0 +1,59 @@
+// A small program around GameApp for tests that need a real process: it reads its own command
+// line, then follows commands from standard input, one per line, printing what it finds.
+//   load                 LoadSettings, then print the settings
+//   music|sfx|ambient V  set a volume;  cursors 0|1  the player's custom-cursor choice
+//   windowed 0|1, pos X Y
+//   save                 SaveSettings
+//   box TEXT, popup TEXT a message box, the fatal popup
+#include "src/GameApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+using namespace Pavo;
+
+int main()
+{
+    GameApp app;
+    app.ReadCommandLine();
+    std::printf("demo=%s playing=%d recording=%d screensaver=%d split=%d folder=%s\n", app.mDemoFileName.c_str(),
+                app.mPlaying, app.mRecording, app.mScreenSaverMode, app.mRunSplit, app.mProgramFolder.c_str());
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string command;
+        in >> command;
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        if (command == "load") {
+            app.LoadSettings();
+            std::printf("music=%g sfx=%g ambient=%g windowed=%d x=%d y=%d cursors=%d vsync=%d lastrun=%d\n",
+                        app.mMusicVolume, app.mEffectsVolume, app.mAmbientVolume, app.mWantWindowed, app.mPreferredX,
+                        app.mPreferredY, app.mCustomCursorChoice, app.mWaitForVSync, app.mLastRunEndedNormally);
+        } else if (command == "music") {
+            app.mMusicVolume = std::atof(rest.c_str());
+        } else if (command == "sfx") {
+            app.mEffectsVolume = std::atof(rest.c_str());
+        } else if (command == "ambient") {
+            app.mAmbientVolume = std::atof(rest.c_str());
+        } else if (command == "cursors") {
+            app.SetCustomCursorsEnabled(rest == "1");
+        } else if (command == "windowed") {
+            app.mWantWindowed = rest == "1";
+        } else if (command == "pos") {
+            std::istringstream xy(rest);
+            xy >> app.mPreferredX >> app.mPreferredY;
+        } else if (command == "save") {
+            app.SaveSettings();
+        } else if (command == "box") {
+            std::printf("box=%d\n", app.ShowMessageBox(rest, std::string("Probe"), 0));
+        } else if (command == "popup") {
+            app.ShowPopupText(rest);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
