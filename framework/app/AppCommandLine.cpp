@@ -102,22 +102,25 @@ std::string PavoAppBase::MakeDemoPathAbsolute(const std::string& name) const
     return WideToAnsiText(GetUserDataFolder()) + name;
 }
 
+std::string PavoAppBase::CommandLineParameters(const std::string& commandLine)
+{
+    size_t pathEnd = 0;
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        pathEnd = commandLine.find('"', 1);
+        if (pathEnd == std::string::npos)
+            return std::string(); // no closing quote: no parameters
+    }
+    size_t blank = commandLine.find(' ', pathEnd);
+    return blank == std::string::npos ? std::string() : commandLine.substr(blank + 1);
+}
+
 void PavoAppBase::ReadCommandLine()
 {
     mCommandLineRead = true;
     const char* commandLine = GetCommandLineA();
-    std::string text = commandLine ? commandLine : "";
-
-    size_t pathEnd = 0;
-    if (!text.empty() && text[0] == '"') {
-        pathEnd = text.find('"', 1);
-        if (pathEnd == std::string::npos)
-            return; // no closing quote: no parameters
-    }
-    size_t blank = text.find(' ', pathEnd);
-    if (blank == std::string::npos)
-        return;
-    SplitCommandLine(text.substr(blank + 1));
+    std::string parameters = CommandLineParameters(commandLine ? commandLine : "");
+    if (!parameters.empty())
+        SplitCommandLine(parameters);
 }
 
 void PavoAppBase::SplitCommandLine(const std::string& text)

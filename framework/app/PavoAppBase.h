@@ -142,6 +142,8 @@ public:
 
     // ---- Command line ----
     virtual void ReadCommandLine();
+    // What follows the program path (quoted or not) and the blank after it; empty when nothing does.
+    static std::string CommandLineParameters(const std::string& commandLine);
     virtual void SplitCommandLine(const std::string& text);
     virtual void ApplyCommandOption(const std::string& name, const std::string& value);
     // A demo file name made absolute against the per-user data folder (drive and '/' names stay).

@@ -63,6 +63,29 @@ TEST(AppCommandLine, SplittingIntoParameters)
     }
 }
 
+TEST(AppCommandLine, TheProgramPathIsSkipped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"c:\\games\\lantern moor.exe\" -play -record", "-play -record"},
+        {"\"c:\\games\\lanternmoor.exe\"", ""},
+        {"\"c:\\games\\lanternmoor.exe\"  -play", " -play"},
+        {"\"unclosed path -play", ""},
+        {"c:\\games\\lanternmoor.exe -screensaver", "-screensaver"},
+        {"lanternmoor.exe", ""},
+        {"", ""},
+        {"\"/opt/lanternmoor\"x -play", "-play"}, // the blank after the closing quote
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PavoAppBase::CommandLineParameters(c.first), c.second) << c.first;
+
+    // Reading the real command line sets its flag even when nothing follows the path.
+    AppScratch scratch;
+    OptionRecorder app;
+    EXPECT_FALSE(app.mCommandLineRead);
+    app.ReadCommandLine();
+    EXPECT_TRUE(app.mCommandLineRead);
+}
+
 TEST(AppCommandLine, NumbersSaturateAndNonNumbersReadAsZero)
 {
     const std::pair<const char*, int32_t> cases[] = {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -142,6 +144,19 @@ TEST(AppSharedImages, GetImageReadsFilesOrGivesNone)
 {
     AppScratch scratch;
     PavoAppBase app;
+    // A real file made by ImageMagick, named without its extension as callers name images.
+    ASSERT_EQ(std::system("convert -size 3x2 xc:'#40a0c0' pic.png"), 0);
+    std::unique_ptr<Image> image(app.GetImage("pic", true));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 3);
+    EXPECT_EQ(image->GetHeight(), 2);
+    EXPECT_EQ(image->mFilePath, "pic");
+    auto* pixels = dynamic_cast<MemoryImage*>(image.get());
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->GetPixelAt(2, 1), 0xFF40A0C0u);
+    EXPECT_EQ(app.GetImageSet().count(pixels), 1u);
+    image.reset();
+
     EXPECT_EQ(app.GetImage("", true), nullptr);
     EXPECT_EQ(app.GetImage("no/such/picture", true), nullptr);
     scratch.Write("broken.png", "not a png at all");
