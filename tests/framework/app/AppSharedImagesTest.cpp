@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "framework/images/MemoryImage.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,47 @@ TEST(AppSharedImages, GetImageReadsFilesOrGivesNone)
     scratch.Write("broken.png", "not a png at all");
     EXPECT_EQ(app.GetImage("broken", true), nullptr);
     EXPECT_TRUE(app.GetImageSet().empty());
+}
+
+TEST(AppImages, PurgeAndRestoreWalkEveryRegisteredImage)
+{
+    AppScratch scratch;
+    PavoAppBase app;
+    MemoryImage a;
+    MemoryImage b;
+    for (MemoryImage* image : {&a, &b}) {
+        const uint32_t pixels[4] = {0xFF102030u, 0x80405060u, 0x00000000u, 0xFF102030u};
+        image->SetPixels(pixels, 2, 2, true);
+        ASSERT_NE(image->GetPremultipliedPixels(nullptr), nullptr);
+        ASSERT_NE(image->GetAlphaRunTable(), nullptr);
+    }
+    // After a display change every image drops what was derived for the old display.
+    app.PurgeImages();
+    for (MemoryImage* image : {&a, &b}) {
+        EXPECT_EQ(image->mNativeAlpha, nullptr);
+        EXPECT_EQ(image->mRLAlpha, nullptr);
+        EXPECT_NE(image->mBits, nullptr);
+    }
+    // Restoring commits each image again: a palettised one palettises anew.
+    a.mPalettize = true;
+    app.RestoreImages();
+    EXPECT_TRUE(a.IsPalettized());
+    EXPECT_FALSE(b.IsPalettized());
+}
+
+TEST(AppImages, CursorKindsFromTheWidgetsAreRecordedAndApplied)
+{
+    AppScratch scratch;
+    PavoAppBase app;
+    WidgetHost* host = GetWidgetHost();
+    ASSERT_EQ(host, &app);
+    int32_t applied = app.mCursorApplyCount;
+    host->SetCursorKind(CURSOR_TEXT);
+    host->ApplyCursorImage();
+    EXPECT_EQ(app.mCursorIndex, CURSOR_TEXT);
+    EXPECT_EQ(host->GetCursorKind(), CURSOR_TEXT);
+    EXPECT_EQ(app.mCursorApplyCount, applied + 1);
+    app.SetCustomCursorsEnabled(true);
+    EXPECT_TRUE(app.mCustomCursorsEnabled);
+    EXPECT_EQ(app.mCursorApplyCount, applied + 2);
 }
