@@ -120,9 +120,22 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
         const int32_t ih = static_cast<int32_t>(height);
         const Rect dest(static_cast<int32_t>(g->mTransX + static_cast<float>(static_cast<int32_t>(left))),
                         static_cast<int32_t>(g->mTransY + static_cast<float>(static_cast<int32_t>(glyphTop))), iw, ih);
-        const bool fast = g->mFastStretch || (memoryDest && iw == glyph.mWidth && ih == glyph.mHeight);
-        g->mDestImage->BlitImageStretched(page, dest, Rect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight),
-                                          g->mClipRect, color, g->mDrawMode, fast);
+        const Rect glyphRect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight);
+        const bool unscaled = iw == glyph.mWidth && ih == glyph.mHeight;
+        if (memoryDest && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
+            // At 1:1 the nearest stretch is the plain tinted blit of the visible part, without the
+            // per-pixel source stepping.
+            const Rect visible = Rect::Intersect(dest, g->mClipRect);
+            if (visible.mWidth > 0 && visible.mHeight > 0)
+                g->mDestImage->BlitImage(page, visible.mX,
+                                         visible.mY,
+                                         Rect(glyph.mX + visible.mX - dest.mX, glyph.mY + visible.mY - dest.mY,
+                                              visible.mWidth, visible.mHeight),
+                                         color, g->mDrawMode);
+            continue;
+        }
+        const bool fast = g->mFastStretch || (memoryDest && unscaled);
+        g->mDestImage->BlitImageStretched(page, dest, glyphRect, g->mClipRect, color, g->mDrawMode, fast);
     }
 }
 

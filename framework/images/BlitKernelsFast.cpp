@@ -147,9 +147,10 @@ struct Colorizer
     Rgba c;
     bool grey;
     __m128i krb, kg, ka;
+    const uint16_t* blend; // OverBlendTable, looked up once per call rather than per pixel
 
     // Cheap to make: small glyph blits make one per call.
-    explicit Colorizer(const Rgba& colour) : c(colour), grey(colour.IsGrey())
+    explicit Colorizer(const Rgba& colour) : c(colour), grey(colour.IsGrey()), blend(OverBlendTable())
     {
         krb = _mm_set1_epi32(static_cast<int>(c.r << 16 | c.b));
         kg = _mm_set1_epi32(static_cast<int>(c.g));
@@ -161,7 +162,9 @@ struct Colorizer
         const uint32_t x = c.a * A(sp), s = (x + 1 + (x >> 8)) >> 8; // kA * sa / 255
         if (s == 0)
             return;
-        const uint32_t e = OverBlendTable()[A(dp) << 8 | s];
+        // Over an opaque pixel (the usual case for text) the weights are h = 255, l = s.
+        const uint32_t da = A(dp);
+        const uint32_t e = da == 255 ? (255u << 8 | s) : blend[da << 8 | s];
         const uint32_t h = e >> 8, l = e & 0xFF;
         const uint32_t sr = R(sp), sg = G(sp), sb = B(sp);
         const uint32_t dr = R(dp), dg = G(dp), db = B(dp);

@@ -208,6 +208,26 @@ protected:
             previous = static_cast<int32_t>(wc);
         }
     }
+    void DrawStretchedReference(MemoryImage& dest, BMFont& font, const std::wstring& text, int32_t x,
+                                int32_t baseline, const Color& color)
+    {
+        const BMFontDescriptor& d = font.GetDescriptor();
+        int32_t pen = x;
+        int32_t previous = 0;
+        for (wchar_t wc : text) {
+            const BMFontChar& c = d.mChars.at(static_cast<int32_t>(wc));
+            const auto k = c.mKerning.find(previous);
+            const int32_t kerning = previous != 0 && k != c.mKerning.end() ? k->second : 0;
+            if (c.mWidth > 0 && c.mHeight > 0)
+                dest.BlitImageStretched(font.GetPages()[static_cast<size_t>(c.mPage)],
+                                        Rect(pen + c.mXOffset + kerning, baseline - d.mBase + c.mYOffset, c.mWidth,
+                                             c.mHeight),
+                                        Rect(c.mX, c.mY, c.mWidth, c.mHeight), Rect(0, 0, dest.mWidth, dest.mHeight),
+                                        color, 0, true);
+            pen += c.mXAdvance + kerning;
+            previous = static_cast<int32_t>(wc);
+        }
+    }
 };
 
 } // namespace
@@ -237,6 +257,13 @@ TEST_F(GeneratedFontTest, ColouredTextMatchesTheGlyphImagesPlacedByTheDescriptor
         reference.CreateBlank(400, 40);
         DrawReference(reference, font, pages, text, 3, 28, color);
         EXPECT_EQ(PixelsOf(drawn), PixelsOf(reference)) << name;
+
+        // The straightforward way the unscaled glyphs stand for: each one through the nearest-pixel
+        // stretch at 1:1 with the text colour. The blit the font takes must match it bit for bit.
+        MemoryImage stretched(&host);
+        stretched.CreateBlank(400, 40);
+        DrawStretchedReference(stretched, font, text, 3, 28, color);
+        EXPECT_EQ(PixelsOf(drawn), PixelsOf(stretched)) << name;
 
         // The colour is really there: the inside of a glyph is opaque white tinted by the colour.
         MemoryImage white(&host);
