@@ -1,5 +1,6 @@
 #include "framework/graphics/BMFont.h"
 
+#include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
@@ -17,6 +18,9 @@ namespace {
 
 Image* LoadPageImage(const std::string& path)
 {
+    // The application's own loader once it exists (committed, registered with its image set).
+    if (gAppBase)
+        return gAppBase->GetImage(path, true);
     std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImage(path.c_str(), true));
     if (!decoded || !decoded->mBits)
         return nullptr;

@@ -56,8 +56,8 @@ struct BMFontDescriptor
 // Loads one page image by its path through the file layer; null when it cannot be read. The
 // caller owns the image.
 using BMFontPageLoader = Image* (*)(const std::string& path);
-// Replaces the page loader (null: back to the built-in one, which decodes the file into a memory
-// image registered with the image host).
+// Replaces the page loader (null: back to the built-in one: the application's GetImage (path, commit)
+// when there is an application, else the file decoded into a memory image of the image host).
 void SetBMFontPageLoader(BMFontPageLoader loader);
 
 class BMFont : public Font

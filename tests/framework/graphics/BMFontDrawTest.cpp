@@ -2,6 +2,8 @@
 // drawn with fonts generated from DejaVu Sans.
 #include "RecordingImage.h"
 
+#include "framework/app/AppTestSupport.h"
+#include "framework/app/PavoAppBase.h"
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/ImageHost.h"
@@ -303,4 +305,37 @@ TEST_F(GeneratedFontTest, PagesLoadFromAPakArchive)
     for (Image* page : font.GetPages())
         ASSERT_NE(page, nullptr);
     EXPECT_EQ(font.GetPages()[0]->mWidth, 64);
+}
+
+namespace {
+
+// Records the pages the font asks the application for.
+class PageRecordingApp : public PavoAppBase
+{
+public:
+    std::vector<std::pair<std::string, bool>> mAsked;
+    Image* GetImage(const std::string& path, bool commit) override
+    {
+        mAsked.emplace_back(path, commit);
+        return PavoAppBase::GetImage(path, commit);
+    }
+};
+
+} // namespace
+
+TEST(BMFontAppTest, PagesComeFromTheApplicationWhenThereIsOne)
+{
+    AppScratch scratch;
+    const std::string dir = PAVO_TEST_FONTS;
+    std::filesystem::create_directories("fonts");
+    for (const auto& file : std::filesystem::directory_iterator(dir))
+        if (file.path().filename().string().rfind("paged12", 0) == 0)
+            std::filesystem::copy_file(file.path(), "fonts/" + file.path().filename().string());
+    PageRecordingApp app;
+    BMFont font("fonts\\paged12.txt");
+    ASSERT_FALSE(app.mAsked.empty());
+    EXPECT_EQ(app.mAsked.size(), font.GetPages().size());
+    EXPECT_EQ(app.mAsked[0], std::make_pair(std::string("fonts\\paged12_0.png"), true));
+    for (Image* page : font.GetPages())
+        EXPECT_NE(page, nullptr);
 }
