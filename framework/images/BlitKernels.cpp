@@ -727,9 +727,10 @@ bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int l
     } else if (du >= 1) {
         if ((u >> 16) >= W - 1)
             return false;
-        int64_t t = (0x10000 - u) / du;
-        if (t > 0)
-            s = t;
+        // The first column whose source position is not left of the rectangle: a position
+        // exactly on a pixel (u = 0) is inside, so a whole-pixel start keeps its first column.
+        if (u < 0)
+            s = (du - 1 - u) / du;
         e = std::min(e, (w16 - u - 0x17FFF) / du);
     } else if (!(u >= 0 && u < w16 - 0x10000)) {
         return false;
@@ -742,7 +743,8 @@ bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int l
     } else if (dv >= 1) {
         if ((v >> 16) >= H - 1)
             return false;
-        s = std::max(s, (0x10000 - v) / dv);
+        if (v < 0)
+            s = std::max(s, (dv - 1 - v) / dv);
         e = std::min(e, (h16 - v - 0x17FFF) / dv);
     } else if (!(v >= 0 && v < h16 - 0x10000)) {
         return false;

@@ -47,9 +47,9 @@ TEST(RotateKernel, AngleZeroAtIntegerPosition)
             for (int x = 0; x < 5; ++x) {
                 // Only the top-left texel weighs in (fx = fy = 1), with weight 254 of 255: written
                 // opaque (A > 250) with (c * 254) >> 8. The limits leave out the last row and
-                // column, and at an exact integer start also the first column.
+                // column only; the first column and row are kept.
                 const uint32_t p = src.At(x, y);
-                const uint32_t want = x >= 1 && x <= 3 && y <= 2
+                const uint32_t want = x <= 3 && y <= 2
                                           ? 0xFF000000u | (((p >> 16 & 0xFF) * 254) >> 8) << 16 |
                                                 (((p >> 8 & 0xFF) * 254) >> 8) << 8 |
                                                 (((p & 0xFF) * 254) >> 8)
