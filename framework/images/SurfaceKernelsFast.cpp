@@ -1,0 +1,565 @@
+// Fast surface kernels: the same integer results as SurfaceKernels.cpp with SSE2, four 32-bit or
+// eight 16-bit pixels at a time.
+//
+// Every formula there works channel by channel: the 32-bit kernels multiply the 0x00FF00FF and
+// 0x0000FF00 parts of a pixel and the packed 16-bit ones spread 5-6-5 / 5-5-5 over 32 bits, and
+// in both the products of one channel never reach the next one for the values a premultiplied
+// source can hold. So here each channel gets its own 16-bit lane and the result is the same. The
+// saturation tables are the display's, entry i = min(i, top), which the lanes compute directly.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/images/SurfaceKernels.h"
+#include "framework/images/SurfaceKernelsDetail.h"
+#include "framework/images/SurfacePixels.h"
+#include "framework/images/SurfaceRotateDetail.h"
+
+namespace Pavo::Surface {
+
+using Detail::Block;
+
+namespace {
+
+inline __m128i Load(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+inline void Store(void* p, __m128i v)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+
+const __m128i kRB = _mm_set1_epi32(0x00FF00FF);
+const __m128i kG = _mm_set1_epi32(0x0000FF00);
+const __m128i kColour = _mm_set1_epi32(0x00FFFFFF);
+
+// x / 255 in 16-bit lanes, exact for x <= 65025.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// The weight of each 32-bit lane copied into both of its 16-bit halves.
+inline __m128i Both(__m128i w)
+{
+    return _mm_or_si128(w, _mm_slli_epi32(w, 16));
+}
+
+// The colour's per-call terms, in lane form.
+struct Lanes
+{
+    ColourTerms t;
+    __m128i a16;       // colour alpha in every 16-bit lane
+    __m128i krb, kg;   // 32-bit: red/blue terms in their lanes, green in the low lane
+    __m128i kField[3]; // 16-bit: the term of the top, middle and low field
+    __m128i k5;        // packed grey: k >> 3
+    Lanes(const Format& f, const Rgba& c) : t(c)
+    {
+        a16 = _mm_set1_epi16(static_cast<short>(c.a));
+        // 32-bit: the channel in bits 16-23 takes the high lane.
+        const bool redHigh = f.mask[0] == 0xFF0000;
+        krb = _mm_set1_epi32(static_cast<int>(t.k[redHigh ? 0 : 2] << 16 | t.k[redHigh ? 2 : 0]));
+        kg = _mm_set1_epi32(static_cast<int>(t.k[1]));
+        const bool redTop = f.mask[0] > f.mask[2];
+        kField[0] = _mm_set1_epi16(static_cast<short>(t.k[redTop ? 0 : 2]));
+        kField[1] = _mm_set1_epi16(static_cast<short>(t.k[1]));
+        kField[2] = _mm_set1_epi16(static_cast<short>(t.k[redTop ? 2 : 0]));
+        k5 = _mm_set1_epi16(static_cast<short>(t.k[0] >> 3));
+    }
+};
+
+// ---- 32-bit, four pixels ----
+
+inline __m128i Over4(__m128i d, __m128i p)
+{
+    const __m128i w = Both(_mm_sub_epi32(_mm_set1_epi32(256), _mm_srli_epi32(p, 24)));
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, kRB), w), 8);
+    const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(d, 8), w), kG);
+    return _mm_add_epi32(_mm_or_si128(rb, g), p);
+}
+
+// W = 256 - a * A / 255 per pixel; 0 for an opaque pixel under an opaque colour (that form has
+// no destination term).
+inline __m128i TintWeight4(__m128i p, const Lanes& l)
+{
+    const __m128i a = _mm_srli_epi32(p, 24);
+    __m128i w = _mm_sub_epi16(_mm_set1_epi32(256), Div255(_mm_mullo_epi16(a, l.a16)));
+    w = _mm_and_si128(w, _mm_set1_epi32(0xFFFF));
+    if (l.t.a == 255)
+        w = _mm_andnot_si128(_mm_cmpeq_epi32(a, _mm_set1_epi32(255)), w);
+    return Both(w);
+}
+
+// Tint, and grey (the same per-channel sums with equal terms).
+inline __m128i Tint4(__m128i d, __m128i p, const Lanes& l)
+{
+    const __m128i w = TintWeight4(p, l);
+    const __m128i rb = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, kRB), w), _mm_mullo_epi16(_mm_and_si128(p, kRB), l.krb)), 8);
+    const __m128i g = _mm_and_si128(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), w), _mm_mullo_epi16(_mm_srli_epi16(p, 8), l.kg)), kG);
+    return _mm_or_si128(rb, g);
+}
+
+inline __m128i Add4(__m128i d, __m128i p)
+{
+    return _mm_adds_epu8(_mm_and_si128(d, kColour), _mm_and_si128(p, kColour));
+}
+
+inline __m128i AddTint4(__m128i d, __m128i p, const Lanes& l)
+{
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, kRB), l.krb), 8);
+    const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(p, 8), l.kg), kG);
+    return _mm_adds_epu8(_mm_and_si128(d, kColour), _mm_or_si128(rb, g));
+}
+
+// ---- 16-bit packed layouts, eight pixels: fields top (11 or 10), middle (5), low (0) ----
+
+template <Layout L> struct Fields
+{
+    static constexpr int kTop = L == Layout::Packed565 ? 11 : 10;
+    static constexpr short kMidMax = L == Layout::Packed565 ? 63 : 31;
+    __m128i f[3];
+    explicit Fields(__m128i v)
+    {
+        f[0] = _mm_and_si128(_mm_srli_epi16(v, kTop), _mm_set1_epi16(31));
+        f[1] = _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(kMidMax));
+        f[2] = _mm_and_si128(v, _mm_set1_epi16(31));
+    }
+    static __m128i Max(int i) { return _mm_set1_epi16(i == 1 ? kMidMax : 31); }
+    static __m128i Join(__m128i top, __m128i mid, __m128i low)
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(top, Max(0)), kTop),
+                                         _mm_slli_epi16(_mm_and_si128(mid, Max(1)), 5)),
+                            _mm_and_si128(low, Max(2)));
+    }
+};
+
+// Eight source values: their alphas and their low halves (the ready 16-bit pixels), in 16-bit lanes.
+struct Source8
+{
+    __m128i a, p;
+    explicit Source8(const uint32_t* s)
+    {
+        const __m128i p0 = Load(s), p1 = Load(s + 4);
+        a = _mm_packs_epi32(_mm_srli_epi32(p0, 24), _mm_srli_epi32(p1, 24));
+        p = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(p1, 16), 16));
+    }
+};
+
+template <Layout L> inline __m128i Over8(__m128i d, const Source8& s)
+{
+    const __m128i w = _mm_srli_epi16(_mm_sub_epi16(_mm_set1_epi16(256), s.a), 3);
+    const Fields<L> df(d);
+    __m128i r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_srli_epi16(_mm_mullo_epi16(df.f[i], w), 5);
+    return _mm_add_epi16(Fields<L>::Join(r[0], r[1], r[2]), s.p);
+}
+
+inline __m128i TintWeight8(const Source8& s, const Lanes& l)
+{
+    __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), Div255(_mm_mullo_epi16(s.a, l.a16)));
+    if (l.t.a == 255)
+        w = _mm_andnot_si128(_mm_cmpeq_epi16(s.a, _mm_set1_epi16(255)), w);
+    return w;
+}
+
+template <Layout L> inline __m128i Grey8(__m128i d, const Source8& s, const Lanes& l)
+{
+    // An opaque pixel under an opaque colour has W = 1, whose 5-bit weight is 0: no special case.
+    const __m128i w5 = _mm_srli_epi16(_mm_sub_epi16(_mm_set1_epi16(256), Div255(_mm_mullo_epi16(s.a, l.a16))), 3);
+    const Fields<L> df(d), pf(s.p);
+    __m128i r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pf.f[i], l.k5), _mm_mullo_epi16(df.f[i], w5)), 5);
+    return Fields<L>::Join(r[0], r[1], r[2]);
+}
+
+template <Layout L> inline __m128i Tint8(__m128i d, const Source8& s, const Lanes& l)
+{
+    const __m128i w = TintWeight8(s, l);
+    const Fields<L> df(d), pf(s.p);
+    __m128i r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df.f[i], w), _mm_mullo_epi16(pf.f[i], l.kField[i])), 8);
+    return Fields<L>::Join(r[0], r[1], r[2]);
+}
+
+template <Layout L> inline __m128i AddFields8(__m128i d, const __m128i add[3])
+{
+    const Fields<L> df(d);
+    __m128i r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_min_epi16(_mm_add_epi16(df.f[i], add[i]), Fields<L>::Max(i));
+    return Fields<L>::Join(r[0], r[1], r[2]);
+}
+
+template <Layout L> inline __m128i Add8(__m128i d, const Source8& s)
+{
+    const Fields<L> pf(s.p);
+    return AddFields8<L>(d, pf.f);
+}
+
+template <Layout L> inline __m128i AddTint8(__m128i d, const Source8& s, const Lanes& l)
+{
+    const Fields<L> pf(s.p);
+    __m128i t[3];
+    for (int i = 0; i < 3; ++i)
+        t[i] = _mm_srli_epi16(_mm_mullo_epi16(pf.f[i], l.kField[i]), 8);
+    return AddFields8<L>(d, t);
+}
+
+// ---- spans: n pixels of one run, the vector form over whole groups and the pixel form after ----
+
+template <class Vec, class One> inline void Span32(uint32_t* d, const uint32_t* p, int n, Vec vec, One one)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        Store(d + i, vec(Load(d + i), Load(p + i)));
+    for (; i < n; ++i)
+        d[i] = one(d[i], p[i]);
+}
+
+template <class Vec, class One> inline void Span16(uint16_t* d, const uint32_t* p, int n, Vec vec, One one)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(d + i, vec(Load(d + i), Source8(p + i)));
+    for (; i < n; ++i)
+        d[i] = static_cast<uint16_t>(one(d[i], p[i]));
+}
+
+inline void Copy16(uint16_t* d, const uint32_t* p, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(d + i, Source8(p + i).p);
+    for (; i < n; ++i)
+        d[i] = static_cast<uint16_t>(p[i]);
+}
+
+// The rows of a block in runs: skip(first value) leaves a run alone, copyRun(run) says whether
+// it is copied, span(d, p, n) draws the others.
+template <class T, class Skip, class CopyRun, class SpanFn>
+void Rows(const Target& dst, const Block& b, const NativeSource& src, Skip skip, CopyRun copyRun, SpanFn span)
+{
+    for (int j = 0; j < b.height; ++j) {
+        const uint8_t* runs = src.RunRow(j);
+        const uint32_t* p = src.native + static_cast<intptr_t>(j) * src.pitch;
+        T* d = dst.Row<T>(b.y + j) + b.x;
+        for (int i = 0; i < b.width;) {
+            const int n = std::min<int>(std::max<int>(runs[i], 1), b.width - i);
+            if (!skip(p[i])) {
+                if (copyRun(p[i])) {
+                    if constexpr (sizeof(T) == 4)
+                        std::memcpy(d + i, p + i, static_cast<size_t>(n) * 4);
+                    else
+                        Copy16(d + i, p + i, n);
+                } else {
+                    span(d + i, p + i, n);
+                }
+            }
+            i += n;
+        }
+    }
+}
+
+const auto kSkipClear = [](uint32_t p) { return (p >> 24) == 0; };
+const auto kSkipBlack = [](uint32_t p) { return (p & 0xFFFFFF) == 0; };
+const auto kNeverCopy = [](uint32_t) { return false; };
+
+template <Layout L>
+void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
+{
+    const ColourTerms& t = l.t;
+    if (t.white) {
+        Rows<uint16_t>(
+            dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; },
+            [&](uint16_t* d, const uint32_t* p, int n) {
+                Span16(d, p, n, Over8<L>, [&](uint32_t dd, uint32_t pp) { return Px::OverPacked(f, dd, pp); });
+            });
+    } else if (t.grey) {
+        Rows<uint16_t>(dst, b, s, kSkipClear, kNeverCopy, [&](uint16_t* d, const uint32_t* p, int n) {
+            Span16(
+                d, p, n, [&](__m128i dd, const Source8& ss) { return Grey8<L>(dd, ss, l); },
+                [&](uint32_t dd, uint32_t pp) { return Px::GreyPacked(f, dd, pp, t); });
+        });
+    } else {
+        Rows<uint16_t>(dst, b, s, kSkipClear, kNeverCopy, [&](uint16_t* d, const uint32_t* p, int n) {
+            Span16(
+                d, p, n, [&](__m128i dd, const Source8& ss) { return Tint8<L>(dd, ss, l); },
+                [&](uint32_t dd, uint32_t pp) { return Px::Tint(f, dd, pp, t); });
+        });
+    }
+}
+
+void Runs32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
+{
+    if (l.t.white) {
+        Rows<uint32_t>(
+            dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; },
+            [](uint32_t* d, const uint32_t* p, int n) { Span32(d, p, n, Over4, Px::Over32); });
+    } else {
+        // Grey on 32 bits is the tint with three equal terms.
+        Rows<uint32_t>(dst, b, s, kSkipClear, kNeverCopy, [&](uint32_t* d, const uint32_t* p, int n) {
+            Span32(
+                d, p, n, [&](__m128i dd, __m128i pp) { return Tint4(dd, pp, l); },
+                [&](uint32_t dd, uint32_t pp) { return l.t.grey ? Px::Grey32(dd, pp, l.t) : Px::Tint(f, dd, pp, l.t); });
+        });
+    }
+}
+
+template <Layout L>
+void Additive16(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
+{
+    Rows<uint16_t>(dst, b, s, kSkipBlack, kNeverCopy, [&](uint16_t* d, const uint32_t* p, int n) {
+        if (l.t.white)
+            Span16(d, p, n, Add8<L>, [&](uint32_t dd, uint32_t pp) { return Px::Add(f, dd, pp); });
+        else
+            Span16(
+                d, p, n, [&](__m128i dd, const Source8& ss) { return AddTint8<L>(dd, ss, l); },
+                [&](uint32_t dd, uint32_t pp) { return Px::AddTint(f, dd, pp, l.t); });
+    });
+}
+
+void Additive32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
+{
+    Rows<uint32_t>(dst, b, s, kSkipBlack, kNeverCopy, [&](uint32_t* d, const uint32_t* p, int n) {
+        if (l.t.white)
+            Span32(d, p, n, Add4, [&](uint32_t dd, uint32_t pp) { return Px::Add(f, dd, pp); });
+        else
+            Span32(
+                d, p, n, [&](__m128i dd, __m128i pp) { return AddTint4(dd, pp, l); },
+                [&](uint32_t dd, uint32_t pp) { return Px::AddTint(f, dd, pp, l.t); });
+    });
+}
+
+// The fast forms take 32-bit surfaces with 8-bit channels at 0/8/16 and the packed 16-bit
+// layouts, read from an unpalettised source left to right; anything else draws by the reference.
+bool FastBlock(const Format& f, const NativeSource& src, bool mirrored)
+{
+    if (mirrored || src.indices)
+        return false;
+    if (f.layout == Layout::Bits32)
+        return f.mask[1] == 0xFF00 && (f.mask[0] | f.mask[2]) == 0xFF00FF;
+    return f.layout == Layout::Packed565 || f.layout == Layout::Packed555;
+}
+
+} // namespace
+
+void BlitRuns(const Target& dst, const Format& f, int x, int y, const NativeSource& src, int width, int height,
+              const Rgba& c, bool mirrored)
+{
+    if (!FastBlock(f, src, mirrored))
+        return BlitRunsRef(dst, f, x, y, src, width, height, c, mirrored);
+    Block b{x, y, width, height, 0, 0, false};
+    if (!Detail::CutBlock(dst, b))
+        return;
+    const NativeSource s = Detail::Offset(src, b.sx, b.sy);
+    const Lanes l(f, c);
+    if (f.layout == Layout::Bits32)
+        Runs32(dst, f, b, s, l);
+    else if (f.layout == Layout::Packed565)
+        Runs16<Layout::Packed565>(dst, f, b, s, l);
+    else
+        Runs16<Layout::Packed555>(dst, f, b, s, l);
+}
+
+void BlitAdditive(const Target& dst, const Format& f, int x, int y, const NativeSource& src, int width, int height,
+                  const Rgba& c, bool mirrored)
+{
+    if (!FastBlock(f, src, mirrored))
+        return BlitAdditiveRef(dst, f, x, y, src, width, height, c, mirrored);
+    Block b{x, y, width, height, 0, 0, false};
+    if (!Detail::CutBlock(dst, b))
+        return;
+    const NativeSource s = Detail::Offset(src, b.sx, b.sy);
+    const Lanes l(f, c);
+    if (f.layout == Layout::Bits32)
+        Additive32(dst, f, b, s, l);
+    else if (f.layout == Layout::Packed565)
+        Additive16<Layout::Packed565>(dst, f, b, s, l);
+    else
+        Additive16<Layout::Packed555>(dst, f, b, s, l);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fills
+
+namespace {
+
+template <class T, class Vec, class One> void FillRows(const Target& dst, const Rect& r, Vec vec, One one)
+{
+    constexpr int kStep = 16 / sizeof(T);
+    const Rect cut = Rect::Intersect(r, Rect(0, 0, dst.width, dst.height));
+    for (int y = cut.mY; y < cut.mY + cut.mHeight; ++y) {
+        T* d = dst.Row<T>(y) + cut.mX;
+        int i = 0;
+        for (; i + kStep <= cut.mWidth; i += kStep)
+            Store(d + i, vec(Load(d + i)));
+        for (; i < cut.mWidth; ++i)
+            d[i] = static_cast<T>(one(d[i]));
+    }
+}
+
+template <Layout L> void Fill16(const Target& dst, const Format& f, const Rect& r, const Detail::FillTerms& t)
+{
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(t.keep)), k = _mm_set1_epi16(static_cast<short>(t.solid));
+    FillRows<uint16_t>(
+        dst, r,
+        [&](__m128i d) {
+            const Fields<L> df(d);
+            __m128i o[3];
+            for (int i = 0; i < 3; ++i)
+                o[i] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(df.f[i], keep), Fields<L>::Max(i)), 8);
+            return _mm_add_epi16(Fields<L>::Join(o[0], o[1], o[2]), k);
+        },
+        [&](uint32_t d) {
+            uint32_t p = t.solid;
+            for (int ch = 0; ch < 3; ++ch)
+                p += (((d & f.mask[ch]) * t.keep + t.round[ch]) >> 8) & f.mask[ch];
+            return p;
+        });
+}
+
+template <Layout L> void FillAdd16(const Target& dst, const Format& f, const Rect& r, const Detail::FillTerms& t)
+{
+    const bool redTop = f.mask[0] > f.mask[2];
+    const __m128i add[3] = {_mm_set1_epi16(static_cast<short>(t.add[redTop ? 0 : 2])),
+                            _mm_set1_epi16(static_cast<short>(t.add[1])),
+                            _mm_set1_epi16(static_cast<short>(t.add[redTop ? 2 : 0]))};
+    FillRows<uint16_t>(
+        dst, r, [&](__m128i d) { return AddFields8<L>(d, add); },
+        [&](uint32_t d) {
+            uint32_t p = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                p |= static_cast<uint32_t>(f.sat[ch][t.add[ch] + ((d & f.mask[ch]) >> f.shift[ch])]) << f.shift[ch];
+            return p;
+        });
+}
+
+} // namespace
+
+void FillRect(const Target& dst, const Format& f, const Rect& r, const Rgba& c)
+{
+    const Detail::FillTerms t(f, c);
+    if (t.opaque && (f.bpp == 16 || f.bpp == 32)) {
+        const Rect cut = Rect::Intersect(r, Rect(0, 0, dst.width, dst.height));
+        for (int y = cut.mY; y < cut.mY + cut.mHeight; ++y) {
+            if (f.bpp == 32)
+                std::fill_n(dst.Row<uint32_t>(y) + cut.mX, cut.mWidth, t.solid);
+            else
+                std::fill_n(dst.Row<uint16_t>(y) + cut.mX, cut.mWidth, static_cast<uint16_t>(t.solid));
+        }
+        return;
+    }
+    if (!FastBlock(f, NativeSource{}, false))
+        return FillRectRef(dst, f, r, c);
+    if (f.layout == Layout::Bits32) {
+        const __m128i keep = Both(_mm_set1_epi32(static_cast<int>(t.keep))),
+                      k = _mm_set1_epi32(static_cast<int>(t.solid));
+        FillRows<uint32_t>(
+            dst, r,
+            [&](__m128i d) {
+                const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, kRB), keep), 8);
+                const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(d, 8), keep), kG);
+                return _mm_add_epi32(_mm_or_si128(rb, g), k);
+            },
+            [&](uint32_t d) {
+                return t.solid + ((((d & 0xFF00FF) * t.keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * t.keep) >> 8) & 0xFF00);
+            });
+    } else if (f.layout == Layout::Packed565) {
+        Fill16<Layout::Packed565>(dst, f, r, t);
+    } else {
+        Fill16<Layout::Packed555>(dst, f, r, t);
+    }
+}
+
+void FillRectAdditive(const Target& dst, const Format& f, const Rect& r, const Rgba& c)
+{
+    if (!FastBlock(f, NativeSource{}, false))
+        return FillRectAdditiveRef(dst, f, r, c);
+    const Detail::FillTerms t(f, c);
+    if (f.layout == Layout::Bits32) {
+        const __m128i add =
+            _mm_set1_epi32(static_cast<int>(t.add[0] << f.shift[0] | t.add[1] << 8 | t.add[2] << f.shift[2]));
+        FillRows<uint32_t>(
+            dst, r, [&](__m128i d) { return _mm_adds_epu8(_mm_and_si128(d, kColour), add); },
+            [&](uint32_t d) {
+                uint32_t p = 0;
+                for (int ch = 0; ch < 3; ++ch)
+                    p |= static_cast<uint32_t>(std::min(t.add[ch] + ((d & f.mask[ch]) >> f.shift[ch]), 255u))
+                         << f.shift[ch];
+                return p;
+            });
+    } else if (f.layout == Layout::Packed565) {
+        FillAdd16<Layout::Packed565>(dst, f, r, t);
+    } else {
+        FillAdd16<Layout::Packed555>(dst, f, r, t);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotation: the reference walk with the four texels' weighted channel sums taken two at a time.
+
+namespace {
+
+template <class T>
+bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
+             const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)
+{
+    const Detail::RotateSetup s(f, c, mode);
+    const __m128i zero = _mm_setzero_si128();
+    return Detail::RotateRows(
+        srcRect, x, y, clip, angle, cx, cy, dst,
+        [&](int rowY, int col, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+            T* d = dst.Row<T>(rowY) + col;
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
+                const uint32_t* s1 = s0 + src.pitch;
+                const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;
+                uint32_t a00 = ((((0x10000 - fx) * (0x10000 - fy)) >> 16) * (s0[0] >> 24)) >> 16;
+                uint32_t a01 = (((fx * (0x10000 - fy)) >> 16) * (s0[1] >> 24)) >> 16;
+                uint32_t a10 = ((((0x10000 - fx) * fy) >> 16) * (s1[0] >> 24)) >> 16;
+                uint32_t a11 = (((fx * fy) >> 16) * (s1[1] >> 24)) >> 16;
+                if (s.scaleWeights) {
+                    a00 = (a00 * c.a) >> 8;
+                    a01 = (a01 * c.a) >> 8;
+                    a10 = (a10 * c.a) >> 8;
+                    a11 = (a11 * c.a) >> 8;
+                }
+                const uint32_t sumA = a00 + a01 + a10 + a11;
+                if (sumA == 0)
+                    continue;
+                // Channels of a row's two texels interleaved (b0 b1 g0 g1 r0 r1 a0 a1), times
+                // their weights and summed in pairs.
+                const __m128i t0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0)), zero);
+                const __m128i t1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s1)), zero);
+                const __m128i x0 = _mm_unpacklo_epi16(t0, _mm_srli_si128(t0, 8));
+                const __m128i x1 = _mm_unpacklo_epi16(t1, _mm_srli_si128(t1, 8));
+                const __m128i w0 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a00 | a01 << 16)), 0);
+                const __m128i w1 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a10 | a11 << 16)), 0);
+                alignas(16) uint32_t sum[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(sum),
+                                _mm_add_epi32(_mm_madd_epi16(x0, w0), _mm_madd_epi16(x1, w1)));
+                d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], sumA, sum[2], sum[1], sum[0]));
+            }
+        });
+}
+
+} // namespace
+
+bool BlitRotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
+                 const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)
+{
+    if (f.bpp == 32)
+        return Rotated<uint32_t>(dst, f, src, srcRect, x, y, clip, c, mode, angle, cx, cy);
+    if (f.bpp == 16)
+        return Rotated<uint16_t>(dst, f, src, srcRect, x, y, clip, c, mode, angle, cx, cy);
+    return false;
+}
+
+} // namespace Pavo::Surface
