@@ -59,7 +59,7 @@ struct Surf
     static constexpr uint8_t kGuard = 0xA5;
 
     Surf(int w, int h, int bits, int padding = 8)
-        : width(w), height(h), bpp(bits), pitch(w * bits / 8 + 2 * padding), pad(padding),
+        : width(w), height(h), bpp(bits), pitch((w * bits / 8 + 2 * padding + 3) & ~3), pad(padding),
           bytes(static_cast<size_t>(pitch) * (h + 2), kGuard)
     {
     }
