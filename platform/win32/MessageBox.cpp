@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/win32/MessageBoxSdl.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinText.h"
@@ -62,9 +63,10 @@ const char* AnswerName(int id)
     }
 }
 
-// The box shown with SDL when a window system is there and no window layer presenter is installed.
+} // namespace
+
 // Buttons are listed right to left by SDL's default order, so the first Windows button stays first.
-int SdlBox(const std::string& text, const std::string& caption, UINT type)
+int PavoShowSdlMessageBox(SDL_Window* parent, const std::string& text, const std::string& caption, UINT type)
 {
     static const std::pair<int, const char*> labels[] = {
         {IDOK, "OK"},       {IDCANCEL, "Cancel"},      {IDABORT, "Abort"},
@@ -95,6 +97,7 @@ int SdlBox(const std::string& text, const std::string& caption, UINT type)
         flags = SDL_MESSAGEBOX_WARNING;
     SDL_MessageBoxData data{};
     data.flags = flags;
+    data.window = parent;
     data.title = caption.c_str();
     data.message = text.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
@@ -104,6 +107,8 @@ int SdlBox(const std::string& text, const std::string& caption, UINT type)
         return 0; // could not show it (or closed without a button): answered as headless
     return chosen;
 }
+
+namespace {
 
 int HeadlessAnswer(UINT type)
 {
@@ -155,7 +160,8 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
             std::lock_guard<std::mutex> lock(g_presenterMutex);
             presenter = g_presenter;
         }
-        answer = presenter ? presenter(owner, text, caption, type) : SdlBox(text, caption, type);
+        answer = presenter ? presenter(owner, text, caption, type)
+                           : PavoShowSdlMessageBox(nullptr, text, caption, type);
     }
     bool shown = answer != 0;
     if (!shown) {

@@ -1,12 +1,202 @@
-// Placeholder until the window layer creates SDL windows: no window has one yet.
-#include "platform/win32/WinSdlWindow.h"
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <vector>
 
-SDL_Window* PavoSdlWindowOf(HWND)
+#include <SDL2/SDL.h>
+
+#include "platform/win32/MessageBoxSdl.h"
+#include "platform/win32/SdlVideo.h"
+#include "platform/win32/UserState.h"
+#include "platform/win32/WinMessageBox.h"
+#include "platform/win32/WinSdlWindow.h"
+#include "platform/win32/WinText.h"
+
+using namespace Pavo::Platform;
+using namespace Pavo::Platform::User;
+
+namespace {
+
+std::once_flag g_videoOnce;
+std::atomic<bool> g_video{false};
+std::atomic<bool> g_real{false};
+std::atomic<pid_t> g_videoThread{0};
+
+std::mutex g_listenerMutex;
+std::vector<PavoSdlWindowDestroyed>& Listeners()
 {
+    static auto& listeners = *new std::vector<PavoSdlWindowDestroyed>;
+    return listeners;
+}
+
+// Boxes with a display are owned by the owner's SDL window (when it has one).
+int PresentBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    SDL_Window* parent = nullptr;
+    if (owner && Sdl::VideoThread() == CurrentThread())
+        parent = PavoSdlWindowOf(TopLevelOf(owner));
+    return PavoShowSdlMessageBox(parent, text, caption, type);
+}
+
+void InitVideo()
+{
+    // The window layer turns SIGINT and SIGTERM into WM_CLOSE itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that focuses the window is also a click, as on Windows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    const bool headless = PavoIsHeadless();
+    if (headless)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "window layer: SDL video could not start (%s); windows stay virtual\n", SDL_GetError());
+        return;
+    }
+    g_videoThread.store(CurrentThread());
+    g_video.store(true);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g_real.store(!headless && driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen");
+    if (g_real.load())
+        PavoSetMessageBoxPresenter(&PresentBox);
+}
+
+Uint32 WindowFlags(const Window& w)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if ((w.style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (w.style & WS_THICKFRAME)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (w.exStyle & WS_EX_TOPMOST)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    return flags;
+}
+
+} // namespace
+
+namespace Pavo::Platform::Sdl {
+
+bool EnsureVideo()
+{
+    std::call_once(g_videoOnce, InitVideo);
+    return g_video.load();
+}
+
+bool HasRealWindows()
+{
+    return g_real.load();
+}
+
+pid_t VideoThread()
+{
+    return g_videoThread.load();
+}
+
+void CreateWindowFor(Window& w)
+{
+    if (!HasRealWindows() || w.sdl || w.IsChild() || VideoThread() != CurrentThread())
+        return;
+    RECT c = ClientScreenLocked(w);
+    const std::string title = WideToUtf8(w.title);
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max<int>(c.right - c.left, 1),
+                                       std::max<int>(c.bottom - c.top, 1), WindowFlags(w));
+    if (!sdl) {
+        std::fprintf(stderr, "window layer: no SDL window for \"%s\" (%s)\n", title.c_str(), SDL_GetError());
+        return;
+    }
+    w.sdl = sdl;
+    w.sdlId = SDL_GetWindowID(sdl);
+    NoteRequestedPosition(w.sdlId, c.left, c.top);
+}
+
+void DestroyWindowOf(Window& w)
+{
+    if (!w.sdl)
+        return;
+    std::vector<PavoSdlWindowDestroyed> listeners;
+    {
+        std::lock_guard<std::mutex> lock(g_listenerMutex);
+        listeners = Listeners();
+    }
+    for (const auto& listener : listeners)
+        listener(w.handle, w.sdl);
+    ForgetWindow(w.sdlId);
+    SDL_DestroyWindow(w.sdl);
+    w.sdl = nullptr;
+    w.sdlId = 0;
+}
+
+void SyncGeometry(Window& w)
+{
+    if (!w.sdl || VideoThread() != CurrentThread())
+        return;
+    const Uint32 flags = SDL_GetWindowFlags(w.sdl);
+    if (flags & SDL_WINDOW_FULLSCREEN)
+        return; // the display stand-in owns it while it is full screen
+    if (w.minimized) {
+        if (!(flags & SDL_WINDOW_MINIMIZED))
+            SDL_MinimizeWindow(w.sdl);
+        return;
+    }
+    if (flags & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(w.sdl);
+    RECT c = ClientScreenLocked(w);
+    SDL_SetWindowSize(w.sdl, std::max<int>(c.right - c.left, 1), std::max<int>(c.bottom - c.top, 1));
+    NoteRequestedPosition(w.sdlId, c.left, c.top);
+    SDL_SetWindowPosition(w.sdl, c.left, c.top);
+}
+
+void SyncVisibility(Window& w)
+{
+    if (!w.sdl || VideoThread() != CurrentThread())
+        return;
+    SDL_SetWindowAlwaysOnTop(w.sdl, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    if (w.visible) {
+        SDL_ShowWindow(w.sdl);
+        if (w.minimized)
+            SDL_MinimizeWindow(w.sdl);
+    } else {
+        SDL_HideWindow(w.sdl);
+    }
+}
+
+void SyncTitle(Window& w)
+{
+    if (!w.sdl || VideoThread() != CurrentThread())
+        return;
+    SDL_SetWindowTitle(w.sdl, WideToUtf8(w.title).c_str());
+}
+
+void Raise(Window& w)
+{
+    if (!w.sdl || VideoThread() != CurrentThread())
+        return;
+    SDL_RaiseWindow(w.sdl);
+}
+
+} // namespace Pavo::Platform::Sdl
+
+SDL_Window* PavoSdlWindowOf(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto w = FindLocked(hwnd);
+    return w ? w->sdl : nullptr;
+}
+
+HWND PavoWindowOfSdlId(uint32_t sdlWindowId)
+{
+    if (sdlWindowId == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(S().mutex);
+    for (const auto& entry : S().windows) {
+        if (entry.second->sdlId == sdlWindowId)
+            return entry.second->handle;
+    }
     return nullptr;
 }
 
-HWND PavoWindowOfSdlId(uint32_t)
+void PavoAddSdlWindowDestroyedListener(PavoSdlWindowDestroyed listener)
 {
-    return nullptr;
+    std::lock_guard<std::mutex> lock(g_listenerMutex);
+    Listeners().push_back(std::move(listener));
 }

@@ -32,6 +32,21 @@ std::string HomeDir()
     return "/tmp";
 }
 
+std::string RuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return runtime;
+    std::string dir = "/tmp/pavo-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st;
+    // Only a private folder of our own: another user's folder of that name is not trusted.
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077))
+        return {};
+    return dir;
+}
+
 } // namespace Pavo::Platform
 
 using namespace Pavo::Platform;

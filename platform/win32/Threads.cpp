@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/HomeFolder.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
@@ -92,21 +93,6 @@ DWORD WaitMutex(MutexState& m, DWORD ms)
     m.owner = me;
     m.depth = 1;
     return WAIT_OBJECT_0;
-}
-
-std::string RuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return runtime;
-    std::string dir = "/tmp/pavo-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-    struct stat st;
-    // Only a private folder of our own: another user's folder of that name is not trusted.
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077))
-        return {};
-    return dir;
 }
 
 std::string LockFileName(const std::string& name)

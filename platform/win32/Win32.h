@@ -1,4 +1,5 @@
-// The platform stand-in for the Windows kernel side and C runtime.  Include this one header.
+// The platform stand-in for Windows: the kernel side, the C runtime and the user side (windows,
+// messages, input, cursors, the desktop, device contexts, the clipboard).  Include this one header.
 //
 // Names, types and constant values follow the public documentation of the Windows API; the
 // behaviour is what the program relies on, built over POSIX:
@@ -30,3 +31,4 @@
 #include "platform/win32/WinText.h"
 #include "platform/win32/WinThread.h"
 #include "platform/win32/WinTime.h"
+#include "platform/win32/WinUser.h"

@@ -1,0 +1,10 @@
+#include "platform/win32/WinCom.h"
+
+HRESULT CoInitialize(LPVOID)
+{
+    return S_OK;
+}
+
+void CoUninitialize()
+{
+}

@@ -1,0 +1,62 @@
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+#include "platform/win32/UserState.h"
+#include "platform/win32/WinDebug.h"
+
+using namespace Pavo::Platform::User;
+
+namespace {
+
+// Set by the handler, acted on by the next message retrieval of any thread.
+volatile std::sig_atomic_t g_signalled = 0;
+std::atomic<bool> g_delivered{false};
+
+extern "C" void OnCloseSignal(int signal)
+{
+    if (g_signalled) {
+        // The second one: the program did not get out in time, so it ends now.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_signalled = signal;
+}
+
+} // namespace
+
+namespace Pavo::Platform::User {
+
+void InstallCloseSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = OnCloseSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    });
+}
+
+void DeliverCloseSignal()
+{
+    if (!g_signalled || g_delivered.exchange(true))
+        return;
+    // WM_CLOSE to the top-level window, so the program leaves through its own exit path: the
+    // front visible one (the main window), else any.
+    std::vector<HWND> windows = TopLevelWindows(true);
+    if (windows.empty())
+        windows = TopLevelWindows(false);
+    if (windows.empty()) {
+        g_delivered.store(false); // nobody to tell yet
+        return;
+    }
+    PavoTrace(std::string("signal ") + (g_signalled == SIGINT ? "SIGINT" : "SIGTERM") + " -> WM_CLOSE");
+    std::lock_guard<std::mutex> lock(S().mutex);
+    PostLocked(windows.front(), WM_CLOSE, 0, 0);
+}
+
+} // namespace Pavo::Platform::User

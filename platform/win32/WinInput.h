@@ -1,0 +1,129 @@
+// Keyboard state and translation, and the time of the last input.
+//
+// Key state answers from what the program was told, never from the physical keyboard:
+// GetKeyState and GetKeyboardState follow the key and mouse-button messages retrieved so far by
+// GetMessage/PeekMessage (PM_REMOVE), posted ones included, so a replayed demo sees the same state;
+// GetAsyncKeyState follows the SDL events as they are translated.  Toggle bits (Caps Lock, Num
+// Lock, Scroll Lock) flip on every press.  ToUnicode maps a virtual key and a key state through a
+// fixed US layout (deterministic in replays; the player's own layout arrives as WM_CHAR).
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_CANCEL = 0x03;
+constexpr int VK_MBUTTON = 0x04;
+constexpr int VK_XBUTTON1 = 0x05;
+constexpr int VK_XBUTTON2 = 0x06;
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_CLEAR = 0x0C;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_PAUSE = 0x13;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_SELECT = 0x29;
+constexpr int VK_PRINT = 0x2A;
+constexpr int VK_EXECUTE = 0x2B;
+constexpr int VK_SNAPSHOT = 0x2C;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_HELP = 0x2F;
+// '0'-'9' are 0x30-0x39 and 'A'-'Z' 0x41-0x5A.
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_APPS = 0x5D;
+constexpr int VK_SLEEP = 0x5F;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_NUMPAD1 = 0x61;
+constexpr int VK_NUMPAD2 = 0x62;
+constexpr int VK_NUMPAD3 = 0x63;
+constexpr int VK_NUMPAD4 = 0x64;
+constexpr int VK_NUMPAD5 = 0x65;
+constexpr int VK_NUMPAD6 = 0x66;
+constexpr int VK_NUMPAD7 = 0x67;
+constexpr int VK_NUMPAD8 = 0x68;
+constexpr int VK_NUMPAD9 = 0x69;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SEPARATOR = 0x6C;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F2 = 0x71;
+constexpr int VK_F3 = 0x72;
+constexpr int VK_F4 = 0x73;
+constexpr int VK_F5 = 0x74;
+constexpr int VK_F6 = 0x75;
+constexpr int VK_F7 = 0x76;
+constexpr int VK_F8 = 0x77;
+constexpr int VK_F9 = 0x78;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
+constexpr int VK_F12 = 0x7B;
+constexpr int VK_F13 = 0x7C;
+constexpr int VK_F24 = 0x87;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_LSHIFT = 0xA0;
+constexpr int VK_RSHIFT = 0xA1;
+constexpr int VK_LCONTROL = 0xA2;
+constexpr int VK_RCONTROL = 0xA3;
+constexpr int VK_LMENU = 0xA4;
+constexpr int VK_RMENU = 0xA5;
+constexpr int VK_OEM_1 = 0xBA;      // ;:
+constexpr int VK_OEM_PLUS = 0xBB;   // =+
+constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+constexpr int VK_OEM_MINUS = 0xBD;  // -_
+constexpr int VK_OEM_PERIOD = 0xBE; // .>
+constexpr int VK_OEM_2 = 0xBF;      // /?
+constexpr int VK_OEM_3 = 0xC0;      // `~
+constexpr int VK_OEM_4 = 0xDB;      // [{
+constexpr int VK_OEM_5 = 0xDC;      // \|
+constexpr int VK_OEM_6 = 0xDD;      // ]}
+constexpr int VK_OEM_7 = 0xDE;      // '"
+constexpr int VK_OEM_102 = 0xE2;    // the extra key of 102-key keyboards (\| in the US layout)
+
+// High bit (the result is negative): down; low bit: toggled.
+SHORT GetKeyState(int virtualKey);
+// 256 bytes: 0x80 down, 0x01 toggled.
+BOOL GetKeyboardState(BYTE* state);
+// Sets the state GetKeyState answers from (documented for the calling thread's input).
+BOOL SetKeyboardState(BYTE* state);
+// 0x8000 while down; low bit: pressed since the previous call for that key.  Any thread.
+SHORT GetAsyncKeyState(int virtualKey);
+
+// Translates through the fixed US layout: 1 character written, 0 when the key gives none (also
+// for a released key, scan code bit 15 set).  Shift and Caps Lock as the layout has them, Ctrl with
+// a letter gives 1-26, with [ \ ] 27-29; Backspace 8 (Ctrl: 127), Tab 9, Enter 13 (Ctrl: 10),
+// Escape 27, Space 32; the number pad gives digits with Num Lock on; Ctrl+Alt gives none (the
+// layout has no AltGr characters).
+int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize,
+              UINT flags);
+// The documented scan code (set 1) of a virtual key in the US layout, without the extended
+// prefix; 0 for keys without one.
+UINT PavoScanCodeOfVirtualKey(UINT virtualKey);
+
+struct LASTINPUTINFO
+{
+    UINT cbSize; // sizeof(LASTINPUTINFO)
+    DWORD dwTime;
+};
+using PLASTINPUTINFO = LASTINPUTINFO*;
+// GetTickCount of the last input event translated from SDL (the start of the window layer before
+// any).  Also exported by "user32.dll".
+BOOL GetLastInputInfo(PLASTINPUTINFO info);
