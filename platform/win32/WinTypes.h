@@ -138,6 +138,9 @@ struct RECT
     LONG bottom;
 };
 
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+
 struct SIZE
 {
     LONG cx;

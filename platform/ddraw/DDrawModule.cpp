@@ -1,0 +1,20 @@
+// Puts the display stand-in into the platform's module table as "ddraw.dll".
+#include <mutex>
+
+#include "platform/ddraw/DDraw.h"
+#include "platform/win32/WinModule.h"
+
+namespace Pavo {
+
+void RegisterDirectDrawModule()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PavoRegisterModule("ddraw.dll", {
+                                            {"DirectDrawCreate", DirectDrawCreate},
+                                            {"DirectDrawCreateEx", DirectDrawCreateEx},
+                                        });
+    });
+}
+
+} // namespace Pavo

@@ -1,0 +1,217 @@
+#include "platform/ddraw/Presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/WinSdlWindow.h"
+
+namespace Pavo::DDraw {
+
+namespace {
+
+// --- the kept frame ---
+
+struct KeptFrame
+{
+    std::mutex mutex;
+    bool valid = false;
+    int width = 0, height = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels; // rows of width pixels, tightly packed
+};
+
+KeptFrame& Kept()
+{
+    static KeptFrame frame;
+    return frame;
+}
+
+const char* FrameDumpPath()
+{
+    const char* path = std::getenv("PAVO_FRAME_DUMP");
+    return path && *path ? path : nullptr;
+}
+
+void WriteDumpAtExit()
+{
+    if (const char* path = FrameDumpPath()) {
+        if (!WriteLastFrame(path))
+            std::fprintf(stderr, "PAVO_FRAME_DUMP: no frame written to %s\n", path);
+    }
+}
+
+// Copies `area` of the surface into `out` (tightly packed rows); what lies off the surface is zero.
+void CopyArea(const PixelView& view, const RECT& area, uint8_t* out, int outPitch)
+{
+    const int bpp = view.format.BytesPerPixel();
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    for (int y = 0; y < h; ++y)
+        std::memset(out + static_cast<ptrdiff_t>(y) * outPitch, 0, static_cast<size_t>(w) * bpp);
+    const int x0 = std::max<int>(area.left, 0), x1 = std::min<int>(area.right, view.width);
+    const int y0 = std::max<int>(area.top, 0), y1 = std::min<int>(area.bottom, view.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(out + static_cast<ptrdiff_t>(y - area.top) * outPitch + (x0 - area.left) * bpp,
+                    view.Row(y) + x0 * bpp, static_cast<size_t>(x1 - x0) * bpp);
+}
+
+void KeepFrame(const PixelView& view, const RECT& area)
+{
+    KeptFrame& k = Kept();
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(WriteDumpAtExit); });
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.width = area.right - area.left;
+    k.height = area.bottom - area.top;
+    k.format = view.format;
+    const int pitch = k.width * view.format.BytesPerPixel();
+    k.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(k.height));
+    CopyArea(view, area, k.pixels.data(), pitch);
+    k.valid = true;
+}
+
+// --- SDL ---
+
+struct WindowPresenter
+{
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Uint32 textureFormat = 0;
+    int textureWidth = 0, textureHeight = 0;
+};
+
+// Keyed by SDL window id (ids are never reused, so a destroyed window's entry is recognised).
+std::map<Uint32, WindowPresenter>& Presenters()
+{
+    static std::map<Uint32, WindowPresenter> presenters;
+    return presenters;
+}
+
+WindowPresenter* PresenterOf(SDL_Window* window)
+{
+    auto& all = Presenters();
+    // Entries of windows that are gone (their renderer went with them) are forgotten.
+    for (auto it = all.begin(); it != all.end();) {
+        SDL_Window* w = SDL_GetWindowFromID(it->first);
+        it = (!w || SDL_GetRenderer(w) != it->second.renderer) ? all.erase(it) : std::next(it);
+    }
+    Uint32 id = SDL_GetWindowID(window);
+    auto found = all.find(id);
+    if (found != all.end())
+        return &found->second;
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    if (!renderer) {
+        // Letterboxed full screen scales; smooth unless a test asks for nearest through the
+        // environment (which takes precedence over a default).
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "linear", SDL_HINT_DEFAULT);
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    }
+    if (!renderer) {
+        static std::once_flag warned;
+        std::call_once(warned, [] { std::fprintf(stderr, "display: no SDL renderer: %s\n", SDL_GetError()); });
+        return nullptr;
+    }
+    WindowPresenter& p = all[id];
+    p.renderer = renderer;
+    return &p;
+}
+
+void SetFullScreen(SDL_Window* window, WindowPresenter* p, bool on, int width, int height)
+{
+    const bool isOn = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (isOn != on)
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (p) {
+        int w = 0, h = 0;
+        SDL_RenderGetLogicalSize(p->renderer, &w, &h);
+        if (on && (w != width || h != height))
+            SDL_RenderSetLogicalSize(p->renderer, width, height);
+        else if (!on && (w || h))
+            SDL_RenderSetLogicalSize(p->renderer, 0, 0);
+    }
+}
+
+} // namespace
+
+void ShowFullScreen(HWND hwnd, int width, int height)
+{
+    if (SDL_Window* window = PavoSdlWindowOf(hwnd))
+        SetFullScreen(window, PresenterOf(window), true, width, height);
+}
+
+void ShowWindowed(HWND hwnd)
+{
+    if (SDL_Window* window = PavoSdlWindowOf(hwnd))
+        SetFullScreen(window, PresenterOf(window), false, 0, 0);
+}
+
+void PresentFrame(HWND hwnd, const PixelView& primary, const RECT& area, bool fullScreen)
+{
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0)
+        return;
+    if (FrameDumpPath())
+        KeepFrame(primary, area);
+    SDL_Window* window = PavoSdlWindowOf(hwnd);
+    if (!window)
+        return;
+    WindowPresenter* p = PresenterOf(window);
+    if (!p)
+        return;
+    SetFullScreen(window, p, fullScreen, w, h);
+    const PixelFormat& f = primary.format;
+    Uint32 format = SDL_MasksToPixelFormatEnum(f.bitsPerPixel, f.red, f.green, f.blue, 0);
+    if (!p->texture || p->textureFormat != format || p->textureWidth != w || p->textureHeight != h) {
+        if (p->texture)
+            SDL_DestroyTexture(p->texture);
+        p->texture = SDL_CreateTexture(p->renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        p->textureFormat = format;
+        p->textureWidth = w;
+        p->textureHeight = h;
+        if (!p->texture)
+            return;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(p->texture, nullptr, &pixels, &pitch) != 0)
+        return;
+    CopyArea(primary, area, static_cast<uint8_t*>(pixels), pitch);
+    SDL_UnlockTexture(p->texture);
+    SDL_SetRenderDrawColor(p->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(p->renderer);
+    SDL_RenderCopy(p->renderer, p->texture, nullptr, nullptr);
+    SDL_RenderPresent(p->renderer);
+}
+
+bool LastFrame(std::vector<uint32_t>* argb, int* width, int* height)
+{
+    KeptFrame& k = Kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (!k.valid)
+        return false;
+    *width = k.width;
+    *height = k.height;
+    argb->resize(static_cast<size_t>(k.width) * static_cast<size_t>(k.height));
+    const int bpp = k.format.BytesPerPixel();
+    for (int y = 0; y < k.height; ++y) {
+        const uint8_t* row = k.pixels.data() + static_cast<ptrdiff_t>(y) * k.width * bpp;
+        uint32_t* out = argb->data() + static_cast<ptrdiff_t>(y) * k.width;
+        if (k.format == Format565()) {
+            Expand565Row(reinterpret_cast<const uint16_t*>(row), out, k.width);
+            continue;
+        }
+        for (int x = 0; x < k.width; ++x)
+            out[x] = ExpandToArgb(ReadPixel(row + x * bpp, bpp), k.format) | 0xFF000000u;
+    }
+    return true;
+}
+
+} // namespace Pavo::DDraw
