@@ -45,6 +45,25 @@ void Expand565(const uint16_t* src, uint32_t* dst, int count, uint32_t alphaBits
     }
 }
 
+// One row of bytes; the rows never overlap (Blt copies an overlapping source aside first).  An
+// explicit vector loop: the library's copy starts each row with a string instruction whose start-up
+// cost shows on rows of a few kilobytes.
+void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
+{
+    size_t i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        __m128i v[8];
+        for (int k = 0; k < 8; ++k)
+            v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16 * k));
+        for (int k = 0; k < 8; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16 * k), v[k]);
+    }
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    if (i < bytes)
+        std::memcpy(dst + i, src + i, bytes - i);
+}
+
 template <typename T> void StretchRows(const BltJob& job, const std::vector<int>& columns)
 {
     int lastY = -1;
@@ -54,7 +73,8 @@ template <typename T> void StretchRows(const BltJob& job, const std::vector<int>
         int y = static_cast<int>((job.v0 + j * job.dv) >> 16);
         T* d = reinterpret_cast<T*>(job.dst.Row(job.dstY + j)) + job.dstX;
         if (y == lastY) { // a repeated source row repeats the row just written
-            std::memcpy(d, reinterpret_cast<const T*>(job.dst.Row(job.dstY + j - 1)) + job.dstX, rowBytes);
+            CopyRow(reinterpret_cast<uint8_t*>(d),
+                    reinterpret_cast<const uint8_t*>(job.dst.Row(job.dstY + j - 1) + job.dstX * sizeof(T)), rowBytes);
             continue;
         }
         const T* s = reinterpret_cast<const T*>(job.src.Row(y));
@@ -100,8 +120,8 @@ void BltPixels(const BltJob& job)
     if (sf == df && unit) {
         const size_t bytes = static_cast<size_t>(job.width) * sf.BytesPerPixel();
         for (int j = 0; j < job.height; ++j)
-            std::memmove(job.dst.Row(job.dstY + j) + job.dstX * df.BytesPerPixel(),
-                         job.src.Row(sy + j) + sx * sf.BytesPerPixel(), bytes);
+            CopyRow(job.dst.Row(job.dstY + j) + job.dstX * df.BytesPerPixel(),
+                    job.src.Row(sy + j) + sx * sf.BytesPerPixel(), bytes);
         return;
     }
     if (unit && sf == Format565() && IsArgb32(df)) {

@@ -105,8 +105,9 @@ inline IDirectDraw7* MakeDirectDraw()
     void* dd = nullptr;
     EXPECT_EQ(DirectDrawCreateEx(nullptr, &dd, IID_IDirectDraw7, nullptr), DD_OK);
     auto* dd7 = static_cast<IDirectDraw7*>(dd);
-    if (dd7)
+    if (dd7) {
         EXPECT_EQ(dd7->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    }
     return dd7;
 }
 

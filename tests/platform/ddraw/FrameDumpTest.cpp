@@ -1,0 +1,129 @@
+// The frame dump, read back by ImageMagick: 5-6-5 frames widen by repeating bits (as the presenter
+// shows them), 32-bit frames keep their bytes, and the file is written at exit.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "DDrawTestUtil.h"
+#include "platform/ddraw/Presenter.h"
+
+using namespace ddtest;
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() / (std::string("pavo-ddraw-") + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+// Runs a command and returns what it printed.
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    return out;
+}
+
+// A full-screen primary of the given mode with a pattern blitted onto it (which presents it).
+void PresentPattern(IDirectDraw7* dd, int width, int height, DWORD bits, const DDPIXELFORMAT& format,
+                    uint32_t (*pattern)(int, int))
+{
+    HWND window = reinterpret_cast<HWND>(0x5150);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), bits, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    Ref<IDirectDrawSurface7> primary;
+    ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+    Ref<IDirectDrawSurface7> frame(MakeSurface(dd, width, height, format));
+    Fill(frame.get(), pattern);
+    ASSERT_EQ(primary->Blt(nullptr, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+}
+
+uint32_t Pattern565(int x, int y)
+{
+    return static_cast<uint32_t>((x * 2 + y * 64) * 37) & 0xFFFF;
+}
+
+uint32_t Pattern8888(int x, int y)
+{
+    return Noise(x, y) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST(FrameDump, SixteenBitFramesWidenByRepeatingBits)
+{
+    ScopedEnv dump("PAVO_FRAME_DUMP", TempPath("unused.png").c_str());
+    Ref<IDirectDraw7> dd(MakeDirectDraw());
+    PresentPattern(dd.get(), 40, 30, 16, Format565(), Pattern565);
+    const std::string path = TempPath("565.png");
+    ASSERT_TRUE(Pavo::DDraw::WriteLastFrame(path));
+    EXPECT_EQ(Capture("/usr/bin/identify -format '%w %h %[bit-depth]' " + path), "40 30 8");
+    const std::string rgb = Capture("/usr/bin/convert " + path + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), 40u * 30u * 3u);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            uint32_t p = Pattern565(x, y);
+            uint32_t r5 = p >> 11, g6 = p >> 5 & 63, b5 = p & 31;
+            const auto* got = reinterpret_cast<const uint8_t*>(rgb.data()) + (y * 40 + x) * 3;
+            ASSERT_EQ(got[0], (r5 << 3) | (r5 >> 2)) << x << "," << y;
+            ASSERT_EQ(got[1], (g6 << 2) | (g6 >> 4)) << x << "," << y;
+            ASSERT_EQ(got[2], (b5 << 3) | (b5 >> 2)) << x << "," << y;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+TEST(FrameDump, ThirtyTwoBitFramesKeepTheirBytes)
+{
+    ScopedEnv dump("PAVO_FRAME_DUMP", TempPath("unused.png").c_str());
+    Ref<IDirectDraw7> dd(MakeDirectDraw());
+    PresentPattern(dd.get(), 33, 17, 32, FormatX8888(), Pattern8888);
+    const std::string path = TempPath("8888.png");
+    ASSERT_TRUE(Pavo::DDraw::WriteLastFrame(path));
+    const std::string rgb = Capture("/usr/bin/convert " + path + " -depth 8 rgb:-");
+    ASSERT_EQ(rgb.size(), 33u * 17u * 3u);
+    for (int y = 0; y < 17; ++y) {
+        for (int x = 0; x < 33; ++x) {
+            uint32_t p = Pattern8888(x, y);
+            const auto* got = reinterpret_cast<const uint8_t*>(rgb.data()) + (y * 33 + x) * 3;
+            ASSERT_EQ((uint32_t(got[0]) << 16 | uint32_t(got[1]) << 8 | got[2]), p) << x << "," << y;
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// The dump is written when the program exits, to the file the variable names; unset, nothing is kept.
+TEST(FrameDump, WrittenAtExit)
+{
+    const std::string path = TempPath("exit.png");
+    std::remove(path.c_str());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("PAVO_FRAME_DUMP", path.c_str(), 1);
+        IDirectDraw7* dd = MakeDirectDraw();
+        PresentPattern(dd, 24, 8, 16, Format565(), Pattern565);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(Capture("/usr/bin/identify -format '%w %h' " + path), "24 8");
+    std::remove(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
