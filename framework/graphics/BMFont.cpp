@@ -77,6 +77,15 @@ BMFont::BMFont(const std::string& path) : mShared(new Shared)
         if (!mShared->mPages[i])
             PLOG_ERROR("BMFont: %s: page %s could not be loaded", path.c_str(), (folder + d.mPageNames[i]).c_str());
     }
+    if (!d.mChars.empty()) {
+        const int32_t highest = d.mChars.rbegin()->first;
+        if (highest >= 0) {
+            mShared->mDirect.assign(static_cast<size_t>(std::min(highest, 0xFFFF)) + 1, nullptr);
+            for (const auto& [code, c] : d.mChars)
+                if (code >= 0 && code <= 0xFFFF)
+                    mShared->mDirect[static_cast<size_t>(code)] = &c;
+        }
+    }
     mAscent = d.mBase;
     mHeight = d.mSize;
     mLineSpacingOffset = 0;
@@ -95,6 +104,15 @@ BMFont::~BMFont()
     for (Image* page : mShared->mPages)
         delete page;
     delete mShared;
+}
+
+const BMFontChar* BMFont::FindChar(int32_t c) const
+{
+    if (c >= 0 && static_cast<size_t>(c) < mShared->mDirect.size())
+        return mShared->mDirect[static_cast<size_t>(c)];
+    const auto& chars = mShared->mDescriptor->mChars;
+    auto it = chars.find(c);
+    return it == chars.end() ? nullptr : &it->second;
 }
 
 Font* BMFont::Clone() const

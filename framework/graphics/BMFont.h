@@ -101,7 +101,13 @@ private:
         std::atomic<int32_t> mRefCount{1};
         BMFontDescriptor* mDescriptor = nullptr;
         std::vector<Image*> mPages;
+        // Characters by code for the codes up to the font's highest one below 65536, so drawing
+        // does not walk the map for every glyph; null where the font has none.
+        std::vector<const BMFontChar*> mDirect;
     };
+
+    // The character for a code, or null.
+    const BMFontChar* FindChar(int32_t c) const;
 
     BMFont(const BMFont& other);
     void DrawGlyphs(Graphics* graphics, const std::wstring& text, float x, float y, float scaleX, float scaleY,

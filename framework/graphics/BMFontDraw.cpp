@@ -78,13 +78,13 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
             previous = 0;
             continue;
         }
-        auto it = d.mChars.find(c);
-        if (it == d.mChars.end()) {
+        const BMFontChar* found = FindChar(c);
+        if (!found) {
             penX += static_cast<float>(spacing - 1) * scaleX;
             previous = c;
             continue;
         }
-        const BMFontChar& glyph = it->second;
+        const BMFontChar& glyph = *found;
         int32_t kerning = 0;
         if (previous != 0) {
             auto k = glyph.mKerning.find(previous);
