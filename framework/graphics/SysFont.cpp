@@ -1,7 +1,9 @@
 #include "framework/graphics/SysFont.h"
 
+#include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGdiText.h"
 
 #include <algorithm>
@@ -11,26 +13,31 @@ namespace Pavo {
 
 namespace {
 
-// The DC text is measured with. A memory DC measures exactly as the main window's would: only the
-// selected font matters.
-class MeasureDC
+// The main window's device context (the screen's before there is a window), released at the end
+// of the scope. Text is measured with it and the screen resolution read from it.
+class MainWindowDC
 {
 public:
-    MeasureDC() : mDC(CreateCompatibleDC(nullptr)) {}
-    ~MeasureDC() { DeleteDC(mDC); }
-    MeasureDC(const MeasureDC&) = delete;
-    MeasureDC& operator=(const MeasureDC&) = delete;
+    MainWindowDC() : mWindow(gAppBase ? gAppBase->mHWnd : nullptr), mDC(GetDC(mWindow))
+    {
+        if (!mDC) {
+            mWindow = nullptr;
+            mDC = GetDC(nullptr);
+        }
+    }
+    ~MainWindowDC()
+    {
+        if (mDC)
+            ReleaseDC(mWindow, mDC);
+    }
+    MainWindowDC(const MainWindowDC&) = delete;
+    MainWindowDC& operator=(const MainWindowDC&) = delete;
     HDC Get() const { return mDC; }
 
 private:
+    HWND mWindow;
     HDC mDC;
 };
-
-// The vertical resolution of the screen in dots per inch.
-int32_t ScreenLogPixelsY()
-{
-    return 96;
-}
 
 } // namespace
 
@@ -53,8 +60,8 @@ SysFont::~SysFont()
 void SysFont::Create(bool bold, const std::string& face, int32_t pointSize, int32_t charSet, bool italic,
                      bool underline, bool useScreenResolution)
 {
-    MeasureDC dc;
-    const int32_t dpi = useScreenResolution ? ScreenLogPixelsY() : 96;
+    MainWindowDC dc;
+    const int32_t dpi = useScreenResolution ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
     const int32_t pixels = MulDiv(pointSize, dpi, 72);
     mHFont = CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, 0,
                          static_cast<DWORD>(charSet), OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
@@ -86,7 +93,7 @@ Font* SysFont::Clone() const
 RectF SysFont::MeasureWideText(const std::wstring& text, float x, float y, float scaleX, float scaleY, int32_t,
                                int32_t horizontal, int32_t vertical)
 {
-    MeasureDC dc;
+    MainWindowDC dc;
     HGDIOBJ old = mHFont ? SelectObject(dc.Get(), mHFont) : nullptr;
     RECT r{0, 0, 0, 0};
     std::wstring copy = text;

@@ -6,6 +6,7 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
+#include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinSurfaceDC.h"
 
@@ -54,10 +55,17 @@ TEST_F(SysFontTest, AsksForTheCharacterHeightOfThePointSize)
     EXPECT_TRUE(font.IsLoaded());
     EXPECT_EQ(font.mFace, "Arial Unicode MS");
 
+    // The three-argument form reads the screen's resolution.
     SysFont screen("Tahoma", 10, RUSSIAN_CHARSET);
     EXPECT_EQ(LogFontOf(screen).lfHeight, -13);
     EXPECT_EQ(LogFontOf(screen).lfWeight, FW_NORMAL);
     EXPECT_EQ(LogFontOf(screen).lfCharSet, RUSSIAN_CHARSET);
+    PavoSetLogPixelsY(120);
+    SysFont large("Tahoma", 12, ANSI_CHARSET);
+    SysFont fixed("Tahoma", 12, false, false, false);
+    PavoSetLogPixelsY(0);
+    EXPECT_EQ(LogFontOf(large).lfHeight, -20);
+    EXPECT_EQ(LogFontOf(fixed).lfHeight, -16);
 }
 
 TEST_F(SysFontTest, MeasuresWithTheAnchorsAndClones)
