@@ -1,0 +1,143 @@
+// An image backed by a DirectDraw surface in the display's own 16- or 32-bit format. Opaque and
+// colour-keyed images get a surface made from their pixels, so they draw with the surface
+// routines or one Blt; the display's screen image lies over a surface the display made. Every
+// drawing operation lands in the 3-D renderer, the surface routines, the memory routines on the
+// ARGB pixels, or a temporary memory image (DDImageDraw.cpp).
+#pragma once
+
+#include "framework/images/MemoryImage.h"
+#include "framework/images/SurfaceKernels.h"
+#include "platform/ddraw/DDraw.h"
+
+#include <cstdint>
+
+namespace Pavo {
+
+class DDInterface;
+
+class DDImage : public MemoryImage
+{
+public:
+    DDInterface* mDDInterface = nullptr;
+    // One reference held; may be null.
+    IDirectDrawSurface* mSurface = nullptr;
+    // The surface was handed in by SetSurface, not made from the pixels.
+    bool mSurfaceSet = false;
+    // The display's screen image over its video-memory back surface: never read back or drawn per pixel.
+    bool mNoLock = false;
+    // Make the surface in video memory rather than system memory.
+    bool mVideoMemory = false;
+    // The image wants a surface; Commit makes it again.
+    bool mWantDDSurface = false;
+    int32_t mLockCount = 0;
+    // Filled by the outermost lock: pitch, first pixel, bit count and masks.
+    DDSURFACEDESC mLockedSurfaceDesc{};
+    // Every colour value is used by a visible pixel, so no colour key is free: no surface is made
+    // again until the pixels change (the image then draws in software).
+    bool mNoFreeColorKey = false;
+    // Set by a surface routine that drew on the surface (the dispatch then drops the memory copies).
+    bool mSurfaceDrawn = false;
+
+    explicit DDImage(DDInterface* display);
+    ~DDImage() override;
+
+    // ---- surface side ----
+    bool CreateSurfaceFromPixels();
+    IDirectDrawSurface* GetOrCreateSurface();
+    // Reads the surface back first when nothing else holds the picture, then releases it.
+    void ReleaseSurface();
+    // The surface holds the only current picture: frees mBits, NativeAlpha, both run tables and
+    // the palette.
+    void DiscardMemoryCopies();
+    // The display draws in 3-D and this image's surface is its 3-D draw surface.
+    bool DrawsIn3D() const override;
+    static bool ImageDrawsIn3D(const Image* image);
+    // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
+    // layout the rasterizer has no kernels for.
+    int32_t RasterFormat() const;
+    // The kernels' view of the locked surface.
+    Surface::Target LockedTarget() const;
+    Surface::Format LockedFormat() const;
+
+    virtual void SetVideoMemory(bool videoMemory);
+    virtual bool SetColorKeyFromFirstPixel();
+    virtual void SurfaceFillRectangle(const Rect& rect, const Color& color);
+    virtual void SurfaceFillRectangleAdditive(const Rect& rect, const Color& color);
+    virtual void SurfaceBlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color);
+    virtual void SurfaceBlitImageAdditive(Image* src, int32_t x, int32_t y, const Rect& srcRect,
+                                          const Color& color);
+    virtual void SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceDrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color);
+    // Draws nothing: no additive anti-aliased line is drawn onto a surface.
+    virtual void SurfaceDrawSmoothLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceBlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& srcRect,
+                                          const Color& color);
+    virtual void SurfaceBlitImageMirroredAdditive(Image* src, int32_t x, int32_t y, const Rect& srcRect,
+                                                  const Color& color);
+    virtual bool LockDrawSurface();
+    virtual bool UnlockDrawSurface();
+    virtual void SetSurface(IDirectDrawSurface* surface);
+
+    // Nearest-pixel stretches onto the locked surface (clipped rectangles).
+    void SurfaceStretchNearest(Image* src, const RectD& srcRect, const Rect& destRect, const Color& color,
+                               int32_t drawMode, bool mirrored);
+
+    // ---- overrides of the memory image's buffers ----
+    uint32_t* GetPixels() override;
+    void MarkPixelsChanged() override;
+    bool CreateBlank(int32_t width, int32_t height) override;
+    bool ConvertToPalette() override;
+    void Commit() override;
+    void DiscardSourcePixels() override;
+    void UpdateAlphaFlags() override;
+    void DeleteDerivedBuffersAndTexture() override;
+    void DeleteNativeBuffers() override;
+
+    // ---- drawing (DDImageDraw.cpp) ----
+    bool FillPolygon3D(const Point* points, int32_t count, const Rect& clip, const Color& color, int32_t drawMode,
+                       int32_t offsetX, int32_t offsetY, bool unused) override;
+    void FillRectangle(const Rect& rect, const Color& color, int32_t drawMode) override;
+    void DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode) override;
+    void DrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode) override;
+    void FillCoverageSpans(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                           const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
+                           int32_t unused) override;
+    void BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                   int32_t drawMode) override;
+    void BlitImageSubPixel(Image* src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                           int32_t drawMode) override;
+    void BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                          int32_t drawMode, double angle, float centerX, float centerY) override;
+    void BlitImageStretched(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int32_t drawMode, bool fast) override;
+    void BlitImageTransformed(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                              const Color& color, int32_t drawMode, const Rect& srcRect, bool smooth) override;
+    void BlitTexturedTriangles(Image* src, const TexturedVertex* vertices, int32_t triangleCount, const Rect& clip,
+                               const Color& color, int32_t drawMode, float offsetX, float offsetY,
+                               bool smooth) override;
+    void BlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                           int32_t drawMode) override;
+    void BlitImageStretchedMirrored(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                    const Color& color, int32_t drawMode, bool fast) override;
+
+protected:
+    // Clears the surface fields and registers with the display (under its lock).
+    void RegisterWithDisplay();
+
+private:
+    // The destination is drawn in software (memory routines on mBits).
+    bool SoftwareBound() const;
+    // A horizontal or vertical line as a one-pixel fill.
+    void FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode);
+    // One Blt of src's surface onto this one, releasing a held lock for its duration.
+    bool BltFrom(DDImage* src, const Rect& from, const Rect& to);
+    // The software route for transformed and triangle draws on a 16-bit layout without a raster
+    // code: draw into a temporary image of the clipped bounds, then blit it on the surface.
+    template <class Draw> void DrawThroughTemporary(const Rect& bounds, int32_t drawMode, Draw draw);
+    bool WriteSurface16(const uint32_t* bits, uint8_t* first, int32_t pitch);
+    bool WriteSurface32(const uint32_t* bits, uint8_t* first, int32_t pitch);
+    void ReleaseSurfaceNoReadBack();
+};
+
+} // namespace Pavo

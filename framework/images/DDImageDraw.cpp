@@ -1,0 +1,614 @@
+// Where each drawing operation of a DDImage lands: the 3-D renderer (the display's 3-D draw
+// surface), the surface routines on the locked surface, the memory routines on the ARGB pixels
+// ("software-bound": the image has transparent or translucent pixels, or the display draws in
+// 3-D), or a temporary memory image drawn in software and then blitted on.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "framework/graphics/DDInterface.h"
+#include "framework/images/BlitKernels.h"
+#include "framework/images/BlitSource.h"
+#include "framework/images/DDImage.h"
+#include "framework/raster/Rasterizer.h"
+
+namespace Pavo {
+
+namespace {
+
+std::vector<uint32_t>& Scratch()
+{
+    thread_local std::vector<uint32_t> scratch;
+    return scratch;
+}
+
+Rect Bounds(const Image& image)
+{
+    return Rect(0, 0, image.mWidth, image.mHeight);
+}
+
+bool IsWhite(const Color& c)
+{
+    return Blit::Rgba::From(c).IsWhite();
+}
+
+// The pixels covered by points (x, y) within clip, one pixel of margin for the rasterizer's
+// rounding.
+Rect PointBounds(const std::vector<std::pair<float, float>>& points, const Rect& clip)
+{
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const auto& p : points) {
+        x0 = std::min(x0, p.first);
+        y0 = std::min(y0, p.second);
+        x1 = std::max(x1, p.first);
+        y1 = std::max(y1, p.second);
+    }
+    if (points.empty() || !(x0 <= x1) || !(y0 <= y1))
+        return Rect();
+    const double l = std::max<double>(std::floor(x0) - 1, clip.mX), t = std::max<double>(std::floor(y0) - 1, clip.mY);
+    const double r = std::min<double>(std::ceil(x1) + 1, double(clip.mX) + clip.mWidth),
+                 b = std::min<double>(std::ceil(y1) + 1, double(clip.mY) + clip.mHeight);
+    if (r <= l || b <= t)
+        return Rect();
+    return Rect(int32_t(l), int32_t(t), int32_t(r - l), int32_t(b - t));
+}
+
+} // namespace
+
+bool DDImage::SoftwareBound() const
+{
+    return mHasTrans || mHasAlpha || mDDInterface->mIs3D;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The surface routines
+
+void DDImage::SurfaceFillRectangle(const Rect& rect, const Color& color)
+{
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        Surface::FillRect(LockedTarget(), f, rect, Blit::Rgba::From(color));
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+void DDImage::SurfaceFillRectangleAdditive(const Rect& rect, const Color& color)
+{
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        Surface::FillRectAdditive(LockedTarget(), f, rect, Blit::Rgba::From(color));
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        Surface::DrawLine(LockedTarget(), f, x1, y1, x2, y2, Blit::Rgba::From(color), false);
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        Surface::DrawLine(LockedTarget(), f, x1, y1, x2, y2, Blit::Rgba::From(color), true);
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+void DDImage::SurfaceDrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color)
+{
+    if (!LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if ((f.bpp == 16 || f.bpp == 32) && !mNoLock) {
+        Surface::DrawSmoothLine(LockedTarget(), f, x1, y1, x2, y2, Blit::Rgba::From(color));
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+void DDImage::SurfaceDrawSmoothLineAdditive(double, double, double, double, const Color&) {}
+
+namespace {
+
+// The source's premultiplied copy (in the display's layout) and a run table, at srcRect.
+Surface::NativeSource NativeAt(MemoryImage& s, const NativeDisplay& d, const Rect& srcRect, bool additive)
+{
+    const uint32_t* native = s.GetPremultipliedPixels(&d);
+    const uint8_t* runs = additive ? s.GetAdditiveRunTable(&d) : s.GetAlphaRunTable();
+    const size_t i = static_cast<size_t>(srcRect.mY) * s.mWidth + srcRect.mX;
+    Surface::NativeSource n;
+    n.pitch = s.mWidth;
+    n.runs = runs ? runs + i : nullptr;
+    if (s.IsPalettized() && s.mPaletteIndices) {
+        n.native = native;
+        n.indices = s.mPaletteIndices + i;
+    } else {
+        n.native = native + i;
+    }
+    return n;
+}
+
+} // namespace
+
+bool DDImage::BltFrom(DDImage* src, const Rect& from, const Rect& to)
+{
+    if (!GetOrCreateSurface() || !src->mSurface)
+        return false;
+    const bool held = mLockCount > 0;
+    if (held)
+        mSurface->Unlock(nullptr);
+    RECT s{from.mX, from.mY, from.mX + from.mWidth, from.mY + from.mHeight};
+    RECT d{to.mX, to.mY, to.mX + to.mWidth, to.mY + to.mHeight};
+    const HRESULT hr = mSurface->Blt(&d, src->mSurface, &s, DDBLT_WAIT | (src->mHasTrans ? DDBLT_KEYSRC : 0), nullptr);
+    if (held && FAILED(mSurface->Lock(nullptr, &mLockedSurfaceDesc, DDLOCK_WAIT, nullptr)))
+        mLockCount = 0;
+    return SUCCEEDED(hr);
+}
+
+void DDImage::SurfaceBlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    auto* s = dynamic_cast<MemoryImage*>(src);
+    if (!s)
+        return;
+    s->mDrawn = true;
+    s->UpdateAlphaFlags();
+    const bool white = IsWhite(color);
+    auto* sdd = dynamic_cast<DDImage*>(src);
+    // Straight alpha: a volatile source changes too often for derived buffers.
+    if (s->mVolatile && !(sdd && sdd->mSurface) && !mNoLock && white) {
+        if (!LockDrawSurface())
+            return;
+        const Surface::Format f = LockedFormat();
+        Surface::BlitStraight(LockedTarget(), f, x, y, Blit::ReadSource(*s, srcRect, Scratch()), srcRect.mWidth,
+                              srcRect.mHeight);
+        mSurfaceDrawn = f.bpp == 16 || f.bpp == 32;
+        UnlockDrawSurface();
+        return;
+    }
+    // One Blt for an opaque or keyed surface image, unless it would read video memory into system memory.
+    if (!s->mHasAlpha && white && sdd && sdd->mSurface && !(!mVideoMemory && sdd->mVideoMemory)) {
+        if (BltFrom(sdd, srcRect, Rect(x, y, srcRect.mWidth, srcRect.mHeight)))
+            mSurfaceDrawn = true;
+        return;
+    }
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        const Surface::NativeSource n = NativeAt(*s, *mDDInterface, srcRect, false);
+        if (!s->mHasAlpha && white)
+            Surface::BlitOpaque(LockedTarget(), f, x, y, n, srcRect.mWidth, srcRect.mHeight, s->mHasTrans);
+        else
+            Surface::BlitRuns(LockedTarget(), f, x, y, n, srcRect.mWidth, srcRect.mHeight, Blit::Rgba::From(color),
+                              false);
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+namespace {
+
+template <class Self>
+void RunBlit(Self* self, Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color, bool additive,
+             bool mirrored)
+{
+    auto* s = dynamic_cast<MemoryImage*>(src);
+    if (!s)
+        return;
+    s->mDrawn = true;
+    if (self->mNoLock || !self->LockDrawSurface())
+        return;
+    const Surface::Format f = self->LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        s->UpdateAlphaFlags();
+        const Surface::NativeSource n = NativeAt(*s, *self->mDDInterface, srcRect, additive);
+        (additive ? Surface::BlitAdditive : Surface::BlitRuns)(self->LockedTarget(), f, x, y, n, srcRect.mWidth,
+                                                               srcRect.mHeight, Blit::Rgba::From(color), mirrored);
+        self->mSurfaceDrawn = true;
+    }
+    self->UnlockDrawSurface();
+}
+
+} // namespace
+
+void DDImage::SurfaceBlitImageAdditive(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    RunBlit(this, src, x, y, srcRect, color, true, false);
+}
+
+void DDImage::SurfaceBlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color)
+{
+    RunBlit(this, src, x, y, srcRect, color, false, true);
+}
+
+void DDImage::SurfaceBlitImageMirroredAdditive(Image* src, int32_t x, int32_t y, const Rect& srcRect,
+                                               const Color& color)
+{
+    RunBlit(this, src, x, y, srcRect, color, true, true);
+}
+
+void DDImage::SurfaceStretchNearest(Image* src, const RectD& srcRect, const Rect& destRect, const Color& color,
+                                    int32_t drawMode, bool mirrored)
+{
+    auto* s = dynamic_cast<MemoryImage*>(src);
+    if (!s)
+        return;
+    s->mDrawn = true;
+    if (mNoLock || !LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    if (f.bpp == 16 || f.bpp == 32) {
+        const Surface::NativeSource n = NativeAt(*s, *mDDInterface, Rect(0, 0, 0, 0), false);
+        Surface::StretchNearest(LockedTarget(), f, destRect, n, s->mWidth, s->mHeight, srcRect,
+                                Blit::Rgba::From(color), drawMode, mirrored);
+        mSurfaceDrawn = true;
+    }
+    UnlockDrawSurface();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dispatch
+
+bool DDImage::FillPolygon3D(const Point*, int32_t, const Rect&, const Color&, int32_t, int32_t, int32_t, bool)
+{
+    // Only the 3-D renderer fills polygons itself; the drawing context scan-converts them otherwise.
+    return false;
+}
+
+void DDImage::FillRectangle(const Rect& rect, const Color& color, int32_t drawMode)
+{
+    if (DrawsIn3D())
+        return; // the 3-D renderer's fill
+    UpdateAlphaFlags();
+    if (SoftwareBound()) {
+        MemoryImage::FillRectangle(rect, color, drawMode);
+        return;
+    }
+    mSurfaceDrawn = false;
+    if (drawMode == DRAWMODE_NORMAL)
+        SurfaceFillRectangle(rect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        SurfaceFillRectangleAdditive(rect, color);
+    if (mSurfaceDrawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+{
+    if (DrawsIn3D())
+        return; // the 3-D renderer's line
+    UpdateAlphaFlags();
+    if (SoftwareBound()) {
+        MemoryImage::DrawLineSegment(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 != y2 && x1 != x2) {
+        mSurfaceDrawn = false;
+        if (drawMode == DRAWMODE_NORMAL || drawMode == DRAWMODE_SOLID)
+            SurfaceDrawLine(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            SurfaceDrawLineAdditive(x1, y1, x2, y2, color);
+        if (mSurfaceDrawn)
+            DiscardMemoryCopies();
+        return;
+    }
+    FillStraightLine(x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::DrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+{
+    if (DrawsIn3D())
+        return; // the 3-D renderer's line
+    UpdateAlphaFlags();
+    if (SoftwareBound()) {
+        MemoryImage::DrawSmoothLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 != y2 && x1 != x2) {
+        mSurfaceDrawn = false;
+        if (drawMode == DRAWMODE_NORMAL || drawMode == DRAWMODE_SOLID)
+            SurfaceDrawSmoothLine(x1, y1, x2, y2, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            SurfaceDrawSmoothLineAdditive(x1, y1, x2, y2, color);
+        if (mSurfaceDrawn)
+            DiscardMemoryCopies();
+        return;
+    }
+    FillStraightLine(x1, y1, x2, y2, color, drawMode);
+}
+
+void DDImage::FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
+{
+    if (y1 == y2) {
+        const int32_t l = static_cast<int32_t>(std::min(x1, x2)), r = static_cast<int32_t>(std::max(x1, x2));
+        FillRectangle(Rect(l, static_cast<int32_t>(y1), r - l + 1, 1), color, drawMode);
+    } else {
+        const int32_t t = static_cast<int32_t>(std::min(y1, y2)), b = static_cast<int32_t>(std::max(y1, y2));
+        FillRectangle(Rect(static_cast<int32_t>(x1), t, 1, b - t + 1), color, drawMode);
+    }
+}
+
+void DDImage::FillCoverageSpans(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                                const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
+                                int32_t unused)
+{
+    if (count <= 0 || DrawsIn3D())
+        return;
+    UpdateAlphaFlags();
+    // Drawing a translucent image's coverage on its surface would drop its alpha with the memory
+    // copies: such images take the memory routine, like every other operation.
+    if (SoftwareBound()) {
+        MemoryImage::FillCoverageSpans(spans, count, color, drawMode, coverage, maskX, maskY, maskRowLength, unused);
+        return;
+    }
+    if (!LockDrawSurface())
+        return;
+    const Surface::Format f = LockedFormat();
+    const bool drawn = f.bpp == 16 || f.bpp == 32;
+    if (drawn)
+        Surface::FillCoverageSpans(LockedTarget(), f, spans, count, Blit::Rgba::From(color), coverage, maskX, maskY,
+                                   maskRowLength);
+    UnlockDrawSurface();
+    if (drawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color, int32_t drawMode)
+{
+    src->mDrawn = true;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return; // the 3-D renderer's draw (or its Blt shortcut)
+    const bool cursorArea = this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage;
+    if (mHasAlpha || mHasTrans || (mDDInterface->mIs3D && !cursorArea)) {
+        MemoryImage::BlitImage(src, x, y, srcRect, color, drawMode);
+        return;
+    }
+    mSurfaceDrawn = false;
+    if (drawMode == DRAWMODE_NORMAL)
+        SurfaceBlitImage(src, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        SurfaceBlitImageAdditive(src, x, y, srcRect, color);
+    if (mSurfaceDrawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::BlitImageSubPixel(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                                const Color& color, int32_t drawMode)
+{
+    src->mDrawn = true;
+    if (DrawsIn3D())
+        return; // the 3-D renderer's draw
+    BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                               const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
+{
+    src->mDrawn = true;
+    if (mNoLock)
+        return;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return; // the 3-D renderer's matrix draw
+    if (mHasAlpha || mHasTrans || mDDInterface->mIs3D) {
+        MemoryImage::BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
+        return;
+    }
+    RectD bounds;
+    if (!Blit::ComputeRotatedBounds(x, y, srcRect, clip, bounds, centerX, centerY, angle))
+        return;
+    auto* s = dynamic_cast<MemoryImage*>(src);
+    if (!s)
+        return;
+    s->UpdateAlphaFlags();
+    const Rect sr = Rect::Intersect(srcRect, Bounds(*s));
+    if (sr != srcRect || !LockDrawSurface())
+        return;
+    const Blit::Source source = Blit::ReadSource(*s, sr, Scratch());
+    const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), source, sr, x, y,
+                                            Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color), drawMode,
+                                            angle, centerX, centerY);
+    UnlockDrawSurface();
+    if (drawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                 const Color& color, int32_t drawMode, bool fast)
+{
+    src->mDrawn = true;
+    if (DrawsIn3D())
+        return; // the 3-D renderer's scaled draw
+    RectD s;
+    Rect d;
+    if (!Blit::ClipStretchRects(Rect::Intersect(clip, Bounds(*this)), destRect, srcRect, s, d))
+        return;
+    UpdateAlphaFlags();
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    if (fast) {
+        // A translucent destination keeps its alpha only in memory.
+        if (SoftwareBound()) {
+            MemoryImage::BlitImageStretched(src, destRect, srcRect, clip, color, drawMode, fast);
+            return;
+        }
+        auto* sdd = dynamic_cast<DDImage*>(src);
+        if (sdd)
+            sdd->UpdateAlphaFlags();
+        mSurfaceDrawn = false;
+        if (sdd && IsWhite(color) && drawMode == DRAWMODE_NORMAL && !sdd->mHasAlpha && sdd->GetOrCreateSurface()) {
+            const Rect from(static_cast<int32_t>(s.mX), static_cast<int32_t>(s.mY),
+                            static_cast<int32_t>(s.mX + s.mWidth) - static_cast<int32_t>(s.mX),
+                            static_cast<int32_t>(s.mY + s.mHeight) - static_cast<int32_t>(s.mY));
+            mSurfaceDrawn = BltFrom(sdd, from, d);
+        } else if (source) {
+            SurfaceStretchNearest(src, s, d, color, drawMode, false);
+        }
+        if (mSurfaceDrawn)
+            DiscardMemoryCopies();
+        return;
+    }
+    if (SoftwareBound()) {
+        MemoryImage::BlitImageStretched(src, destRect, srcRect, clip, color, drawMode, fast);
+        return;
+    }
+    if (!source)
+        return;
+    MemoryImage temp;
+    if (!temp.CreateBlank(d.mWidth, d.mHeight))
+        return;
+    const Blit::Source whole = Blit::ReadSource(*source, Bounds(*source), Scratch());
+    Blit::StretchFiltered(Blit::Target{temp.GetPixels(), d.mWidth, d.mWidth, d.mHeight}, Rect(0, 0, d.mWidth, d.mHeight),
+                          whole, source->mWidth, source->mHeight, s);
+    temp.MarkPixelsChanged();
+    BlitImage(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
+}
+
+template <class Draw> void DDImage::DrawThroughTemporary(const Rect& bounds, int32_t drawMode, Draw draw)
+{
+    if (bounds.mWidth <= 0 || bounds.mHeight <= 0)
+        return;
+    MemoryImage temp;
+    if (!temp.CreateBlank(bounds.mWidth, bounds.mHeight))
+        return;
+    draw(temp.GetPixels(), bounds.mWidth * 4);
+    temp.MarkPixelsChanged();
+    mSurfaceDrawn = false;
+    if (drawMode == DRAWMODE_ADDITIVE)
+        SurfaceBlitImageAdditive(&temp, bounds.mX, bounds.mY, Rect(0, 0, bounds.mWidth, bounds.mHeight), Color::White);
+    else
+        SurfaceBlitImage(&temp, bounds.mX, bounds.mY, Rect(0, 0, bounds.mWidth, bounds.mHeight), Color::White);
+    if (mSurfaceDrawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::BlitImageTransformed(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                                   const Color& color, int32_t drawMode, const Rect& srcRect, bool smooth)
+{
+    src->mDrawn = true;
+    if (DrawsIn3D())
+        return; // the 3-D renderer's transformed draw
+    UpdateAlphaFlags();
+    // Drawing on the surface and dropping the memory copies would lose a translucent image's alpha.
+    if (SoftwareBound()) {
+        MemoryImage::BlitImageTransformed(src, x, y, matrix, clip, color, drawMode, srcRect, smooth);
+        return;
+    }
+    if (!LockDrawSurface())
+        return;
+    const Rect c = Rect::Intersect(clip, Bounds(*this));
+    const int32_t code = RasterFormat();
+    if (code != 0) {
+        RasterizeMatrixQuad(src, x, y, matrix, c, color, srcRect, mLockedSurfaceDesc.lpSurface,
+                            mLockedSurfaceDesc.lPitch, code, smooth);
+        UnlockDrawSurface();
+        DiscardMemoryCopies();
+        return;
+    }
+    const bool drawable = LockedFormat().bpp == 16;
+    UnlockDrawSurface();
+    if (!drawable)
+        return;
+    // No rasterizer kernel writes this 16-bit layout: draw into a temporary image and blit that.
+    const float hw = srcRect.mWidth / 2.0f, hh = srcRect.mHeight / 2.0f;
+    std::vector<std::pair<float, float>> corners;
+    for (const auto& p : {std::pair{-hw, -hh}, std::pair{hw, -hh}, std::pair{hw, hh}, std::pair{-hw, hh}})
+        corners.push_back({matrix.m[0][0] * p.first + matrix.m[0][1] * p.second + matrix.m[0][2] + x - 0.5f,
+                           matrix.m[1][0] * p.first + matrix.m[1][1] * p.second + matrix.m[1][2] + y - 0.5f});
+    const Rect b = PointBounds(corners, c);
+    DrawThroughTemporary(b, drawMode, [&](void* bits, int pitch) {
+        RasterizeMatrixQuad(src, x - b.mX, y - b.mY, matrix, Rect(0, 0, b.mWidth, b.mHeight), color, srcRect, bits,
+                            pitch, 0x8888, smooth);
+    });
+}
+
+void DDImage::BlitTexturedTriangles(Image* src, const TexturedVertex* vertices, int32_t triangleCount,
+                                    const Rect& clip, const Color& color, int32_t drawMode, float offsetX,
+                                    float offsetY, bool smooth)
+{
+    src->mDrawn = true;
+    if (DrawsIn3D())
+        return; // the 3-D renderer's triangles
+    UpdateAlphaFlags();
+    if (SoftwareBound()) {
+        MemoryImage::BlitTexturedTriangles(src, vertices, triangleCount, clip, color, drawMode, offsetX, offsetY,
+                                           smooth);
+        return;
+    }
+    if (triangleCount <= 0 || !LockDrawSurface())
+        return;
+    const Rect c = Rect::Intersect(clip, Bounds(*this));
+    const int32_t code = RasterFormat();
+    if (code != 0) {
+        RasterizeTriangleList(src, vertices, triangleCount, c, color, mLockedSurfaceDesc.lpSurface,
+                              mLockedSurfaceDesc.lPitch, code, offsetX, offsetY, smooth);
+        UnlockDrawSurface();
+        DiscardMemoryCopies();
+        return;
+    }
+    const bool drawable = LockedFormat().bpp == 16;
+    UnlockDrawSurface();
+    if (!drawable)
+        return;
+    std::vector<std::pair<float, float>> points;
+    for (int32_t i = 0; i < triangleCount * 3; ++i)
+        points.push_back({vertices[i].x + offsetX, vertices[i].y + offsetY});
+    const Rect b = PointBounds(points, c);
+    DrawThroughTemporary(b, drawMode, [&](void* bits, int pitch) {
+        RasterizeTriangleList(src, vertices, triangleCount, Rect(0, 0, b.mWidth, b.mHeight), color, bits, pitch,
+                              0x8888, offsetX - b.mX, offsetY - b.mY, smooth);
+    });
+}
+
+void DDImage::BlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& srcRect, const Color& color,
+                                int32_t drawMode)
+{
+    src->mDrawn = true;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return; // the 3-D renderer's mirrored draw
+    // Memory images have no mirrored blit: this always draws on the surface.
+    mSurfaceDrawn = false;
+    if (drawMode == DRAWMODE_NORMAL)
+        SurfaceBlitImageMirrored(src, x, y, srcRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        SurfaceBlitImageMirroredAdditive(src, x, y, srcRect, color);
+    if (mSurfaceDrawn)
+        DiscardMemoryCopies();
+}
+
+void DDImage::BlitImageStretchedMirrored(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                         const Color& color, int32_t drawMode, bool)
+{
+    src->mDrawn = true;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return; // the 3-D renderer's mirrored stretch
+    RectD s;
+    Rect d;
+    if (!Blit::ClipStretchRectsMirrored(srcRect, Rect::Intersect(clip, Bounds(*this)), destRect, s, d))
+        return;
+    mSurfaceDrawn = false;
+    SurfaceStretchNearest(src, s, d, color, drawMode, true);
+    if (mSurfaceDrawn)
+        DiscardMemoryCopies();
+}
+
+} // namespace Pavo
