@@ -1,0 +1,148 @@
+// Presenting the draw surface (windowed blit with the letter-box stretch, full-screen blit or
+// flip) and the software cursor drawn over it and taken off again.
+#include "framework/graphics/DDInterface.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
+#include "platform/win32/WinWindow.h"
+
+namespace Pavo {
+
+namespace {
+
+RECT ToRECT(const Rect& r)
+{
+    return RECT{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
+} // namespace
+
+POINT DDInterface::ClientOrigin() const
+{
+    POINT p{0, 0};
+    if (mHWnd)
+        ClientToScreen(mHWnd, &p);
+    return p;
+}
+
+bool DDInterface::Redraw(const Rect* rect)
+{
+    ScopedLock lock(mCritSect);
+    if (!mInitialized)
+        return false;
+    // (The 3-D renderer's end of scene and error check come with the 3-D layer.)
+
+    RECT src, dst;
+    if (rect && !mIsWidescreen) {
+        src = dst = ToRECT(*rect);
+    } else {
+        dst = ToRECT(mPresentationRect);
+        src = RECT{0, 0, mWidth, mHeight};
+    }
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    DWORD fxFlag = 0;
+    if (mIsWidescreen) {
+        fx.dwDDFX = DDBLTFX_ARITHSTRETCHY;
+        fxFlag = DDBLT_DDFX;
+    }
+    const POINT origin = ClientOrigin();
+    dst.left += origin.x;
+    dst.right += origin.x;
+    dst.top += origin.y;
+    dst.bottom += origin.y;
+
+    // Pending drawing on the draw surface finishes before it is read.
+    DDSURFACEDESC flush{};
+    flush.dwSize = sizeof(flush);
+    if (SUCCEEDED(mDrawSurface->Lock(nullptr, &flush, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+        mDrawSurface->Unlock(nullptr);
+
+    mCursorX = mNextCursorX.load(std::memory_order_relaxed);
+    mCursorY = mNextCursorY.load(std::memory_order_relaxed);
+    if (mIsWindowed) {
+        IDirectDrawSurface* from = mDrawIntoBack ? mSecondarySurface : mDrawSurface;
+        DrawSoftwareCursor(from, false);
+        const HRESULT hr = mPrimarySurface->Blt(&dst, from, &src, DDBLT_WAIT | fxFlag, fxFlag ? &fx : nullptr);
+        if (!mDrawIntoBack)
+            RestoreUnderCursor(mDrawSurface);
+        return !CheckResult("Redraw Windowed", hr);
+    }
+    if (mApp->IsSystemBoxShowing() || !mApp->GetPageFlipAllowed()) {
+        const HRESULT hr = mPrimarySurface->Blt(&dst, mDrawSurface, &src, DDBLT_WAIT | fxFlag, fxFlag ? &fx : nullptr);
+        return !CheckResult("Redraw FullScreen Blt", hr);
+    }
+    if (!mDrawIntoBack) {
+        const HRESULT hr =
+            mSecondarySurface->Blt(&dst, mDrawSurface, &src, DDBLT_WAIT | fxFlag, fxFlag ? &fx : nullptr);
+        if (CheckResult("Redraw FullScreen Blt", hr))
+            return false;
+    }
+    DrawSoftwareCursor(mSecondarySurface, true);
+    return !CheckResult("Redraw FullScreen Flip", mPrimarySurface->Flip(nullptr, DDFLIP_WAIT));
+}
+
+void DDInterface::DrawSoftwareCursor(IDirectDrawSurface* target, bool screenCoordinates)
+{
+    if (!mCursorImage || !mPrimarySurface || !mOldCursorArea) {
+        mHasOldCursorArea = false;
+        return;
+    }
+    DDSURFACEDESC pd{};
+    pd.dwSize = sizeof(pd);
+    pd.dwFlags = DDSD_WIDTH | DDSD_HEIGHT;
+    mPrimarySurface->GetSurfaceDesc(&pd);
+    const Rect bounds(0, 0, static_cast<int32_t>(pd.dwWidth), static_cast<int32_t>(pd.dwHeight));
+    const Rect k(mCursorX - mCursorWidth / 2, mCursorY - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    Rect r = Rect::Intersect(mPresentationRect, k);
+    int32_t dx = r.mX - k.mX, dy = r.mY - k.mY;
+    if (screenCoordinates) {
+        const POINT o = ClientOrigin();
+        r.mX += o.x;
+        r.mY += o.y;
+    }
+    auto save = [&] {
+        RECT from = ToRECT(r), to{dx, dy, dx + r.mWidth, dy + r.mHeight};
+        return r.mWidth > 0 && r.mHeight > 0 &&
+               SUCCEEDED(mOldCursorArea->Blt(&to, target, &from, DDBLT_WAIT, nullptr));
+    };
+    mHasOldCursorArea = save();
+    if (!mHasOldCursorArea) {
+        const Rect c = Rect::Intersect(r, bounds);
+        dx += c.mX - r.mX;
+        dy += c.mY - r.mY;
+        r = c;
+        mHasOldCursorArea = save();
+    }
+
+    const int32_t iw = mCursorImage->mWidth, ih = mCursorImage->mHeight;
+    if (target != mDrawSurface || mIs3D) {
+        RECT all{0, 0, mCursorWidth, mCursorHeight};
+        mNewCursorArea->Blt(&all, mOldCursorArea, &all, DDBLT_WAIT, nullptr);
+        {
+            Graphics g(mNewCursorAreaImage);
+            g.DrawImageAt(mCursorImage, (mCursorWidth - iw) / 2, (mCursorHeight - ih) / 2);
+        }
+        RECT from{dx, dy, dx + r.mWidth, dy + r.mHeight}, to = ToRECT(r);
+        if (r.mWidth > 0 && r.mHeight > 0)
+            target->Blt(&to, mNewCursorArea, &from, DDBLT_WAIT, nullptr);
+    } else if (mScreenImage) {
+        Graphics g(mScreenImage);
+        g.DrawImageAt(mCursorImage, (mCursorWidth - iw) / 2 - mCursorWidth / 2 + mCursorX,
+                      (mCursorHeight - ih) / 2 - mCursorHeight / 2 + mCursorY);
+    }
+}
+
+void DDInterface::RestoreUnderCursor(IDirectDrawSurface* target)
+{
+    if (!mHasOldCursorArea || !mPrimarySurface)
+        return;
+    const Rect k(mCursorX - mCursorWidth / 2, mCursorY - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    const Rect r = Rect::Intersect(k, Rect(0, 0, mWidth, mHeight));
+    RECT from{r.mX - k.mX, r.mY - k.mY, r.mX - k.mX + r.mWidth, r.mY - k.mY + r.mHeight}, to = ToRECT(r);
+    if (r.mWidth > 0 && r.mHeight > 0)
+        target->Blt(&to, mOldCursorArea, &from, DDBLT_WAIT, nullptr);
+    mHasOldCursorArea = false;
+}
+
+} // namespace Pavo

@@ -1,0 +1,339 @@
+// The display device over the DirectDraw stand-in and a real (headless) window: initialisation
+// results and error texts, letter-boxing and the windowed aspect fix, the present with the software
+// cursor drawn and the draw surface restored under it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/DXErrors.h"
+#include "framework/images/DDImage.h"
+#include "framework/images/ImageHost.h"
+#include "platform/win32/WinFile.h"
+#include "platform/win32/WinWindow.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Pavo;
+
+namespace {
+
+class EnvSetting
+{
+public:
+    EnvSetting(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            mHad = true;
+            mOld = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvSetting()
+    {
+        if (mHad)
+            setenv(mName.c_str(), mOld.c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName, mOld;
+    bool mHad = false;
+};
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(hwnd, message, w, l);
+}
+
+class Display : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &PlainProc;
+            wc.lpszClassName = L"DisplayTestWindow";
+            RegisterClassW(&wc);
+            registered = true;
+        }
+        RECT r{0, 0, 1024, 768};
+        AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        hwnd = CreateWindowExW(0, L"DisplayTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
+                               r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    void TearDown() override
+    {
+        dd.reset();
+        DestroyWindow(hwnd);
+    }
+    DDInterface& Make()
+    {
+        dd = std::make_unique<DDInterface>(&owner);
+        return *dd;
+    }
+
+public:
+    HWND Window() const { return hwnd; }
+    DisplayOwnerDefaults& Owner() { return owner; }
+    DDInterface& Remake() { return Make(); }
+
+protected:
+
+    HWND hwnd = nullptr;
+    DisplayOwnerDefaults owner;
+    std::unique_ptr<DDInterface> dd;
+};
+
+std::vector<uint32_t> Pixels(IDirectDrawSurface* s, int* width = nullptr, int* height = nullptr)
+{
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof(d);
+    std::vector<uint32_t> out;
+    if (FAILED(s->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
+        return out;
+    for (DWORD y = 0; y < d.dwHeight; ++y)
+        for (DWORD x = 0; x < d.dwWidth; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(d.lpSurface) + y * d.lPitch;
+            uint32_t v = 0;
+            std::memcpy(&v, p + x * (d.ddpfPixelFormat.dwRGBBitCount / 8), d.ddpfPixelFormat.dwRGBBitCount / 8);
+            out.push_back(v);
+        }
+    s->Unlock(nullptr);
+    if (width)
+        *width = int(d.dwWidth);
+    if (height)
+        *height = int(d.dwHeight);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Display, WindowedInitialisation)
+{
+    DDInterface& d = Make();
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
+    EXPECT_TRUE(d.mInitialized);
+    EXPECT_EQ(d.mInitCount, 1);
+    EXPECT_EQ(d.mPresentationRect, Rect(0, 0, 1024, 768));
+    EXPECT_EQ(owner.mScreenRect, Rect(0, 0, 1024, 768));
+    EXPECT_EQ(d.mBitsPerPixel, 32);
+    EXPECT_EQ(d.mRedMask, 0xFF0000u);
+    EXPECT_EQ(d.mRedShift, 16);
+    EXPECT_EQ(d.mGreenBits, 8);
+    EXPECT_EQ(d.mRedSaturation.size(), 511u);
+    EXPECT_EQ(d.mRedSaturation[300], 255);
+    EXPECT_EQ(d.mGreenLevels[255], 0xFF00);
+    EXPECT_EQ(d.mBlueLevels[128], 128);
+    ASSERT_NE(d.mScreenImage, nullptr);
+    EXPECT_EQ(d.mScreenImage->mSurface, d.mDrawSurface);
+    EXPECT_EQ(d.mScreenImage->mWidth, 1024);
+    EXPECT_FALSE(d.mScreenImage->mHasAlpha || d.mScreenImage->mHasTrans);
+    ASSERT_NE(d.mOldCursorAreaImage, nullptr);
+    EXPECT_EQ(d.mOldCursorAreaImage->mWidth, 128);
+    EXPECT_EQ(d.mRefreshRate, 60);
+    EXPECT_EQ(d.mMillisecondsPerFrame, 16);
+    EXPECT_FALSE(owner.mRefreshUnreliable);
+    // Initialising again starts from a release.
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK);
+    EXPECT_EQ(d.mInitCount, 2);
+}
+
+TEST_F(Display, FailuresGiveResultCodesAndTexts)
+{
+    struct Case
+    {
+        const char* fail;
+        bool windowed;
+        int32_t result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"DirectDrawCreate:DDERR_NODIRECTDRAWHW", true, 2, "DirectDrawCreateEx: DDERR_NODIRECTDRAWHW"},
+        {"CreateSurface:DDERR_INVALIDPIXELFORMAT", true, 6, "CreateSurface Windowed Primary: DDERR_INVALIDPIXELFORMAT"},
+        {"CreateSurface:DDERR_OUTOFVIDEOMEMORY", true, 3, "CreateSurface Windowed Primary: DDERR_OUTOFVIDEOMEMORY"},
+        {"SetCooperativeLevel:DDERR_EXCLUSIVEMODEALREADYSET", false, 4,
+         "SetCooperativeLevel FullScreen: DDERR_EXCLUSIVEMODEALREADYSET"},
+        {"SetDisplayMode:DDERR_INVALIDMODE", false, 5, "SetDisplayMode FullScreen: DDERR_INVALIDMODE"},
+        {"CreateSurface:DDERR_OUTOFVIDEOMEMORY", false, 3, "CreateSurface FullScreen Primary: DDERR_OUTOFVIDEOMEMORY"},
+    };
+    for (const Case& c : cases) {
+        DDInterface& d = Make();
+        EnvSetting fail("PAVO_DDRAW_FAIL", c.fail);
+        EXPECT_EQ(d.InitDisplay(hwnd, c.windowed), c.result) << c.fail;
+        EXPECT_EQ(d.mErrorString, c.text);
+        EXPECT_FALSE(d.mInitialized);
+        EXPECT_EQ(DisplayResultName(c.result), c.result == 2   ? "RESULT_DD_CREATE_FAIL"
+                                                : c.result == 3 ? "RESULT_SURFACE_FAIL"
+                                                : c.result == 4 ? "RESULT_EXCLUSIVE_FAIL"
+                                                : c.result == 5 ? "RESULT_DISPCHANGE_FAIL"
+                                                                : "RESULT_INVALID_COLORDEPTH");
+    }
+}
+
+TEST_F(Display, CheckResultWritesOperationAndName)
+{
+    DDInterface& d = Make();
+    EXPECT_FALSE(d.CheckResult("Anything", DD_OK));
+    EXPECT_EQ(d.mErrorString, "");
+    EXPECT_TRUE(d.CheckResult("Redraw Windowed", DDERR_SURFACELOST));
+    EXPECT_EQ(d.mErrorString, "Redraw Windowed: DDERR_SURFACELOST");
+}
+
+void FullScreenWithout3D(Display& t, DDInterface& d)
+{
+    ASSERT_EQ(d.InitDisplay(t.Window(), false), DDInterface::RESULT_OK) << d.mErrorString;
+    EXPECT_EQ(d.mDesktopWidth, 1920);
+    EXPECT_EQ(d.mDisplayWidth, 1024);
+    EXPECT_FALSE(d.mIsWidescreen);
+    EXPECT_EQ(d.mPresentationRect, Rect(0, 0, 1024, 768));
+    ASSERT_NE(d.mSecondarySurface, nullptr);
+    int w = 0, h = 0;
+    Pixels(d.mPrimarySurface, &w, &h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+}
+
+void FullScreenIn3D(Display& t, DDInterface& d)
+{
+    d.mIs3D = true;
+    // Without a 3-D renderer the set-up ends with code 7 after the surfaces are made.
+    EXPECT_EQ(d.InitDisplay(t.Window(), false), DDInterface::RESULT_3D_FAIL);
+    EXPECT_EQ(d.mErrorString.rfind("3D init error: ", 0), 0u);
+    EXPECT_TRUE(d.mIsWidescreen);
+    EXPECT_EQ(d.mDisplayWidth, 1920);
+    EXPECT_EQ(d.mPresentationRect, Rect(240, 0, 1440, 1080));
+    int w = 0, h = 0;
+    const auto px = Pixels(d.mPrimarySurface, &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    EXPECT_EQ(px[0], 0u) << "the primary is cleared for the bars";
+
+    // With the stretch switch the draw surface takes the desktop's aspect.
+    t.Owner().mStretch = true;
+    DDInterface& s = t.Remake();
+    s.mIs3D = true;
+    s.InitDisplay(t.Window(), false);
+    EXPECT_EQ(s.mPresentationRect, Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(s.mWidth, 1365);
+}
+
+// The desktop size is read once per process: these run in a child with a 16:9 desktop.
+TEST_F(Display, FullScreenProbeChild)
+{
+    const char* which = std::getenv("PAVO_DISPLAY_PROBE");
+    if (!which)
+        GTEST_SKIP() << "only run as the child of FullScreenModes";
+    if (std::string(which) == "2d")
+        FullScreenWithout3D(*this, Make());
+    else
+        FullScreenIn3D(*this, Make());
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 42);
+}
+
+TEST(DisplayModes, FullScreenModes)
+{
+    char self[4096];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    for (const char* which : {"2d", "3d"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("PAVO_DISPLAY_PROBE", which, 1);
+            ::setenv("PAVO_DESKTOP", "1920x1080x32@60", 1);
+            ::execl(self, self, "--gtest_filter=Display.FullScreenProbeChild", static_cast<char*>(nullptr));
+            std::_Exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 42) << which;
+    }
+}
+
+TEST_F(Display, WindowedAspectFixWidensTheWindow)
+{
+    owner.mAspectFix = true;
+    owner.mWindowAspect = AspectRatio(16, 9);
+    DDInterface& d = Make();
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
+    EXPECT_TRUE(d.mIsWidescreen);
+    EXPECT_EQ(d.mDisplayWidth, 1365);
+    EXPECT_EQ(d.mPresentationRect, Rect((1365 - 1024) / 2, 0, 1024, 768));
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right - client.left, 1365);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    EXPECT_EQ(d.mWidth, 1024) << "without the stretch switch the draw surface keeps its size";
+}
+
+TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)
+{
+    DDInterface& d = Make();
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
+    // A pattern on the draw surface: left half blue, right half green.
+    d.mScreenImage->FillRectangle(Rect(0, 0, 512, 768), Color(0, 0, 255), 0);
+    d.mScreenImage->FillRectangle(Rect(512, 0, 512, 768), Color(0, 255, 0), 0);
+    const std::vector<uint32_t> before = Pixels(d.mDrawSurface);
+    // A 6 x 6 red cursor image, drawn centred on the cursor position.
+    MemoryImage cursor;
+    std::vector<uint32_t> red(36, 0xFFFF0000);
+    cursor.SetPixels(red.data(), 6, 6, true);
+    EXPECT_TRUE(d.ChangeCursorImage(&cursor));
+    EXPECT_FALSE(d.ChangeCursorImage(&cursor));
+    d.SetCursorPos(600, 300);
+    ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
+
+    int pw = 0, ph = 0;
+    const auto primary = Pixels(d.mPrimarySurface, &pw, &ph);
+    POINT o{0, 0};
+    ClientToScreen(hwnd, &o);
+    auto at = [&](int x, int y) { return primary[size_t(y + o.y) * pw + size_t(x + o.x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(10, 10), 0x0000FEu);
+    EXPECT_EQ(at(700, 400), 0x00FE00u);
+    EXPECT_EQ(at(600, 300), 0xFF0000u);
+    EXPECT_EQ(at(597, 297), 0xFF0000u);
+    EXPECT_EQ(at(603, 303), 0x00FE00u);
+    EXPECT_EQ(Pixels(d.mDrawSurface), before) << "the draw surface is restored under the cursor";
+}
+
+TEST_F(Display, HalfVisibleCursorSavesOnlyTheVisiblePart)
+{
+    DDInterface& d = Make();
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK);
+    d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(10, 20, 30), 0);
+    const std::vector<uint32_t> before = Pixels(d.mDrawSurface);
+    MemoryImage cursor;
+    std::vector<uint32_t> white(16 * 16, 0xFFFFFFFF);
+    cursor.SetPixels(white.data(), 16, 16, true);
+    d.ChangeCursorImage(&cursor);
+    d.SetCursorPos(2, 2);
+    ASSERT_TRUE(d.Redraw(nullptr));
+    int pw = 0, ph = 0;
+    const auto primary = Pixels(d.mPrimarySurface, &pw, &ph);
+    POINT o{0, 0};
+    ClientToScreen(hwnd, &o);
+    EXPECT_EQ(primary[size_t(0 + o.y) * pw + size_t(0 + o.x)] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(primary[size_t(9 + o.y) * pw + size_t(9 + o.x)] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(primary[size_t(10 + o.y) * pw + size_t(10 + o.x)] & 0xFFFFFF, 0x09131Du)
+        << "(10, 20, 30) filled as (m * v) >> 8 per channel";
+    EXPECT_EQ(Pixels(d.mDrawSurface), before);
+}
+
+TEST_F(Display, RedrawBeforeInitialisationFails)
+{
+    DDInterface& d = Make();
+    EXPECT_FALSE(d.Redraw(nullptr));
+}
