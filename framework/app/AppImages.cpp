@@ -2,6 +2,7 @@
 // from files, and the shared images counted by (name, variant).
 #include "framework/app/PavoAppBase.h"
 
+#include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 
@@ -11,23 +12,37 @@ namespace Pavo {
 
 void PavoAppBase::LockDisplay()
 {
-    mDisplayLock.lock();
+    // Once the display exists its lock is the one lock for images, surfaces and drawing.
+    if (mDDInterface)
+        mDDInterface->mCritSect.Enter();
+    else
+        mDisplayLock.lock();
 }
 
 void PavoAppBase::UnlockDisplay()
 {
-    mDisplayLock.unlock();
+    if (mDDInterface)
+        mDDInterface->mCritSect.Leave();
+    else
+        mDisplayLock.unlock();
 }
 
 const NativeDisplay* PavoAppBase::GetNativeDisplay() const
 {
     // No display device: images use their own 32-bit layout.
-    return nullptr;
+    return mDDInterface;
 }
 
 bool PavoAppBase::DisplayDrawsIn3D() const
 {
-    return false;
+    return mDDInterface && mDDInterface->mIs3D;
+}
+
+MemoryImage* PavoAppBase::NewImage()
+{
+    if (mDDInterface)
+        return new DDImage(mDDInterface);
+    return new MemoryImage(this);
 }
 
 void PavoAppBase::ReleaseImageTextures(MemoryImage& image)
@@ -62,7 +77,7 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
     std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImage(path.c_str(), true));
     if (!decoded)
         return nullptr;
-    auto* image = new MemoryImage(this);
+    MemoryImage* image = NewImage();
     image->mFilePath = path;
     if (!image->SetPixels(decoded->mBits, decoded->mWidth, decoded->mHeight, true)) {
         delete image;
@@ -98,7 +113,7 @@ SharedImageRef& PavoAppBase::LookupSharedImage(SharedImageRef& result, const std
         // Loaded outside the display lock: the other thread keeps drawing meanwhile.
         Image* image = nullptr;
         if (!name.empty() && name[0] == '!')
-            image = new MemoryImage(this);
+            image = NewImage();
         else
             image = GetImage(name, true);
         {

@@ -9,6 +9,7 @@
 
 #include "framework/app/CritSect.h"
 #include "framework/app/ScreenRatio.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/SharedImage.h"
 #include "framework/widgets/ButtonListener.h"
@@ -48,7 +49,11 @@ int32_t ParseCommandNumber(const std::string& text);
 // the one with the lowest number is deleted.
 int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool deleteOldest);
 
-class PavoAppBase : public ButtonListener, public DialogListener, public ImageHost, public WidgetHost
+class PavoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public ImageHost,
+                    public WidgetHost,
+                    public DisplayOwner
 {
 public:
     // Ids of the application's cursor kinds (WidgetHost).
@@ -73,6 +78,8 @@ public:
     // A new image read from the file at `path` (the readers try their extensions), owned by the
     // caller; null for an empty path or a file that reads nothing.
     virtual Image* GetImage(const std::string& path, bool commit);
+    // A new empty image: a surface image over the display once it exists, else a memory image.
+    MemoryImage* NewImage();
     // Finds or creates the shared image (name, variant) and makes `result` hold it. The first
     // lookup loads it ('!' names get a blank image that the caller fills); a lookup made while
     // another thread loads the same entry waits for that image. Do not call it holding the
@@ -173,6 +180,18 @@ public:
     void ReleaseImageTextures(MemoryImage& image) override;
     bool CopyTexturesToImage(MemoryImage& image) override;
 
+    // ---- DisplayOwner: what the display device reads and tells back ----
+    int32_t GetLogicalWidth() const override { return mWidth; }
+    int32_t GetLogicalHeight() const override { return mHeight; }
+    int32_t GetFullscreenBits() const override { return mFullscreenBits; }
+    AspectRatio GetWindowAspect() const override { return mWindowAspect; }
+    bool GetAspectFixEnabled() const override { return mEnableAspectFix; }
+    bool GetStretchEnabled() const override { return mEnableStretch; }
+    bool GetPageFlipAllowed() const override { return mAllowPageFlip; }
+    bool IsSystemBoxShowing() const override { return mSystemBoxShowing.load(); }
+    void SetRefreshUnreliable() override { mRefreshUnreliable = true; }
+    void SetScreenRect(const Rect& rect) override { mScreenBounds = rect; }
+
     // ---- WidgetHost ----
     void SetCursorKind(int32_t kind) override { mCursorIndex = kind; }
     int32_t GetCursorKind() const override { return mCursorIndex; }
@@ -234,6 +253,10 @@ public:
     bool mUseSecondMusicBackEnd = false;
 
     // ---- Owned objects ----
+    // The display device; images are surface images over it once it exists.
+    DDInterface* mDDInterface = nullptr;
+    // Where the display's draw surface lands in the window client or on the screen.
+    Rect mScreenBounds;
     WidgetManager* mWidgetManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
     std::map<int32_t, Dialog*> mDialogMap;

@@ -39,9 +39,13 @@ DDInterface::~DDInterface()
     ReleaseSurfaces();
     {
         ScopedLock lock(mCritSect);
-        // Images outliving the display forget it; they can no longer make surfaces.
-        for (DDImage* image : mDDImageSet)
+        // Images outliving the display forget it (their surfaces went with it) and draw in memory.
+        for (DDImage* image : mDDImageSet) {
             image->mSurface = nullptr;
+            image->mLockCount = 0;
+            image->mDDInterface = nullptr;
+        }
+        mDDImageSet.clear();
     }
     if (mDDrawModule)
         FreeLibrary(mDDrawModule);

@@ -68,12 +68,14 @@ DDImage::~DDImage()
         mSurface->Release();
         mSurface = nullptr;
     }
-    mDDInterface->RemoveImage(this);
+    if (mDDInterface)
+        mDDInterface->RemoveImage(this);
 }
 
 bool DDImage::DrawsIn3D() const
 {
-    return mDDInterface->mIs3D && mSurface != nullptr && mSurface == mDDInterface->Get3DDrawSurface();
+    return mDDInterface && mDDInterface->mIs3D && mSurface != nullptr &&
+           mSurface == mDDInterface->Get3DDrawSurface();
 }
 
 bool DDImage::ImageDrawsIn3D(const Image* image)
@@ -213,7 +215,7 @@ bool DDImage::CreateSurfaceFromPixels()
 {
     if (mSurface)
         return true;
-    if (mNoFreeColorKey)
+    if (mNoFreeColorKey || !mDDInterface)
         return false;
     UpdateAlphaFlags();
     mWantDDSurface = true;
@@ -450,7 +452,7 @@ void DDImage::DiscardSourcePixels()
         return;
     mDiscardPixels = true;
     UpdateAlphaFlags();
-    if (mDDInterface->mIs3D) {
+    if (mDDInterface && mDDInterface->mIs3D) {
         if (mSurface) {
             GetPixels();
             ReleaseSurface();

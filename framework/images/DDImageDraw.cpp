@@ -57,7 +57,8 @@ Rect PointBounds(const std::vector<std::pair<float, float>>& points, const Rect&
 
 bool DDImage::SoftwareBound() const
 {
-    return mHasTrans || mHasAlpha || mDDInterface->mIs3D;
+    // An image that outlived its display draws in memory.
+    return mHasTrans || mHasAlpha || !mDDInterface || mDDInterface->mIs3D;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,8 +377,9 @@ void DDImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, c
     UpdateAlphaFlags();
     if (DrawsIn3D())
         return; // the 3-D renderer's draw (or its Blt shortcut)
-    const bool cursorArea = this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage;
-    if (mHasAlpha || mHasTrans || (mDDInterface->mIs3D && !cursorArea)) {
+    const bool cursorArea = mDDInterface && (this == mDDInterface->mOldCursorAreaImage ||
+                                             this == mDDInterface->mNewCursorAreaImage);
+    if (mHasAlpha || mHasTrans || !mDDInterface || (mDDInterface->mIs3D && !cursorArea)) {
         MemoryImage::BlitImage(src, x, y, srcRect, color, drawMode);
         return;
     }
@@ -408,7 +410,7 @@ void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect
     UpdateAlphaFlags();
     if (DrawsIn3D())
         return; // the 3-D renderer's matrix draw
-    if (mHasAlpha || mHasTrans || mDDInterface->mIs3D) {
+    if (SoftwareBound()) {
         MemoryImage::BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;
     }

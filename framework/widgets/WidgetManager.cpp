@@ -2,6 +2,7 @@
 
 #include "framework/app/Profiler.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
 #include "framework/images/ImageHost.h"
 
 #include <algorithm>
@@ -286,9 +287,21 @@ namespace {
 class ScreenSurfaceLock
 {
 public:
-    explicit ScreenSurfaceLock(Image*) {}
+    explicit ScreenSurfaceLock(Image* image) : mImage(dynamic_cast<DDImage*>(image))
+    {
+        if (mImage && !mImage->LockDrawSurface())
+            mImage = nullptr;
+    }
+    ~ScreenSurfaceLock()
+    {
+        if (mImage)
+            mImage->UnlockDrawSurface();
+    }
     ScreenSurfaceLock(const ScreenSurfaceLock&) = delete;
     ScreenSurfaceLock& operator=(const ScreenSurfaceLock&) = delete;
+
+private:
+    DDImage* mImage;
 };
 
 } // namespace

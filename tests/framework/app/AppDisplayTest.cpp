@@ -1,0 +1,147 @@
+// The application with its display device: images become surface images over the display, the
+// image host answers with the display's layout and lock, and the widget manager draws the screen
+// with its surface locked.
+#include "AppTestSupport.h"
+
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/WinWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace Pavo;
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+{
+    return DefWindowProcW(hwnd, message, w, l);
+}
+
+// An application whose display is initialised in a headless window.
+class AppWithDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &PlainProc;
+        wc.lpszClassName = L"AppDisplayTestWindow";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, L"AppDisplayTestWindow", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        app = std::make_unique<PavoAppBase>();
+        app->mWidth = 320;
+        app->mHeight = 240;
+        display = std::make_unique<DDInterface>(app.get());
+        ASSERT_EQ(display->InitDisplay(hwnd, true), DDInterface::RESULT_OK) << display->mErrorString;
+        app->mDDInterface = display.get();
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->mDDInterface = nullptr;
+        display.reset();
+        app.reset();
+        DestroyWindow(hwnd);
+    }
+
+    AppScratch scratch;
+    HWND hwnd = nullptr;
+    std::unique_ptr<PavoAppBase> app;
+    std::unique_ptr<DDInterface> display;
+};
+
+class LockRecordingWidget : public Widget
+{
+public:
+    int32_t mSeenLockCount = -1;
+    DDImage* mScreen = nullptr;
+    void Draw(Graphics& g) override
+    {
+        mSeenLockCount = mScreen->mLockCount;
+        g.mColor = Color(255, 0, 0);
+        g.FillRectangle(0, 0, mWidth, mHeight);
+    }
+};
+
+} // namespace
+
+TEST_F(AppWithDisplay, ImageHostAnswersWithTheDisplay)
+{
+    EXPECT_EQ(app->GetNativeDisplay(), display.get());
+    EXPECT_FALSE(app->DisplayDrawsIn3D());
+    EXPECT_EQ(app->mScreenBounds, Rect(0, 0, 320, 240)) << "the display told the application where it draws";
+}
+
+TEST_F(AppWithDisplay, TheDisplayLockIsTheImageLock)
+{
+    std::atomic<bool> entered{false};
+    display->mCritSect.Enter();
+    std::thread other([&] {
+        app->LockDisplay();
+        entered = true;
+        app->UnlockDisplay();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(entered.load()) << "the application's lock waits for the display's";
+    display->mCritSect.Leave();
+    other.join();
+    EXPECT_TRUE(entered.load());
+}
+
+TEST_F(AppWithDisplay, ImagesAreSurfaceImages)
+{
+    ASSERT_EQ(std::system("convert -size 3x2 xc:'#40a0c0' pic.png"), 0);
+    std::unique_ptr<Image> image(app->GetImage("pic", true));
+    auto* dd = dynamic_cast<DDImage*>(image.get());
+    ASSERT_NE(dd, nullptr);
+    EXPECT_EQ(dd->mDDInterface, display.get());
+    EXPECT_EQ(app->GetImageSet().count(dd), 1u);
+    EXPECT_EQ(display->mDDImageSet.count(dd), 1u);
+
+    SharedImageRef blank;
+    bool created = false;
+    app->LookupSharedImage(blank, "!canvas", "", &created);
+    EXPECT_TRUE(created);
+    EXPECT_NE(dynamic_cast<DDImage*>(blank.GetImage()), nullptr) << "a '!' image is a blank surface image";
+}
+
+TEST_F(AppWithDisplay, RestoreMakesWantedSurfacesAndPurgeReleasesThem)
+{
+    ASSERT_EQ(std::system("convert -size 4x4 xc:'#204060' opaque.png"), 0);
+    std::unique_ptr<Image> image(app->GetImage("opaque", false));
+    auto* dd = dynamic_cast<DDImage*>(image.get());
+    ASSERT_NE(dd, nullptr);
+    dd->mWantDDSurface = true;
+    app->RestoreImages();
+    ASSERT_NE(dd->mSurface, nullptr);
+    app->PurgeImages();
+    EXPECT_EQ(dd->mSurface, nullptr);
+    EXPECT_EQ(dd->GetPixelAt(3, 3), 0xFF204060u);
+}
+
+TEST_F(AppWithDisplay, DrawScreenHoldsTheScreenSurfaceLocked)
+{
+    WidgetManager& wm = *app->mWidgetManager;
+    wm.mScreenImage = display->mScreenImage;
+    LockRecordingWidget widget;
+    widget.mScreen = display->mScreenImage;
+    widget.SetBounds(10, 10, 20, 20);
+    wm.AddChild(&widget);
+    widget.Invalidate();
+    wm.DrawScreen();
+    EXPECT_GE(widget.mSeenLockCount, 1) << "locked for the whole draw";
+    EXPECT_EQ(display->mScreenImage->mLockCount, 0) << "and unlocked after it";
+    wm.RemoveChild(&widget);
+}
