@@ -1,12 +1,20 @@
-// Placeholder until the window layer answers for windows and the desktop: the headless default
-// desktop, no minimised windows, no known client areas.
 #include "platform/ddraw/WindowQueries.h"
+
+#include "platform/win32/WinDesktop.h"
+#include "platform/win32/WinWindow.h"
 
 namespace Pavo::DDraw {
 
 DesktopMode Desktop()
 {
-    return DesktopMode{};
+    const PavoDesktopMode m = PavoDesktop();
+    DesktopMode d;
+    d.width = m.width;
+    d.height = m.height;
+    d.bitsPerPixel = m.bitsPerPixel == 15 ? 16 : m.bitsPerPixel;
+    d.rgb555 = m.bitsPerPixel == 15;
+    d.refresh = m.refreshHz;
+    return d;
 }
 
 bool DesktopFormat(const DesktopMode& desktop, PixelFormat* format)
@@ -23,14 +31,19 @@ bool DesktopFormat(const DesktopMode& desktop, PixelFormat* format)
     }
 }
 
-bool WindowIsIconic(HWND)
+bool WindowIsIconic(HWND hwnd)
 {
-    return false;
+    return hwnd && IsIconic(hwnd);
 }
 
-bool WindowClientOnDesktop(HWND, RECT*)
+bool WindowClientOnDesktop(HWND hwnd, RECT* rect)
 {
-    return false;
+    RECT client;
+    POINT origin = {0, 0};
+    if (!hwnd || !IsWindow(hwnd) || !GetClientRect(hwnd, &client) || !ClientToScreen(hwnd, &origin))
+        return false;
+    *rect = {origin.x, origin.y, origin.x + client.right - client.left, origin.y + client.bottom - client.top};
+    return true;
 }
 
 } // namespace Pavo::DDraw

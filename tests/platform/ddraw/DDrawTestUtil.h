@@ -189,3 +189,26 @@ inline uint32_t Noise(int x, int y, uint32_t seed = 1)
 }
 
 } // namespace ddtest
+
+#include "platform/win32/WinWindow.h"
+
+namespace ddtest {
+
+// A top-level popup window whose client area is (x, y, width, height) on the desktop, shown.
+inline HWND MakeWindow(int x, int y, int width, int height, const char* title = "ddraw test")
+{
+    static const ATOM cls = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = DefWindowProcA;
+        c.lpszClassName = "PavoDDrawTest";
+        return RegisterClassA(&c);
+    }();
+    EXPECT_NE(cls, 0);
+    HWND hwnd = CreateWindowExA(0, "PavoDDrawTest", title, WS_POPUP, x, y, width, height, nullptr, nullptr,
+                                nullptr, nullptr);
+    EXPECT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+} // namespace ddtest
