@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ddraw/WindowQueries.h"
 #include "platform/win32/WinSdlWindow.h"
 
 namespace Pavo::DDraw {
@@ -22,6 +23,7 @@ struct KeptFrame
 {
     std::mutex mutex;
     bool valid = false;
+    bool scaled = false; // shown scaled (letterboxed full screen) rather than pixel for pixel
     int width = 0, height = 0;
     PixelFormat format;
     std::vector<uint8_t> pixels; // rows of width pixels, tightly packed
@@ -63,7 +65,7 @@ void CopyArea(const PixelView& view, const RECT& area, uint8_t* out, int outPitc
                     view.Row(y) + x0 * bpp, static_cast<size_t>(x1 - x0) * bpp);
 }
 
-void KeepFrame(const PixelView& view, const RECT& area)
+void KeepFrame(const PixelView& view, const RECT& area, bool scaled)
 {
     KeptFrame& k = Kept();
     static std::once_flag registered;
@@ -72,6 +74,7 @@ void KeepFrame(const PixelView& view, const RECT& area)
     k.width = area.right - area.left;
     k.height = area.bottom - area.top;
     k.format = view.format;
+    k.scaled = scaled;
     const int pitch = k.width * view.format.BytesPerPixel();
     k.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(k.height));
     CopyArea(view, area, k.pixels.data(), pitch);
@@ -158,8 +161,10 @@ void PresentFrame(HWND hwnd, const PixelView& primary, const RECT& area, bool fu
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0)
         return;
-    if (FrameDumpPath())
-        KeepFrame(primary, area);
+    if (FrameDumpPath()) {
+        const DesktopMode desktop = Desktop();
+        KeepFrame(primary, area, fullScreen && (w != desktop.width || h != desktop.height));
+    }
     SDL_Window* window = PavoSdlWindowOf(hwnd);
     if (!window)
         return;
@@ -200,17 +205,30 @@ bool LastFrame(std::vector<uint32_t>* argb, int* width, int* height)
     *width = k.width;
     *height = k.height;
     argb->resize(static_cast<size_t>(k.width) * static_cast<size_t>(k.height));
-    const int bpp = k.format.BytesPerPixel();
-    for (int y = 0; y < k.height; ++y) {
-        const uint8_t* row = k.pixels.data() + static_cast<ptrdiff_t>(y) * k.width * bpp;
-        uint32_t* out = argb->data() + static_cast<ptrdiff_t>(y) * k.width;
-        if (k.format == Format565()) {
-            Expand565Row(reinterpret_cast<const uint16_t*>(row), out, k.width);
-            continue;
+    // Widened by SDL's own converters, the ones its renderer uses to put a streaming texture of
+    // another layout on a 32-bit screen, so the dump shows exactly the colours the window showed:
+    // pixel for pixel it takes the blitter of SDL_ConvertPixels, scaled the per-pixel one of
+    // SDL_GetRGB (the two differ in the low bits of 16-bit green).
+    const PixelFormat& f = k.format;
+    const Uint32 from = SDL_MasksToPixelFormatEnum(f.bitsPerPixel, f.red, f.green, f.blue, 0);
+    const int bpp = f.BytesPerPixel(), pitch = k.width * bpp;
+    if (!k.scaled) {
+        if (SDL_ConvertPixels(k.width, k.height, from, k.pixels.data(), pitch, SDL_PIXELFORMAT_RGB888,
+                              argb->data(), k.width * 4) != 0)
+            return false;
+    } else {
+        SDL_PixelFormat* format = SDL_AllocFormat(from);
+        if (!format)
+            return false;
+        for (size_t i = 0; i < argb->size(); ++i) {
+            Uint8 r, g, b;
+            SDL_GetRGB(ReadPixel(k.pixels.data() + i * bpp, bpp), format, &r, &g, &b);
+            (*argb)[i] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
         }
-        for (int x = 0; x < k.width; ++x)
-            out[x] = ExpandToArgb(ReadPixel(row + x * bpp, bpp), k.format) | 0xFF000000u;
+        SDL_FreeFormat(format);
     }
+    for (uint32_t& v : *argb)
+        v |= 0xFF000000u;
     return true;
 }
 

@@ -65,7 +65,11 @@ uint32_t Pattern8888(int x, int y)
 
 } // namespace
 
-TEST(FrameDump, SixteenBitFramesWidenByRepeatingBits)
+// 5-6-5 frames are widened the way the presenter's SDL renderer widens them on a 32-bit screen (the
+// screenshot tests compare the two).  Its two ways, worked out: shown pixel for pixel, red and blue
+// v * 255 / 31 and green in two parts, (v >> 3) * 8 * 255 / 63 + (v & 7) * 4; scaled (letterboxed
+// full screen), every channel v * 255 / max; all cut toward zero.
+TEST(FrameDump, SixteenBitFramesWidenAsTheScreenShowsThem)
 {
     ScopedEnv dump("PAVO_FRAME_DUMP", TempPath("unused.png").c_str());
     Ref<IDirectDraw7> dd(MakeDirectDraw());
@@ -73,18 +77,42 @@ TEST(FrameDump, SixteenBitFramesWidenByRepeatingBits)
     const std::string path = TempPath("565.png");
     ASSERT_TRUE(Pavo::DDraw::WriteLastFrame(path));
     EXPECT_EQ(Capture("/usr/bin/identify -format '%w %h %[bit-depth]' " + path), "40 30 8");
+    std::vector<uint32_t> kept;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Pavo::DDraw::LastFrame(&kept, &w, &h));
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 30);
     const std::string rgb = Capture("/usr/bin/convert " + path + " -depth 8 rgb:-");
     ASSERT_EQ(rgb.size(), 40u * 30u * 3u);
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            uint32_t p = Pattern565(x, y);
-            uint32_t r5 = p >> 11, g6 = p >> 5 & 63, b5 = p & 31;
-            const auto* got = reinterpret_cast<const uint8_t*>(rgb.data()) + (y * 40 + x) * 3;
-            ASSERT_EQ(got[0], (r5 << 3) | (r5 >> 2)) << x << "," << y;
-            ASSERT_EQ(got[1], (g6 << 2) | (g6 >> 4)) << x << "," << y;
-            ASSERT_EQ(got[2], (b5 << 3) | (b5 >> 2)) << x << "," << y;
-        }
+    for (int i = 0; i < 40 * 30; ++i) {
+        const auto* got = reinterpret_cast<const uint8_t*>(rgb.data()) + i * 3;
+        ASSERT_EQ((0xFF000000u | uint32_t(got[0]) << 16 | uint32_t(got[1]) << 8 | got[2]), kept[size_t(i)]) << i;
     }
+
+    const struct
+    {
+        uint32_t pixel, scaled;
+    } worked[] = {
+        {(20u << 11) | (21u << 5) | 31u, 0xA455FF}, // 164, 85, 255
+        {(1u << 11) | (24u << 5) | 0u, 0x086100},   // 8, 97, 0
+        {(31u << 11) | (63u << 5) | 5u, 0xFFFF29},  // 255, 255, 41
+        {0xFFFF, 0xFFFFFF},
+        {0, 0},
+    };
+    static uint32_t values[5];
+    for (int i = 0; i < 5; ++i)
+        values[i] = worked[i].pixel;
+    auto shown = [](int x, int) { return values[x]; };
+
+    // Full screen in a 5 x 1 mode: scaled up to the desktop.
+    dd.Reset(); // one exclusive owner at a time
+    Ref<IDirectDraw7> dd2(MakeDirectDraw());
+    PresentPattern(dd2.get(), 5, 1, 16, Format565(), shown);
+    ASSERT_TRUE(Pavo::DDraw::LastFrame(&kept, &w, &h));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(kept[size_t(i)], 0xFF000000u | worked[i].scaled) << std::hex << worked[i].pixel;
+
+    // Pixel for pixel (a window on a 16-bit desktop): DesktopPrimary.FollowsTheDesktop.
     std::remove(path.c_str());
 }
 

@@ -70,6 +70,36 @@ TEST(DesktopPrimary, FollowsTheDesktop)
     DDPIXELFORMAT pf{};
     ASSERT_EQ(plain->GetPixelFormat(&pf), DD_OK);
     EXPECT_EQ(pf.dwRBitMask, r);
+
+    // On a 5-6-5 desktop, a window's frame is widened pixel for pixel as the screen shows it: red
+    // and blue v * 255 / 31, green in two parts, (v >> 3) * 8 * 255 / 63 + (v & 7) * 4.
+    if (desktop.bitsPerPixel != 16 || !masks.empty())
+        return;
+    static const uint32_t worked[][2] = {
+        {(20u << 11) | (21u << 5) | 31u, 0xA454FF}, // 164, 84, 255
+        {(1u << 11) | (24u << 5) | 0u, 0x086100},   // 8, 97, 0
+        {(31u << 11) | (63u << 5) | 5u, 0xFFFE29},  // 255, 254, 41
+        {0xFFFF, 0xFFFEFF},
+        {0, 0},
+    };
+    ScopedEnv dump("PAVO_FRAME_DUMP", "/tmp/pavo-ddraw-unused.png");
+    HWND hwnd = MakeWindow(3, 2, 5, 1);
+    Ref<IDirectDrawClipper> clipper;
+    ASSERT_EQ(dd->CreateClipper(0, clipper.out(), nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, hwnd), DD_OK);
+    ASSERT_EQ(primary->SetClipper(clipper.get()), DD_OK);
+    Ref<IDirectDrawSurface7> frame(MakeSurface(dd.get(), 5, 1, Format565()));
+    Fill(frame.get(), [](int x, int) { return worked[x][0]; });
+    RECT to = {3, 2, 8, 3};
+    ASSERT_EQ(primary->Blt(&to, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    std::vector<uint32_t> kept;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Pavo::DDraw::LastFrame(&kept, &w, &h));
+    ASSERT_EQ(w, 5);
+    ASSERT_EQ(h, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(kept[size_t(i)], 0xFF000000u | worked[i][1]) << std::hex << worked[i][0];
+    DestroyWindow(hwnd);
 }
 
 TEST(DesktopPrimary, DesktopsOfEveryDepth)
