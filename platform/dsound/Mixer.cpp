@@ -173,6 +173,19 @@ void Mixer::Sync()
 
 void Mixer::RenderTo(uint64_t frame)
 {
+    if (!(mDevice || mCapture || !mSinks.empty()) && mRendered < frame) {
+        // Nobody listens: sources only move on, in one step each however long the gap.
+        std::vector<std::shared_ptr<MixerSource>> sources = mSources;
+        uint64_t gap = frame - mRendered;
+        for (auto& s : sources)
+            for (uint64_t left = gap; left > 0;) {
+                uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, 0x7FFFFFFF));
+                s->Skip(n);
+                left -= n;
+            }
+        mRendered = frame;
+        return;
+    }
     while (mRendered < frame) {
         uint64_t left = frame - mRendered;
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, kMixBlockFrames));
@@ -185,12 +198,6 @@ void Mixer::RenderBlock(uint32_t frames)
 {
     // Sources may detach themselves while mixing (a sound that ended), so iterate over a copy.
     std::vector<std::shared_ptr<MixerSource>> sources = mSources;
-    bool listening = mDevice || mCapture || !mSinks.empty();
-    if (!listening) {
-        for (auto& s : sources)
-            s->Skip(frames);
-        return;
-    }
     std::fill(mAccum.begin(), mAccum.begin() + frames * kMixChannels, 0);
     for (auto& s : sources)
         s->MixInto(mAccum.data(), frames);

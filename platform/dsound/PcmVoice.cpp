@@ -107,6 +107,13 @@ void PcmVoice::Advance(int32_t* mix, uint32_t frames)
                 break;
             }
         }
+        if (!mix && mLooping) {
+            // Nobody listens: a loop lands where stepping through every frame would.
+            unsigned __int128 moved = static_cast<unsigned __int128>(mStep) * frames + mPos;
+            mPos = static_cast<uint64_t>(moved % end);
+            frames = 0;
+            break;
+        }
         uint64_t untilEnd = (end - mPos + mStep - 1) / mStep;
         uint32_t run = static_cast<uint32_t>(untilEnd < frames ? untilEnd : frames);
         if (mix) {

@@ -1,0 +1,130 @@
+// The mixed output leaving the process: the PAVO_AUDIO_CAPTURE file and a real SDL device (the
+// "disk" driver, which writes what the device is given to a file).  Both run in child processes
+// of this test program, so their clock and settings stay their own.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dsound/DSound.h"
+#include "platform/win32/WinTime.h"
+#include "tests/platform/dsound/SoundTestUtil.h"
+
+namespace {
+
+// Runs one disabled test of this program in a child with extra environment; its exit status.
+int RunChild(const std::string& test, const std::string& environment)
+{
+    std::string command = environment + " /proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " > /dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// A looping tone and a one-shot, played for 1234 ms of the clock.
+void PlayScenario(const std::string& tonePath)
+{
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(tonePath);
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, data.format.channels, data.format.rate,
+                   data.format.rate * data.format.BlockAlign(), static_cast<WORD>(data.format.BlockAlign()),
+                   data.format.bitsPerSample, 0};
+    DSBUFFERDESC1 desc{sizeof desc, 0x80EA, static_cast<DWORD>(data.bytes.size()), 0, &f};
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(reinterpret_cast<LPCDSBUFFERDESC>(&desc), &b, nullptr), DS_OK);
+    void* p = nullptr;
+    DWORD n = 0;
+    ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    std::memcpy(p, data.bytes.data(), n);
+    b->Unlock(p, n, nullptr, 0);
+    Sleep(100);
+    b->SetPan(-1500);
+    b->Play(0, 0, DSBPLAY_LOOPING);
+    Sleep(600);
+    b->SetFrequency(30000);
+    Sleep(534);
+    b->Release();
+    ds->Release();
+}
+
+} // namespace
+
+TEST(AudioOutputChild, DISABLED_CaptureScenario)
+{
+    ASSERT_TRUE(PavoClockIsManual());
+    PlayScenario(std::getenv("PAVO_TEST_TONE"));
+}
+
+TEST(AudioOutputChild, DISABLED_DiskDevice)
+{
+    // Real clock, real device: the disk driver plays at the device's pace into its file.
+    Pavo::Audio::Mixer::Options options;
+    options.device = true;
+    Pavo::Audio::Mixer mixer(options);
+    ASSERT_TRUE(mixer.HasDevice());
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
+    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
+    {
+        auto lock = mixer.Change();
+        mixer.Attach(voice);
+        voice->Play(true);
+    }
+    Sleep(700);
+    mixer.Shutdown();
+}
+
+TEST(AudioOutput, CaptureFileHoldsTheClocksFramesAndRepeatsExactly)
+{
+    SoundTest::ScratchDir dir;
+    std::string tone = dir.File("tone.wav");
+    ASSERT_TRUE(SoundTest::MakeWav(tone, 22050, 2, 16, 0.25, "sine 440", "remix 1 1v0.3"));
+    std::vector<uint8_t> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string capture = dir.File("capture" + std::to_string(run) + ".wav");
+        ASSERT_EQ(RunChild("AudioOutputChild.DISABLED_CaptureScenario",
+                           "PAVO_HEADLESS=1 PAVO_CLOCK=manual PAVO_TEST_TONE='" + tone + "' PAVO_AUDIO_CAPTURE='" +
+                               capture + "'"),
+                  0);
+        runs[run] = SoundTest::ReadFile(capture);
+        // A complete header: sox reads it and counts every frame of the 1234 ms.
+        EXPECT_EQ(SoundTest::Output("soxi -s '" + capture + "'"), "54419\n");
+        EXPECT_EQ(SoundTest::Output("soxi -r '" + capture + "'"), "44100\n");
+    }
+    ASSERT_EQ(runs[0].size(), 44u + 54419 * 4);
+    EXPECT_EQ(Le32(runs[0], 40), 54419u * 4);
+    EXPECT_EQ(Le32(runs[0], 4), 36u + 54419 * 4);
+    EXPECT_TRUE(runs[0] == runs[1]) << "two runs of the same calls at the same clock times differ";
+    // Silence for the first 100 ms, then the tone.
+    std::vector<int16_t> samples(runs[0].size() / 2 - 22);
+    std::memcpy(samples.data(), runs[0].data() + 44, samples.size() * 2);
+    EXPECT_EQ(SoundTest::Rms(std::vector<int16_t>(samples.begin(), samples.begin() + 2 * 4410)), 0.0);
+    EXPECT_GT(SoundTest::Rms(std::vector<int16_t>(samples.begin() + 2 * 4410, samples.end())), 1000.0);
+}
+
+TEST(AudioOutput, SdlDiskDriverGetsTheTone)
+{
+    SoundTest::ScratchDir dir;
+    std::string tone = dir.File("tone.wav"), out = dir.File("device.raw");
+    ASSERT_TRUE(SoundTest::MakeWav(tone, 44100, 1, 16, 0.1, "sine 1000", "vol 0.5"));
+    ASSERT_EQ(RunChild("AudioOutputChild.DISABLED_DiskDevice",
+                       "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + out + "' PAVO_TEST_TONE='" + tone + "'"),
+              0);
+    std::vector<uint8_t> raw = SoundTest::ReadFile(out);
+    ASSERT_GT(raw.size(), 44100u); // well over a tenth of a second of 16-bit stereo
+    std::vector<int16_t> left;
+    for (size_t i = 0; i + 3 < raw.size(); i += 4)
+        left.push_back(static_cast<int16_t>(raw[i] | (raw[i + 1] << 8)));
+    double tone1k = SoundTest::ToneStrength(left, 1000, 44100);
+    double other = SoundTest::ToneStrength(left, 1370, 44100);
+    EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
+    EXPECT_LT(other, tone1k / 50);
+}
