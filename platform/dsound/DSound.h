@@ -163,5 +163,7 @@ void RegisterDSoundModule();
 // PAVO_DSOUND_FAIL=<call>:<DSERR_name>,... sets them at start-up.
 void PavoDSoundSetFault(const char* call, HRESULT result);
 void PavoDSoundClearFaults();
+// How many secondary buffers have been made (created or duplicated) in this process.
+unsigned PavoDSoundBuffersMade();
 // The value of a DirectSound result name ("DSERR_OUTOFMEMORY"), or S_OK when unknown.
 HRESULT PavoDSoundResultByName(const char* name);

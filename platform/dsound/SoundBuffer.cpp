@@ -21,6 +21,8 @@ Mixer& TheMixer()
     return Mixer::Instance();
 }
 
+std::atomic<unsigned> g_buffersMade{0};
+
 } // namespace
 
 SoundBuffer::SoundBuffer(std::shared_ptr<DeviceState> device)
@@ -34,6 +36,7 @@ SoundBuffer::SoundBuffer(std::shared_ptr<DeviceState> device, std::shared_ptr<Pc
     : mDevice(std::move(device)), mFlags(flags & ~DSBCAPS_PRIMARYBUFFER)
 {
     mVoice = std::make_shared<PcmVoice>(std::move(data));
+    ++g_buffersMade;
     {
         std::lock_guard<std::mutex> lock(mDevice->mutex);
         mDevice->voices.push_back(mVoice);
@@ -378,3 +381,8 @@ SoundBuffer* SoundBuffer::Duplicate()
 }
 
 } // namespace Pavo::Audio
+
+unsigned PavoDSoundBuffersMade()
+{
+    return Pavo::Audio::g_buffersMade.load();
+}

@@ -299,6 +299,23 @@ TEST_F(ManagerTest, MixerVolumeRoundTripsWithoutDrift)
     for (int i = 0; i < 50; ++i)
         manager->SetMixerVolume(manager->GetMixerVolume());
     EXPECT_EQ(manager->GetMixerVolume(), v);
+    // Levels go to the control rounded to the nearest step.
+    struct
+    {
+        double level;
+        double control;
+    } steps[] = {{0.5, 32768}, {0.7, 45875}, {0.999995, 65535}, {0.99999, 65534}, {1e-6, 0}, {7.7e-6, 1}};
+    for (const auto& c : steps) {
+        manager->SetMixerVolume(c.level);
+        EXPECT_EQ(manager->GetMixerVolume() * 65535.0, c.control) << c.level;
+    }
+    // Every control value survives a read and a write back.
+    for (int k = 0; k <= 65535; ++k) {
+        manager->SetMixerVolume(k / 65535.0);
+        double read = manager->GetMixerVolume();
+        manager->SetMixerVolume(read);
+        ASSERT_EQ(manager->GetMixerVolume() * 65535.0, k);
+    }
     manager->SetMixerVolume(1.7);
     EXPECT_EQ(manager->GetMixerVolume(), 1.0);
     manager->SetMixerVolume(-0.3);

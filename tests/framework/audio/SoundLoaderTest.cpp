@@ -320,11 +320,11 @@ TEST_F(LoaderTest, BrokenWavFilesAreRefusedWithoutABuffer)
     // A data size beyond the end of the file is refused before any buffer is made.
     WriteRiff(dir.File("long.wav"), {Fmt(1, 1, 22050, 16), {"data", pcm}});
     std::vector<uint8_t> bytes = SoundTest::ReadFile(dir.File("long.wav"));
-    bytes[bytes.size() - pcm.size() - 4 + 3] = 0x7F; // the data size, now about 2 GB
+    bytes[bytes.size() - pcm.size() - 4 + 2] = 0x10; // the data size, now a megabyte more
     std::ofstream(dir.File("long.wav"), std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), bytes.size());
-    PavoDSoundSetFault("Lock", DSERR_GENERIC); // would a buffer be made, it could not be filled either
+    unsigned made = PavoDSoundBuffersMade();
     EXPECT_FALSE(Load("long"));
-    PavoDSoundClearFaults();
+    EXPECT_EQ(PavoDSoundBuffersMade(), made);
     // Cut short.
     WriteRiff(dir.File("cut.wav"), {Fmt(1, 1, 22050, 16), {"data", pcm}});
     bytes = SoundTest::ReadFile(dir.File("cut.wav"));
@@ -350,7 +350,9 @@ TEST_F(LoaderTest, SunAudioSizesAreCheckedAgainstTheFile)
     ASSERT_TRUE(Load("t"));
     EXPECT_EQ(Loaded().size(), file.size() - offset);
     withSize(static_cast<uint32_t>(file.size() - offset + 1));
+    unsigned made = PavoDSoundBuffersMade();
     EXPECT_FALSE(Load("t"));
+    EXPECT_EQ(PavoDSoundBuffersMade(), made);
     EXPECT_EQ(manager->GetSoundBuffer(9), nullptr);
     withSize(100);
     ASSERT_TRUE(Load("t"));

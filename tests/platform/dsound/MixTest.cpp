@@ -132,6 +132,33 @@ TEST_F(DSoundTest, LoopRepeatsTheBufferWithoutASeam)
     b->Release();
 }
 
+TEST_F(DSoundTest, LoopAtAnotherRateSoundsLikeTheDataRepeated)
+{
+    // Resampled, a loop's wrap falls between output frames: the fraction must carry over, so the
+    // loop sounds exactly like one long buffer holding the data again and again.
+    std::string path = dir.File("grain.wav");
+    ASSERT_TRUE(SoundTest::MakeWav(path, 22050, 2, 16, 0.0137, "whitenoise"));
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(path);
+    Pavo::Audio::PcmData repeated = data;
+    for (int i = 1; i < 40; ++i)
+        repeated.bytes.insert(repeated.bytes.end(), data.bytes.begin(), data.bytes.end());
+    auto play = [&](const Pavo::Audio::PcmData& d, DWORD flags) {
+        while (Pavo::Audio::Mixer::Instance().FramesRendered() % 441 != 0)
+            PavoClockAdvance(1);
+        IDirectSoundBuffer* b = MakeBuffer(d);
+        b->SetFrequency(30011);
+        MixTap tap;
+        b->Play(0, 0, flags);
+        PavoClockAdvance(300);
+        b->Release();
+        return tap.samples;
+    };
+    std::vector<int16_t> looped = play(data, DSBPLAY_LOOPING), long_ = play(repeated, 0);
+    ASSERT_EQ(looped.size(), long_.size());
+    EXPECT_TRUE(looped == long_);
+    EXPECT_GT(SoundTest::Rms(looped), 1000.0);
+}
+
 TEST_F(DSoundTest, FrequencyResamplesTheSource)
 {
     std::string path = dir.File("tone22.wav");

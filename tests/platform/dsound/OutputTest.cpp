@@ -62,6 +62,10 @@ TEST(AudioOutputChild, DISABLED_CaptureScenario)
 {
     ASSERT_TRUE(PavoClockIsManual());
     PlayScenario(std::getenv("PAVO_TEST_TONE"));
+    if (std::getenv("PAVO_TEST_ABRUPT")) {
+        Pavo::Audio::Mixer::Instance().Sync();
+        std::_Exit(0); // no exit handlers: the file must be whole already
+    }
 }
 
 TEST(AudioOutputChild, DISABLED_DiskDevice)
@@ -99,6 +103,13 @@ TEST(AudioOutput, CaptureFileHoldsTheClocksFramesAndRepeatsExactly)
         EXPECT_EQ(SoundTest::Output("soxi -s '" + capture + "'"), "54419\n");
         EXPECT_EQ(SoundTest::Output("soxi -r '" + capture + "'"), "44100\n");
     }
+    // Cut off without the exit handlers, the file is still whole up to the last frame mixed.
+    std::string abrupt = dir.File("abrupt.wav");
+    ASSERT_EQ(RunChild("AudioOutputChild.DISABLED_CaptureScenario",
+                       "PAVO_TEST_ABRUPT=1 PAVO_HEADLESS=1 PAVO_CLOCK=manual PAVO_TEST_TONE='" + tone +
+                           "' PAVO_AUDIO_CAPTURE='" + abrupt + "'"),
+              0);
+    EXPECT_EQ(SoundTest::Output("soxi -s '" + abrupt + "'"), "54419\n");
     ASSERT_EQ(runs[0].size(), 44u + 54419 * 4);
     EXPECT_EQ(Le32(runs[0], 40), 54419u * 4);
     EXPECT_EQ(Le32(runs[0], 4), 36u + 54419 * 4);
