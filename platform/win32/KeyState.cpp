@@ -17,7 +17,7 @@ constexpr BYTE kPressedSinceQuery = 0x01;
 // What the program was told (messages retrieved) and what SDL said (events translated).
 std::atomic<BYTE> g_retrieved[256];
 std::atomic<BYTE> g_async[256];
-std::atomic<DWORD> g_lastInput{GetTickCount()};
+std::atomic<DWORD> g_lastInput{0}; // 0: no input and no window yet
 
 // The left or right key behind a generic Shift, Ctrl or Alt message.
 int SidedKey(int vk, LPARAM lParam)
@@ -147,6 +147,12 @@ void NoteInput()
     g_lastInput.store(GetTickCount());
 }
 
+void NoteWindowLayerStart()
+{
+    DWORD expected = 0;
+    g_lastInput.compare_exchange_strong(expected, GetTickCount());
+}
+
 } // namespace Pavo::Platform::User
 
 namespace Pavo::Platform::Input {
@@ -212,6 +218,7 @@ BOOL GetLastInputInfo(PLASTINPUTINFO info)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    User::NoteWindowLayerStart(); // before any input: idle since the windows were made, or now
     info->dwTime = g_lastInput.load();
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
@@ -48,11 +49,13 @@ std::string ModuleKey(const std::string& name)
     return key;
 }
 
-bool IsAbsent(const std::string& key)
+// The items of a comma-separated setting, spaces trimmed.
+std::vector<std::string> SettingItems(const char* name)
 {
-    const char* list = std::getenv("PAVO_ABSENT_MODULES");
+    std::vector<std::string> items;
+    const char* list = std::getenv(name);
     if (!list)
-        return false;
+        return items;
     std::string all = list;
     size_t pos = 0;
     while (pos <= all.size()) {
@@ -64,9 +67,30 @@ bool IsAbsent(const std::string& key)
             item.erase(0, 1);
         while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
             item.pop_back();
-        if (!item.empty() && ModuleKey(item) == key)
-            return true;
+        if (!item.empty())
+            items.push_back(item);
         pos = comma + 1;
+    }
+    return items;
+}
+
+// PAVO_HIDDEN_EXPORTS names module:export pairs (module names as LoadLibrary takes them).
+bool IsAbsent(const std::string& key)
+{
+    for (const std::string& item : SettingItems("PAVO_ABSENT_MODULES")) {
+        if (ModuleKey(item) == key)
+            return true;
+    }
+    return false;
+}
+
+bool IsHiddenExport(const std::string& moduleKey, const std::string& exportName)
+{
+    for (const std::string& item : SettingItems("PAVO_HIDDEN_EXPORTS")) {
+        size_t colon = item.rfind(':');
+        if (colon != std::string::npos && item.substr(colon + 1) == exportName &&
+            ModuleKey(item.substr(0, colon)) == moduleKey)
+            return true;
     }
     return false;
 }
@@ -143,7 +167,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         return nullptr;
     }
     auto it = record->exports.find(procName);
-    if (it == record->exports.end()) {
+    if (it == record->exports.end() || IsHiddenExport(ModuleKey(record->name), procName)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

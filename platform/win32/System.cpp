@@ -15,6 +15,7 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinInput.h"
 #include "platform/win32/WinModule.h"
 #include "platform/win32/WinShell.h"
 #include "platform/win32/WinSystem.h"
@@ -373,6 +374,7 @@ void PavoRegisterSystemModules()
                                            {"GetFileVersionInfoA", &GetFileVersionInfoA},
                                            {"VerQueryValueA", &VerQueryValueA}});
         PavoRegisterModule("psapi.dll", {{"GetProcessMemoryInfo", &GetProcessMemoryInfo}});
+        PavoRegisterModule("user32.dll", {{"GetLastInputInfo", &GetLastInputInfo}});
         PavoRegisterModule("kernel32.dll", {{"GlobalMemoryStatusEx", &GlobalMemoryStatusEx},
                                             {"GlobalMemoryStatus", &GlobalMemoryStatus},
                                             {"GetVersionExA", &GetVersionExA}});

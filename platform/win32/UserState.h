@@ -136,7 +136,8 @@ void SetShowState(HWND hwnd, int command, bool fromSdl);
 // Moves and sizes a window (fromSdl: the SDL window moved by itself).
 void MoveTo(HWND hwnd, const RECT& rect, bool fromSdl, bool frameChanged);
 
-// Last input time (GetTickCount) for GetLastInputInfo.
+// Last input time (GetTickCount) for GetLastInputInfo: an input event, or the first window.
 void NoteInput();
+void NoteWindowLayerStart();
 
 } // namespace Pavo::Platform::User

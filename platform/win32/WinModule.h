@@ -9,6 +9,8 @@
 // example through a Register... function the start-up calls).
 //
 // PAVO_ABSENT_MODULES=ddraw.dll,bass.dll makes the named modules fail to load (ERROR_MOD_NOT_FOUND).
+// PAVO_HIDDEN_EXPORTS=ddraw.dll:DirectDrawCreateEx,... hides single exports: the module loads, and
+// GetProcAddress of a hidden name fails with ERROR_PROC_NOT_FOUND.
 #pragma once
 
 #include <initializer_list>

@@ -1,5 +1,6 @@
 // System answers (version, processors, memory, user), shell folders, and the system modules the
-// program loads by name ("shell32.dll", "shfolder.dll", "version.dll", "psapi.dll", "kernel32.dll").
+// program loads by name ("shell32.dll", "shfolder.dll", "version.dll", "psapi.dll", "kernel32.dll",
+// "user32.dll").  "d3d8.dll" and "PASSWORD.CPL" are not there.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -72,6 +72,7 @@ HWND Create(DWORD exStyle, const void* className, const Char* windowName, DWORD 
     }
     Sdl::EnsureVideo();
     InstallCloseSignals();
+    NoteWindowLayerStart();
 
     auto w = std::make_shared<Window>();
     w->cls = cls;
