@@ -246,3 +246,52 @@ TEST_F(DSoundTest, TheMixIsAPureFunctionOfCallsAndClockTimes)
     EXPECT_EQ(first.size(), 2 * (664u * 441 / 10));
     EXPECT_EQ(first, second);
 }
+
+namespace {
+
+// A source of the kind the music back ends add: it renders as it goes.
+class Ramp : public Pavo::Audio::MixerSource
+{
+public:
+    void MixInto(int32_t* mix, uint32_t frames) override
+    {
+        for (uint32_t i = 0; i < frames; ++i, ++position) {
+            mix[2 * i] += static_cast<int32_t>(position % 1000) * 20;
+            mix[2 * i + 1] -= 5000;
+        }
+    }
+    void Skip(uint32_t frames) override { position += frames; }
+    uint64_t position = 0;
+};
+
+} // namespace
+
+TEST_F(DSoundTest, OtherSourcesMixIntoTheSameOutput)
+{
+    auto& mixer = Pavo::Audio::Mixer::Instance();
+    auto ramp = std::make_shared<Ramp>();
+    {
+        auto lock = mixer.Change();
+        mixer.Attach(ramp);
+    }
+    PavoClockAdvance(10); // nobody listens: the source only moves on
+    mixer.Sync();
+    EXPECT_EQ(ramp->position, 441u);
+    std::string path = dir.File("dc.wav");
+    ASSERT_TRUE(SoundTest::MakeWav(path, 44100, 2, 16, 0.1, "square 50", "vol 0.9"));
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(path);
+    IDirectSoundBuffer* b = MakeBuffer(data);
+    MixTap tap;
+    b->Play(0, 0, 0);
+    PavoClockAdvance(20);
+    std::vector<int16_t> left = SourceChannel(data, 0, 0, 882), right = SourceChannel(data, 1, 0, 882);
+    for (uint32_t i = 0; i < 882; ++i) {
+        ASSERT_EQ(tap.Left(i), std::clamp(left[i] + static_cast<int>((441 + i) % 1000) * 20, -32768, 32767)) << i;
+        ASSERT_EQ(tap.Right(i), std::clamp(right[i] - 5000, -32768, 32767)) << i;
+    }
+    {
+        auto lock = mixer.Change();
+        mixer.Detach(ramp.get());
+    }
+    b->Release();
+}

@@ -86,6 +86,29 @@ TEST(AudioOutputChild, DISABLED_DiskDevice)
     mixer.Shutdown();
 }
 
+TEST(AudioOutputChild, DISABLED_NoDevice)
+{
+    // A device that cannot open: the mix runs silent by the clock, and stderr says so once.
+    Pavo::Audio::Mixer::Options options;
+    options.device = true;
+    Pavo::Audio::Mixer mixer(options);
+    ASSERT_FALSE(mixer.HasDevice());
+    Sleep(20);
+    ASSERT_GE(mixer.FramesRendered(), 441u);
+}
+
+TEST(AudioOutputChild, DISABLED_FaultsFromTheEnvironment)
+{
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
+    PavoDSoundClearFaults();
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
+    PavoDSoundSetFault("SetCooperativeLevel", PavoDSoundResultByName("DSERR_ALLOCATED"));
+    ASSERT_EQ(ds->SetCooperativeLevel(window, DSSCL_PRIORITY), DSERR_ALLOCATED);
+    ds->Release();
+}
+
 TEST(AudioOutput, CaptureFileHoldsTheClocksFramesAndRepeatsExactly)
 {
     SoundTest::ScratchDir dir;
@@ -138,4 +161,23 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
     double other = SoundTest::ToneStrength(left, 1370, 44100);
     EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
     EXPECT_LT(other, tone1k / 50);
+}
+
+TEST(AudioOutput, WithoutADeviceTheMixRunsSilentAndSaysSo)
+{
+    SoundTest::ScratchDir dir;
+    std::string err = dir.File("stderr.txt");
+    std::string command = "SDL_AUDIODRIVER=no-such-driver /proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_also_run_disabled_tests --gtest_filter=AudioOutputChild.DISABLED_NoDevice "
+                          "> /dev/null 2> '" + err + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string text = SoundTest::Output("grep -c 'audio: no output device' '" + err + "'");
+    EXPECT_EQ(text, "1\n");
+}
+
+TEST(AudioOutput, FaultsComeFromTheEnvironmentToo)
+{
+    EXPECT_EQ(RunChild("AudioOutputChild.DISABLED_FaultsFromTheEnvironment",
+                       "PAVO_HEADLESS=1 PAVO_DSOUND_FAIL=DirectSoundCreate:DSERR_NODRIVER,Lock:nonsense"),
+              0);
 }
