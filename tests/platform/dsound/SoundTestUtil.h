@@ -2,6 +2,7 @@
 // and measures of what was heard.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,26 +20,44 @@
 
 namespace SoundTest {
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder under the system's temporary folder, removed with the object, or at exit when
+// the process ends without unwinding (a death test's child).
 class ScratchDir
 {
 public:
     ScratchDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "pavo-sound-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
+        if (mkdtemp(pattern.data())) {
             mPath = pattern;
+            Live().push_back(mPath);
+        }
+        static bool registered = (std::atexit([] {
+                                      std::error_code ec;
+                                      for (const std::string& path : Live())
+                                          std::filesystem::remove_all(path, ec);
+                                  }),
+                                  true);
+        (void)registered;
     }
     ~ScratchDir()
     {
         std::error_code ec;
         if (!mPath.empty())
             std::filesystem::remove_all(mPath, ec);
+        auto& live = Live();
+        live.erase(std::remove(live.begin(), live.end(), mPath), live.end());
     }
     const std::string& Path() const { return mPath; }
     std::string File(const std::string& name) const { return mPath + "/" + name; }
 
 private:
+    static std::vector<std::string>& Live()
+    {
+        static std::vector<std::string> paths;
+        return paths;
+    }
+
     std::string mPath;
 };
 
