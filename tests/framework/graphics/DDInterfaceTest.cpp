@@ -234,7 +234,7 @@ void FullScreenIn3D(Display& t, DDInterface& d)
 TEST_F(Display, FullScreenProbeChild)
 {
     const char* which = std::getenv("PAVO_DISPLAY_PROBE");
-    if (!which)
+    if (!which || (std::string(which) != "2d" && std::string(which) != "3d"))
         GTEST_SKIP() << "only run as the child of FullScreenModes";
     if (std::string(which) == "2d")
         FullScreenWithout3D(*this, Make());
