@@ -23,6 +23,13 @@ thread_local int tLastError = J2K_OK;
 // Encoded files larger than this are refused rather than buffered.
 constexpr size_t kMaxEncodedSize = 256u * 1024 * 1024;
 
+// Memory the decoder may hold beyond the caller's buffer: pictures whose samples need more are
+// decoded in bands of rows. An area decode costs several times its own samples (code-blocks and
+// filter margins around it at every level).
+constexpr size_t kDecodeBudget = 64u * 1024 * 1024;
+constexpr size_t kPartialDecodeCost = 4;
+constexpr int kBandUnit = 64;
+
 struct J2KHandle
 {
     std::vector<uint8_t> data;
@@ -246,13 +253,27 @@ inline uint8_t Clamp8(double v)
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-int WritePixels(const opj_image_t* img, int width, int height, int bpp, unsigned char* out, int pitch)
+// Output rows [first, last) of a picture of width x height (at the decoded resolution level)
+// written from a decoded image that holds those rows: each component's samples start at its row
+// originY of the whole level's component grid (compH rows in all; 0 and the whole height when the
+// picture was decoded at once).
+struct Band
+{
+    int first, last;
+    int width, height;
+    int compW[4], compH[4], originY[4];
+    // A band that no tile of the file reaches decodes to no samples: it reads as zeros, as the
+    // missing tiles of a picture decoded at once do.
+    bool missingIsZero;
+};
+
+int WritePixels(const opj_image_t* img, const Band& band, int bpp, unsigned char* out, int pitch)
 {
     int n = static_cast<int>(img->numcomps);
     Channel ch[4];
     for (int c = 0; c < n; ++c) {
         const opj_image_comp_t& comp = img->comps[c];
-        if (!comp.data || comp.w == 0 || comp.h == 0)
+        if ((!comp.data || comp.w == 0 || comp.h == 0) && !band.missingIsZero)
             return J2K_ERR_DECODE;
         ch[c] = Channel{&comp, comp.sgnd ? static_cast<int>(1u << (comp.prec - 1)) : 0,
                         static_cast<int>(comp.prec)};
@@ -265,17 +286,20 @@ int WritePixels(const opj_image_t* img, int width, int height, int bpp, unsigned
     if (img->color_space == OPJ_CLRSPC_CMYK || img->color_space == OPJ_CLRSPC_EYCC)
         return J2K_ERR_UNSUPPORTED;
     int alphaIndex = (n == 2 || n == 4) ? n - 1 : -1;
+    const int width = band.width, height = band.height;
 
     auto sample = [&](int c, int x, int y) {
         const opj_image_comp_t& comp = *ch[c].comp;
-        long long cx =
-            (comp.w == static_cast<OPJ_UINT32>(width)) ? x : static_cast<long long>(x) * comp.w / width;
-        long long cy =
-            (comp.h == static_cast<OPJ_UINT32>(height)) ? y : static_cast<long long>(y) * comp.h / height;
+        if (!comp.data || comp.w == 0 || comp.h == 0)
+            return To8(ch[c], 0);
+        long long cx = band.compW[c] == width ? x : static_cast<long long>(x) * band.compW[c] / width;
+        long long cy = band.compH[c] == height ? y : static_cast<long long>(y) * band.compH[c] / height;
+        cx = std::clamp<long long>(cx, 0, comp.w - 1);
+        cy = std::clamp<long long>(cy - band.originY[c], 0, comp.h - 1);
         return To8(ch[c], comp.data[cy * comp.w + cx]);
     };
 
-    for (int y = 0; y < height; ++y) {
+    for (int y = band.first; y < band.last; ++y) {
         unsigned char* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         for (int x = 0; x < width; ++x) {
             int r, g, b;
@@ -302,6 +326,78 @@ int WritePixels(const opj_image_t* img, int width, int height, int bpp, unsigned
             if (bpp == 4)
                 px[3] = static_cast<unsigned char>(alphaIndex >= 0 ? sample(alphaIndex, x, y) : 255);
         }
+    }
+    return J2K_OK;
+}
+
+int CeilDiv(int v, int d)
+{
+    return static_cast<int>((static_cast<long long>(v) + d - 1) / d);
+}
+
+// Rows of the reference grid decoded at once when the whole picture would not fit the working
+// budget: a multiple of the usual code-block height at the decoded level, at least one.
+int BandHeight(const J2KHandle& h, int width, int reduce)
+{
+    const size_t perRow =
+        static_cast<size_t>(h.components) * 4 * static_cast<size_t>(width) * kPartialDecodeCost;
+    int rows = static_cast<int>(std::min<size_t>(kDecodeBudget / std::max<size_t>(perRow, 1), 1 << 20));
+    rows = std::max(kBandUnit, rows / kBandUnit * kBandUnit);
+    return static_cast<int>(std::min<long long>(static_cast<long long>(rows) << reduce, 0x40000000));
+}
+
+int DecodeInto(J2KHandle* h, int width, int height, int reduce, int bpp, unsigned char* buffer, int pitch)
+{
+    Decoder whole;
+    if (!whole.Open(h->data, h->format))
+        return J2K_ERR_HEADER;
+    if (reduce > 0 && !opj_set_decoded_resolution_factor(whole.codec, static_cast<OPJ_UINT32>(reduce)))
+        return J2K_ERR_RESOLUTION;
+    Band band{0, height, width, height, {}, {}, {}, false};
+    for (int c = 0; c < h->components; ++c) {
+        const opj_image_comp_t& comp = whole.image->comps[c];
+        const int dx = static_cast<int>(comp.dx), dy = static_cast<int>(comp.dy);
+        band.compW[c] = CeilShift(CeilDiv(h->x1, dx), reduce) - CeilShift(CeilDiv(h->x0, dx), reduce);
+        band.compH[c] = CeilShift(CeilDiv(h->y1, dy), reduce) - CeilShift(CeilDiv(h->y0, dy), reduce);
+    }
+    // The codec holds every component as 32-bit samples: a picture whose samples exceed the budget
+    // is decoded a band of rows at a time, each band converted into the output before the next.
+    const size_t wholeBytes = static_cast<size_t>(h->components) * 4 * static_cast<size_t>(width) * height;
+    if (wholeBytes <= kDecodeBudget) {
+        if (!opj_decode(whole.codec, whole.stream, whole.image) ||
+            !opj_end_decompress(whole.codec, whole.stream))
+            return J2K_ERR_DECODE;
+        if (whole.image->numcomps != static_cast<OPJ_UINT32>(h->components))
+            return J2K_ERR_UNSUPPORTED;
+        return WritePixels(whole.image, band, bpp, buffer, pitch);
+    }
+    const int bandRows = BandHeight(*h, width, reduce);
+    band.missingIsZero = true;
+    const int levelY0 = CeilShift(h->y0, reduce);
+    for (long long top = h->y0; top < h->y1; top += bandRows) {
+        const int y0 = static_cast<int>(top);
+        const int y1 = static_cast<int>(std::min<long long>(top + bandRows, h->y1));
+        band.first = CeilShift(y0, reduce) - levelY0;
+        band.last = CeilShift(y1, reduce) - levelY0;
+        if (band.first >= band.last)
+            continue;
+        // A fresh decompressor per band: one that decoded an area keeps what it decoded.
+        Decoder dec;
+        if (!dec.Open(h->data, h->format))
+            return J2K_ERR_HEADER;
+        if (reduce > 0 && !opj_set_decoded_resolution_factor(dec.codec, static_cast<OPJ_UINT32>(reduce)))
+            return J2K_ERR_RESOLUTION;
+        if (!opj_set_decode_area(dec.codec, dec.image, h->x0, y0, h->x1, y1) ||
+            !opj_decode(dec.codec, dec.stream, dec.image) || !opj_end_decompress(dec.codec, dec.stream))
+            return J2K_ERR_DECODE;
+        if (dec.image->numcomps != static_cast<OPJ_UINT32>(h->components))
+            return J2K_ERR_UNSUPPORTED;
+        for (int c = 0; c < h->components; ++c) {
+            const int dy = static_cast<int>(dec.image->comps[c].dy);
+            band.originY[c] = CeilShift(CeilDiv(y0, dy), reduce) - CeilShift(CeilDiv(h->y0, dy), reduce);
+        }
+        if (int err = WritePixels(dec.image, band, bpp, buffer, pitch))
+            return err;
     }
     return J2K_OK;
 }
@@ -431,16 +527,7 @@ int J2K_Decode(void* handle, unsigned char* buffer, int bufferSize, const char* 
         static_cast<long long>(pitch) * (height - 1) + static_cast<long long>(width) * bpp > bufferSize)
         return Fail(J2K_ERR_BUFFER);
 
-    Decoder dec;
-    if (!dec.Open(h->data, h->format))
-        return Fail(J2K_ERR_HEADER);
-    if (reduce > 0 && !opj_set_decoded_resolution_factor(dec.codec, static_cast<OPJ_UINT32>(reduce)))
-        return Fail(J2K_ERR_RESOLUTION);
-    if (!opj_decode(dec.codec, dec.stream, dec.image) || !opj_end_decompress(dec.codec, dec.stream))
-        return Fail(J2K_ERR_DECODE);
-    if (dec.image->numcomps != static_cast<OPJ_UINT32>(h->components))
-        return Fail(J2K_ERR_UNSUPPORTED);
-    return Fail(WritePixels(dec.image, width, height, bpp, buffer, pitch));
+    return Fail(DecodeInto(h, width, height, reduce, bpp, buffer, pitch));
 }
 
 int J2K_getLastError()

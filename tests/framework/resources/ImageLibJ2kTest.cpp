@@ -7,7 +7,10 @@
 #include "platform/win32/WinModule.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ImageLibTest;
 using ImageLib::Image;
@@ -182,6 +185,101 @@ TEST_F(ImageLibJ2kTest, IncompleteOrOldModulesAreUnloaded)
     ASSERT_TRUE(ImageLib::LoadJ2KCodec());
     std::unique_ptr<Image> image(ImageLib::ReadJpeg2000(Path("x.jp2").c_str()));
     EXPECT_TRUE(SamePixels(image.get(), p));
+}
+
+// How far the process's peak resident memory rose, in kB.
+long PeakRiseSince(long before)
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss - before;
+}
+
+long PeakNow()
+{
+    return PeakRiseSince(0);
+}
+
+// The argument a parent test handed to this process, after "--j2k-peak=", or "".
+std::string PeakProbeArgument()
+{
+    for (const std::string& arg : testing::internal::GetArgvs())
+        if (arg.rfind("--j2k-peak=", 0) == 0)
+            return arg.substr(11);
+    return "";
+}
+
+// Run in a fresh process by the test below: prints how far the peak memory rose while either
+// reading a file ("file:<path>") or filling a picture of the same size ("fill:<w>x<h>").
+TEST(ImageLibJ2kPeak, ProbeChild)
+{
+    const std::string what = PeakProbeArgument();
+    if (what.empty())
+        GTEST_SKIP()
+            << "only run as the child of ImageLibJ2kTest.SmallFileClaimingAHugePictureStaysNearTheOutput";
+    ASSERT_TRUE(ImageLib::LoadJ2KCodec());
+    const long before = PeakNow();
+    std::unique_ptr<Image> image;
+    if (what.rfind("file:", 0) == 0) {
+        image.reset(ImageLib::ReadJpeg2000(what.substr(5).c_str()));
+    } else {
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(what.c_str(), "fill:%dx%d", &w, &h), 2);
+        image.reset(new Image(w, h));
+        std::memset(image->mBits, 0x55, static_cast<size_t>(w) * h * 4);
+    }
+    ASSERT_NE(image, nullptr);
+    std::printf("PEAK %ld %dx%d\n", PeakRiseSince(before), image->mWidth, image->mHeight);
+}
+
+TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
+{
+    // A small codestream whose size marker is patched to 16384 x 4096 (the tile size with it, so
+    // the picture is one tile): 16 KB of file for a 256 MB picture.
+    Picture p = MakePicture(128, 128, 0);
+    std::vector<uint8_t> bytes = ReadFile(Encode(p, "small.j2k", false));
+    ASSERT_GT(bytes.size(), 40u);
+    ASSERT_EQ(bytes[2], 0xFF);
+    ASSERT_EQ(bytes[3], 0x51); // the size marker follows the start of the codestream
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put32(8, 16384);
+    put32(12, 4096);
+    put32(24, 16384);
+    put32(28, 4096);
+    WriteFile(dir / "huge.j2k", bytes);
+
+    // Each measurement in a fresh process, without the address sanitizer's quarantine (which
+    // would keep freed memory resident); the fill gives this build's cost of the output alone.
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    auto peak = [&](const std::string& what) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string cmd = "ASAN_OPTIONS='" + std::string(asan ? asan : "") +
+                                ":quarantine_size_mb=0:detect_leaks=0' '" + std::string(self) +
+                                "' --gtest_filter=ImageLibJ2kPeak.ProbeChild '--j2k-peak=" + what + "'";
+        const std::string out = ToolOutput(cmd);
+        const size_t at = out.find("PEAK ");
+        EXPECT_NE(at, std::string::npos) << out;
+        long kb = -1;
+        int w = 0, h = 0;
+        if (at != std::string::npos)
+            std::sscanf(out.c_str() + at, "PEAK %ld %dx%d", &kb, &w, &h);
+        EXPECT_EQ(w, 16384);
+        EXPECT_EQ(h, 4096);
+        return kb;
+    };
+    const long output = peak("fill:16384x4096");
+    const long decode = peak("file:" + Path("huge.j2k"));
+    ASSERT_GT(output, 0);
+    ASSERT_GT(decode, 0);
+    std::printf("output %ld kB, decode %ld kB (%.2fx)\n", output, decode, double(decode) / output);
+    // Twice the output plus a margin of a quarter of it.
+    EXPECT_LE(decode, output * 9 / 4);
 }
 
 } // namespace

@@ -214,6 +214,27 @@ TEST_F(J2kCodecTest, LossyAndReducedDecodesMatchOpenJpegTools)
     J2K_Close(handle);
 }
 
+TEST_F(J2kCodecTest, PicturesTooLargeToHoldWholeDecodeBandByBandAlike)
+{
+    // 4100 x 1400 RGB: more 32-bit samples than the decoder holds at once, so it decodes bands of
+    // rows; a lossy file, so every band's edges meet the wavelet filters of its neighbours; one
+    // tile, and tiles that the bands cut across.
+    const int w = 4100, h = 1400;
+    std::vector<uint8_t> px = MakePicture(w, h, 3);
+    for (const char* extra : {"-n 5 -r 20", "-n 3 -r 10 -t 1000,300"}) {
+        SCOPED_TRACE(extra);
+        fs::path file = Encode(px, w, h, 3, "big.j2k", extra);
+        std::vector<uint8_t> expect = Oracle(file, w, h, 3);
+        MemFile mem{ReadFile(file)};
+        void* handle = J2K_OpenCustom(&mem, &kMemCallbacks);
+        ASSERT_NE(handle, nullptr);
+        std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+        ASSERT_EQ(J2K_Decode(handle, out.data(), static_cast<int>(out.size()), "bpp=4", w * 4), 0);
+        ExpectPixels(out, expect, 3);
+        J2K_Close(handle);
+    }
+}
+
 TEST_F(J2kCodecTest, ThreeBytePixels)
 {
     const int w = 17, h = 9;
