@@ -3,9 +3,10 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/Debug
 RELEASE_DIR := build/Release
 FUZZ_DIR := build/Fuzz
+TSAN_DIR := build/Tsan
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps play test bench fuzz clean
+.PHONY: all deps play test tsan bench fuzz clean
 
 all: play
 
@@ -23,6 +24,11 @@ test: deps
 	cmake -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=ON
 	cmake --build $(DEBUG_DIR) -j$(JOBS)
 	cd $(DEBUG_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS)
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DPAVO_TSAN=ON
+	cmake --build $(TSAN_DIR) -j$(JOBS)
+	cd $(TSAN_DIR) && ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 bench: deps
 	cmake -S . -B build/Bench -DCMAKE_BUILD_TYPE=Release -DPAVO_TESTS=OFF -DPAVO_BENCH=ON
