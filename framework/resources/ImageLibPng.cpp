@@ -13,6 +13,8 @@ namespace ImageLib {
 
 namespace {
 
+const png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0hIST\0";
+
 void ReadData(png_structp png, png_bytep data, png_size_t length)
 {
     auto* source = static_cast<ImageSource*>(png_get_io_ptr(png));
@@ -48,6 +50,11 @@ bool Decode(DecodeState& s, ImageSource& source)
     if (setjmp(png_jmpbuf(s.png)))
         return false;
     png_set_user_limits(s.png, kMaxImageSide, kMaxImageSide);
+    // libpng allocates text, profile and other variable side chunks at the length their header
+    // claims before reading them; none of them changes the pixels, so they are skipped unread and
+    // a few bytes claiming a gigabyte of comment cost nothing.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof(kSkippedChunks) / 5));
     png_set_read_fn(s.png, &source, ReadData);
     png_read_info(s.png, s.info);
 

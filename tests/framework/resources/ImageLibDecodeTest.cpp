@@ -2,6 +2,8 @@
 // reports for them, plus hand-made broken files.
 #include "ImageLibTestUtil.h"
 
+#include <algorithm>
+
 #include "framework/resources/ImageLibCodecs.h"
 
 #include <memory>
@@ -113,6 +115,31 @@ TEST_F(ImageLibDecodeTest, TruncatedOrCorruptPngGivesNoImage)
     std::vector<uint8_t> flipped = good;
     flipped[good.size() / 2] ^= 0x55; // inside the compressed data: CRC or inflate error
     EXPECT_EQ(DecodeBytes(ImageLib::DecodePng, flipped), nullptr);
+}
+
+TEST_F(ImageLibDecodeTest, PngSideChunksAreSkippedWhateverTheyClaim)
+{
+    Picture p = MakePicture(6, 5, 1);
+    std::vector<uint8_t> plain = ReadFile(Convert(p, "plain.png", "PNG32:"));
+    std::vector<uint8_t> noted =
+        ReadFile(Convert(p, "noted.png", "-set comment 'a note of some length' PNG32:"));
+    auto a = DecodeBytes(ImageLib::DecodePng, plain), b = DecodeBytes(ImageLib::DecodePng, noted);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(a->mBits, a->mBits + 30), std::vector<uint32_t>(b->mBits, b->mBits + 30));
+    // The signature and header chunk, then the comment's chunk header with its length patched to
+    // 1.5 GB, and the file ends: no image, and nothing of that size is allocated on the way (the
+    // chunk is never read).
+    const std::string tag = "tEXt";
+    auto at = std::search(noted.begin(), noted.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, noted.end());
+    const size_t type = static_cast<size_t>(at - noted.begin());
+    std::vector<uint8_t> hostile(noted.begin(), noted.begin() + 33); // signature and IHDR
+    hostile.insert(hostile.end(), noted.begin() + static_cast<std::ptrdiff_t>(type - 4),
+                   noted.begin() + static_cast<std::ptrdiff_t>(type + 4));
+    for (int i = 0; i < 4; ++i)
+        hostile[33 + i] = static_cast<uint8_t>(0x60000000u >> (24 - 8 * i));
+    EXPECT_EQ(DecodeBytes(ImageLib::DecodePng, hostile), nullptr);
 }
 
 TEST_F(ImageLibDecodeTest, HugePngIsRefusedBeforeDecoding)
