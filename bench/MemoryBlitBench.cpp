@@ -488,12 +488,29 @@ void RotateBilinear15_pixman(benchmark::State& state)
     SetPixelCounter(state, double(kW) * kH);
 }
 
+// ---- the ceiling: one plain read-modify-write pass (destination |= source) over the same
+// buffers, the least any blend that reads both images and writes one can cost on this machine ----
+
+void CeilingRmw(benchmark::State& state)
+{
+    Dest d;
+    const uint32_t* s = LayerRuns().px.data();
+    for (auto _ : state) {
+        uint32_t* p = d.px.data();
+        for (size_t i = 0; i < size_t(kW) * kH; ++i)
+            p[i] |= s[i];
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounter(state, double(kW) * kH);
+}
+
 } // namespace
 
 #define PAVO_PAIR(Case)                                                                                      \
     BENCHMARK(Case##_pavo)->Name(#Case "/pavo")->Unit(benchmark::kMillisecond);                              \
     BENCHMARK(Case##_pixman)->Name(#Case "/pixman")->Unit(benchmark::kMillisecond)
 
+BENCHMARK(CeilingRmw)->Name("Ceiling/rmw")->Unit(benchmark::kMillisecond);
 PAVO_PAIR(OverBlitRuns);
 PAVO_PAIR(OverBlitNoise);
 PAVO_PAIR(OverBlitMemory);

@@ -42,6 +42,12 @@ bool FilterWindow(const Rect& d, int srcWidth, int srcHeight, const RectD& src, 
 bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int last, int& start, int& end,
                int32_t& uOut, int32_t& vOut);
 
+// AVX2 forms of the over-blend and the colourised over-blend (colour r, g, b, a) over one row of n
+// pixels: they draw whole groups of eight and return how many pixels they drew. Only for
+// processors with AVX2.
+int OverRowAvx2(const uint32_t* s, uint32_t* d, int n);
+int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
+
 // Whether the processor runs the AVX2 forms of the fast kernels.
 bool Avx2Available();
 // For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).

@@ -223,9 +223,9 @@ struct Colorizer
                             _mm_slli_epi32(h, 24));
     }
 
-    void Row(const uint32_t* s, uint32_t* d, int n) const
+    void Row(const uint32_t* s, uint32_t* d, int n, bool avx2) const
     {
-        int i = 0;
+        int i = avx2 ? Detail::ColorizeRowAvx2(s, d, n, c.r, c.g, c.b, c.a) : 0;
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
@@ -548,10 +548,11 @@ void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t*
 
 void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int height)
 {
+    const bool avx2 = UseAvx2();
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
-        int i = 0;
+        int i = avx2 ? Detail::OverRowAvx2(s, d, width) : 0;
         for (; i + 4 <= width; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
@@ -566,8 +567,9 @@ void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int
 void BlitColorized(const Target& dst, int x, int y, const Source& src, int width, int height, const Rgba& c)
 {
     const Colorizer tint(c);
+    const bool avx2 = UseAvx2();
     for (int j = 0; j < height; ++j)
-        tint.Row(src.Row(j), dst.Row(y + j) + x, width);
+        tint.Row(src.Row(j), dst.Row(y + j) + x, width, avx2);
 }
 
 void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width, int height, const Rgba& c,

@@ -26,8 +26,8 @@ Rgba RandomColour(std::mt19937& rng)
     }
 }
 
-// The vector forms of the fast additive blit this processor runs: AVX2 (true) where it has it, and
-// always SSE2 (false).
+// The vector forms of the fast blits this processor runs: AVX2 (true) where it has it, and always
+// SSE2 (false).
 std::vector<bool> AdditiveForms()
 {
     if (Detail::Avx2Available())
@@ -175,15 +175,19 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
                 BlitRuns(b.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
                 ASSERT_EQ(a.px, b.px) << "runs";
 
-                a = dst, b = dst;
-                BlitOverRef(a.T(), dx, dy, src.S(sx, sy), w, h);
-                BlitOver(b.T(), dx, dy, src.S(sx, sy), w, h);
-                ASSERT_EQ(a.px, b.px) << "over";
+                for (bool avx2 : AdditiveForms()) {
+                    Detail::AllowAvx2(avx2);
+                    a = dst, b = dst;
+                    BlitOverRef(a.T(), dx, dy, src.S(sx, sy), w, h);
+                    BlitOver(b.T(), dx, dy, src.S(sx, sy), w, h);
+                    ASSERT_EQ(a.px, b.px) << "over" << FormName(avx2);
 
-                a = dst, b = dst;
-                BlitColorizedRef(a.T(), dx, dy, src.S(sx, sy), w, h, col);
-                BlitColorized(b.T(), dx, dy, src.S(sx, sy), w, h, col);
-                ASSERT_EQ(a.px, b.px) << "colourised";
+                    a = dst, b = dst;
+                    BlitColorizedRef(a.T(), dx, dy, src.S(sx, sy), w, h, col);
+                    BlitColorized(b.T(), dx, dy, src.S(sx, sy), w, h, col);
+                    ASSERT_EQ(a.px, b.px) << "colourised" << FormName(avx2);
+                    Detail::AllowAvx2(true);
+                }
 
                 for (Rgba c : {Rgba(255, 255, 255, 255), col})
                     for (bool avx2 : AdditiveForms()) {
@@ -235,15 +239,21 @@ TEST(BlitKernel, FastOverBlendMatchesForEveryAlphaPair)
             src.At(int(sa), int(da)) = sa << 24 | 0xC08040;
             dst.At(int(sa), int(da)) = da << 24 | 0x3070F0;
         }
-    Canvas a = dst, b = dst;
-    BlitOverRef(a.T(), 0, 0, src.S(), 256, 256);
-    BlitOver(b.T(), 0, 0, src.S(), 256, 256);
-    ASSERT_EQ(a.px, b.px);
-    for (const Rgba c : {Rgba(200, 100, 50, 255), Rgba(128, 128, 128, 77), Rgba(255, 255, 255, 254)}) {
-        a = dst, b = dst;
-        BlitColorizedRef(a.T(), 0, 0, src.S(), 256, 256, c);
-        BlitColorized(b.T(), 0, 0, src.S(), 256, 256, c);
-        ASSERT_EQ(a.px, b.px);
+    for (bool avx2 : AdditiveForms()) {
+        SCOPED_TRACE(FormName(avx2));
+        Detail::AllowAvx2(avx2);
+        Canvas a = dst, b = dst;
+        BlitOverRef(a.T(), 0, 0, src.S(), 256, 256);
+        BlitOver(b.T(), 0, 0, src.S(), 256, 256);
+        EXPECT_EQ(a.px, b.px);
+        for (const Rgba c : {Rgba(200, 100, 50, 255), Rgba(128, 128, 128, 77), Rgba(255, 255, 255, 254),
+                             Rgba(255, 255, 255, 110), Rgba(90, 90, 90, 255)}) {
+            a = dst, b = dst;
+            BlitColorizedRef(a.T(), 0, 0, src.S(), 256, 256, c);
+            BlitColorized(b.T(), 0, 0, src.S(), 256, 256, c);
+            EXPECT_EQ(a.px, b.px);
+        }
+        Detail::AllowAvx2(true);
     }
 }
 

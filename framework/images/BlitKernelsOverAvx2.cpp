@@ -1,0 +1,177 @@
+// The over-blend and the colourised over-blend eight pixels at a time, for processors with AVX2:
+// the formulas of the SSE2 forms in BlitKernelsFast.cpp in 256-bit registers. Every step works
+// within one pixel, so the per-half lane operations give the same bytes.
+#include <immintrin.h>
+
+#include "framework/images/BlitKernelsDetail.h"
+
+namespace Pavo::Blit::Detail {
+
+namespace {
+
+#define PAVO_AVX2 __attribute__((target("avx2")))
+
+PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+PAVO_AVX2 inline void Store8(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+PAVO_AVX2 inline __m256i AlphaMask()
+{
+    return _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+}
+PAVO_AVX2 inline bool AllTransparent8(__m256i v)
+{
+    return _mm256_testz_si256(v, AlphaMask()) != 0;
+}
+PAVO_AVX2 inline bool AllOpaque8(__m256i v)
+{
+    return _mm256_testc_si256(v, AlphaMask()) != 0; // every alpha bit set
+}
+PAVO_AVX2 inline __m256i RB8(__m256i v)
+{
+    return _mm256_and_si256(v, _mm256_set1_epi32(0x00FF00FF));
+}
+PAVO_AVX2 inline __m256i GA8(__m256i v)
+{
+    return _mm256_srli_epi16(v, 8);
+}
+PAVO_AVX2 inline __m256i Widen8(__m256i w32)
+{
+    return _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
+}
+// floor(x / 255) for 0 <= x <= 65025.
+PAVO_AVX2 inline __m256i Div255_8(__m256i x)
+{
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+}
+
+// As OverWeights: h = da + (255 - da) * s / 255 and l = s * 255 / h by a refined reciprocal whose
+// error stays below the margin that keeps the truncation exact.
+PAVO_AVX2 inline void OverWeights8(__m256i s, __m256i da, __m256i& h, __m256i& l)
+{
+    h = _mm256_add_epi32(da, Div255_8(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), s)));
+    // A correctly rounded quotient of two integers below 2^24 truncates to the exact floor: a
+    // fraction is at least 1/h, far above the rounding. h = 0 (only with s = 0) divides by 1.
+    const __m256i num = _mm256_sub_epi32(_mm256_slli_epi32(s, 8), s);
+    const __m256 hf = _mm256_cvtepi32_ps(_mm256_max_epi32(h, _mm256_set1_epi32(1)));
+    l = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), hf));
+}
+
+// As BlendColours: red and green (s * l + d * (256 - l)) >> 8, blue rounded apart.
+PAVO_AVX2 inline __m256i BlendColours8(__m256i s, __m256i d, __m256i l32)
+{
+    const __m256i lw = Widen8(l32);
+    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), lw);
+    const __m256i splitBlue = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+    const __m256i ps = _mm256_mullo_epi16(RB8(s), lw), pd = _mm256_mullo_epi16(RB8(d), iw);
+    const __m256i rb = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_and_si256(ps, splitBlue), _mm256_and_si256(pd, splitBlue)), 8);
+    const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(GA8(s), lw), _mm256_mullo_epi16(GA8(d), iw));
+    return _mm256_or_si256(rb, _mm256_and_si256(g, _mm256_set1_epi32(0x0000FF00)));
+}
+
+PAVO_AVX2 inline bool AllClear8(__m256i v)
+{
+    return _mm256_testz_si256(v, AlphaMask()) != 0;
+}
+
+PAVO_AVX2 inline __m256i OverEight(__m256i s, __m256i d)
+{
+    const __m256i sa = _mm256_srli_epi32(s, 24);
+    // An opaque destination or an opaque source gives h = 255 and l = s without dividing.
+    if (AllOpaque8(d) || AllOpaque8(s))
+        return _mm256_or_si256(BlendColours8(s, d, sa), AlphaMask());
+    // A transparent destination gives h = s and l = 255 (0 where s = 0, which leaves the pixel).
+    if (AllClear8(d)) {
+        const __m256i l =
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+        return _mm256_or_si256(BlendColours8(s, d, l), _mm256_slli_epi32(sa, 24));
+    }
+    __m256i h, l;
+    OverWeights8(sa, _mm256_srli_epi32(d, 24), h, l);
+    return _mm256_or_si256(BlendColours8(s, d, l), _mm256_slli_epi32(h, 24));
+}
+
+PAVO_AVX2 inline __m256i TintLane8(__m256i x, __m256i k, __m256i pd)
+{
+    const __m256i hi = _mm256_mulhi_epu16(x, k), lo = _mm256_mullo_epi16(x, k);
+    return _mm256_add_epi16(hi, _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(lo, 8), pd), 8));
+}
+
+template <bool Grey>
+PAVO_AVX2 inline __m256i ColorizeEight(__m256i s, __m256i d, __m256i krb, __m256i kg, __m256i ka)
+{
+    const __m256i sw = Div255_8(_mm256_madd_epi16(_mm256_srli_epi32(s, 24), ka));
+    __m256i h, l;
+    if (AllOpaque8(d)) {
+        h = _mm256_set1_epi32(255);
+        l = sw;
+    } else {
+        OverWeights8(sw, _mm256_srli_epi32(d, 24), h, l);
+    }
+    const __m256i lowLane = _mm256_set1_epi32(0x0000FFFF);
+    const __m256i lw = Widen8(l);
+    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), lw);
+    const __m256i srb = RB8(s), pd = _mm256_mullo_epi16(RB8(d), iw);
+    __m256i rb;
+    if constexpr (!Grey) {
+        const __m256i x = _mm256_mullo_epi16(srb, lw);
+        const __m256i hi = _mm256_mulhi_epu16(x, krb), lo = _mm256_mullo_epi16(x, krb);
+        const __m256i redLo = _mm256_andnot_si256(lowLane, _mm256_srli_epi16(lo, 8));
+        rb = _mm256_add_epi16(hi, _mm256_srli_epi16(_mm256_add_epi16(redLo, pd), 8));
+    } else {
+        const __m256i splitBlue = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+        const __m256i tl = _mm256_mullo_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(srb, krb), 8), lw);
+        rb = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_and_si256(tl, splitBlue), _mm256_and_si256(pd, splitBlue)), 8);
+    }
+    const __m256i g = TintLane8(_mm256_mullo_epi16(GA8(s), lw), kg, _mm256_mullo_epi16(GA8(d), iw));
+    return _mm256_or_si256(
+        _mm256_or_si256(rb, _mm256_and_si256(_mm256_slli_epi16(g, 8), _mm256_set1_epi32(0x0000FF00))),
+        _mm256_slli_epi32(h, 24));
+}
+
+template <bool Grey>
+PAVO_AVX2 int ColorizeRows(const uint32_t* s, uint32_t* d, int n, uint32_t krb32, uint32_t kg32,
+                           uint32_t ka32)
+{
+    const __m256i krb = _mm256_set1_epi32(static_cast<int>(krb32)),
+                  kg = _mm256_set1_epi32(static_cast<int>(kg32)),
+                  ka = _mm256_set1_epi32(static_cast<int>(ka32));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = Load8(s + i);
+        if (!AllTransparent8(sv))
+            Store8(d + i, ColorizeEight<Grey>(sv, Load8(d + i), krb, kg, ka));
+    }
+    return i;
+}
+
+} // namespace
+
+PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = Load8(s + i);
+        if (!AllTransparent8(sv))
+            Store8(d + i, OverEight(sv, Load8(d + i)));
+    }
+    return i;
+}
+
+int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    if (r == g && g == b)
+        return ColorizeRows<true>(s, d, n, r << 16 | b, g, a);
+    return ColorizeRows<false>(s, d, n, r << 16 | b, g, a);
+}
+
+#undef PAVO_AVX2
+
+} // namespace Pavo::Blit::Detail
