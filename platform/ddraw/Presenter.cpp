@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -35,18 +36,26 @@ KeptFrame& Kept()
     return frame;
 }
 
-const char* FrameDumpPath()
+// The folder the program started in: a relative PAVO_FRAME_DUMP names a file there, although the
+// program changes its current folder to its own during start-up.
+const std::string gStartFolder = [] {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}();
+
+std::string FrameDumpPath()
 {
     const char* path = std::getenv("PAVO_FRAME_DUMP");
-    return path && *path ? path : nullptr;
+    if (!path || !*path)
+        return std::string();
+    return path[0] == '/' ? std::string(path) : gStartFolder + "/" + path;
 }
 
 void WriteDumpAtExit()
 {
-    if (const char* path = FrameDumpPath()) {
-        if (!WriteLastFrame(path))
-            std::fprintf(stderr, "PAVO_FRAME_DUMP: no frame written to %s\n", path);
-    }
+    const std::string path = FrameDumpPath();
+    if (!path.empty() && !WriteLastFrame(path))
+        std::fprintf(stderr, "PAVO_FRAME_DUMP: no frame written to %s\n", path.c_str());
 }
 
 // Copies `area` of the surface into `out` (tightly packed rows); what lies off the surface is zero.
@@ -161,7 +170,7 @@ void PresentFrame(HWND hwnd, const PixelView& primary, const RECT& area, bool fu
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0)
         return;
-    if (FrameDumpPath()) {
+    if (!FrameDumpPath().empty()) {
         const DesktopMode desktop = Desktop();
         KeepFrame(primary, area, fullScreen && (w != desktop.width || h != desktop.height));
     }

@@ -135,17 +135,21 @@ TEST(FrameDump, ThirtyTwoBitFramesKeepTheirBytes)
     std::remove(path.c_str());
 }
 
-// The dump is written when the program exits, to the file the variable names; unset, nothing is kept.
+// The dump is written when the program exits, to the file the variable names; a relative name is
+// taken from the folder the program started in, although it changes its folder meanwhile.
 TEST(FrameDump, WrittenAtExit)
 {
-    const std::string path = TempPath("exit.png");
+    const std::string name = "pavo-ddraw-exit-" + std::to_string(getpid()) + ".png";
+    const std::string path = (std::filesystem::current_path() / name).string();
     std::remove(path.c_str());
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        setenv("PAVO_FRAME_DUMP", path.c_str(), 1);
+        setenv("PAVO_FRAME_DUMP", name.c_str(), 1);
         IDirectDraw7* dd = MakeDirectDraw();
         PresentPattern(dd, 24, 8, 16, Format565(), Pattern565);
+        if (chdir("/") != 0)
+            std::_Exit(3);
         std::exit(0);
     }
     int status = 0;
