@@ -231,35 +231,85 @@ void FullScreenIn3D(Display& t, DDInterface& d)
 }
 
 // The desktop size is read once per process: these run in a child with a 16:9 desktop.
-TEST_F(Display, FullScreenProbeChild)
+// Desktops the windowed display meets: depth (a 24-bit desktop has no surface format) and the
+// monitor's refresh (clamped to 60..100 Hz, the application told when it was out of range).
+void WindowedOnDesktop(Display& t, DDInterface& d, const std::string& desktop)
+{
+    const int32_t result = d.InitDisplay(t.Window(), true);
+    if (desktop == "1024x768x24@60") {
+        EXPECT_EQ(result, DDInterface::RESULT_INVALID_COLORDEPTH);
+        EXPECT_EQ(d.mErrorString, "CreateSurface Windowed Primary: DDERR_INVALIDPIXELFORMAT");
+        return;
+    }
+    ASSERT_EQ(result, DDInterface::RESULT_OK) << d.mErrorString;
+    struct Want
+    {
+        const char* desktop;
+        int32_t bpp;
+        uint32_t red, green;
+        int32_t refresh, period;
+        bool unreliable;
+    };
+    const Want wants[] = {
+        {"1024x768x32@50", 32, 0xFF0000, 0xFF00, 60, 16, true},
+        {"1024x768x32@120", 32, 0xFF0000, 0xFF00, 100, 10, true},
+        {"1024x768x16@75", 16, 0xF800, 0x07E0, 75, 13, false},
+        {"1024x768x15@60", 16, 0x7C00, 0x03E0, 60, 16, false},
+    };
+    for (const Want& w : wants) {
+        if (desktop != w.desktop)
+            continue;
+        EXPECT_EQ(d.mBitsPerPixel, w.bpp) << desktop;
+        EXPECT_EQ(d.mRedMask, w.red) << desktop;
+        EXPECT_EQ(d.mGreenMask, w.green) << desktop;
+        EXPECT_TRUE(d.mRGBOrdered);
+        EXPECT_EQ(d.mRefreshRate, w.refresh) << desktop;
+        EXPECT_EQ(d.mMillisecondsPerFrame, w.period) << desktop;
+        EXPECT_EQ(t.Owner().mRefreshUnreliable, w.unreliable) << desktop;
+        // The screen image is drawn in the display's layout.
+        d.mScreenImage->FillRectangle(Rect(0, 0, 4, 4), Color(255, 255, 255), 0);
+        const uint32_t white = w.bpp == 32 ? 0x00FEFEFEu : (w.red | w.green | 0x1Fu);
+        EXPECT_EQ(Pixels(d.mDrawSurface)[0], white) << desktop;
+    }
+}
+
+// The desktop is read once per process: these run in children with the desktop set.
+TEST_F(Display, DesktopProbeChild)
 {
     const char* which = std::getenv("PAVO_DISPLAY_PROBE");
-    if (!which || (std::string(which) != "2d" && std::string(which) != "3d"))
-        GTEST_SKIP() << "only run as the child of FullScreenModes";
+    if (!which || (std::string(which) != "2d" && std::string(which) != "3d" && std::string(which) != "windowed"))
+        GTEST_SKIP() << "only run as the child of DisplayModes";
     if (std::string(which) == "2d")
         FullScreenWithout3D(*this, Make());
-    else
+    else if (std::string(which) == "3d")
         FullScreenIn3D(*this, Make());
+    else
+        WindowedOnDesktop(*this, Make(), std::getenv("PAVO_DESKTOP"));
     std::fflush(stdout);
     std::_Exit(::testing::Test::HasFailure() ? 1 : 42);
 }
 
-TEST(DisplayModes, FullScreenModes)
+TEST(DisplayModes, DesktopsAndModes)
 {
     char self[4096];
     ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
-    for (const char* which : {"2d", "3d"}) {
+    const std::pair<const char*, const char*> runs[] = {
+        {"2d", "1920x1080x32@60"},      {"3d", "1920x1080x32@60"},       {"windowed", "1024x768x24@60"},
+        {"windowed", "1024x768x32@50"},  {"windowed", "1024x768x32@120"}, {"windowed", "1024x768x16@75"},
+        {"windowed", "1024x768x15@60"},
+    };
+    for (const auto& [which, desktop] : runs) {
         const pid_t pid = fork();
         if (pid == 0) {
             ::setenv("PAVO_DISPLAY_PROBE", which, 1);
-            ::setenv("PAVO_DESKTOP", "1920x1080x32@60", 1);
-            ::execl(self, self, "--gtest_filter=Display.FullScreenProbeChild", static_cast<char*>(nullptr));
+            ::setenv("PAVO_DESKTOP", desktop, 1);
+            ::execl(self, self, "--gtest_filter=Display.DesktopProbeChild", static_cast<char*>(nullptr));
             std::_Exit(2);
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 42) << which;
+        EXPECT_EQ(WEXITSTATUS(status), 42) << which << " on " << desktop;
     }
 }
 

@@ -148,7 +148,7 @@ Found Look(const std::vector<uint32_t>& px)
 TEST(DisplayWindow, ProbeChild)
 {
     const char* mode = std::getenv("PAVO_DISPLAY_PROBE");
-    if (!mode || std::string(mode) == "2d" || std::string(mode) == "3d")
+    if (!mode || (std::string(mode) != "window" && std::string(mode) != "dump"))
         GTEST_SKIP() << "only run as the child of PresentsIntoARealWindow and FrameDumpHoldsThePresentedFrame";
     const char* stop = std::getenv("PAVO_DISPLAY_PROBE_STOP");
     const int code = PresentPattern(std::string(mode) == "window" ? stop : nullptr);
