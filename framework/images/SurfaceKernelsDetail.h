@@ -34,6 +34,9 @@ struct FillTerms
     FillTerms(const Format& f, const Rgba& c);
 };
 
+// For tests: false keeps the 32-bit blits to their SSE2 forms where AVX2 runs (default true).
+void AllowAvx2(bool allow);
+
 // 65536 * num / den as a line walk's fixed-point step, saturated so a tiny denominator cannot
 // overflow the conversion.
 inline int64_t FixedStep(double num, double den)

@@ -7,8 +7,10 @@
 // source can hold. So here each channel gets its own 16-bit lane and the result is the same. The
 // saturation tables are the display's, entry i = min(i, top), which the lanes compute directly.
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "framework/images/SurfaceKernels.h"
@@ -296,8 +298,123 @@ void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSour
     }
 }
 
+// ---- 32-bit, eight pixels at a time with AVX2 where the processor has it (the same lane
+// arithmetic in 256-bit registers; every step stays within a pixel) ----
+
+#define PAVO_AVX2 __attribute__((target("avx2")))
+
+PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+PAVO_AVX2 inline void Store8(uint32_t* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+PAVO_AVX2 inline __m256i Both8(__m256i w)
+{
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
+{
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
+                  k256 = _mm256_set1_epi32(256);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = Load8(d + i), pv = Load8(p + i);
+        const __m256i w = Both8(_mm256_sub_epi32(k256, _mm256_srli_epi32(pv, 24)));
+        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
+        const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
+        Store8(d + i, _mm256_add_epi32(_mm256_or_si256(rb, g), pv));
+    }
+    for (; i < n; ++i)
+        d[i] = Px::Over32(d[i], p[i]);
+}
+
+PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f, const Lanes& l)
+{
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
+                  low = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256), one = _mm256_set1_epi16(1),
+                  opaque = _mm256_set1_epi32(255);
+    const __m256i a16 = _mm256_broadcastsi128_si256(l.a16), krb = _mm256_broadcastsi128_si256(l.krb),
+                  kg = _mm256_broadcastsi128_si256(l.kg);
+    const bool opaqueColour = l.t.a == 255;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = Load8(d + i), pv = Load8(p + i);
+        const __m256i a = _mm256_srli_epi32(pv, 24);
+        const __m256i x = _mm256_mullo_epi16(a, a16);
+        const __m256i q = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+        __m256i w = _mm256_and_si256(_mm256_sub_epi16(k256, q), low);
+        if (opaqueColour)
+            w = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, opaque), w);
+        w = Both8(w);
+        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(pv, rbMask), krb)),
+                                             8);
+        const __m256i g = _mm256_and_si256(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w),
+                                                            _mm256_mullo_epi16(_mm256_srli_epi16(pv, 8), kg)),
+                                           gMask);
+        Store8(d + i, _mm256_or_si256(rb, g));
+    }
+    for (; i < n; ++i)
+        d[i] = l.t.grey ? Px::Grey32(d[i], p[i], l.t) : Px::Tint(f, d[i], p[i], l.t);
+}
+
+// A whole row: a pixel whose colour bits are zero is exactly a pixel of a skipped additive run
+// (the classes of the additive runs are per pixel), so the row needs no run table; eight such
+// pixels in a row are not written at all.
+template <bool Tinted>
+PAVO_AVX2 void AddRowAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f, const Lanes& l)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), rbMask = _mm256_set1_epi32(0x00FF00FF),
+                  gMask = _mm256_set1_epi32(0xFF00), zero = _mm256_setzero_si256();
+    const __m256i krb = _mm256_broadcastsi128_si256(l.krb), kg = _mm256_broadcastsi128_si256(l.kg);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pv = Load8(p + i);
+        if (_mm256_testz_si256(pv, colour))
+            continue;
+        const __m256i dv = Load8(d + i);
+        __m256i out;
+        if constexpr (Tinted) {
+            const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(pv, rbMask), krb), 8);
+            const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(pv, 8), kg), gMask);
+            out = _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_or_si256(rb, g));
+        } else {
+            // The alpha bytes saturate too and are then cut: the colour bytes are the same.
+            out = _mm256_and_si256(_mm256_adds_epu8(dv, pv), colour);
+        }
+        const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(pv, colour), zero);
+        Store8(d + i, _mm256_blendv_epi8(out, dv, keep));
+    }
+    for (; i < n; ++i)
+        if (p[i] & 0xFFFFFF)
+            d[i] = Tinted ? Px::AddTint(f, d[i], p[i], l.t) : Px::Add(f, d[i], p[i]);
+}
+
+#undef PAVO_AVX2
+
+std::atomic<bool> gAllowAvx2{true};
+
+bool UseAvx2()
+{
+    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+    return kHas && gAllowAvx2.load(std::memory_order_relaxed);
+}
+
 void Runs32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
+    if (UseAvx2()) {
+        if (l.t.white)
+            Rows<uint32_t>(
+                dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; }, OverSpanAvx2);
+        else
+            Rows<uint32_t>(dst, b, s, kSkipClear, kNeverCopy,
+                           [&](uint32_t* d, const uint32_t* p, int n) { TintSpanAvx2(d, p, n, f, l); });
+        return;
+    }
     if (l.t.white) {
         Rows<uint32_t>(
             dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; },
@@ -327,6 +444,17 @@ void Additive16(const Target& dst, const Format& f, const Block& b, const Native
 
 void Additive32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
+    if (UseAvx2()) {
+        for (int j = 0; j < b.height; ++j) {
+            uint32_t* d = dst.Row<uint32_t>(b.y + j) + b.x;
+            const uint32_t* p = s.native + static_cast<intptr_t>(j) * s.pitch;
+            if (l.t.white)
+                AddRowAvx2<false>(d, p, b.width, f, l);
+            else
+                AddRowAvx2<true>(d, p, b.width, f, l);
+        }
+        return;
+    }
     Rows<uint32_t>(dst, b, s, kSkipBlack, kNeverCopy, [&](uint32_t* d, const uint32_t* p, int n) {
         if (l.t.white)
             Span32(d, p, n, Add4, [&](uint32_t dd, uint32_t pp) { return Px::Add(f, dd, pp); });
@@ -349,6 +477,11 @@ bool FastBlock(const Format& f, const NativeSource& src, bool mirrored)
 }
 
 } // namespace
+
+void Detail::AllowAvx2(bool allow)
+{
+    gAllowAvx2.store(allow, std::memory_order_relaxed);
+}
 
 void BlitRuns(const Target& dst, const Format& f, int x, int y, const NativeSource& src, int width, int height,
               const Rgba& c, bool mirrored)

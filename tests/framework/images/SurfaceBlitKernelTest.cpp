@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SurfaceTestUtil.h"
+#include "framework/images/SurfaceKernelsDetail.h"
 
 using namespace Pavo;
 using namespace SurfaceTest;
@@ -98,14 +99,23 @@ const LayoutCase& Layout(const char* name)
 
 } // namespace
 
+// The fast forms as the processor runs them, and the SSE2 forms where it would run AVX2.
 TEST(SurfaceBlitKernel, RunPathFastMatchesReference)
 {
-    CompareFastAndRef(Surface::BlitRunsRef, Surface::BlitRuns, false);
+    for (bool avx2 : {true, false}) {
+        Surface::Detail::AllowAvx2(avx2);
+        CompareFastAndRef(Surface::BlitRunsRef, Surface::BlitRuns, false);
+    }
+    Surface::Detail::AllowAvx2(true);
 }
 
 TEST(SurfaceBlitKernel, AdditiveFastMatchesReference)
 {
-    CompareFastAndRef(Surface::BlitAdditiveRef, Surface::BlitAdditive, true);
+    for (bool avx2 : {true, false}) {
+        Surface::Detail::AllowAvx2(avx2);
+        CompareFastAndRef(Surface::BlitAdditiveRef, Surface::BlitAdditive, true);
+    }
+    Surface::Detail::AllowAvx2(true);
 }
 
 // Every source alpha under every colour alpha, for the grey and tint forms (the weights W and
@@ -122,14 +132,18 @@ TEST(SurfaceBlitKernel, EveryAlphaOfGreyAndTint)
         const Picture pic(d, argb, 256, 1);
         for (uint32_t ca = 0; ca < 256; ++ca) {
             for (const Rgba& c : {Rgba(ca, ca, ca, ca), Rgba(255, 255, 255, ca), Rgba(200, 31, 90, ca)}) {
-                Surf a(256, 1, l.bpp), b(256, 1, l.bpp);
-                a.FillRandom(rng);
-                b.bytes = a.bytes;
-                Surface::BlitRunsRef(a.T(), d.format, 0, 0, pic.Alpha(), 256, 1, c, false);
-                Surface::BlitRuns(b.T(), d.format, 0, 0, pic.Alpha(), 256, 1, c, false);
-                ASSERT_TRUE(a == b) << name << " colour alpha " << ca;
+                for (bool avx2 : {true, false}) {
+                    Surface::Detail::AllowAvx2(avx2);
+                    Surf a(256, 1, l.bpp), b(256, 1, l.bpp);
+                    a.FillRandom(rng);
+                    b.bytes = a.bytes;
+                    Surface::BlitRunsRef(a.T(), d.format, 0, 0, pic.Alpha(), 256, 1, c, false);
+                    Surface::BlitRuns(b.T(), d.format, 0, 0, pic.Alpha(), 256, 1, c, false);
+                    ASSERT_TRUE(a == b) << name << " colour alpha " << ca << (avx2 ? " (AVX2)" : " (SSE2)");
+                }
             }
         }
+        Surface::Detail::AllowAvx2(true);
     }
 }
 
