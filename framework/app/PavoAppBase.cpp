@@ -69,7 +69,10 @@ PavoAppBase::PavoAppBase()
         SetString(entry.first, entry.second);
     mWidgetManager = new WidgetManager(this);
 
-    // TABLET-CHECK
+    if (GetSystemMetrics(SM_TABLETPC) != 0) {
+        mTabletPC = true;
+        mAllowPageFlip = false;
+    }
     gAppBase = this;
 }
 

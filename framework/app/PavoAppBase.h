@@ -157,6 +157,10 @@ public:
     std::string MakeDemoPathAbsolute(const std::string& name) const;
 
     // ---- Single instance, fatal ends ----
+    // Another instance holds the single-instance guard: hand over to it (post the notification
+    // message to every top-level window) and end with exit code 0. Does nothing when more than
+    // one instance is allowed (screen-saver mode).
+    virtual void OnSecondInstance();
     // Shows the resource manager's error text and ends the process with exit code 1.
     [[noreturn]] void FatalResourceError(const std::string& errorText);
     // Sets the shutdown flags (another thread only asks for it); saves the settings when loaded.

@@ -231,3 +231,50 @@ TEST(GameAppProcess, ScreenSaverBoxesGoToTheErrorFileStartedAfreshEachRun)
     EXPECT_EQ(file.rfind("second run ", 0), 0u) << file;
     EXPECT_EQ(Count(scratch.Read("trace.txt"), "message box"), 0);
 }
+
+TEST(GameAppProcess, SecondInstanceHandsOverToTheRunningOne)
+{
+    GameScratch scratch;
+    // This process plays the running instance: its main window and the message known by name.
+    UINT notify = RegisterWindowMessageW(L"LanternmoorNotify");
+    ASSERT_NE(notify, 0u);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = L"MainWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, L"MainWindow", L"Lanternmoor", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    std::string output;
+    EXPECT_EQ(scratch.RunProbe("", "second\n", output), 0);
+    EXPECT_EQ(output.find("still running"), std::string::npos) << output;
+    // The record was written before the probe ended; it arrives at the window's queue.
+    MSG message{};
+    bool arrived = false;
+    for (int i = 0; i < 500 && !arrived; ++i) {
+        arrived = PeekMessageW(&message, window, notify, notify, PM_REMOVE) != 0;
+        if (!arrived)
+            Sleep(10);
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, 0);
+    const std::string received = "broadcast received \"LanternmoorNotify\" wParam=0 lParam=0";
+    EXPECT_EQ(Count(scratch.Read("trace.txt"), received), 1) << scratch.Read("trace.txt");
+
+    // A screen saver runs beside the running instance: nothing is posted, it goes on.
+    EXPECT_EQ(scratch.RunProbe("-screensaver", "second\n", output), 0);
+    EXPECT_NE(output.find("still running"), std::string::npos) << output;
+    Sleep(100);
+    EXPECT_EQ(Count(scratch.Read("trace.txt"), received), 1);
+    DestroyWindow(window);
+}
+
+TEST(GameApp, TabletAndPageFlippingFollowTheSystem)
+{
+    GameScratch scratch;
+    GameApp app;
+    EXPECT_EQ(app.mTabletPC, GetSystemMetrics(SM_TABLETPC) != 0);
+    EXPECT_EQ(app.mAllowPageFlip, !app.mTabletPC);
+}

@@ -5,7 +5,11 @@
 //   windowed 0|1, pos X Y
 //   save                 SaveSettings
 //   box TEXT, popup TEXT a message box, the fatal popup
+//   second               hand over as a second instance (registers the notification message)
 #include "src/GameApp.h"
+
+#include "framework/app/AnsiText.h"
+#include "platform/win32/Win32.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +56,11 @@ int main()
             std::printf("box=%d\n", app.ShowMessageBox(rest, std::string("Probe"), 0));
         } else if (command == "popup") {
             app.ShowPopupText(rest);
+        } else if (command == "second") {
+            app.mOnlyOneInstance = !app.mScreenSaverMode;
+            app.mNotifyMessage = RegisterWindowMessageW(AnsiToWideText(app.mProductName + "Notify").c_str());
+            app.OnSecondInstance();
+            std::printf("still running\n");
         }
         std::fflush(stdout);
     }
