@@ -141,6 +141,11 @@ public:
     virtual bool OpenWebAddress(const std::string& address, bool quitAfterOpening);
     virtual void OnWebAddressOpenFailed(const std::string& address);
     virtual void OnWebAddressOpened(const std::string& address);
+    // Places the text as CF_TEXT and as CF_UNICODETEXT (from the ANSI code page); nothing while a
+    // demo plays.
+    void PutClipboardText(const std::string& text);
+    // The clipboard's CF_TEXT; empty while a demo plays.
+    std::string GetClipboardText();
 
     // ---- Identity and diagnostics ----
     virtual std::string ReadProductVersion(const std::string& path);
