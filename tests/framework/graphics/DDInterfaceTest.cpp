@@ -13,6 +13,7 @@
 #include "framework/graphics/DXErrors.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/ImageHost.h"
+#include "framework/images/MemoryImage.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinWindow.h"
 
@@ -194,7 +195,11 @@ TEST_F(Display, CheckResultWritesOperationAndName)
 
 void FullScreenWithout3D(Display& t, DDInterface& d)
 {
-    ASSERT_EQ(d.InitDisplay(t.Window(), false), DDInterface::RESULT_OK) << d.mErrorString;
+    // A full-screen window is a popup covering the screen: its client area is the screen.
+    HWND popup = CreateWindowExW(0, L"DisplayTestWindow", L"", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(d.InitDisplay(popup, false), DDInterface::RESULT_OK) << d.mErrorString;
     EXPECT_EQ(d.mDesktopWidth, 1920);
     EXPECT_EQ(d.mDisplayWidth, 1024);
     EXPECT_FALSE(d.mIsWidescreen);
@@ -204,6 +209,27 @@ void FullScreenWithout3D(Display& t, DDInterface& d)
     Pixels(d.mPrimarySurface, &w, &h);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
+
+    // The flip: the draw surface goes to the back buffer, the cursor onto it, then the flip.
+    // The display is 16-bit here: (255, 0, 0) fills as 0xF800.
+    d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(255, 0, 0), 0);
+    MemoryImage cursor;
+    std::vector<uint32_t> white(16, 0xFFFFFFFF);
+    cursor.SetPixels(white.data(), 4, 4, true);
+    d.ChangeCursorImage(&cursor);
+    d.SetCursorPos(100, 50);
+    ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
+    auto shown = Pixels(d.mPrimarySurface, &w, &h);
+    EXPECT_EQ(shown[size_t(10) * w + 10], 0xF800u);
+    EXPECT_EQ(shown[size_t(50) * w + 100], 0xFFFFu) << "the cursor is drawn into the back buffer before the flip";
+    EXPECT_EQ(Pixels(d.mDrawSurface)[size_t(50) * 1024 + 100], 0xF800u) << "the draw surface has no cursor";
+
+    // While a system box shows, the draw surface is blitted to the primary and no cursor drawn.
+    t.Owner().mSystemBox = true;
+    d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(0, 0, 255), 0);
+    ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
+    shown = Pixels(d.mPrimarySurface, &w, &h);
+    EXPECT_EQ(shown[size_t(50) * w + 100], 0x001Fu);
 }
 
 void FullScreenIn3D(Display& t, DDInterface& d)
