@@ -3,6 +3,7 @@
 // them bit for bit.
 #pragma once
 
+#include "framework/raster/PointSpanAvx2.h"
 #include "framework/raster/TriangleKernel.h"
 #include "framework/raster/TriangleWalk.h"
 
@@ -192,6 +193,16 @@ struct SpanKernel
         for (int i = 0; i < kAttrs; ++i) {
             k[i] = start[i];
             step[i] = g[i];
+        }
+        if constexpr (F == kFormat8888 && Textured && TexAlpha && !kFactors && !Smooth && !Reference) {
+            // Plain sprites: whole groups of eight pixels in vector registers where the processor can.
+            const int done = PointSpanAlpha8888(p, count, k[kU], k[kV], step[kU], step[kV], texture);
+            if (done > 0) {
+                p += size_t(done) * kBytes;
+                count -= done;
+                k[kU] = int32_t(uint32_t(k[kU]) + uint32_t(step[kU]) * uint32_t(done));
+                k[kV] = int32_t(uint32_t(k[kV]) + uint32_t(step[kV]) * uint32_t(done));
+            }
         }
         for (; count > 0; --count, p += kBytes) {
             Pixel(p, k);
