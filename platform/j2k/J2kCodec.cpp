@@ -288,6 +288,32 @@ int WritePixels(const opj_image_t* img, const Band& band, int bpp, unsigned char
     int alphaIndex = (n == 2 || n == 4) ? n - 1 : -1;
     const int width = band.width, height = band.height;
 
+    // The common picture: 8-bit unsigned RGB or RGBA, every component at full size, to 4-byte
+    // pixels; the same bytes as the general loop below, a row at a time.
+    bool plain = bpp == 4 && colour && !ycc;
+    for (int c = 0; c < n && plain; ++c) {
+        const opj_image_comp_t& comp = img->comps[c];
+        plain = comp.data && comp.prec == 8 && !comp.sgnd && band.compW[c] == width &&
+                band.compH[c] == height && comp.w == static_cast<OPJ_UINT32>(width);
+    }
+    if (plain) {
+        for (int y = band.first; y < band.last; ++y) {
+            const OPJ_INT32* rows[4] = {};
+            for (int c = 0; c < n; ++c)
+                rows[c] = img->comps[c].data +
+                          std::clamp<long long>(y - band.originY[c], 0, img->comps[c].h - 1) * width;
+            unsigned char* px = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+            for (int x = 0; x < width; ++x, px += 4) {
+                px[0] = static_cast<unsigned char>(std::clamp(rows[2][x], 0, 255));
+                px[1] = static_cast<unsigned char>(std::clamp(rows[1][x], 0, 255));
+                px[2] = static_cast<unsigned char>(std::clamp(rows[0][x], 0, 255));
+                px[3] = static_cast<unsigned char>(alphaIndex >= 0 ? std::clamp(rows[alphaIndex][x], 0, 255)
+                                                                   : 255);
+            }
+        }
+        return J2K_OK;
+    }
+
     auto sample = [&](int c, int x, int y) {
         const opj_image_comp_t& comp = *ch[c].comp;
         if (!comp.data || comp.w == 0 || comp.h == 0)
