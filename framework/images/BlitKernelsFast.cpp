@@ -141,6 +141,12 @@ bool IsStandardTable(const uint8_t* sat)
     return sat == std || std::memcmp(sat, std, 512) == 0;
 }
 
+// Pixels before d reaches a 32-byte boundary.
+int AlignmentLead(const uint32_t* d)
+{
+    return static_cast<int>((0 - (reinterpret_cast<uintptr_t>(d) >> 2)) & 7);
+}
+
 // The colourised over-blend.
 struct Colorizer
 {
@@ -225,7 +231,12 @@ struct Colorizer
 
     void Row(const uint32_t* s, uint32_t* d, int n, bool avx2) const
     {
-        int i = avx2 ? Detail::ColorizeRowAvx2(s, d, n, c.r, c.g, c.b, c.a) : 0;
+        int i = 0;
+        if (avx2) {
+            for (const int lead = std::min(n, AlignmentLead(d)); i < lead; ++i)
+                Apply(s[i], d[i]);
+            i += Detail::ColorizeRowAvx2(s + i, d + i, n - i, c.r, c.g, c.b, c.a);
+        }
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
@@ -552,7 +563,15 @@ void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
-        int i = avx2 ? Detail::OverRowAvx2(s, d, width) : 0;
+        int i = 0;
+        if (avx2) {
+            // Up to seven pixels one at a time, so that the wide loads and stores of the destination
+            // never straddle a cache line.
+            for (const int lead = std::min(width, AlignmentLead(d)); i < lead; ++i)
+                if (A(s[i]) != 0)
+                    d[i] = OverOne(s[i], d[i]);
+            i += Detail::OverRowAvx2(s + i, d + i, width - i);
+        }
         for (; i + 4 <= width; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
