@@ -47,6 +47,9 @@ bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int l
 // processors with AVX2.
 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n);
 int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
+// The run blit's blend of a partly transparent run onto an opaque destination (weight = source
+// alpha, result opaque), in whole groups of eight.
+int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n);
 
 // Whether the processor runs the AVX2 forms of the fast kernels.
 bool Avx2Available();

@@ -518,6 +518,7 @@ void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t*
               int width, int height)
 {
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    const bool avx2 = UseAvx2();
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         const uint8_t* run = runs + static_cast<intptr_t>(j) * runsPitch;
@@ -530,6 +531,8 @@ void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t*
                 std::memcpy(d + i, s + i, static_cast<size_t>(n) * 4);
             } else if (a0 != 0) {
                 int k = i;
+                if (avx2 && n >= 8)
+                    k += Detail::OpaqueBlendRowAvx2(s + k, d + k, n);
                 for (; k + 4 <= i + n; k += 4) {
                     const __m128i sv = Load(s + k);
                     Store(d + k,

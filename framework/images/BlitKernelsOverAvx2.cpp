@@ -165,6 +165,17 @@ PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
     return i;
 }
 
+PAVO_AVX2 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = Load8(s + i);
+        Store8(d + i,
+               _mm256_or_si256(BlendColours8(sv, Load8(d + i), _mm256_srli_epi32(sv, 24)), AlphaMask()));
+    }
+    return i;
+}
+
 int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     if (r == g && g == b)

@@ -171,12 +171,13 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
                              << "kinds " << int(sk) << "/" << int(dk) << " trial " << trial);
 
                 Canvas a = dst, b = dst;
-                BlitRunsRef(a.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
-                BlitRuns(b.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
-                ASSERT_EQ(a.px, b.px) << "runs";
-
                 for (bool avx2 : AdditiveForms()) {
                     Detail::AllowAvx2(avx2);
+                    a = dst, b = dst;
+                    BlitRunsRef(a.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
+                    BlitRuns(b.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
+                    ASSERT_EQ(a.px, b.px) << "runs" << FormName(avx2);
+
                     a = dst, b = dst;
                     BlitOverRef(a.T(), dx, dy, src.S(sx, sy), w, h);
                     BlitOver(b.T(), dx, dy, src.S(sx, sy), w, h);
