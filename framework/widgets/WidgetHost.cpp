@@ -1,5 +1,7 @@
 #include "framework/widgets/WidgetHost.h"
 
+#include "framework/images/MemoryImage.h"
+
 #include <atomic>
 
 namespace Pavo {
@@ -16,6 +18,13 @@ DefaultWidgetHost& ProcessDefaultHost()
 }
 
 } // namespace
+
+Image* WidgetHost::CreateBlankImage(int32_t width, int32_t height)
+{
+    auto* image = new MemoryImage();
+    image->CreateBlank(width, height);
+    return image;
+}
 
 WidgetHost* GetWidgetHost()
 {

@@ -9,6 +9,7 @@
 
 namespace Pavo {
 
+class Image;
 class WidgetManager;
 
 // Cursor kinds the application knows.
@@ -33,6 +34,11 @@ public:
 
     // The application's widget manager, or null before it exists.
     virtual WidgetManager* GetWidgetManager() = 0;
+
+    // A new blank image of the size that the screen can be drawn into and from (transition
+    // snapshots); the caller owns it. This one is a memory image; the application makes a display
+    // image.
+    virtual Image* CreateBlankImage(int32_t width, int32_t height);
 };
 
 // Records the cursor kind and every apply; the manager is whatever was set last.

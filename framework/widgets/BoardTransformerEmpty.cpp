@@ -1,0 +1,10 @@
+#include "framework/widgets/BoardTransformerEmpty.h"
+
+namespace Pavo {
+
+void BoardTransformerEmpty::Advance(float)
+{
+    Finish();
+}
+
+} // namespace Pavo
