@@ -1,5 +1,6 @@
 #include "src/GameApp.h"
 
+#include "framework/widgets/Process.h"
 #include "platform/win32/Win32.h"
 
 namespace Pavo {
@@ -29,6 +30,8 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    // Tweens and other processes still running belong to the boards going away with the game.
+    Process::DestroyAll();
     if (gGameApp == this)
         gGameApp = nullptr;
 }
