@@ -45,6 +45,13 @@ MemoryImage* PavoAppBase::NewImage()
     return new MemoryImage(this);
 }
 
+Image* PavoAppBase::CreateBlankImage(int32_t width, int32_t height)
+{
+    MemoryImage* image = NewImage();
+    image->CreateBlank(width, height);
+    return image;
+}
+
 void PavoAppBase::ReleaseImageTextures(MemoryImage& image)
 {
     // Texture sets come from a 3-D renderer; without one there are none of ours to free.

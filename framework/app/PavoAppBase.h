@@ -205,6 +205,8 @@ public:
     void SetCursorKind(int32_t kind) override { mCursorIndex = kind; }
     int32_t GetCursorKind() const override { return mCursorIndex; }
     WidgetManager* GetWidgetManager() override { return mWidgetManager; }
+    // A display image once the display exists (snapshots then draw like the screen), else memory.
+    Image* CreateBlankImage(int32_t width, int32_t height) override;
 
     // ---- Identity ----
     uint32_t mRandSeed = 0;
