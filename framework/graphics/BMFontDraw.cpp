@@ -2,6 +2,7 @@
 #include "framework/graphics/BMFont.h"
 
 #include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
 
 #include <vector>
@@ -48,7 +49,16 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
 
     // An unscaled glyph into memory pixels reads the same texels with either stretch, and only the
     // nearest-pixel one takes the colour and the draw mode.
-    const bool memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
+    // Where the filtered stretch would draw into memory pixels: a memory image, or a surface image
+    // that draws in software. Glyphs drawn straight onto a surface keep the Graphics flag.
+    bool memoryDest = false;
+    bool plainMemory = false;
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(g->mDestImage)) {
+        surfaceImage->UpdateAlphaFlags();
+        memoryDest = !surfaceImage->DrawsIn3D() && surfaceImage->SoftwareBound();
+    } else {
+        plainMemory = memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
+    }
     const bool graphicsScaled = g->mScaleX != 1 || g->mScaleY != 1;
     const float originX = g->mScaleOrigX - g->mTransX;
     const float originY = g->mScaleOrigY - g->mTransY;
@@ -122,7 +132,7 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
                         static_cast<int32_t>(g->mTransY + static_cast<float>(static_cast<int32_t>(glyphTop))), iw, ih);
         const Rect glyphRect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight);
         const bool unscaled = iw == glyph.mWidth && ih == glyph.mHeight;
-        if (memoryDest && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
+        if (plainMemory && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
             // At 1:1 the nearest stretch is the plain tinted blit of the visible part, without the
             // per-pixel source stepping.
             const Rect visible = Rect::Intersect(dest, g->mClipRect);

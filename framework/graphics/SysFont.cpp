@@ -2,11 +2,13 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGdiText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Pavo {
@@ -115,11 +117,34 @@ RectF SysFont::MeasureWideText(const std::wstring& text, float x, float y, float
 }
 
 void SysFont::DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
-                           const Rect&, float, float, int32_t, int32_t, int32_t)
+                           const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                           int32_t vertical)
 {
-    // Surface images draw through their device context (DrawWideTextToDC); every other destination
-    // takes the memory way, which ignores the anchors, scales and clip argument.
-    DrawWideTextToMemory(graphics, x, y, text, color);
+    auto* surfaceImage = dynamic_cast<DDImage*>(graphics->mDestImage);
+    if (!surfaceImage) {
+        // The memory way ignores the anchors, scales and clip argument.
+        DrawWideTextToMemory(graphics, x, y, text, color);
+        return;
+    }
+    IDirectDrawSurface* surface = surfaceImage->GetOrCreateSurface();
+    if (!surface)
+        return;
+    // GDI cannot draw on a locked surface: a held lock is let go for the text and taken again after.
+    const bool wasLocked = surfaceImage->mLockCount > 0;
+    if (wasLocked)
+        surface->Unlock(nullptr);
+    HDC dc = nullptr;
+    if (surface->GetDC(&dc) == DD_OK && dc) {
+        DrawWideTextToDC(dc, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical,
+                         graphics->mTransX, graphics->mTransY);
+        surface->ReleaseDC(dc);
+        surfaceImage->DiscardMemoryCopies();
+    }
+    if (wasLocked) {
+        std::memset(&surfaceImage->mLockedSurfaceDesc, 0, sizeof(surfaceImage->mLockedSurfaceDesc));
+        surfaceImage->mLockedSurfaceDesc.dwSize = sizeof(surfaceImage->mLockedSurfaceDesc);
+        surface->Lock(nullptr, &surfaceImage->mLockedSurfaceDesc, DDLOCK_WAIT, nullptr);
+    }
 }
 
 void SysFont::DrawWideTextToDC(HDC dc, int32_t x, int32_t y, const std::wstring& text, const Color& color,

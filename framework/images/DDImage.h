@@ -51,6 +51,8 @@ public:
     void DiscardMemoryCopies();
     // The display draws in 3-D and this image's surface is its 3-D draw surface.
     bool DrawsIn3D() const override;
+    // The destination is drawn in software (memory routines on mBits); read after UpdateAlphaFlags.
+    bool SoftwareBound() const;
     static bool ImageDrawsIn3D(const Image* image);
     // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
     // layout the rasterizer has no kernels for.
@@ -126,8 +128,6 @@ protected:
     void RegisterWithDisplay();
 
 private:
-    // The destination is drawn in software (memory routines on mBits).
-    bool SoftwareBound() const;
     // A horizontal or vertical line as a one-pixel fill.
     void FillStraightLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode);
     // One Blt of src's surface onto this one, releasing a held lock for its duration.

@@ -1,0 +1,127 @@
+// Text drawn into surface images: a system font through the surface's device context (also while
+// the image holds a lock), bitmap-font glyphs onto surface-bound and software-bound images.
+#include "framework/images/DDImageTestUtil.h"
+
+#include "framework/graphics/BMFont.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
+#include "platform/win32/WinSurfaceDC.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Pavo;
+using namespace DDTest;
+
+namespace {
+
+constexpr int kW = 160, kH = 40;
+
+std::vector<uint32_t> Solid(uint32_t v, int n)
+{
+    return std::vector<uint32_t>(static_cast<size_t>(n), v);
+}
+
+} // namespace
+
+TEST(FontSurfaceImageTest, SystemFontDrawsThroughTheSurfaceDeviceContext)
+{
+    EnvSetting file("PAVO_FONT_FILE", PAVO_DEJAVU_SANS);
+    TestDisplay d("565");
+    SysFont font("Tahoma", 15, false, false, false);
+
+    // What the same text gives drawn straight into 5-6-5 pixels through a DC over them.
+    std::vector<uint16_t> expected(static_cast<size_t>(kW) * kH, 0);
+    PavoDCTarget target;
+    target.bits = expected.data();
+    target.pitch = kW * 2;
+    target.width = kW;
+    target.height = kH;
+    target.bitsPerPixel = 16;
+    target.redMask = 0xF800;
+    target.greenMask = 0x07E0;
+    target.blueMask = 0x001F;
+    HDC dc = PavoCreateSurfaceDC(target);
+    font.DrawWideTextToDC(dc, 5, 30, L"Lantern, фонарь", Color(255, 200, 0), Rect(0, 0, 60, kH), 1, 1, 0, 0, 24, 2,
+                          1);
+    PavoDeleteSurfaceDC(dc);
+
+    for (const bool locked : {false, true}) {
+        auto image = d.Image(Solid(0xFF000000u, kW * kH), kW, kH);
+        if (locked) {
+            ASSERT_TRUE(image->LockDrawSurface());
+        }
+        Graphics g(image.get());
+        g.mTransX = 2;
+        g.mTransY = 1;
+        g.mFont = &font;
+        g.mColor = Color(255, 200, 0);
+        g.SetClip(-2, -1, 60, kH); // device (0, 0, 60, 40)
+        g.DrawText(L"Lantern, фонарь", 5, 30);
+        ASSERT_NE(image->mSurface, nullptr);
+        EXPECT_EQ(image->mBits, nullptr) << "the surface holds the only current picture";
+        if (locked) {
+            // The lock is held again, with a fresh description of the surface.
+            EXPECT_EQ(image->mLockCount, 1);
+            EXPECT_NE(image->mLockedSurfaceDesc.lpSurface, nullptr);
+            image->UnlockDrawSurface();
+        }
+        const std::vector<uint32_t> pixels = SurfacePixels(image->mSurface);
+        ASSERT_EQ(pixels.size(), expected.size());
+        int inked = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_EQ(pixels[i], expected[i]) << "pixel " << i << (locked ? " locked" : "");
+            inked += pixels[i] != 0;
+        }
+        EXPECT_GT(inked, 30);
+    }
+}
+
+TEST(FontSurfaceImageTest, BitmapGlyphsKeepTheirColourOnSurfaceImages)
+{
+    TestDisplay d("32");
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    ASSERT_TRUE(font.IsLoaded());
+    const Color ink(0, 255, 0);
+    auto greenest = [](const std::vector<uint32_t>& pixels) {
+        int best = 0;
+        for (uint32_t p : pixels)
+            if (((p >> 16) & 0xFF) == 0 && (p & 0xFF) == 0)
+                best = std::max(best, static_cast<int>((p >> 8) & 0xFF));
+        return best;
+    };
+
+    // A translucent image draws in software: the glyphs go through the nearest stretch, which takes
+    // the colour, and match the same text drawn into a plain memory image.
+    std::vector<uint32_t> translucent = Solid(0xFF000000u, kW * kH);
+    translucent[0] = 0x80000000u;
+    auto software = d.Image(translucent, kW, kH);
+    auto memory = d.Memory(translucent, kW, kH);
+    for (Image* dest : {static_cast<Image*>(software.get()), static_cast<Image*>(memory.get())}) {
+        Graphics g(dest);
+        g.mFont = &font;
+        g.mColor = ink;
+        g.DrawText(L"Glow, свет", 4, 28);
+    }
+    const std::vector<uint32_t> memoryPixels(memory->GetPixels(), memory->GetPixels() + kW * kH);
+    const std::vector<uint32_t> softwarePixels(software->GetPixels(), software->GetPixels() + kW * kH);
+    EXPECT_EQ(softwarePixels, memoryPixels);
+    EXPECT_GE(greenest(memoryPixels), 250);
+
+    // An opaque image draws on its surface with the Graphics flag; the glyphs are coloured there too.
+    auto surfaceBound = d.Image(Solid(0xFF000000u, kW * kH), kW, kH);
+    for (const bool fast : {false, true}) {
+        Graphics g(surfaceBound.get());
+        g.mFont = &font;
+        g.mColor = ink;
+        g.mFastStretch = fast;
+        g.DrawText(L"Glow, свет", 4, 28);
+        ASSERT_NE(surfaceBound->mSurface, nullptr);
+        std::vector<uint32_t> pixels = SurfacePixels(surfaceBound->mSurface);
+        for (uint32_t& p : pixels)
+            p |= 0xFF000000u;
+        EXPECT_GE(greenest(pixels), 250) << "fast " << fast;
+    }
+}
