@@ -52,12 +52,14 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
     // Where the filtered stretch would draw into memory pixels: a memory image, or a surface image
     // that draws in software. Glyphs drawn straight onto a surface keep the Graphics flag.
     bool memoryDest = false;
-    bool plainMemory = false;
+    // Into a plain memory image an unscaled glyph's nearest stretch is the tinted blit of the same
+    // texels, which skips the per-pixel source stepping.
+    bool blitUnscaled = false;
     if (auto* surfaceImage = dynamic_cast<DDImage*>(g->mDestImage)) {
         surfaceImage->UpdateAlphaFlags();
         memoryDest = !surfaceImage->DrawsIn3D() && surfaceImage->SoftwareBound();
     } else {
-        plainMemory = memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
+        blitUnscaled = memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
     }
     const bool graphicsScaled = g->mScaleX != 1 || g->mScaleY != 1;
     const float originX = g->mScaleOrigX - g->mTransX;
@@ -132,9 +134,7 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
                         static_cast<int32_t>(g->mTransY + static_cast<float>(static_cast<int32_t>(glyphTop))), iw, ih);
         const Rect glyphRect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight);
         const bool unscaled = iw == glyph.mWidth && ih == glyph.mHeight;
-        if (plainMemory && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
-            // At 1:1 the nearest stretch is the plain tinted blit of the visible part, without the
-            // per-pixel source stepping.
+        if (blitUnscaled && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
             const Rect visible = Rect::Intersect(dest, g->mClipRect);
             if (visible.mWidth > 0 && visible.mHeight > 0)
                 g->mDestImage->BlitImage(page, visible.mX,

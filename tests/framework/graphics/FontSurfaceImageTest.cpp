@@ -110,6 +110,36 @@ TEST(FontSurfaceImageTest, BitmapGlyphsKeepTheirColourOnSurfaceImages)
     EXPECT_EQ(softwarePixels, memoryPixels);
     EXPECT_GE(greenest(memoryPixels), 250);
 
+    // On an opaque image's surface each glyph is the stretch of its rectangle with the Graphics flag,
+    // placed by the descriptor, in either draw mode.
+    for (const bool additive : {false, true}) {
+        auto drawn = d.Image(Solid(0xFF102030u, kW * kH), kW, kH);
+        auto reference = d.Image(Solid(0xFF102030u, kW * kH), kW, kH);
+        Graphics g(drawn.get());
+        g.mFont = &font;
+        g.mColor = ink;
+        g.mDrawMode = additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL;
+        g.DrawText(L"AVAW, свет", 4, 28);
+        const BMFontDescriptor& desc = font.GetDescriptor();
+        int pen = 4;
+        int32_t previous = 0;
+        for (wchar_t wc : std::wstring(L"AVAW, свет")) {
+            const BMFontChar& c = desc.mChars.at(static_cast<int32_t>(wc));
+            const auto k = c.mKerning.find(previous);
+            const int kerning = previous != 0 && k != c.mKerning.end() ? k->second : 0;
+            if (c.mWidth > 0)
+                reference->BlitImageStretched(font.GetPages()[0],
+                                              Rect(pen + c.mXOffset + kerning, 28 - desc.mBase + c.mYOffset,
+                                                   c.mWidth, c.mHeight),
+                                              Rect(c.mX, c.mY, c.mWidth, c.mHeight), Rect(0, 0, kW, kH), ink,
+                                              g.mDrawMode, false);
+            pen += c.mXAdvance + kerning;
+            previous = static_cast<int32_t>(wc);
+        }
+        ASSERT_NE(drawn->mSurface, nullptr);
+        EXPECT_EQ(SurfacePixels(drawn->mSurface), SurfacePixels(reference->mSurface)) << "additive " << additive;
+    }
+
     // An opaque image draws on its surface with the Graphics flag; the glyphs are coloured there too.
     auto surfaceBound = d.Image(Solid(0xFF000000u, kW * kH), kW, kH);
     for (const bool fast : {false, true}) {
