@@ -19,6 +19,8 @@
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinWindow.h"
 
+#include "BenchWindow.h"
+
 using namespace Pavo;
 
 namespace {
@@ -107,21 +109,9 @@ public:
     const NativeDisplay* GetNativeDisplay() const override { return mDisplay; }
 };
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
 HWND BenchWindow()
 {
-    static HWND hwnd = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = L"SceneFrameBench";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, L"SceneFrameBench", L"", WS_POPUP, 0, 0, kW, kH, nullptr, nullptr, nullptr,
-                               nullptr);
-    }();
+    static HWND hwnd = PavoBench::MakeBenchWindow(L"SceneFrameBench", kW, kH);
     return hwnd;
 }
 

@@ -18,6 +18,8 @@
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinWindow.h"
 
+#include "BenchWindow.h"
+
 using namespace Pavo;
 
 namespace {
@@ -194,11 +196,6 @@ void TextGlyphs_pixman(benchmark::State& state)
     pixman_image_unref(dst);
 }
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
 // A 16-bit (5-6-5) full-screen display and an opaque surface image of the background on it.
 struct SurfaceText
 {
@@ -208,14 +205,7 @@ struct SurfaceText
 
     explicit SurfaceText(TextSetup& s)
     {
-        static HWND window = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = &PlainProc;
-            wc.lpszClassName = L"TextBench";
-            RegisterClassW(&wc);
-            return CreateWindowExW(0, L"TextBench", L"", WS_POPUP, 0, 0, kW, kH, nullptr, nullptr, nullptr,
-                                   nullptr);
-        }();
+        static HWND window = PavoBench::MakeBenchWindow(L"TextBench", kW, kH);
         owner.mFullscreenBits = 16;
         dd = std::make_unique<DDInterface>(&owner);
         if (dd->InitDisplay(window, false) != DDInterface::RESULT_OK)
