@@ -8,6 +8,7 @@
 
 #include "framework/app/CritSect.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/images/ImageHost.h"
 #include "framework/log/ProcessLog.h"
 
 namespace Pavo {
@@ -47,10 +48,24 @@ DDImage::DDImage(DDInterface* display) : mDDInterface(display)
     RegisterWithDisplay();
 }
 
+namespace {
+
+DDInterface* HostDisplay()
+{
+    return dynamic_cast<DDInterface*>(const_cast<NativeDisplay*>(GetImageHost()->GetNativeDisplay()));
+}
+
+} // namespace
+
+DDImage::DDImage() : mDDInterface(HostDisplay())
+{
+    RegisterWithDisplay();
+}
+
 void DDImage::RegisterWithDisplay()
 {
     mSurface = nullptr;
-    {
+    if (mDDInterface) {
         ScopedLock lock(mDDInterface->mCritSect);
         mDDInterface->AddImage(this);
     }

@@ -39,6 +39,8 @@ public:
     bool mSurfaceDrawn = false;
 
     explicit DDImage(DDInterface* display);
+    // Over the display the installed image host answers with (none: the image draws in memory).
+    DDImage();
     ~DDImage() override;
 
     // ---- surface side ----

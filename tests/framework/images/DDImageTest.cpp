@@ -243,3 +243,44 @@ TEST(DDImageSurface, RasterFormats)
         img->UnlockDrawSurface();
     }
 }
+
+TEST(DDImageSurface, DefaultImageTakesTheHostsDisplay)
+{
+    TestDisplay d("565");
+    DDImage img;
+    EXPECT_EQ(img.mDDInterface, d.dd.get());
+    EXPECT_EQ(d.dd->mDDImageSet.count(&img), 1u);
+    // Without a display behind the host the image has none and draws in memory.
+    DefaultImageHost plain;
+    SetImageHost(&plain);
+    DDImage lone;
+    SetImageHost(d.host.get());
+    EXPECT_EQ(lone.mDDInterface, nullptr);
+    lone.CreateBlank(2, 2);
+    lone.FillRectangle(Rect(0, 0, 2, 2), Color(255, 0, 0), DRAWMODE_NORMAL);
+    EXPECT_FALSE(lone.CreateSurfaceFromPixels());
+    EXPECT_EQ(lone.GetPixelAt(1, 1), 0xFFFF0000u);
+}
+
+TEST(DDImageSurface, OldInterfaceMakesSurfacesFromTheNewDescription)
+{
+    TestDisplay d("32");
+    // Only the first-generation object: the 124-byte description is converted to 108 bytes.
+    d.dd->mDD7->Release();
+    d.dd->mDD7 = nullptr;
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = 9;
+    desc.dwHeight = 4;
+    desc.ddsCaps.dwCaps = DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface* s = nullptr;
+    ASSERT_EQ(d.dd->CreateSurfaceLocked(&desc, &s), DD_OK);
+    DDSURFACEDESC got{};
+    got.dwSize = sizeof(got);
+    ASSERT_EQ(s->GetSurfaceDesc(&got), DD_OK);
+    EXPECT_EQ(got.dwWidth, 9u);
+    EXPECT_EQ(got.dwHeight, 4u);
+    EXPECT_TRUE(got.ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY);
+    s->Release();
+}
