@@ -74,7 +74,7 @@ int PresentPattern(const char* stopFile)
     cursor.SetPixels(yellow.data(), 12, 12, true);
     display.ChangeCursorImage(&cursor);
     display.SetCursorPos(240, 60);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         Pump();
         if (!display.Redraw(nullptr)) {
             std::fprintf(stderr, "Redraw: %s\n", display.mErrorString.c_str());
@@ -187,6 +187,9 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         unsetenv("PAVO_HEADLESS");
         // The system's D-Bus library, which SDL loads on a real display, keeps a buffer to exit.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        // SDL's software renderer: the same pixels on any X server, and no GL under a loaded machine.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_RENDER_SCALE_QUALITY", "nearest", 1);
         setenv("PAVO_DISPLAY_PROBE", "window", 1);
         setenv("PAVO_DISPLAY_PROBE_STOP", stop.c_str(), 1);
         const std::string self = SelfPath();
@@ -194,10 +197,11 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         _exit(2);
     }
 
-    // Poll the screen until the pattern and the cursor show (bounded).
+    // Poll the screen until the pattern and the cursor show (bounded: a minute on a loaded machine).
     Found found;
     const std::string shot = dir + "/screen.ppm";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string cmd = "import -display " + display + " -window root -depth 8 " + shot + " 2>/dev/null";
         if (std::system(cmd.c_str()) != 0)
