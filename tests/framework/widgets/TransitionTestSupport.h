@@ -31,6 +31,11 @@ using namespace Pavo;
 
 constexpr int32_t SCREEN_W = 1024;
 constexpr int32_t SCREEN_H = 768;
+// The two boards' fill and mark colours.
+constexpr uint32_t OLD_FILL = 0xFFC03020u;
+constexpr uint32_t NEW_FILL = 0xFF2050D0u;
+constexpr uint32_t OLD_MARK = 0xFF10F010u;
+constexpr uint32_t NEW_MARK = 0xFFF0F000u;
 
 // A board filled with one colour, a 2-pixel border line of a second colour at its top rows, and an
 // after-children mark (a 16 x 16 square at (8, 8)) of a third colour.
@@ -125,11 +130,6 @@ inline uint32_t TexturedOver(uint32_t under, uint32_t texel)
 class TransitionFixture : public ::testing::Test
 {
 protected:
-    static constexpr uint32_t OLD_FILL = 0xFFC03020u;
-    static constexpr uint32_t NEW_FILL = 0xFF2050D0u;
-    static constexpr uint32_t OLD_MARK = 0xFF10F010u;
-    static constexpr uint32_t NEW_MARK = 0xFFF0F000u;
-
     TransitionFixture() : mManager(&mHost)
     {
         mScreen.CreateBlank(SCREEN_W, SCREEN_H);
