@@ -229,10 +229,14 @@ struct Colorizer
                             _mm_slli_epi32(h, 24));
     }
 
+    static constexpr int kShortRow = 32;
+
     void Row(const uint32_t* s, uint32_t* d, int n, bool avx2) const
     {
         int i = 0;
-        if (avx2) {
+        // Short rows (glyphs are ten or so pixels wide) would spend most of themselves aligning for
+        // the eight-pixel form; four at a time serves them better.
+        if (avx2 && n >= kShortRow) {
             for (const int lead = std::min(n, AlignmentLead(d)); i < lead; ++i)
                 Apply(s[i], d[i]);
             i += Detail::ColorizeRowAvx2(s + i, d + i, n - i, c.r, c.g, c.b, c.a);
