@@ -204,6 +204,20 @@ struct SpanKernel
                 k[kV] = int32_t(uint32_t(k[kV]) + uint32_t(step[kV]) * uint32_t(done));
             }
         }
+        if constexpr (Textured && VertexColour && !Smooth && !Reference) {
+            // One colour over the whole span (flat-coloured triangles, the usual opaque white): the
+            // factors are taken once and only the texture position is walked.
+            if ((step[0] | step[1] | step[2] | step[3]) == 0) {
+                uint32_t fa, fr, fg, fb;
+                Factors(k, fa, fr, fg, fb);
+                for (; count > 0; --count, p += kBytes) {
+                    PointWith(p, k, fa, fr, fg, fb);
+                    k[kU] = Add(k[kU], step[kU]);
+                    k[kV] = Add(k[kV], step[kV]);
+                }
+                return;
+            }
+        }
         for (; count > 0; --count, p += kBytes) {
             Pixel(p, k);
             for (int i = 0; i < kAttrs; ++i)
@@ -258,6 +272,16 @@ struct SpanKernel
 
     void Point(uint8_t* p, const int32_t* k) const
     {
+        uint32_t fa = 0, fr = 0, fg = 0, fb = 0;
+        if constexpr (kFactors)
+            Factors(k, fa, fr, fg, fb);
+        PointWith(p, k, fa, fr, fg, fb);
+    }
+
+    // A nearest texel with the factors given (unused without factors).
+    void PointWith(uint8_t* p, const int32_t* k, [[maybe_unused]] uint32_t fa, [[maybe_unused]] uint32_t fr,
+                   [[maybe_unused]] uint32_t fg, [[maybe_unused]] uint32_t fb) const
+    {
         const uint32_t index = (uint32_t(k[kV]) >> 16) * texture.width + (uint32_t(k[kU]) >> 16);
         const uint32_t t = FetchTexel(texture, index);
         const uint32_t ta = t >> 24, tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
@@ -266,8 +290,6 @@ struct SpanKernel
                 return;
             uint32_t a = ta, sr = tr, sg = tg, sb = tb;
             if constexpr (kFactors) {
-                uint32_t fa, fr, fg, fb;
-                Factors(k, fa, fr, fg, fb);
                 a = (fa * ta) >> 8;
                 sr = (fr * tr) >> 8;
                 sg = (fg * tg) >> 8;
@@ -278,8 +300,6 @@ struct SpanKernel
             else
                 StoreBlend<F, Reference>(p, a, (sr * a) >> 8, (sg * a) >> 8, (sb * a) >> 8);
         } else if constexpr (kFactors) {
-            uint32_t fa, fr, fg, fb;
-            Factors(k, fa, fr, fg, fb);
             const uint32_t sr = (fr * tr) >> 8, sg = (fg * tg) >> 8, sb = (fb * tb) >> 8;
             if (fa >= 241) {
                 StoreOpaque<F>(p, sr, sg, sb);

@@ -25,8 +25,8 @@ TEST(KernelReference, BlendDivisionByMultiplyIsExact)
 
 TEST(KernelReference, EveryKernelMatchesItsReference)
 {
-    // Random triangles, textures with every kind of alpha, colours inside and outside 0..255 and
-    // destinations with every alpha: each table kernel writes what its reference writes.
+    // Random triangles, textures with every kind of alpha, colours inside and outside 0..255 (varying
+    // or flat) and destinations with every alpha: each table kernel writes what its reference writes.
     std::mt19937 rng(77);
     std::uniform_int_distribution<uint32_t> any;
     std::uniform_real_distribution<double> coord(-6, 38), texel(-1, 9);
@@ -47,6 +47,15 @@ TEST(KernelReference, EveryKernelMatchesItsReference)
                                   RasterTest::Fx(texel(rng)));
                 if (any(rng) % 8 == 0)
                     r.a = int32_t(any(rng)); // out-of-range colour fields
+            }
+            // Every other round the triangles are flat-coloured, as most drawn meshes are.
+            if (round % 2) {
+                for (RasterVertex* r : {&v[1], &v[2]}) {
+                    r->a = v[0].a;
+                    r->r = v[0].r;
+                    r->g = v[0].g;
+                    r->b = v[0].b;
+                }
             }
             const int format = (index >> 5) == 0   ? 0x8888
                                : (index >> 5) == 1 ? 0x888
@@ -102,7 +111,8 @@ TEST(KernelReference, SpriteSpansMatchOverEveryKindOfDestination)
         TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, colour, fast.Bounds());
         // And the per-pixel path the vector span stands in for.
         Raster::AllowVectorSpans(false);
-        TriangleKernelAt(index)(v[0], v[1], v[2], scalar.Bits(), scalar.Pitch(), tex, colour, scalar.Bounds());
+        TriangleKernelAt(index)(v[0], v[1], v[2], scalar.Bits(), scalar.Pitch(), tex, colour,
+                                scalar.Bounds());
         Raster::AllowVectorSpans(true);
         ReferenceTriangleKernelAt(index)(v[0], v[1], v[2], reference.Bits(), reference.Pitch(), tex, colour,
                                          reference.Bounds());
