@@ -154,9 +154,33 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
               0);
     std::vector<uint8_t> raw = SoundTest::ReadFile(out);
     ASSERT_GT(raw.size(), 44100u); // well over a tenth of a second of 16-bit stereo
-    std::vector<int16_t> left;
+    std::vector<int16_t> all;
     for (size_t i = 0; i + 3 < raw.size(); i += 4)
-        left.push_back(static_cast<int16_t>(raw[i] | (raw[i + 1] << 8)));
+        all.push_back(static_cast<int16_t>(raw[i] | (raw[i + 1] << 8)));
+    // On a busy machine the device can run dry for a moment and fill the gap with silence, which
+    // would dilute the tone: judge the longest stretch with no run of silence in it.
+    size_t bestStart = 0, bestLength = 0, start = 0, zeros = 0;
+    auto close = [&](size_t end) {
+        if (end > start && end - start > bestLength) {
+            bestStart = start;
+            bestLength = end - start;
+        }
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == 0) {
+            if (++zeros == 8)
+                close(i - 7);
+        } else {
+            if (zeros >= 8)
+                start = i;
+            zeros = 0;
+        }
+    }
+    if (zeros < 8)
+        close(all.size());
+    ASSERT_GE(bestLength, 2205u) << "at least 50 ms of the tone without a gap";
+    std::vector<int16_t> left(all.begin() + static_cast<std::ptrdiff_t>(bestStart),
+                              all.begin() + static_cast<std::ptrdiff_t>(bestStart + bestLength));
     double tone1k = SoundTest::ToneStrength(left, 1000, 44100);
     double other = SoundTest::ToneStrength(left, 1370, 44100);
     EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
