@@ -31,6 +31,26 @@ public:
     // The player's choice: kept apart from the momentary flag that focus changes switch.
     void SetCustomCursorsEnabled(bool enabled) override;
 
+    // Prepares the per-user folders, then runs the framework's start-up.
+    void Init() override;
+    // The game's loading: archives, the game ini, the process log.
+    void InitHook() override;
+    void ReadGameOptionsHook() override;
+    // The sound manager plays at full level; the sound table scales by the effects level itself.
+    void SetEffectsLevel(double volume) override;
+    // The framework's switch (never forced), then the profile, the dialogs and the board follow.
+    void ChangeScreenMode(bool windowed, bool use3D, bool force) override;
+    using PavoAppBase::ChangeScreenMode;
+
+    // With no current profile to load, the profile "Developer" is made and selected.
+    void CreateDeveloperProfile();
+    // The profile store keeps its files in the per-user folder and reads defaults from the game ini.
+    static void SetProfileFolder(const std::wstring& folder);
+
+    // The per-user folder (application data + "/" + product name) and its profile folder.
+    std::wstring mPerUserFolder;
+    bool mGameDatMounted = false;
+
     BaseBoard* mBoard = nullptr;
     BaseBoard* mNextBoard = nullptr;
     LoadingScreen* mLoadingScreen = nullptr;

@@ -1,9 +1,12 @@
-// Program entry.  The application object and its boards are not built yet, so the
-// program says so plainly instead of pretending to run a game.
-#include <cstdio>
+// Program entry: the one application object is created, initialised up to its first board, run
+// until the loop ends, and destroyed.
+#include "src/GameApp.h"
 
 int main()
 {
-    std::printf("Lanternmoor: the framework is being built; the game is not playable yet.\n");
+    auto* app = new Pavo::GameApp();
+    app->Init();
+    app->Start();
+    delete app;
     return 0;
 }

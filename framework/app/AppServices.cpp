@@ -30,19 +30,6 @@ void PavoAppBase::SetString(const std::string& id, const std::wstring& text)
     mStrings[id] = text;
 }
 
-void PavoAppBase::PrepareSystemBox()
-{
-    // In full screen the box must be able to show over the game's picture.
-    if (!mIsWindowed)
-        mSystemBoxShowing = true;
-}
-
-void PavoAppBase::FinishSystemBox()
-{
-    if (!mIsWindowed)
-        mSystemBoxShowing = false;
-}
-
 int PavoAppBase::ShowMessageBox(const std::wstring& text, const std::wstring& caption, UINT type)
 {
     if (mScreenSaverMode) {

@@ -34,6 +34,9 @@ const std::pair<const char*, const wchar_t*> kDefaultStrings[] = {
 
 void FatalExit(int code)
 {
+    // Nothing is saved at exit while a program thread may still use what is saved.
+    if (gAppBase)
+        gAppBase->StopProgramThreads();
     std::exit(code);
 }
 
@@ -78,7 +81,10 @@ PavoAppBase::PavoAppBase()
 
 PavoAppBase::~PavoAppBase()
 {
+    Shutdown();
+    AskAboutHardwareAcceleration();
     ReleaseDialogsAndWidgets();
+    ReleaseWindowsAndDevices();
 
     {
         DisplayLock lock(this);
@@ -86,13 +92,13 @@ PavoAppBase::~PavoAppBase()
             delete entry.second.mShared.mImage;
         mSharedImages.clear();
     }
-    delete mMusicInterface;
-    mMusicInterface = nullptr;
+    ReleaseDisplayAndSound();
     delete mHTTPTransfer;
     mHTTPTransfer = nullptr;
 
     if (gAppBase == this)
         gAppBase = nullptr;
+    CloseSingleInstanceGuard();
     if (mUser32Dll)
         FreeLibrary(mUser32Dll);
     if (mDDrawDll)
@@ -180,30 +186,6 @@ void PavoAppBase::SetCustomCursorsEnabled(bool enabled)
     ApplyCursorImage();
 }
 
-void PavoAppBase::ApplyCursorImage()
-{
-    // The window layer shows the cursor the kind selects; until there is one, the kind is kept.
-    ++mCursorApplyCount;
-}
-
 void PavoAppBase::ShutdownHook() {}
-
-void PavoAppBase::Shutdown()
-{
-    if (mMainThreadId != 0 && GetCurrentThreadId() != mMainThreadId) {
-        // The main thread acts on the request at its next loop step.
-        mShutdownRequested = true;
-        return;
-    }
-    if (mShutdown.exchange(true))
-        return;
-    mLeaveLoop = true;
-    ShutdownHook();
-    if (mMusicInterface)
-        mMusicInterface->StopAllSongs();
-    if (mSettingsLoaded)
-        SaveSettings();
-    ImageLib::FreeJ2KCodec();
-}
 
 } // namespace Pavo

@@ -34,6 +34,7 @@ class HTTPTransfer;
 class Image;
 class MemoryImage;
 class MusicInterface;
+class SoundManager;
 class WidgetContainer;
 class WidgetManager;
 
@@ -208,6 +209,94 @@ public:
     // A display image once the display exists (snapshots then draw like the screen), else memory.
     Image* CreateBlankImage(int32_t width, int32_t height) override;
 
+
+    // ---- Start-up and shutdown ----
+    // The start-up sequence up to the game's loading hook (InitHook).
+    virtual void Init();
+    // Shows the window, runs the main loop and writes the run statistics; nothing once shut down.
+    virtual void Start();
+    virtual void InitHook();
+    virtual void PostLoopHook();
+    virtual void BeforeWindowShown();
+    virtual void ReadGameOptionsHook();
+    virtual bool KeepCurrentDirectory(const std::string& folder);
+    // Another instance holds the single-instance guard: hand over to it (post the notification
+    // message to every top-level window) and end with exit code 0. Does nothing when more than
+    // one instance is allowed (screen-saver mode).
+    virtual void OnSecondInstance();
+    virtual void OnBackgroundLoadDone();
+    // Waits until the program's own threads (cursor, loading) have ended. Every exit path calls it
+    // before objects are freed or the exit-time saving runs.
+    void StopProgramThreads();
+    // Pieces of destruction, in the order the destructor runs them.
+    void AskAboutHardwareAcceleration();
+    void ReleaseWindowsAndDevices();
+    void ReleaseDisplayAndSound();
+    void CloseSingleInstanceGuard();
+
+    // ---- Main loop and frame timing ----
+    virtual void MainLoop();
+    virtual bool RunLoopIteration();
+    virtual bool RunLoopStep(bool* updated = nullptr);
+    virtual bool Process(bool allowSleep = true);
+    virtual bool DoUpdateFrames();
+    virtual void UpdateTick();
+    virtual void UpdateSmoothFraction(float fraction);
+    virtual bool DrawDirtyStuff();
+    virtual void Redraw(const Rect* rect);
+    void ResetFrameTiming();
+    // The loop's interval and fraction of one update per present (single precision).
+    void ComputeInterval(float& interval, float& fraction) const;
+
+    // ---- Message procedure and input queue ----
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Handles the oldest queued message; true while more remain.
+    bool ProcessQueuedMessage();
+    void UpdateFocus();
+    void ClearKeyStates();
+    virtual bool ConsumesAltKey(wchar_t character);
+    virtual bool CanRestoreWindow();
+    virtual void OnAppFocusGained();
+    virtual void OnAppFocusLost();
+    virtual bool OnDeveloperKey(int32_t key);
+    virtual bool OnDeveloperKeyAsync(int32_t key, bool ctrl, bool alt);
+    virtual void OnCloseRequested();
+    // The system cursor of a cursor index (null for the indices that show none).
+    HCURSOR SystemCursorOf(int32_t index) const;
+
+    // ---- Main window and screen modes ----
+    virtual void CreateMainWindow();
+    virtual int32_t InitDisplay();
+    virtual void ReleaseImageSurfaces();
+    virtual void PreDisplayInitHook();
+    virtual void PostDisplayInitHook();
+    virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
+    virtual void ChangeScreenMode(bool windowed);
+    virtual void ChangeScreenMode();
+    void Switch3D(bool use3D, bool reinitialise);
+    virtual void HideMainWindow();
+    virtual void BringToFront(WPARAM flag);
+    virtual void SetVideoMemoryScreen(bool on);
+    static const char* ResultName(int32_t result);
+    // The display's screen image becomes the widgets' drawing target; everything is redrawn.
+    void GiveScreenImageToWidgets();
+    // The display's 3-D state (off without a display).
+    bool Is3D() const { return mDDInterface && mDDInterface->mIs3D; }
+
+    // ---- Sound levels ----
+    virtual double GetOverallVolume();
+    virtual void SetOverallVolume(double volume);
+    virtual double MusicVolume() { return mMusicVolume; }
+    virtual double EffectsVolume() { return mEffectsVolume; }
+    virtual bool IsSoundMuted() { return mMuteCount > 0; }
+    virtual void SetMusicLevel(double volume);
+    virtual void SetEffectsLevel(double volume);
+    virtual void MuteSound(bool automatic);
+    virtual void UnmuteSound(bool automatic);
+    virtual void PlaySoundEffect(int32_t id, int32_t pan);
+    virtual void PlaySoundEffect(int32_t id);
+
     // ---- Identity ----
     uint32_t mRandSeed = 0;
     std::string mTitlePrefix;
@@ -270,6 +359,7 @@ public:
     Rect mScreenBounds;
     WidgetManager* mWidgetManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
+    SoundManager* mSoundManager = nullptr;
     std::map<int32_t, Dialog*> mDialogMap;
     std::list<Dialog*> mDialogList;
     std::set<MemoryImage*> mImageSet;
@@ -291,6 +381,55 @@ public:
     int32_t mLoopDepth = 0;
     DWORD mLastDrawTime = 0;
     DWORD mNextDrawTime = 0;
+
+
+    // ---- Loop state ----
+    double mUpdateAccumulator = 0.0;
+    double mFractionAccumulator = 0.0;
+    DWORD mLastProcessTime = 0;
+    int32_t mLoopState = 0;
+    int32_t mSingleStep = 0;
+    int32_t mPhaseSteps = 0;
+    int32_t mRedrawCount = 0;
+    int32_t mChangedUpdateCount = 0;
+    int32_t mDrawTime = 0;
+    int32_t mLastPresentTime = 0;
+    bool mPacingUnreliable = false;
+    int32_t mPacingStrikes = 0;
+    DWORD mPacingCheckTime = 0;
+    int32_t mPacingUpdates = 0;
+    bool mLastDrawWasEmpty = false;
+    bool mDrawing = false;
+    bool mForceRedraw = false;
+    bool mPaused = false;
+    bool mDisplayLost = false;
+    DWORD mLastRecoveryTime = 0;
+    DWORD mLastDisplayReset = 0;
+    DWORD mLastScreenSaverCheck = 0;
+    DWORD mStartTime = 0;
+    // Nothing updates, draws or presents while it is on (the screen saver is due).
+    bool mDisplayIdle = false;
+
+    // ---- Input ----
+    struct QueuedMessage
+    {
+        HWND hwnd;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::list<QueuedMessage> mInputQueue;
+    bool mMinimizedNow = false;
+    DWORD mLastInputTime = 0;
+    DWORD mLastTimerTick = 0;
+    DWORD mTicksResumed = 0;
+    DWORD mMonitorPowerTime = 0;
+    HINSTANCE mInstance = nullptr;
+    // Where the logical screen lies in the drawn picture, and the drawn size.
+    int32_t mScreenOffsetX = 0;
+    int32_t mScreenOffsetY = 0;
+    int32_t mDrawWidth = 0;
+    int32_t mDrawHeight = 0;
 
     // 512 bytes, entry i = min(i, 255).
     uint8_t mSaturation[512];
@@ -394,6 +533,10 @@ private:
 };
 
 extern PavoAppBase* gAppBase;
+
+// A shell folder (CSIDL_*) through SHGetFolderPathW, looked up in shell32.dll or shfolder.dll;
+// empty when neither has it.
+std::wstring ApplicationFolder(int csidl);
 
 // Writes the narrow text as a string value through the application's registry layer.
 bool WriteRegistryText(const std::string& name, const std::string& text);

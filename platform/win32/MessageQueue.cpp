@@ -19,6 +19,7 @@ namespace Pavo::Platform::User {
 // Implemented with the keyboard state, the cursor, the signals and the broadcasts.
 void KeyStateOnRetrieve(const MSG& msg);
 void DeliverCloseSignal();
+void DeliverCloseAt();
 void BroadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace Pavo::Platform::User
 
@@ -129,6 +130,7 @@ void PumpInput()
     if (Sdl::VideoThread() == CurrentThread())
         Sdl::PumpEvents();
     DeliverCloseSignal();
+    DeliverCloseAt();
 }
 
 BOOL Peek(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)

@@ -180,7 +180,7 @@ TEST(GameAppProcess, SettingsWrittenByOneRunAreReadByTheNext)
             << output;
     }
     // A run that never saves leaves "InProgress" set: the next run knows.
-    ASSERT_EQ(scratch.RunProbe("", "load\n", output), 0);
+    ASSERT_EQ(scratch.RunProbe("", "load\ncrash\n", output), 0);
     ASSERT_EQ(scratch.RunProbe("", "load\n", output), 0);
     EXPECT_NE(output.find("lastrun=0"), std::string::npos) << output;
 }

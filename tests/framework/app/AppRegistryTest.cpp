@@ -166,13 +166,16 @@ TEST(AppRegistry, SettingsRoundTripAndTheRunIndicator)
         EXPECT_TRUE(app.mWaitForVSync);
         EXPECT_EQ(app.mMuteCount, 1);
         EXPECT_TRUE(app.mLastRunEndedNormally);
-        // This run never saves: the next one sees that it did not end normally.
+        // This run never saves (it crashes before its shutdown): the next one sees that it did
+        // not end normally.
+        app.mShutdown = true;
     }
     {
         RegistryApp app;
         app.mScreenSaverMode = true; // a screen saver leaves the indicator alone
         app.LoadSettings();
         EXPECT_FALSE(app.mLastRunEndedNormally);
+        app.mShutdown = true;
     }
     EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "InProgress"), 1);
 }

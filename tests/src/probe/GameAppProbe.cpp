@@ -6,6 +6,7 @@
 //   save                 SaveSettings
 //   box TEXT, popup TEXT a message box, the fatal popup
 //   second               hand over as a second instance (registers the notification message)
+//   crash                ends at once, as a crash would (no shutdown, no saving)
 #include "src/GameApp.h"
 
 #include "framework/app/AnsiText.h"
@@ -54,6 +55,9 @@ int main()
             app.SaveSettings();
         } else if (command == "box") {
             std::printf("box=%d\n", app.ShowMessageBox(rest, std::string("Probe"), 0));
+        } else if (command == "crash") {
+            std::fflush(stdout);
+            std::_Exit(0); // ends without the shutdown that saves the settings
         } else if (command == "popup") {
             app.ShowPopupText(rest);
         } else if (command == "second") {

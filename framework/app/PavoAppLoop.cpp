@@ -1,0 +1,384 @@
+// The main loop: one state machine that pumps window messages, hands queued input to the widgets
+// one message per step, runs fixed 10 ms update steps from an accumulator of real time (capped at
+// 200 ms), optionally paces updates to the monitor refresh in full screen, draws only what is
+// dirty (or once a second) and sleeps until the next step is due.
+#include "framework/app/PavoAppBase.h"
+
+#include "framework/app/Profiler.h"
+#include "framework/audio/MusicInterface.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/images/Image.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Pavo {
+
+namespace {
+
+// The accumulator never holds more than this much real time (20 update steps).
+constexpr double kMaxAccumulated = 200.0;
+// Real time between forced presents and between screen-saver checks.
+constexpr DWORD kOneSecond = 1000;
+// A pacing window is suspicious when it sees its updates in this little time.
+constexpr DWORD kPacingWindowMs = 800;
+constexpr int32_t kPacingStrikesToGiveUp = 3;
+// The loading throttle never sleeps longer than this in one step.
+constexpr int32_t kMaxThrottleMs = 250;
+
+// Signed difference of two timeGetTime values, valid across the 32-bit wrap.
+int32_t TimeDiff(DWORD later, DWORD earlier)
+{
+    return static_cast<int32_t>(later - earlier);
+}
+
+} // namespace
+
+void PavoAppBase::MainLoop()
+{
+    while (!mShutdown) {
+        mLeaveLoop = false;
+        RunLoopIteration();
+    }
+}
+
+bool PavoAppBase::RunLoopIteration()
+{
+    for (;;) {
+        bool updated = false;
+        if (!RunLoopStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool PavoAppBase::RunLoopStep(bool* updated)
+{
+    if (mLeaveLoop)
+        return false;
+    if (updated)
+        *updated = false;
+    if (mLoopState == 3)
+        mLoopState = 0;
+    ++mLoopDepth;
+
+    if (mLoopState == 0) {
+        MSG msg;
+        while (!mShutdown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        // Demo commands due now are applied here while a demo plays.
+        if (!ProcessQueuedMessage())
+            mLoopState = 1;
+    }
+
+    if (mLoopState == 1 || mLoopState == 2) {
+        if (mSingleStep == 0) {
+            int32_t before = mUpdateCount;
+            Process(true);
+            if (updated && mUpdateCount != before)
+                *updated = true;
+        } else if (mSingleStep == 2) {
+            Sleep(static_cast<DWORD>(mFrameTime));
+            mLoopState = 3;
+        } else if (mSingleStep == 1) {
+            mSingleStep = 2;
+            DoUpdateFrames();
+            UpdateSmoothFraction(1.0f);
+            DrawDirtyStuff();
+        }
+    }
+
+    --mLoopDepth;
+    return true;
+}
+
+void PavoAppBase::ComputeInterval(float& interval, float& fraction) const
+{
+    // Single precision, as the pacing arithmetic has always run; a refresh rate of 0 never
+    // reaches the division (pacing is then off, see Process).
+    if (mRefreshPaced && mRefreshRate > 0) {
+        interval = 1000.0f / static_cast<float>(mRefreshRate) / static_cast<float>(mSpeedFactor);
+        fraction = 1000.0f / static_cast<float>(mRefreshRate * mFrameTime);
+    } else {
+        interval = static_cast<float>(mFrameTime) / static_cast<float>(mSpeedFactor);
+        fraction = 1.0f;
+    }
+}
+
+bool PavoAppBase::Process(bool allowSleep)
+{
+    if (mShutdownRequested.exchange(false))
+        Shutdown();
+
+    const bool paced = !mPlaying && mRefreshPaced && !mLastDrawWasEmpty && !mPacingUnreliable && !mIsWindowed &&
+                       mRefreshRate > 0;
+    float interval = 0.0f;
+    float fraction = 1.0f;
+    if (mSpeedFactor > 0.0)
+        ComputeInterval(interval, fraction);
+
+    // Demo fast-forward runs here while a demo plays.
+
+    DWORD start = timeGetTime();
+    int32_t slept = 0;
+    bool doThrottle = true;
+
+    if (!mPaused && mSpeedFactor > 0.0) {
+        if (!paced) {
+            DWORD t = timeGetTime();
+            if (mLastProcessTime != 0)
+                mUpdateAccumulator =
+                    std::min(mUpdateAccumulator + static_cast<double>(TimeDiff(t, mLastProcessTime)), kMaxAccumulated);
+            mLastProcessTime = t;
+        }
+
+        if (mLoopState == 2) {
+            mLoopState = 3;
+            mFractionAccumulator += static_cast<double>(fraction) - 1.0;
+            SweepDeferredDeletes();
+            while (mFractionAccumulator >= 1.0) {
+                ++mPhaseSteps;
+                if (!DoUpdateFrames())
+                    break;
+                SweepDeferredDeletes();
+                mFractionAccumulator -= 1.0;
+            }
+            UpdateSmoothFraction(fraction);
+            SweepDeferredDeletes();
+            mUpdateAccumulator -= static_cast<double>(interval);
+            if (paced)
+                mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
+        } else {
+            bool endPhase = false;
+            ++mPhaseSteps;
+            if (mPhaseSteps >= static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) {
+                endPhase = true;
+            } else {
+                bool due = paced ? (!mUpdatedSinceDraw ||
+                                    mUpdateAccumulator >= static_cast<double>(static_cast<int32_t>(0.75f * interval)))
+                                 : mUpdateAccumulator >= static_cast<double>(interval);
+                if (!due) {
+                    endPhase = true;
+                } else {
+                    if (!mPlaying && mSpeedFactor == 1.0) {
+                        // Refresh pacing checks itself: 100 updates must take about a second.
+                        if (++mPacingUpdates >= (mFrameTime + 999) / mFrameTime) {
+                            DWORD now = timeGetTime();
+                            if (TimeDiff(now, mPacingCheckTime) <= static_cast<int32_t>(kPacingWindowMs)) {
+                                if (++mPacingStrikes >= kPacingStrikesToGiveUp)
+                                    mPacingUnreliable = true;
+                            } else {
+                                mPacingStrikes = 0;
+                            }
+                            mPacingCheckTime = now;
+                            mPacingUpdates = 0;
+                        }
+                    }
+                    if (DoUpdateFrames()) {
+                        mLoopState = 2;
+                        mUpdatedSinceDraw = true;
+                    } else {
+                        endPhase = true;
+                    }
+                }
+            }
+            if (endPhase) {
+                mLoopState = 3;
+                mPhaseSteps = 0;
+                if (mUpdatedSinceDraw) {
+                    DrawDirtyStuff();
+                } else {
+                    // Less than a millisecond short still sleeps one: a step that neither updates,
+                    // draws nor sleeps would spin without letting time pass.
+                    int32_t ms = std::max(static_cast<int32_t>(interval - static_cast<float>(mUpdateAccumulator)), 1);
+                    {
+                        if (!allowSleep)
+                            return false;
+                        ++mSleepCount;
+                        Sleep(static_cast<DWORD>(ms));
+                        slept = ms;
+                    }
+                }
+            }
+        }
+    } else {
+        doThrottle = false;
+    }
+
+    if (doThrottle && mThrottleLoading) {
+        DWORD now = timeGetTime();
+        int32_t ms = 2 * (TimeDiff(now, start) - slept) - slept;
+        ms = std::min(ms, kMaxThrottleMs);
+        // Never a sleep of zero or less.
+        if (ms > 0) {
+            if (!allowSleep)
+                return false;
+            Sleep(static_cast<DWORD>(ms));
+        }
+    }
+
+    SweepDeferredDeletes();
+    return true;
+}
+
+bool PavoAppBase::DoUpdateFrames()
+{
+    PerfSection section("PavoAppBase::DoUpdateFrames");
+    if (mDisplayIdle)
+        return false;
+    if (!mPlaying) {
+        if (mLoadingDone && !mLoadingHandedOver) {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+            mLoadingHandedOver = true;
+            mThrottleLoading = false;
+            OnBackgroundLoadDone();
+            // Recording notes the hand-over (demo command 9).
+        }
+        UpdateTick();
+        return true;
+    }
+    // Playback replays the recorded hand-over and holds updates until the recording is due.
+    UpdateTick();
+    return true;
+}
+
+void PavoAppBase::UpdateTick()
+{
+    ++mUpdateCount;
+    if (!mMinimized && mWidgetManager && mWidgetManager->UpdateFrame())
+        ++mChangedUpdateCount;
+    if (mMusicInterface)
+        mMusicInterface->UpdateFades();
+    if (mPurgeSharedImagesFlag)
+        PurgeSharedImages();
+}
+
+void PavoAppBase::UpdateSmoothFraction(float fraction)
+{
+    if (!mRefreshPaced || mMinimized || !mWidgetManager)
+        return;
+    PerfSection section("WidgetManager::UpdateFrame");
+    mWidgetManager->UpdateFrameSmooth(fraction);
+}
+
+bool PavoAppBase::DrawDirtyStuff()
+{
+    PerfSection section("PavoAppBase::DrawDirtyStuff");
+    DWORD stepStart = timeGetTime();
+    if (mDisplayLost) {
+        Redraw(nullptr);
+        return false;
+    }
+    if (TimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
+        // The idle screen-saver check runs here once a second.
+        mLastScreenSaverCheck = stepStart;
+    }
+    if (mDisplayIdle)
+        return false;
+
+    bool drew = false;
+    if (mWidgetManager && mWidgetManager->mScreenImage) {
+        mDrawing = true;
+        drew = mWidgetManager->DrawScreen();
+        mDrawing = false;
+    }
+    DWORD now = timeGetTime();
+    bool wanted = drew || TimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;
+    if (!wanted || TimeDiff(now, mNextDrawTime) < 0) {
+        mUpdatedSinceDraw = false;
+        mLastDrawWasEmpty = true;
+        return false;
+    }
+
+    ++mDrawCount;
+    mLastDrawWasEmpty = false;
+    mDrawTime += TimeDiff(now, stepStart);
+    if (mWaitForVSync && mIsWindowed && mDDInterface) {
+        int32_t period = mDDInterface->mMillisecondsPerFrame;
+        int32_t wait = period - TimeDiff(timeGetTime(), mLastDrawTime);
+        if (wait > 0)
+            Sleep(static_cast<DWORD>(wait));
+    }
+    DWORD presentStart = timeGetTime();
+    mLastDrawTime = presentStart;
+    Redraw(nullptr);
+    DWORD presentEnd = timeGetTime();
+    if (mLastProcessTime != 0)
+        mUpdateAccumulator =
+            std::min(mUpdateAccumulator + static_cast<double>(TimeDiff(presentEnd, mLastProcessTime)), kMaxAccumulated);
+    mLastProcessTime = presentEnd;
+    mLastPresentTime = TimeDiff(presentEnd, presentStart);
+
+    if (mLoadingStarted && !mLoadingDone) {
+        // While loading, presents come at least 50 ms apart, so the loading thread gets the time.
+        int32_t duration = TimeDiff(presentEnd, stepStart);
+        mNextDrawTime += static_cast<DWORD>(std::max(duration, 15) + 35);
+        if (TimeDiff(presentEnd, mNextDrawTime) >= 0)
+            mNextDrawTime = presentEnd;
+    } else {
+        mNextDrawTime = presentEnd;
+    }
+    mUpdatedSinceDraw = false;
+    mForceRedraw = false;
+    return true;
+}
+
+void PavoAppBase::Redraw(const Rect* rect)
+{
+    PerfSection section("PavoAppBase::Redraw");
+    ++mRedrawCount;
+    if (mDrawing || mShutdown || mDisplayIdle || !mDDInterface)
+        return;
+    if (mDDInterface->Redraw(rect)) {
+        mDisplayLost = false;
+        return;
+    }
+    mDisplayLost = true;
+    DWORD now = timeGetTime();
+    bool attempt = (mActive || (TimeDiff(now, mLastRecoveryTime) > static_cast<int32_t>(kOneSecond) && mIsWindowed)) &&
+                   !mMinimized;
+    if (!attempt)
+        return;
+    mLastRecoveryTime = now;
+    if (mWidgetManager)
+        mWidgetManager->mScreenImage = nullptr;
+
+    if (mIsWindowed && mWidth >= GetSystemMetrics(SM_CXFULLSCREEN) && mHeight >= GetSystemMetrics(SM_CYFULLSCREEN)) {
+        if (mFullscreenFailed) {
+            ShowPopupText(GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+            Shutdown();
+        } else {
+            mForceFullscreen = true;
+            ChangeScreenMode(false);
+        }
+        return;
+    }
+    int32_t result = InitDisplay();
+    if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mIsWindowed) {
+        if (mActive) {
+            mForceFullscreen = true;
+            ChangeScreenMode(false);
+        }
+    } else if (result == DDInterface::RESULT_3D_FAIL) {
+        Switch3D(false, true);
+    } else if (result == DDInterface::RESULT_OK) {
+        mDisplayLost = false;
+        RestoreImages();
+        GiveScreenImageToWidgets();
+        mLastDisplayReset = timeGetTime();
+    }
+    // Any other failure: the next draw step tries again.
+}
+
+void PavoAppBase::ResetFrameTiming()
+{
+    mUpdateAccumulator = 0.0;
+    mLastProcessTime = timeGetTime();
+}
+
+} // namespace Pavo

@@ -1,0 +1,36 @@
+// What the game application asks of the profile store: where it lives, the developer profile made
+// at start-up, and the screen mode kept in the current profile.
+#include "src/GameApp.h"
+
+#include "framework/widgets/Dialog.h"
+#include "src/Profiles.h"
+
+namespace Pavo {
+
+void GameApp::SetProfileFolder(const std::wstring& folder)
+{
+    Profiles::SetPerUserFolder(folder);
+    Profiles::SetGameIniPath("res\\game.ini");
+}
+
+void GameApp::CreateDeveloperProfile()
+{
+    Profiles* profiles = Profiles::Instance();
+    if (profiles->LoadCurrentProfile())
+        return;
+    profiles->CreateProfile(L"Developer");
+    profiles->SelectProfile(L"Developer");
+}
+
+void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)
+{
+    PavoAppBase::ChangeScreenMode(windowed, use3D, false);
+    Profiles* profiles = Profiles::Instance();
+    if (!profiles->GetCurrentProfileName().empty())
+        profiles->SetValue("Options", "FullScreen", mIsWindowed ? "0" : "1");
+    for (Dialog* dialog : mDialogList)
+        dialog->OnScreenModeChanged(mIsWindowed);
+    // (The cursor kind and the current board follow the new mode once they exist.)
+}
+
+} // namespace Pavo

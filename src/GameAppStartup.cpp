@@ -1,0 +1,76 @@
+// The game's part of start-up, the update step and the screen-mode follow-up.
+#include "src/GameApp.h"
+
+#include "framework/app/AnsiText.h"
+#include "framework/app/Profiler.h"
+#include "framework/audio/MusicInterface.h"
+#include "framework/audio/SoundManager.h"
+#include "framework/log/ProcessLog.h"
+#include "framework/resources/IniFile.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
+
+#include <cstdlib>
+
+namespace Pavo {
+
+namespace {
+
+// Every missing folder along the path is created.
+void CreateFolderPath(const std::wstring& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == L'\\' || path[i] == L'/')
+            CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    }
+}
+
+} // namespace
+
+void GameApp::Init()
+{
+    std::wstring appData = ApplicationFolder(CSIDL_APPDATA);
+    mPerUserFolder = appData.empty() ? L"." : appData + L"/" + AnsiToWideText(mProductName);
+    CreateFolderPath(mPerUserFolder);
+    CreateFolderPath(mPerUserFolder + L"\\profiles\\");
+    SetProfileFolder(mPerUserFolder);
+    PavoAppBase::Init();
+}
+
+void GameApp::InitHook()
+{
+    if (PakInterface* pak = FindPakInterface())
+        mGameDatMounted = pak->MountArchive("game.dat");
+    // (The "data/common.ini" redirects, "-split" and "AutoCreatePak" come with the archive tools.)
+
+    GameIni().Load("res\\game.ini");
+
+    // The log is opened by its full path: no process-wide change of folder.
+    std::string logPath = WideToAnsiText(mPerUserFolder) + "\\log.html";
+    Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
+
+    // (The manifest and resource groups, the songs, the cursor image and widget, the music table,
+    // particles, sounds, layouts, the profile and the title screen are loaded here as they come.)
+    if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
+        CreateDeveloperProfile();
+}
+
+void GameApp::ReadGameOptionsHook()
+{
+    // The game ini is not loaded yet, so this reads the default (full screen) unless a loaded ini
+    // says otherwise; the registry read next decides when it holds a value.
+    mWantWindowed = GameIni().GetString("options", "fullscreen", "") == "0";
+    mMusicVolume = static_cast<double>(0.3f);
+    mEffectsVolume = static_cast<double>(0.3f);
+    mAmbientVolume = static_cast<double>(0.3f);
+}
+
+void GameApp::SetEffectsLevel(double volume)
+{
+    mEffectsVolume = volume;
+    if (mSoundManager)
+        mSoundManager->SetOverallVolume(mMuteCount > 0 ? 0.0 : 1.0);
+}
+
+} // namespace Pavo

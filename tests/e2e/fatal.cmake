@@ -1,0 +1,26 @@
+# Start-up failures: each shows its box (seen in the trace) and exits 1.
+include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+
+function(expect_fatal name text)
+  e2e_scratch(${name})
+  e2e_run("${SCRATCH}" rc out ${ARGN})
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "${name}: exit ${rc}, expected 1:\n${out}")
+  endif()
+  file(READ "${SCRATCH}/trace.txt" trace)
+  e2e_expect_contains("${trace}" "${text}" "${name}")
+endfunction()
+
+expect_fatal(no_directx "caption=\"You need DirectX\" text=\"This application requires DirectX to run.  Could not load ddraw.dll.\""
+  ENV PAVO_ABSENT_MODULES=ddraw.dll)
+expect_fatal(no_dsound "Could not load dsound.dll." ENV PAVO_ABSENT_MODULES=dsound.dll)
+expect_fatal(no_display "text=\"Failed to initialize DirectDraw: RESULT_DD_CREATE_FAIL"
+  ENV PAVO_DDRAW_FAIL=DirectDrawCreate:DDERR_NODIRECTDRAWSUPPORT)
+expect_fatal(bad_parameter "text=\"Invalid command line parameter: -Play\"" ARGS -Play)
+expect_fatal(no_folder "The program folder cannot be opened: /nonexistent-lanternmoor-folder"
+  ARGS -changedir=/nonexistent-lanternmoor-folder)
+# Full screen cannot change the mode, the window then finds a 24-bit desktop: the colour-depth
+# box ends the chain of switches.
+expect_fatal(colour_depth "text=\"Please set your desktop color depth to 16 bit.\""
+  ENV PAVO_DESKTOP=1280x1024x24@60 PAVO_DDRAW_FAIL=SetDisplayMode:DDERR_UNSUPPORTEDMODE
+)

@@ -1,0 +1,52 @@
+# A second copy hands over to the running one: it exits 0 at once, the first gets the
+# notification and comes to the front, and SIGTERM then closes the first through its exit path.
+include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+
+e2e_scratch(second_instance)
+e2e_env("${SCRATCH}" env)
+# The first copy runs on the real clock (it must keep running while the second starts).
+list(REMOVE_ITEM env "PAVO_CLOCK=manual")
+list(APPEND env "PAVO_TRACE=${SCRATCH}/first.txt")
+string(REPLACE ";" "' '" env_words "${env}")
+# The background part holds none of execute_process's pipes, so the sh returns at once.
+execute_process(COMMAND /bin/sh -c
+  "cd '${SCRATCH}' && ( env '${env_words}' '${PROGRAM}' > first.out 2>&1 < /dev/null & echo $! > first.pid; wait $!; echo $? > first.rc ) > /dev/null 2>&1 < /dev/null &")
+
+function(wait_for file needle what)
+  foreach(i RANGE 600)
+    if(EXISTS "${file}")
+      file(READ "${file}" text)
+      string(FIND "${text}" "${needle}" at)
+      if(NOT at EQUAL -1)
+        return()
+      endif()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  message(FATAL_ERROR "timed out waiting for ${what}")
+endfunction()
+
+wait_for("${SCRATCH}/first.txt" "show window" "the first copy's window")
+e2e_run("${SCRATCH}" rc out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the second copy exited with ${rc}:\n${out}")
+endif()
+wait_for("${SCRATCH}/first.txt" "broadcast received \"LanternmoorNotify\"" "the notification")
+file(READ "${SCRATCH}/first.txt" first)
+string(FIND "${first}" "broadcast received \"LanternmoorNotify\"" notified)
+string(SUBSTRING "${first}" ${notified} -1 after)
+e2e_expect_contains("${after}" "foreground window" "the first copy comes to the front")
+
+file(READ "${SCRATCH}/first.pid" pid)
+string(STRIP "${pid}" pid)
+execute_process(COMMAND kill -TERM ${pid})
+wait_for("${SCRATCH}/first.rc" "" "the first copy to end")
+file(READ "${SCRATCH}/first.rc" first_rc)
+string(STRIP "${first_rc}" first_rc)
+if(NOT first_rc STREQUAL "0")
+  file(READ "${SCRATCH}/first.out" first_out)
+  message(FATAL_ERROR "the first copy exited with ${first_rc} after SIGTERM:\n${first_out}")
+endif()
+file(READ "${SCRATCH}/first.txt" first)
+e2e_expect_contains("${first}" "signal SIGTERM -> WM_CLOSE" "first trace")
+e2e_expect_contains("${first}" "\"InProgress\" = REG_DWORD 0" "first trace")
