@@ -220,10 +220,6 @@ public:
     virtual void BeforeWindowShown();
     virtual void ReadGameOptionsHook();
     virtual bool KeepCurrentDirectory(const std::string& folder);
-    // Another instance holds the single-instance guard: hand over to it (post the notification
-    // message to every top-level window) and end with exit code 0. Does nothing when more than
-    // one instance is allowed (screen-saver mode).
-    virtual void OnSecondInstance();
     virtual void OnBackgroundLoadDone();
     // Waits until the program's own threads (cursor, loading) have ended. Every exit path calls it
     // before objects are freed or the exit-time saving runs.

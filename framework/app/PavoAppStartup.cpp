@@ -248,16 +248,6 @@ void PavoAppBase::Shutdown()
     ImageLib::FreeJ2KCodec();
 }
 
-void PavoAppBase::OnSecondInstance()
-{
-    if (!mOnlyOneInstance)
-        return;
-    if (mNotifyMessage != 0)
-        PostMessageW(HWND_BROADCAST, mNotifyMessage, 0, 0);
-    // Handing over to the running instance is a success.
-    FatalExit(0);
-}
-
 void PavoAppBase::AskAboutHardwareAcceleration()
 {
     if (!mDDInterface)
