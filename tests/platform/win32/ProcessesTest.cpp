@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs win32_peer with its own runtime folder and trace, stdout to a file.
+class Peer
+{
+public:
+    Peer(const TempDir& dir, const std::string& name, std::vector<std::string> args) : out_(dir / (name + ".out"))
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("PAVO_TRACE=", 0) != 0)
+                env.push_back(v);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + dir.Path());
+        env.push_back("PAVO_TRACE=" + dir / (name + ".trace"));
+        env.push_back("PAVO_HEADLESS=1");
+        args.insert(args.begin(), PAVO_WIN32_PEER);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Peer()
+    {
+        if (pid_ > 0 && !waited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    int Wait()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        waited_ = true;
+        return status;
+    }
+    std::string Output() const
+    {
+        std::ifstream in(out_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string out_;
+    pid_t pid_ = -1;
+    bool waited_ = false;
+};
+
+// Polls until the condition holds (a generous limit keeps a broken peer from hanging the test).
+template <typename F> bool Eventually(F condition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(SingleInstance, TheSecondInstanceBroadcastsAndTheFirstGetsItUnderItsOwnNumber)
+{
+    TempDir dir;
+    // The first instance registered two other messages before, so its number is 0xC002 while
+    // the second instance's is 0xC000: the name travels, not the number.
+    Peer first(dir, "first", {"first", dir / "ready", "LanternmoorNotify", dir / "stop", "2"});
+    ASSERT_GT(first.Pid(), 0);
+    ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
+    Peer second(dir, "second", {"second", "LanternmoorNotify"});
+    int status = second.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // it found the mutex taken
+    status = first.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(first.Output(), "received 0xc002 wParam=5 lParam=7\n");
+    EXPECT_NE(Read(dir / "first.trace").find("broadcast received \"LanternmoorNotify\" wParam=0x5 lParam=0x7"),
+              std::string::npos);
+}
+
+TEST(SingleInstance, AnotherUsersPeerAndAnUnregisteredNameAreNotDelivered)
+{
+    struct Case
+    {
+        const char* padding;
+        const char* peerUid; // null: the real one
+        const char* traced;
+    } cases[] = {
+        {"0", "12345", "broadcast refused: peer uid 12345 is not this user"},
+        {"-1", nullptr, "broadcast ignored: \"LanternmoorNotify\" is not registered here"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"first", dir / "ready", "LanternmoorNotify", dir / "stop", c.padding};
+        if (c.peerUid)
+            args.push_back(c.peerUid);
+        Peer first(dir, "first", args);
+        ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
+        Peer second(dir, "second", {"second", "LanternmoorNotify"});
+        EXPECT_EQ(WEXITSTATUS(second.Wait()), 0);
+        EXPECT_TRUE(Eventually([&] { return Read(dir / "first.trace").find(c.traced) != std::string::npos; }))
+            << Read(dir / "first.trace");
+        std::ofstream(dir / "stop") << "stop\n";
+        int status = first.Wait();
+        EXPECT_EQ(WEXITSTATUS(status), 3) << c.traced;
+        EXPECT_EQ(first.Output(), "nothing\n");
+    }
+}
+
+TEST(Signals, TheFirstSignalClosesTheWindowAndTheSecondEndsTheProgram)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        Peer peer(dir, "peer", {"signals", dir / "ready", dir / "close", "0"});
+        ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
+        ::kill(peer.Pid(), signal);
+        int status = peer.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0); // left through its own loop
+        EXPECT_EQ(peer.Output(), "closed\n");
+        EXPECT_TRUE(Exists(dir / "close"));
+        EXPECT_NE(Read(dir / "peer.trace").find("-> WM_CLOSE"), std::string::npos);
+    }
+
+    // A program that does not close on WM_CLOSE ends at the second signal.
+    TempDir dir;
+    Peer peer(dir, "peer", {"signals", dir / "ready", dir / "close", "1"});
+    ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
+    ::kill(peer.Pid(), SIGINT);
+    ASSERT_TRUE(Eventually([&] { return Exists(dir / "close"); }));
+    ::kill(peer.Pid(), SIGINT);
+    int status = peer.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
