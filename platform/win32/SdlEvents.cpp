@@ -281,7 +281,9 @@ void OnWindowEvent(const SDL_WindowEvent& e)
         Activate(hwnd);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (GetActiveWindow() == hwnd)
+        // Focus moving to another window of ours is that window's gain (its event follows); only
+        // focus leaving all of them deactivates the application.
+        if (GetActiveWindow() == hwnd && !PavoWindowOfSdlId(SDL_GetKeyboardFocus() ? SDL_GetWindowID(SDL_GetKeyboardFocus()) : 0))
             Activate(nullptr);
         break;
     case SDL_WINDOWEVENT_LEAVE: {

@@ -1,0 +1,333 @@
+// The window layer with real windows: each test process starts its own Xvfb (no display is a
+// failure, never a skip), and real X input from xdotool must reach the window procedure.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "WindowFixture.h"
+#include "platform/win32/WinSdlWindow.h"
+
+namespace {
+
+// An X server of this process's own, 1280 x 800, chosen to differ from the headless desktop.
+class XServer : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb could not start";
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("PAVO_HEADLESS");
+        ::unsetenv("PAVO_DESKTOP");
+    }
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+const auto* g_server = ::testing::AddGlobalTestEnvironment(new XServer);
+
+// Runs a shell command; its exit status.
+int Shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// Dispatches messages until the condition holds (a generous limit stops a broken run).
+template <typename F> bool PumpUntil(F condition)
+{
+    for (int i = 0; i < 1000; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Lets the display's pending events arrive (a window's first exposure, focus) before a test
+// starts looking at messages.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool Got(UINT message)
+{
+    return !RecordingWindows::Of(message).empty();
+}
+
+unsigned long XWindowOf(HWND hwnd)
+{
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    if (!sdl)
+        return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+class RealWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecordingWindows::Register(L"RealWindow", CS_DBLCLKS);
+        RecordingWindows::Log().clear();
+        RecordingWindows::Handler() = nullptr;
+    }
+    // A game-style window with a 320 x 240 client area whose client starts at (x, y).
+    HWND Make(const wchar_t* title, int x, int y)
+    {
+        RECT r = {x, y, x + 320, y + 240};
+        AdjustWindowRect(&r, kGameWindowStyle, FALSE);
+        HWND hwnd = CreateWindowExW(0, L"RealWindow", title, kGameWindowStyle, r.left, r.top, r.right - r.left,
+                                    r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(hwnd, SW_SHOW);
+        return hwnd;
+    }
+};
+
+} // namespace
+
+TEST_F(RealWindows, ShownWindowsGetSdlWindowsOfTheirClientAreaAndTheDesktopIsTheDisplays)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 800);
+    EXPECT_EQ(PavoDesktop().bitsPerPixel, 32);
+    HWND hidden = CreateWindowExW(0, L"RealWindow", L"Invisible", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = Make(L"Shown", 100, 120);
+    EXPECT_EQ(PavoSdlWindowOf(hidden), nullptr);
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_EQ(PavoWindowOfSdlId(SDL_GetWindowID(sdl)), hwnd);
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+    EXPECT_NE(Capture("xdotool search --sync --name '^Shown$'"), "");
+
+    bool destroyedSeen = false;
+    PavoAddSdlWindowDestroyedListener([&](HWND which, SDL_Window* window) {
+        destroyedSeen = which == hwnd && window == sdl;
+    });
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(destroyedSeen);
+    DestroyWindow(hidden);
+}
+
+TEST_F(RealWindows, RealXInputReachesTheWindowProcedure)
+{
+    HWND hwnd = Make(L"Input", 100, 100);
+    const unsigned long id = XWindowOf(hwnd);
+    ASSERT_NE(id, 0u);
+    Settle();
+    RecordingWindows::Log().clear();
+    const std::string w = std::to_string(id);
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + w + " mousemove --window " + w + " 20 30 click 1 key a"), 0);
+    ASSERT_TRUE(PumpUntil([] { return Got(WM_CHAR) && Got(WM_KEYUP); }));
+    auto moves = RecordingWindows::Of(WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().lParam, MAKELPARAM(20, 30));
+    auto downs = RecordingWindows::Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, MK_LBUTTON);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(20, 30));
+    EXPECT_EQ(RecordingWindows::Of(WM_LBUTTONUP).size(), 1u);
+    auto keys = RecordingWindows::Of(WM_KEYDOWN);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ((keys[0].lParam >> 16) & 0xFF, 0x1E); // the scan code of A
+    auto chars = RecordingWindows::Of(WM_CHAR);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('a'));
+    EXPECT_FALSE(RecordingWindows::Of(WM_SETCURSOR).empty());
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 120);
+    EXPECT_EQ(p.y, 130);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
+{
+    HWND hwnd = Make(L"Moved", 100, 100);
+    const std::string w = std::to_string(XWindowOf(hwnd));
+    Settle();
+    RecordingWindows::Log().clear();
+    ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
+    ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
+    EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(300, 200));
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 300 - 3);
+    EXPECT_EQ(r.top, 200 - 22);
+    // Our own moves are not reported back as moves by hand.
+    RecordingWindows::Log().clear();
+    MoveWindow(hwnd, 50, 60, r.right - r.left, r.bottom - r.top, FALSE);
+    Settle();
+    auto moves = RecordingWindows::Of(WM_MOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].lParam, MAKELPARAM(53, 82));
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(PavoSdlWindowOf(hwnd), &x, &y);
+    EXPECT_EQ(x, 53);
+    EXPECT_EQ(y, 82);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(RealWindows, FocusGivenByTheDisplayActivatesWithTheSameMessages)
+{
+    HWND a = Make(L"First", 50, 50);
+    HWND b = Make(L"Second", 500, 50);
+    SetForegroundWindow(a);
+    Settle();
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(a))), 0);
+    Settle();
+    RecordingWindows::Log().clear();
+    ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(b))), 0);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; }));
+    auto activate = RecordingWindows::Of(WM_ACTIVATE);
+    ASSERT_EQ(activate.size(), 2u);
+    EXPECT_EQ(activate[0].hwnd, a);
+    EXPECT_EQ(LOWORD(activate[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(activate[1].hwnd, b);
+    EXPECT_EQ(LOWORD(activate[1].wParam), WA_ACTIVE);
+    EXPECT_TRUE(RecordingWindows::Of(WM_ACTIVATEAPP).empty()); // still this application
+    EXPECT_EQ(GetFocus(), b);
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
+{
+    RECT r = {0, 0, 640, 480};
+    HWND hwnd = CreateWindowExW(0, L"RealWindow", L"Scaled", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    SDL_Renderer* renderer = SDL_CreateRenderer(PavoSdlWindowOf(hwnd), -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_RenderSetLogicalSize(renderer, 320, 240);
+    Settle();
+    RecordingWindows::Log().clear();
+    const std::string w = std::to_string(XWindowOf(hwnd));
+    ASSERT_EQ(Shell("xdotool mousemove --window " + w + " 200 100"), 0);
+    ASSERT_TRUE(PumpUntil([] { return Got(WM_MOUSEMOVE); }));
+    EXPECT_EQ(RecordingWindows::Of(WM_MOUSEMOVE).back().lParam, MAKELPARAM(100, 50));
+
+    // SetCursorPos warps the real pointer through the same scaling.
+    SetCursorPos(30, 40);
+    const std::string where = Capture("xdotool getmouselocation");
+    EXPECT_NE(where.find("x:60 y:80"), std::string::npos) << where;
+    (void)r;
+    SDL_DestroyRenderer(renderer);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(RealWindows, AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
+{
+    TempDir dir;
+    ::setenv("PAVO_TRACE", (dir / "trace.txt").c_str(), 1);
+    HWND hwnd = Make(L"Owner", 100, 100);
+    Settle();
+    struct Case
+    {
+        const wchar_t* caption;
+        const char* search; // the caption as xwininfo shows it
+        UINT type;
+        int expected;
+    } cases[] = {
+        {L"Keep it?", "Keep it?", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, IDNO},
+        {L"Go on", "Go on", MB_OKCANCEL, IDOK},
+    };
+    for (const Case& c : cases) {
+        // SDL's box names itself with a text property xdotool's search cannot read, so the box is
+        // found by its caption in xwininfo's tree; xdotool focuses it and presses Return.
+        std::thread answer([&] {
+            const std::string quoted = std::string("\"") + c.search + "\"";
+            for (int i = 0; i < 3000; ++i) {
+                const std::string tree = Capture("xwininfo -root -tree");
+                const size_t at = tree.find(quoted);
+                if (at != std::string::npos) {
+                    const size_t start = tree.rfind("0x", at);
+                    const std::string id = tree.substr(start, tree.find(' ', start) - start);
+                    Shell("xdotool windowfocus --sync " + id + " key Return");
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        EXPECT_EQ(MessageBoxW(hwnd, L"Hardware Acceleration was switched on.", c.caption, c.type), c.expected);
+        answer.join();
+    }
+    const std::string trace = dir.Read("trace.txt");
+    EXPECT_NE(trace.find("caption=\"Keep it?\" text=\"Hardware Acceleration was switched on.\" answer=IDNO"),
+              std::string::npos)
+        << trace;
+    ::unsetenv("PAVO_TRACE");
+    DestroyWindow(hwnd);
+}
