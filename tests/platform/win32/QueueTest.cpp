@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "TempDir.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -14,6 +15,8 @@ class Queue : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Broadcasts stay among this test's processes.
+        ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
         RecordingWindows::Register(L"QueueWindow");
         RecordingWindows::Log().clear();
         RecordingWindows::Handler() = nullptr;
@@ -26,6 +29,7 @@ protected:
             DestroyWindow(hwnd);
         PavoClockSetManual(false);
     }
+    TempDir runtime;
     HWND hwnd = nullptr;
 };
 
@@ -182,8 +186,8 @@ TEST_F(Queue, CaptureChangesAreReported)
 
 TEST_F(Queue, RegisteredMessagesShareOneNumberPerName)
 {
-    UINT a = RegisterWindowMessageW(L"LanternmoorNotify");
-    UINT b = RegisterWindowMessageA("lanternmoornotify");
+    UINT a = RegisterWindowMessageW(L"QueueTestNotify");
+    UINT b = RegisterWindowMessageA("queuetestnotify");
     UINT c = RegisterWindowMessageW(L"SomethingElse");
     EXPECT_GE(a, 0xC000u);
     EXPECT_LE(a, 0xFFFFu);
