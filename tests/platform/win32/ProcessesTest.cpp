@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "platform/win32/BroadcastRecord.h"
 
 extern char** environ;
 
@@ -174,4 +175,42 @@ TEST(Signals, TheFirstSignalClosesTheWindowAndTheSecondEndsTheProgram)
     int status = peer.Wait();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+TEST(SingleInstance, TheBroadcastRecordCarriesANameAndTwoNumbersAndNothingElse)
+{
+    const std::string good = Pavo::Platform::WriteBroadcastRecord("LanternmoorNotify", 5, 7);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"whole", good, true},
+        {"one byte short", good.substr(0, good.size() - 1), false},
+        {"one byte more", good + "x", false},
+        {"another magic", "X" + good.substr(1), false},
+        {"no name", Pavo::Platform::WriteBroadcastRecord("", 5, 7), false},
+        {"only the header", good.substr(0, 9), false},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        uint64_t wParam = 0, lParam = 0;
+        EXPECT_EQ(Pavo::Platform::ParseBroadcastRecord(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                                       &name, &wParam, &lParam),
+                  c.ok)
+            << c.what;
+        if (c.ok) {
+            EXPECT_EQ(name, "LanternmoorNotify");
+            EXPECT_EQ(wParam, 5u);
+            EXPECT_EQ(lParam, 7u);
+        }
+    }
+    // Names are cut to 255 bytes on writing, so every record written can be read.
+    const std::string longName(300, 'n');
+    const std::string cut = Pavo::Platform::WriteBroadcastRecord(longName, 1, 2);
+    std::string name;
+    ASSERT_TRUE(Pavo::Platform::ParseBroadcastRecord(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &name,
+                                                     nullptr, nullptr));
+    EXPECT_EQ(name.size(), 255u);
 }
