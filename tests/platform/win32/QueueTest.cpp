@@ -62,7 +62,10 @@ TEST_F(Queue, PostedMessagesComeBackInOrderThroughTheFilters)
 TEST_F(Queue, QuitPaintAndTimersComeAfterPostedMessages)
 {
     PavoClockSetManual(true);
-    ShowWindow(hwnd, SW_SHOWNA); // leaves the window needing a paint
+    ShowWindow(hwnd, SW_SHOW); // leaves the window needing a paint
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION; // input for the active window, queued before the post below
+    SDL_PushEvent(&motion);
     SetTimer(hwnd, 7, 10, nullptr);
     Sleep(10);
     PostQuitMessage(3);
@@ -76,7 +79,7 @@ TEST_F(Queue, QuitPaintAndTimersComeAfterPostedMessages)
         }
         DispatchMessageW(&msg); // WM_PAINT through DefWindowProc validates
     }
-    std::vector<UINT> expected = {WM_USER, WM_QUIT, WM_PAINT, WM_TIMER};
+    std::vector<UINT> expected = {WM_USER, WM_MOUSEMOVE, WM_QUIT, WM_PAINT, WM_TIMER};
     EXPECT_EQ(order, expected);
 }
 

@@ -278,3 +278,33 @@ TEST_F(Windows, NeverShownWindowsAndHeadlessWindowsHaveNoSdlWindow)
     EXPECT_EQ(PavoWindowOfSdlId(1), nullptr);
     DestroyWindow(hwnd);
 }
+
+TEST_F(Windows, TheCaretIsTrackedFromCreationToDestruction)
+{
+    HWND hwnd = MakeGameWindow();
+    EXPECT_FALSE(SetCaretPos(1, 1)); // no caret yet
+    ASSERT_TRUE(CreateCaret(hwnd, nullptr, 0, 0));
+    PavoCaretState caret = PavoGetCaretState();
+    EXPECT_EQ(caret.window, hwnd);
+    EXPECT_FALSE(caret.visible); // hidden until shown
+    EXPECT_TRUE(ShowCaret(hwnd));
+    EXPECT_TRUE(SetCaretPos(40, 25));
+    caret = PavoGetCaretState();
+    EXPECT_TRUE(caret.visible);
+    EXPECT_EQ(caret.position.x, 40);
+    EXPECT_EQ(caret.position.y, 25);
+    POINT p;
+    ASSERT_TRUE(GetCaretPos(&p));
+    EXPECT_EQ(p.x, 40);
+    EXPECT_TRUE(HideCaret(hwnd));
+    EXPECT_TRUE(HideCaret(hwnd));
+    EXPECT_TRUE(ShowCaret(hwnd));
+    EXPECT_FALSE(PavoGetCaretState().visible); // hidden twice, shown once
+    EXPECT_TRUE(DestroyCaret());
+    EXPECT_EQ(PavoGetCaretState().window, nullptr);
+    EXPECT_FALSE(DestroyCaret());
+    // A window going away takes its caret along.
+    CreateCaret(hwnd, nullptr, 2, 16);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(PavoGetCaretState().window, nullptr);
+}
