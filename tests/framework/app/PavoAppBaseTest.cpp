@@ -125,6 +125,10 @@ TEST(PavoAppBase, ModulesAreLoadedByNameAndMayBeAbsent)
         PavoAppBase app;
         EXPECT_NE(app.mVersionDll, nullptr);
         EXPECT_EQ(PavoModuleName(app.mVersionDll), "version.dll");
+        // The idle-time call is looked up by name in "user32.dll".
+        ASSERT_NE(app.mUser32Dll, nullptr);
+        EXPECT_EQ(app.mGetLastInputInfo, GetProcAddress(app.mUser32Dll, "GetLastInputInfo"));
+        EXPECT_NE(app.mGetLastInputInfo, nullptr);
     }
     ::setenv("PAVO_ABSENT_MODULES", "version.dll,ddraw.dll,dsound.dll,user32.dll", 1);
     {
