@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,11 +28,17 @@ public:
         char* made = ::mkdtemp(pattern.data());
         mRoot = made ? made : "";
         mOldCwd = std::filesystem::current_path();
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            mOldRuntime = runtime;
         std::filesystem::create_directories(mRoot + "/registry");
         std::filesystem::current_path(mRoot);
         ::setenv("PAVO_REGISTRY_DIR", (mRoot + "/registry").c_str(), 1);
         ::setenv("XDG_DATA_HOME", mRoot.c_str(), 1);
         ::setenv("PAVO_TRACE", (mRoot + "/trace.txt").c_str(), 1);
+        // The single-instance mutex and broadcasts live in the runtime folder: a folder of our own
+        // keeps other programs' and tests' copies from answering ours.
+        std::filesystem::create_directories(mRoot + "/run");
+        ::setenv("XDG_RUNTIME_DIR", (mRoot + "/run").c_str(), 1);
     }
     ~GameScratch()
     {
@@ -39,6 +46,10 @@ public:
         ::unsetenv("PAVO_REGISTRY_DIR");
         ::unsetenv("XDG_DATA_HOME");
         ::unsetenv("PAVO_TRACE");
+        if (mOldRuntime)
+            ::setenv("XDG_RUNTIME_DIR", mOldRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code ec;
         std::filesystem::remove_all(mRoot, ec);
     }
@@ -66,6 +77,7 @@ public:
 private:
     std::string mRoot;
     std::filesystem::path mOldCwd;
+    std::optional<std::string> mOldRuntime;
 };
 
 int Count(const std::string& text, const std::string& needle)
