@@ -155,8 +155,10 @@ bool PavoAppBase::Process(bool allowSleep)
                 mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
         } else {
             bool endPhase = false;
+            // At most ceil(speed x 10) updates in a phase once loading was handed over: the step
+            // after the last of them ends the phase with a draw.
             ++mPhaseSteps;
-            if (mPhaseSteps >= static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) {
+            if (mPhaseSteps > static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) {
                 endPhase = true;
             } else {
                 bool due = paced ? (!mUpdatedSinceDraw ||

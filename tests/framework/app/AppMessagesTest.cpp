@@ -1,0 +1,222 @@
+// The window procedure and the input queue of a started application (headless window, real
+// display device): the queue's rules, one input per step, the mapping to logical coordinates,
+// Alt+Enter and maximise, the wheel, the cursor table, and the window's placement.
+#include "AppTestSupport.h"
+
+#include "framework/graphics/DDInterface.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace Pavo;
+
+namespace {
+
+class RecordingWidget : public Widget
+{
+public:
+    void OnMouseMove(int32_t x, int32_t y) override { moves.push_back({x, y}); }
+    void OnMouseWheel(int32_t delta) override { wheels.push_back(delta); }
+    void OnKeyDown(int32_t key) override { keys.push_back(key); }
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    std::vector<int32_t> wheels;
+    std::vector<int32_t> keys;
+};
+
+class StartedApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
+        app = new PavoAppBase();
+        app->mRegKey = "Brightleaf\\MessagesTest";
+        app->mCommandLineRead = true; // the test runner's arguments are not ours
+        app->Init();
+        ASSERT_NE(app->mHWnd, nullptr);
+        widget.SetBounds(0, 0, app->mWidth, app->mHeight);
+        app->mWidgetManager->AddChild(&widget);
+        app->mWidgetManager->FocusWidget(&widget);
+        app->mInMainLoop = true;
+        Drain();
+    }
+    void TearDown() override
+    {
+        app->mWidgetManager->RemoveChild(&widget);
+        delete app;
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    // Window messages into the application's queue, as the loop's pump does.
+    void Drain()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return app->HandleWindowMessage(app->mHWnd, message, wParam, lParam);
+    }
+    int CountQueued(UINT message)
+    {
+        int n = 0;
+        for (const auto& m : app->mInputQueue)
+            n += m.message == message;
+        return n;
+    }
+
+    AppScratch scratch;
+    PavoAppBase* app = nullptr;
+    RecordingWidget widget;
+};
+
+} // namespace
+
+TEST_F(StartedApp, TheQueueCoalescesTimersAndSystemChangesAndStopsAtClose)
+{
+    app->mInputQueue.clear();
+    Send(WM_TIMER, 100);
+    Send(WM_TIMER, 100);
+    Send(WM_TIMER, 100);
+    EXPECT_EQ(CountQueued(WM_TIMER), 1);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    Send(WM_TIMER, 100); // not behind another timer: queued
+    EXPECT_EQ(CountQueued(WM_TIMER), 2);
+    Send(WM_SYSCOLORCHANGE);
+    Send(WM_DISPLAYCHANGE);
+    EXPECT_EQ(CountQueued(WM_SYSCOLORCHANGE) + CountQueued(WM_DISPLAYCHANGE), 1);
+    Send(WM_CLOSE);
+    Send(WM_KEYDOWN, 'A');
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(app->mInputQueue.back().message, WM_CLOSE);
+    EXPECT_EQ(CountQueued(WM_KEYDOWN), 0);
+    // Alt alone never opens the system menu; the close is not the window's destruction.
+    EXPECT_EQ(Send(WM_SYSKEYDOWN, VK_MENU), 0);
+    EXPECT_TRUE(IsWindow(app->mHWnd));
+
+    // The close is reached: the program shuts down.
+    while (app->ProcessQueuedMessage()) {
+    }
+    EXPECT_TRUE(app->mShutdown);
+    EXPECT_TRUE(app->mDemoEndedByClose);
+}
+
+TEST_F(StartedApp, OneInputMessageReachesTheWidgetsPerStepInLogicalCoordinates)
+{
+    app->mInputQueue.clear();
+    widget.moves.clear();
+    // A draw picture 1280 wide around a 1024-wide logical screen: offset -128.
+    app->mWidgetManager->mLogicalRect = Rect(-128, 0, 1280, 768);
+    app->mWidgetManager->mWindowRect = Rect(0, 0, 1024, 768);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(512, 384));
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    app->mLoopState = 0;
+    app->RunLoopStep(nullptr);
+    ASSERT_EQ(widget.moves.size(), 1u);
+    EXPECT_EQ(app->mWidgetManager->mMouseX, 512);
+    EXPECT_EQ(app->mLoopState, 0); // a message remains: no update yet
+    app->RunLoopStep(nullptr);
+    EXPECT_EQ(app->mWidgetManager->mMouseX, -128); // left of the logical screen
+
+    // An empty presentation rectangle (minimised, display lost) drops the point.
+    app->mWidgetManager->mWindowRect = Rect(0, 0, 0, 0);
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    while (app->ProcessQueuedMessage()) {
+    }
+    EXPECT_EQ(app->mWidgetManager->mMouseX, -128);
+}
+
+TEST_F(StartedApp, TheWheelIsCountedInNotchesAndCutToEightBits)
+{
+    app->mInputQueue.clear();
+    for (int delta : {240, -360, 119, 120 * 200})
+        Send(WM_MOUSEWHEEL, MAKEWPARAM(0, delta), 0);
+    while (app->ProcessQueuedMessage()) {
+    }
+    EXPECT_EQ(widget.wheels, (std::vector<int32_t>{2, -3, 0, static_cast<int8_t>(200)}));
+}
+
+TEST_F(StartedApp, AltEnterSwitchesTheModeUnlessFullScreenIsForced)
+{
+    ASSERT_TRUE(app->mIsWindowed);
+    app->mInputQueue.clear();
+    Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    while (app->ProcessQueuedMessage()) {
+    } // the new window's own messages come too
+    EXPECT_FALSE(app->mWantWindowed);
+    EXPECT_FALSE(app->mIsWindowed);
+    EXPECT_EQ(app->mDDInterface->mIsWindowed, false);
+    Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    while (app->ProcessQueuedMessage()) {
+    } // the new window's own messages come too
+    EXPECT_TRUE(app->mIsWindowed);
+
+    app->mForceFullscreen = true;
+    Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    while (app->ProcessQueuedMessage()) {
+    } // the new window's own messages come too
+    EXPECT_TRUE(app->mIsWindowed); // blocked
+    app->mForceFullscreen = false;
+
+    // Maximising the window switches to full screen.
+    Send(WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480));
+    while (app->ProcessQueuedMessage()) {
+    } // the new window's own messages come too
+    EXPECT_FALSE(app->mIsWindowed);
+}
+
+TEST_F(StartedApp, CursorIndicesShowTheirSystemCursors)
+{
+    app->mMouseInside = true;
+    struct Case
+    {
+        int32_t index;
+        const char* line;
+    };
+    for (Case c : {Case{0, "cursor IDC_ARROW"}, Case{3, "cursor IDC_IBEAM"}, Case{4, "cursor IDC_NO"},
+                   Case{7, "cursor IDC_SIZENS"}, Case{10, "cursor IDC_WAIT"}, Case{11, "cursor none"},
+                   Case{40, "cursor IDC_ARROW"}}) {
+        app->mCursorIndex = 5; // something else first, so the change is traced
+        app->ApplyCursorImage();
+        app->mCursorIndex = c.index;
+        int before = CountOf(scratch.Trace(), c.line);
+        app->ApplyCursorImage();
+        EXPECT_EQ(CountOf(scratch.Trace(), c.line), before + 1) << c.index;
+    }
+    // The custom hands are cursors of their own.
+    EXPECT_NE(app->SystemCursorOf(1), nullptr);
+    EXPECT_NE(app->SystemCursorOf(1), app->SystemCursorOf(2));
+    EXPECT_NE(app->SystemCursorOf(1), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+TEST_F(StartedApp, ThePreferredPositionIsHeldInsideTheWorkArea)
+{
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT outer{0, 0, app->mWidth, app->mHeight};
+    AdjustWindowRect(&outer, WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX, FALSE);
+    const int w = outer.right - outer.left;
+    const int h = outer.bottom - outer.top;
+    struct Case
+    {
+        int x, y, wantX, wantY;
+    };
+    for (Case c : {Case{100, 50, 100, 50}, Case{-300, -20, work.left + 4, work.top + 4},
+                   Case{5000, 5000, work.right - 4 - w, work.bottom - 4 - h}, Case{2, 3, 4, 4},
+                   Case{-1, -1, work.left + (work.right - work.left - w) / 2,
+                        work.top + static_cast<int>(0.382 * (work.bottom - work.top - h))}}) {
+        app->mPreferredX = c.x;
+        app->mPreferredY = c.y;
+        app->CreateMainWindow();
+        RECT r{};
+        GetWindowRect(app->mHWnd, &r);
+        EXPECT_EQ(r.left, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(r.top, c.wantY) << c.x << "," << c.y;
+        EXPECT_EQ(r.right - r.left, w);
+    }
+}
