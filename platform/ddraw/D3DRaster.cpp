@@ -149,11 +149,11 @@ uint32_t Sample(const D3DRasterState& state, int64_t u, int64_t v)
 }
 
 // Stage 0: colour = arg1 (texture or diffuse), modulated by diffuse unless SELECTARG1;
-// alpha = texture alpha × diffuse alpha.
+// alpha = texture alpha, times diffuse alpha under MODULATE.
 uint32_t Combine(const D3DRasterState& state, uint32_t texel, uint32_t diffuse)
 {
     uint32_t arg = state.colorArg1 == D3DColorSource::Texture ? texel : diffuse;
-    uint32_t out = Mul255(texel >> 24, diffuse >> 24) << 24;
+    uint32_t out = (state.alphaModulate ? Mul255(texel >> 24, diffuse >> 24) : texel >> 24) << 24;
     for (int shift = 0; shift < 24; shift += 8) {
         uint32_t c = arg >> shift & 0xFF;
         out |= (state.colorModulate ? Mul255(c, diffuse >> shift & 0xFF) : c) << shift;

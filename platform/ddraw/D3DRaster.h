@@ -48,6 +48,7 @@ struct D3DRasterState
     D3DBlendFactor destBlend = D3DBlendFactor::One; // only One and InvSrcAlpha are used
     D3DColorSource colorArg1 = D3DColorSource::Texture;
     bool colorModulate = true; // MODULATE (arg1 × diffuse) or SELECTARG1
+    bool alphaModulate = true; // texture alpha × diffuse alpha, or texture alpha alone
     bool linear = false;       // linear or point sampling, clamped at the edges
     const D3DTexels* texture = nullptr; // null samples as opaque white
 };

@@ -58,7 +58,8 @@ bool ParseCall(const std::string& name, FailCall* call)
         {"directdrawcreate", FailCall::Create},          {"setcooperativelevel", FailCall::CooperativeLevel},
         {"setdisplaymode", FailCall::DisplayMode},       {"createsurface", FailCall::CreateSurface},
         {"lock", FailCall::Lock},                        {"blt", FailCall::Blt},
-        {"flip", FailCall::Flip},
+        {"flip", FailCall::Flip},                        {"createdevice", FailCall::CreateDevice},
+        {"drawprimitive", FailCall::DrawPrimitive},
     };
     std::string key = Lower(name);
     for (const auto& n : names) {

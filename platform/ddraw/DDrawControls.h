@@ -2,7 +2,8 @@
 // nothing):
 //   PAVO_DDRAW_FAIL=<call>:<DDERR_name>[*count][,...]   the call answers that error; with *count
 //       only its next count calls do.  Calls: DirectDrawCreate (both create functions),
-//       SetCooperativeLevel, SetDisplayMode, CreateSurface, Lock, Blt, Flip.
+//       SetCooperativeLevel, SetDisplayMode, CreateSurface, Lock, Blt, Flip, and the 3-D
+//       device's CreateDevice and DrawPrimitive.
 //   PAVO_DDRAW_PRIMARY=555|bgr   a 16-bit primary gets 5-5-5 masks; bgr swaps the red and blue
 //       masks of the primary (16 or 32 bits).
 //   PAVO_DDRAW_VIDMEM=<megabytes>   the video-memory budget (default 256).
@@ -26,6 +27,8 @@ enum class FailCall
     Lock,
     Blt,
     Flip,
+    CreateDevice,
+    DrawPrimitive,
 };
 
 // The injected failure of this call, or S_OK (consumes one of a counted entry).

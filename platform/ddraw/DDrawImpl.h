@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ddraw/BltKernels.h"
+#include "platform/ddraw/D3DRaster.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/PixelFormat.h"
 
@@ -142,8 +143,13 @@ public:
     Device& GetDevice() { return *device_; }
     Clipper* AttachedClipper() const { return clipper_; }
     void SwapPixelsWith(Surface& other);
+    bool IsTexture() const { return (caps_ & DDSCAPS_TEXTURE) != 0; }
+    // A texture's texels as the 3-D device samples them, decoded at Unlock and SetPalette; shared
+    // so a loading thread may replace them while a draw still reads the old ones.
+    std::shared_ptr<const D3DTexels> Texels();
 
 private:
+    void DecodeTexels(); // StateMutex held
     Surface(std::shared_ptr<Device> device, Kind kind, Memory memory, int width, int height,
             const PixelFormat& format, DWORD caps, DWORD caps2);
     ~Surface();
@@ -178,6 +184,7 @@ private:
     Surface* front_ = nullptr;      // a back buffer's primary (not counted)
     Clipper* clipper_ = nullptr;    // counted
     Palette* palette_ = nullptr;    // counted
+    std::shared_ptr<const D3DTexels> texels_;
 };
 
 class Clipper final : public IDirectDrawClipper

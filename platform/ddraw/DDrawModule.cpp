@@ -1,6 +1,7 @@
 // Puts the display stand-in into the platform's module table as "ddraw.dll".
 #include <mutex>
 
+#include "platform/ddraw/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win32/WinModule.h"
 
@@ -15,6 +16,12 @@ void RegisterDirectDrawModule()
                                             {"DirectDrawCreateEx", DirectDrawCreateEx},
                                         });
     });
+}
+
+void RegisterDirect3DModules()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { PavoRegisterModule("d3dim700.dll", {}); });
 }
 
 } // namespace Pavo

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/ddraw/DDrawControls.h"
+#include "platform/ddraw/D3DDevice.h"
 #include "platform/ddraw/DDrawImpl.h"
 #include "platform/ddraw/Presenter.h"
 #include "platform/ddraw/WindowQueries.h"
@@ -92,6 +93,10 @@ HRESULT DirectDrawObject::QueryInterface(REFIID riid, void** object)
         AddRef();
         *object = static_cast<IDirectDraw7*>(this);
         return S_OK;
+    }
+    if (IsEqualIID(riid, IID_IDirect3D7)) {
+        *object = MakeDirect3D(static_cast<IDirectDraw7*>(this));
+        return *object ? S_OK : E_NOINTERFACE;
     }
     *object = nullptr;
     return E_NOINTERFACE;

@@ -432,6 +432,8 @@ HRESULT Surface::DoUnlock()
     if (!locked_)
         return DDERR_NOTLOCKED;
     locked_ = false;
+    if (IsTexture())
+        DecodeTexels();
     // Unlocking gives the pixels back even when the surface was lost meanwhile; the loss shows on
     // the next call.
     return DD_OK;
@@ -565,7 +567,27 @@ HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE palette)
     if (palette_)
         palette_->Release();
     palette_ = p;
+    if (IsTexture())
+        DecodeTexels();
     return DD_OK;
+}
+
+void Surface::DecodeTexels()
+{
+    auto texels = std::make_shared<D3DTexels>();
+    static const uint32_t kBlack[256] = {};
+    PixelView view = View();
+    Pavo::DDraw::DecodeTexels(view.bits, view.pitch, view.width, view.height, view.format,
+                              view.palette ? view.palette : kBlack, texels.get());
+    texels_ = std::move(texels);
+}
+
+std::shared_ptr<const D3DTexels> Surface::Texels()
+{
+    std::lock_guard<std::recursive_mutex> lock(StateMutex());
+    if (!texels_)
+        DecodeTexels();
+    return texels_;
 }
 
 HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* palette)
