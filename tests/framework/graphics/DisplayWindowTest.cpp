@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +46,8 @@ void Pump()
         DispatchMessageW(&msg);
 }
 
-// The child: a 320 x 240 window, left half magenta, right half cyan, a 12 x 12 yellow cursor at
-// (240, 60); presents, then keeps presenting until `stopFile` exists (or for ever when null).
+// The child: a 320 x 240 window, left half magenta, right half cyan, a 12 x 12 yellow cursor centred
+// on (240, 60); presents, then keeps presenting until `stopFile` exists (or for ever when null).
 int PresentPattern(const char* stopFile)
 {
     WNDCLASSW wc{};
@@ -120,13 +122,34 @@ bool ReadPpm(const std::string& path, std::vector<uint32_t>& px, int& w, int& h)
     return true;
 }
 
-// Counts of pixels near each colour (the display stores 254 for a full channel).
-struct Found
+// Where each colour shows: its pixel count and bounding box (the display stores 254 for a full
+// channel).
+struct Spot
 {
-    int magenta = 0, cyan = 0, yellow = 0;
+    int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // right, bottom exclusive
+
+    void Add(int x, int y)
+    {
+        ++count;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+    bool Is(int x, int y, int w, int h) const { return left == x && top == y && right == x + w && bottom == y + h; }
 };
 
-Found Look(const std::vector<uint32_t>& px)
+std::ostream& operator<<(std::ostream& os, const Spot& s)
+{
+    return os << s.count << " px in [" << s.left << ", " << s.top << ") - (" << s.right << ", " << s.bottom << ")";
+}
+
+struct Found
+{
+    Spot magenta, cyan, yellow;
+};
+
+Found Look(const std::vector<uint32_t>& px, int width)
 {
     auto near = [](uint32_t p, uint32_t c) {
         for (int s = 0; s < 24; s += 8)
@@ -135,10 +158,14 @@ Found Look(const std::vector<uint32_t>& px)
         return true;
     };
     Found f;
-    for (uint32_t p : px) {
-        f.magenta += near(p, kMagenta);
-        f.cyan += near(p, kCyan);
-        f.yellow += near(p, kYellow);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        if (near(px[i], kMagenta))
+            f.magenta.Add(x, y);
+        else if (near(px[i], kCyan))
+            f.cyan.Add(x, y);
+        else if (near(px[i], kYellow))
+            f.yellow.Add(x, y);
     }
     return f;
 }
@@ -188,7 +215,12 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         // The system's D-Bus library, which SDL loads on a real display, keeps a buffer to exit.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         // SDL's software renderer: the same pixels on any X server, and no GL under a loaded machine.
+        // Its window surface would still go through GL (Mesa's threads, unseen by ThreadSanitizer)
+        // unless framebuffer acceleration is off: then it is plain X images.
         setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        // A private runtime folder for the libraries that want one (the test's own, mode 0700).
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         setenv("SDL_RENDER_SCALE_QUALITY", "nearest", 1);
         setenv("PAVO_DISPLAY_PROBE", "window", 1);
         setenv("PAVO_DISPLAY_PROBE_STOP", stop.c_str(), 1);
@@ -197,10 +229,20 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         _exit(2);
     }
 
-    // Poll the screen until the pattern and the cursor show (bounded: a minute on a loaded machine).
+    // The client area sits where the frame metrics put it: the window was placed at (40, 40).
+    RECT frame{0, 0, 320, 240};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    const int cx = 40 - frame.left, cy = 40 - frame.top;
+    // Poll the screen until the whole pattern shows where it belongs, one screen pixel per client
+    // pixel (bounded: two minutes on a loaded machine or a sanitizer build).
     Found found;
+    auto complete = [&] {
+        return found.magenta.Is(cx, cy, 160, 240) && found.magenta.count == 160 * 240 &&
+               found.cyan.Is(cx + 160, cy, 160, 240) && found.cyan.count == 160 * 240 - 144 &&
+               found.yellow.Is(cx + 234, cy + 54, 12, 12) && found.yellow.count == 144;
+    };
     const std::string shot = dir + "/screen.ppm";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string cmd = "import -display " + display + " -window root -depth 8 " + shot + " 2>/dev/null";
@@ -210,8 +252,8 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         int w = 0, h = 0;
         if (!ReadPpm(shot, px, w, h))
             continue;
-        found = Look(px);
-        if (found.magenta >= 1000 && found.cyan >= 1000 && found.yellow >= 4)
+        found = Look(px, w);
+        if (complete())
             break;
     }
     std::ofstream(stop).put('x');
@@ -222,10 +264,9 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
     std::filesystem::remove_all(dir);
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "child status " << status;
-    // The window may show the client scaled: the two halves and the cursor are there.
-    EXPECT_GE(found.magenta, 1000);
-    EXPECT_GE(found.cyan, 1000);
-    EXPECT_GE(found.yellow, 4);
+    // The client shown unscaled at its place: the two halves and the cursor, pixel for pixel.
+    EXPECT_TRUE(complete()) << "client at (" << cx << ", " << cy << "); magenta " << found.magenta << "; cyan "
+                            << found.cyan << "; yellow " << found.yellow;
 }
 
 TEST(DisplayWindow, FrameDumpHoldsThePresentedFrame)
@@ -251,8 +292,9 @@ TEST(DisplayWindow, FrameDumpHoldsThePresentedFrame)
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     ASSERT_TRUE(ReadPpm(ppm, px, w, h));
-    const Found f = Look(px);
-    EXPECT_GE(f.magenta, 160 * 240);
-    EXPECT_GE(f.yellow, 144) << "the cursor is in the presented frame";
+    const Found f = Look(px, w);
+    EXPECT_TRUE(f.magenta.Is(0, 0, 160, 240) && f.magenta.count == 160 * 240) << f.magenta;
+    EXPECT_TRUE(f.yellow.Is(234, 54, 12, 12) && f.yellow.count == 144) << "the cursor is in the presented frame: "
+                                                                        << f.yellow;
     std::filesystem::remove_all(dir);
 }
