@@ -7,22 +7,37 @@
 #include "framework/resources/ImageLib.h"
 
 #include <memory>
+#include <vector>
 
 namespace Pavo {
+
+namespace {
+
+// The lock each thread took, innermost last: the display can appear or go between a lock and its
+// unlock, and the unlock must release the lock that was taken, not the one that is current.
+thread_local std::vector<CriticalSection*> tDisplayLocksTaken;
+
+} // namespace
 
 void PavoAppBase::LockDisplay()
 {
     // Once the display exists its lock is the one lock for images, surfaces and drawing.
-    if (mDDInterface)
-        mDDInterface->mCritSect.Enter();
+    CriticalSection* section = mDDInterface ? &mDDInterface->mCritSect : nullptr;
+    if (section)
+        section->Enter();
     else
         mDisplayLock.lock();
+    tDisplayLocksTaken.push_back(section);
 }
 
 void PavoAppBase::UnlockDisplay()
 {
-    if (mDDInterface)
-        mDDInterface->mCritSect.Leave();
+    if (tDisplayLocksTaken.empty())
+        return; // never locked on this thread: nothing to release
+    CriticalSection* section = tDisplayLocksTaken.back();
+    tDisplayLocksTaken.pop_back();
+    if (section)
+        section->Leave();
     else
         mDisplayLock.unlock();
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -98,6 +99,28 @@ TEST_F(AppWithDisplay, TheDisplayLockIsTheImageLock)
     display->mCritSect.Leave();
     other.join();
     EXPECT_TRUE(entered.load());
+}
+
+TEST_F(AppWithDisplay, AnUnlockReleasesTheLockThatWasTaken)
+{
+    // Locked before the display existed, unlocked after it appeared: the application's own lock
+    // must be the one released, or every other thread waits for it forever.
+    DDInterface* current = app->mDDInterface;
+    app->mDDInterface = nullptr;
+    app->LockDisplay();
+    app->mDDInterface = current;
+    app->UnlockDisplay();
+    app->mDDInterface = nullptr;
+    auto other = std::async(std::launch::async, [&] {
+        app->LockDisplay();
+        app->UnlockDisplay();
+    });
+    bool free = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!free)
+        app->UnlockDisplay(); // let the waiter finish so the test can end
+    other.get();
+    app->mDDInterface = current;
+    EXPECT_TRUE(free) << "the application's lock was left held";
 }
 
 TEST_F(AppWithDisplay, ImagesAreSurfaceImages)
