@@ -5,6 +5,7 @@
 #include "framework/audio/MusicInterface.h"
 #include "framework/images/Image.h"
 #include "framework/resources/ImageLib.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 
@@ -71,6 +72,7 @@ PavoAppBase::PavoAppBase()
     for (const auto& entry : kDefaultStrings)
         SetString(entry.first, entry.second);
     mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
 
     if (GetSystemMetrics(SM_TABLETPC) != 0) {
         mTabletPC = true;
@@ -84,6 +86,9 @@ PavoAppBase::~PavoAppBase()
     Shutdown();
     AskAboutHardwareAcceleration();
     ReleaseDialogsAndWidgets();
+    // Its records hold shared images: it goes before the shared images do.
+    delete mResourceManager;
+    mResourceManager = nullptr;
     ReleaseWindowsAndDevices();
 
     {

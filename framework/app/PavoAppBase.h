@@ -34,6 +34,7 @@ class HTTPTransfer;
 class Image;
 class MemoryImage;
 class MusicInterface;
+class ResourceManager;
 class SoundManager;
 class WidgetContainer;
 class WidgetManager;
@@ -354,6 +355,8 @@ public:
     // Where the display's draw surface lands in the window client or on the screen.
     Rect mScreenBounds;
     WidgetManager* mWidgetManager = nullptr;
+    // The resource groups of the manifest; made with the application, deleted before its images.
+    ResourceManager* mResourceManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
     SoundManager* mSoundManager = nullptr;
     std::map<int32_t, Dialog*> mDialogMap;

@@ -1,6 +1,7 @@
 // Records, groups, errors, getters and the bound ids of the resource manager.
 #include "framework/resources/ResourceManager.h"
 
+#include "framework/app/PavoAppBase.h"
 #include "framework/app/StrUtil.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/Font.h"
@@ -81,7 +82,9 @@ ResourceManager::~ResourceManager()
 
 SoundManager* ResourceManager::GetSoundManager() const
 {
-    return mSoundManager;
+    if (mSoundManager)
+        return mSoundManager;
+    return mApp ? mApp->mSoundManager : nullptr;
 }
 
 bool ResourceManager::ReportError(const std::string& text)
@@ -266,6 +269,11 @@ bool BindResourceIds(ResourceManager* manager)
         return false;
     }
     return true;
+}
+
+bool BindResourceIds()
+{
+    return BindResourceIds(gAppBase ? gAppBase->mResourceManager : nullptr);
 }
 
 } // namespace Pavo

@@ -148,7 +148,7 @@ public:
     Font* GetFont(const std::string& id);
     bool IsGroupLoaded(const std::string& group) const { return mLoadedGroups.count(group) != 0; }
 
-    // The sound manager sounds load into; the application's once it has one.
+    // The sound manager sounds load into: the one set here, else the application's.
     SoundManager* GetSoundManager() const;
     void SetSoundManager(SoundManager* soundManager) { mSoundManager = soundManager; }
 
@@ -205,8 +205,10 @@ extern Image* IMAGE_LINE;
 extern Image* IMAGE_LOOP;
 extern Image* IMAGE_PARTS;
 
-// Binds the globals above, fonts first, from the application's resource manager (or the one
-// given); false at the first id that is missing (the globals bound before it keep their values).
+// Binds the globals above, fonts first, from the given manager; false at the first id that is
+// missing (the globals bound before it keep their values).
 bool BindResourceIds(ResourceManager* manager);
+// The same from the application's resource manager.
+bool BindResourceIds();
 
 } // namespace Pavo
