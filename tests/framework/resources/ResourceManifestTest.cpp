@@ -294,3 +294,45 @@ TEST(ResourceManifest, OversizedAnimationsAreRefused)
         EXPECT_EQ(manager.GetErrorText().rfind("Invalid animation type. on Line 2", 0), 0u) << manager.GetErrorText();
     }
 }
+
+TEST(ResourceManifest, TheSampleManifestDeclaresEveryBoundId)
+{
+    ResourceManager manager(nullptr);
+    const std::string path = std::string(PAVO_TEST_DATA) + "/../../../../content/data/properties/resources.xml";
+    ASSERT_TRUE(manager.ReadManifestFile(path)) << manager.GetErrorText();
+    ASSERT_EQ(manager.mResGroupMap.size(), 2u);
+    ASSERT_EQ(manager.mResGroupMap.count("Common"), 1u);
+    ASSERT_EQ(manager.mResGroupMap.count("Game"), 1u);
+    for (const char* id : {"FONT_BUTTON", "FONT_CORBEL", "FONT_DEFAULT", "FONT_HEAD", "FONT_TEXT", "FONT_TEXT_BOLD"}) {
+        ASSERT_EQ(manager.mFontMap.count(id), 1u) << id;
+        EXPECT_EQ(manager.mFontMap.at(id)->mResGroup, "Common") << id;
+    }
+    for (const char* id :
+         {"IMAGE_BUTTON_CROSS", "IMAGE_BUTTON_SKIP", "IMAGE_BUTTON_SKIP_OVER", "IMAGE_CURSOR_AIM",
+          "IMAGE_CURSOR_AIM_HIT", "IMAGE_CURSOR_AIM_MISS", "IMAGE_CURSOR_ARROW", "IMAGE_CURSOR_ARROW_RED",
+          "IMAGE_CURSOR_DOOR", "IMAGE_CURSOR_HAND", "IMAGE_CURSOR_HAND2", "IMAGE_CURSOR_ITEM", "IMAGE_CURSOR_MAGNIFIER",
+          "IMAGE_DARK_BACK", "IMAGE_FIELD_BORDER", "IMAGE_HINT", "IMAGE_HINT_CIRCLE", "IMAGE_HINT_RECH", "IMAGE_LINE",
+          "IMAGE_LOOP", "IMAGE_PARTS"}) {
+        ASSERT_NE(ImageOf(manager, id), nullptr) << id;
+        EXPECT_EQ(ImageOf(manager, id)->mResGroup, "Common") << id;
+    }
+    // Every kind the manifest can state appears at least once.
+    EXPECT_FALSE(ImageOf(manager, "IMAGE_CURSOR_ARROW")->mAlphaImage.empty());
+    EXPECT_FALSE(ImageOf(manager, "IMAGE_CURSOR_AIM")->mAlphaGridImage.empty());
+    EXPECT_EQ(ImageOf(manager, "IMAGE_CURSOR_AIM")->mAnimInfo.mType, ImageAnimation::ANIM_PINGPONG);
+    EXPECT_EQ(ImageOf(manager, "IMAGE_HINT")->mAnimInfo.mType, ImageAnimation::ANIM_LOOP);
+    EXPECT_FALSE(ImageOf(manager, "IMAGE_BUTTON_SKIP")->mPalletize);
+    EXPECT_TRUE(ImageOf(manager, "IMAGE_CURSOR_ARROW")->mA4R4G4B4);
+    EXPECT_TRUE(ImageOf(manager, "IMAGE_DARK_BACK")->mDDSurface);
+    EXPECT_EQ(ImageOf(manager, "IMAGE_CURSOR_ARROW_RED")->mVariant, "red");
+    auto font = [&](const char* id) { return static_cast<ResourceManager::FontRes*>(manager.mFontMap.at(id)); };
+    EXPECT_TRUE(font("FONT_TEXT_BOLD")->mSysFont);
+    EXPECT_EQ(font("FONT_TEXT")->mPath, "!ref:FONT_DEFAULT");
+    EXPECT_FALSE(font("FONT_DEFAULT")->mSysFont);
+    bool volume = false, pan = false;
+    for (const auto& [id, res] : manager.mSoundMap) {
+        volume |= static_cast<ResourceManager::SoundRes*>(res)->mVolume >= 0.0;
+        pan |= static_cast<ResourceManager::SoundRes*>(res)->mPanning != 0;
+    }
+    EXPECT_TRUE(volume && pan);
+}
