@@ -288,6 +288,26 @@ void PresentAndCheck(const Scene& s)
             path = "(none)";
         ADD_FAILURE() << wrong << " pixels differ from the presented pattern; screenshot: " << path;
     }
+    if (s.fullScreen && wrong == 0) {
+        // The pointer over the letterboxed picture arrives in the mode's coordinates.
+        const int sx = left + 10 * scale + scale / 2, sy = top + 20 * scale + scale / 2;
+        const std::string move = "xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy);
+        ASSERT_EQ(std::system(move.c_str()), 0) << move;
+        bool seen = false;
+        LPARAM last = -1;
+        for (int i = 0; i < 150 && !seen; ++i) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) {
+                    last = msg.lParam;
+                    seen = seen || (GET_X_LPARAM(msg.lParam) == 10 && GET_Y_LPARAM(msg.lParam) == 20);
+                }
+                DispatchMessageA(&msg);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(seen) << "last WM_MOUSEMOVE at " << GET_X_LPARAM(last) << ", " << GET_Y_LPARAM(last);
+    }
     unsetenv("PAVO_FRAME_DUMP");
     frame.Reset();
     back.Reset();
