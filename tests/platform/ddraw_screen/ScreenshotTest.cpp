@@ -185,7 +185,57 @@ struct Scene
     bool fullScreen;
     int width, height; // the client area, or the mode
     int x, y;          // the client's position on the desktop (windowed)
+    bool backToWindowed = false; // full screen, then the same window at the normal level
 };
+
+// Presents with `present` until the screen shows the pattern (or gives up), scaled by `scale` with
+// its top-left at (left, top); in full screen the bars beside it must be black.  32-bit pixels show
+// as they are, 16-bit ones as the frame dump widens them.  Returns the number of wrong pixels.
+template <typename Present>
+int ExpectPicture(const Scene& s, bool fullScreen, uint32_t (*pattern)(int, int), int scale, int left, int top,
+                  Present present)
+{
+    int wrong = -1;
+    for (int attempt = 0; attempt < 20 && wrong != 0; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        present();
+        Pump();
+        std::vector<uint32_t> shot = Screenshot();
+        std::vector<uint32_t> dumped;
+        int dw = 0, dh = 0;
+        if (shot.size() != size_t(kScreenW) * kScreenH || !Pavo::DDraw::LastFrame(&dumped, &dw, &dh) ||
+            dw != s.width || dh != s.height) {
+            ADD_FAILURE() << "no screenshot or no kept frame of the client's size";
+            return -1;
+        }
+        wrong = 0;
+        for (int y = 0; y < s.height * scale; ++y) {
+            for (int x = 0; x < s.width * scale; ++x) {
+                uint32_t want = pattern(x / scale, y / scale);
+                if (s.bits == 16)
+                    want = dumped[size_t(y / scale) * s.width + x / scale] & 0xFFFFFF;
+                else
+                    wrong += (dumped[size_t(y / scale) * s.width + x / scale] & 0xFFFFFF) != want;
+                wrong += shot[size_t(top + y) * kScreenW + left + x] != want;
+            }
+        }
+        if (fullScreen) {
+            for (int y = 0; y < kScreenH; ++y)
+                for (int x : {0, left - 1, left + s.width * scale, kScreenW - 1})
+                    wrong += shot[size_t(y) * kScreenW + x] != 0;
+        }
+    }
+    if (wrong != 0) {
+        // Kept for a look: what the screen showed.
+        std::string path = "/tmp/pavo-ddraw-screen-" + std::to_string(getpid()) + ".png";
+        std::string command = "/usr/bin/import -silent -window root " + path;
+        if (std::system(command.c_str()) != 0)
+            path = "(none)";
+        ADD_FAILURE() << wrong << " pixels differ from the presented pattern; screenshot: " << path;
+    }
+    return wrong;
+}
 
 // Presents the pattern as the program would (a clipped blit in a window; a blit to the back buffer
 // and a Flip in full screen) and checks the screenshot.
@@ -241,9 +291,7 @@ void PresentAndCheck(const Scene& s)
         left = (kScreenW - s.width * scale) / 2;
         top = (kScreenH - s.height * scale) / 2;
     }
-    std::vector<uint32_t> shot;
-    int wrong = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const int wrong = ExpectPicture(s, s.fullScreen, pattern, scale, left, top, [&] {
         if (s.fullScreen) {
             ASSERT_EQ(back->Blt(nullptr, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
             ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
@@ -251,43 +299,7 @@ void PresentAndCheck(const Scene& s)
             RECT to = {s.x, s.y, s.x + s.width, s.y + s.height};
             ASSERT_EQ(primary->Blt(&to, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
         }
-        Pump();
-        shot = Screenshot();
-        ASSERT_EQ(shot.size(), size_t(kScreenW) * kScreenH) << "import gave no screenshot";
-        // 32-bit pixels show as they are; 16-bit ones as the frame dump widens them.
-        std::vector<uint32_t> dumped;
-        int dw = 0, dh = 0;
-        ASSERT_TRUE(Pavo::DDraw::LastFrame(&dumped, &dw, &dh));
-        ASSERT_EQ(dw, s.width);
-        ASSERT_EQ(dh, s.height);
-        wrong = 0;
-        for (int y = 0; y < s.height * scale; ++y) {
-            for (int x = 0; x < s.width * scale; ++x) {
-                uint32_t want = pattern(x / scale, y / scale);
-                if (s.bits == 16)
-                    want = dumped[size_t(y / scale) * s.width + x / scale] & 0xFFFFFF;
-                else
-                    wrong += (dumped[size_t(y / scale) * s.width + x / scale] & 0xFFFFFF) != want;
-                wrong += shot[size_t(top + y) * kScreenW + left + x] != want;
-            }
-        }
-        if (s.fullScreen) { // the bars beside the picture stay black
-            for (int y = 0; y < kScreenH; ++y)
-                for (int x : {0, left - 1, left + s.width * scale, kScreenW - 1})
-                    wrong += shot[size_t(y) * kScreenW + x] != 0;
-        }
-        if (wrong == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (wrong != 0) {
-        // Kept for a look: what the screen showed.
-        std::string path = "/tmp/pavo-ddraw-screen-" + std::to_string(getpid()) + ".png";
-        std::string command = "/usr/bin/import -silent -window root " + path;
-        if (std::system(command.c_str()) != 0)
-            path = "(none)";
-        ADD_FAILURE() << wrong << " pixels differ from the presented pattern; screenshot: " << path;
-    }
+    });
     if (s.fullScreen && wrong == 0) {
         // The pointer over the letterboxed picture arrives in the mode's coordinates.
         const int sx = left + 10 * scale + scale / 2, sy = top + 20 * scale + scale / 2;
@@ -307,6 +319,29 @@ void PresentAndCheck(const Scene& s)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_TRUE(seen) << "last WM_MOUSEMOVE at " << GET_X_LPARAM(last) << ", " << GET_Y_LPARAM(last);
+    }
+    if (s.backToWindowed && wrong == 0) {
+        // Leaving full screen gives the window back its own size, pixel for pixel where it stands.
+        back.Reset();
+        primary.Reset();
+        ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+        desc.dwFlags = DDSD_CAPS;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+        Ref<IDirectDrawClipper> clipper;
+        ASSERT_EQ(dd->CreateClipper(0, clipper.out(), nullptr), DD_OK);
+        ASSERT_EQ(clipper->SetHWnd(0, hwnd), DD_OK);
+        ASSERT_EQ(primary->SetClipper(clipper.get()), DD_OK);
+        for (int i = 0; i < 15; ++i) { // the window manager puts the window back
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        ExpectPicture(s, false, pattern, 1, origin.x, origin.y, [&] {
+            RECT to = {origin.x, origin.y, origin.x + s.width, origin.y + s.height};
+            ASSERT_EQ(primary->Blt(&to, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        });
     }
     unsetenv("PAVO_FRAME_DUMP");
     frame.Reset();
@@ -338,3 +373,4 @@ SCREEN_TEST(Windowed32, (Scene{32, false, 96, 64, 120, 70}))
 SCREEN_TEST(Windowed16, (Scene{16, false, 96, 64, 33, 17}), {"PAVO_DESKTOP", "800x480x16@60"})
 SCREEN_TEST(FullScreenLetterboxed32, (Scene{32, true, 320, 240, 0, 0}))
 SCREEN_TEST(FullScreenLetterboxed16, (Scene{16, true, 320, 240, 0, 0}))
+SCREEN_TEST(FullScreenThenWindowed32, (Scene{32, true, 320, 240, 0, 0, true}))
