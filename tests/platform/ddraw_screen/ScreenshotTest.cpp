@@ -36,7 +36,21 @@ const char* const kChildMarker = "DDRAW_SCREEN_CHILD";
 class Xvfb
 {
 public:
+    // Xvfb picks a free display number itself; a server that died while starting (two starting at
+    // once may want one number) is started again.
     bool Start()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartOnce())
+                return true;
+            Stop();
+        }
+        return false;
+    }
+    ~Xvfb() { Stop(); }
+
+private:
+    bool StartOnce()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -55,35 +69,47 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        std::string number;
-        pollfd p = {fds[0], POLLIN, 0};
+        pipe_ = fds[0];
+        std::string text;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        // The number ends with a line break; the server may close its end after writing it.
+        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p = {pipe_, POLLIN, 0};
             if (poll(&p, 1, 200) <= 0)
                 continue;
             char c[16];
-            ssize_t n = read(fds[0], c, sizeof c);
+            ssize_t n = read(pipe_, c, sizeof c);
             if (n <= 0)
                 break;
-            number.append(c, static_cast<size_t>(n));
+            text.append(c, static_cast<size_t>(n));
         }
-        close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos)
+        // A server that lost a race for its display number dies soon after saying it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+            pid_ = -1; // already gone
             return false;
-        display_ = ":" + number.substr(0, number.find('\n'));
+        }
+        if (text.empty() || text.back() != '\n')
+            return false;
+        text.pop_back();
+        display_ = ":" + text;
         setenv("DISPLAY", display_.c_str(), 1);
         return true;
     }
-    ~Xvfb()
+    void Stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        if (pipe_ >= 0)
+            close(pipe_);
+        pipe_ = -1;
     }
 
-private:
     pid_t pid_ = -1;
+    int pipe_ = -1;
     std::string display_;
 };
 
