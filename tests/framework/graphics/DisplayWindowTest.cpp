@@ -201,8 +201,16 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
         _exit(127);
     }
     close(fds[1]);
+    // Xvfb writes the number and the line break separately, and dies when the second write finds
+    // the pipe closed: read up to the line break.
     char number[32] = {};
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    ssize_t got = 0;
+    while (got < ssize_t(sizeof number - 1) && !std::strchr(number, '\n')) {
+        const ssize_t n = read(fds[0], number + got, sizeof number - 1 - size_t(got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
     close(fds[0]);
     ASSERT_GT(got, 0) << "Xvfb did not start";
     const std::string display = ":" + std::string(number, size_t(got)).substr(0, std::string(number).find('\n'));
