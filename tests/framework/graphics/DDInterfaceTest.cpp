@@ -1,6 +1,7 @@
 // The display device over the DirectDraw stand-in and a real (headless) window: initialisation
 // results and error texts, letter-boxing and the windowed aspect fix, the present with the software
 // cursor drawn and the draw surface restored under it.
+#include "tests/support/ScopedEnv.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,32 +25,7 @@ using namespace Pavo;
 
 namespace {
 
-class EnvSetting
-{
-public:
-    EnvSetting(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            mHad = true;
-            mOld = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvSetting()
-    {
-        if (mHad)
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName, mOld;
-    bool mHad = false;
-};
+using EnvSetting = PavoTest::ScopedEnv;
 
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
 {

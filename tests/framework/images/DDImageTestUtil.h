@@ -2,6 +2,7 @@
 // asked depth (5-6-5, 5-5-5 or 32-bit), its primary, and an image host answering with the display.
 #pragma once
 
+#include "tests/support/ScopedEnv.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,32 +19,7 @@ namespace DDTest {
 
 using namespace Pavo;
 
-class EnvSetting
-{
-public:
-    EnvSetting(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            mHad = true;
-            mOld = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvSetting()
-    {
-        if (mHad)
-            setenv(mName.c_str(), mOld.c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName, mOld;
-    bool mHad = false;
-};
+using EnvSetting = PavoTest::ScopedEnv;
 
 // Memory images made while it lives premultiply for the display's layout.
 class DisplayHost : public DefaultImageHost

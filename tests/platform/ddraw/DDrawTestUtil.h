@@ -1,6 +1,7 @@
 // Shared helpers of the display stand-in's tests.
 #pragma once
 
+#include "tests/support/ScopedEnv.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,33 +15,7 @@
 namespace ddtest {
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
+using PavoTest::ScopedEnv;
 
 // Holds one reference and releases it at the end of scope.
 template <typename T> class Ref
