@@ -2,7 +2,7 @@
 
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/StrUtil.h"
-#include "framework/audio/MusicInterface.h"
+#include "framework/audio/BassMusicInterface.h"
 #include "framework/images/Image.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
@@ -173,11 +173,11 @@ std::string PavoAppBase::ReadProductVersion(const std::string& path)
     return std::string();
 }
 
-MusicInterface* PavoAppBase::CreateMusicInterface(HWND)
+MusicInterface* PavoAppBase::CreateMusicInterface(HWND window)
 {
-    // The silent interface, and the one every configuration gets until a music library back end
-    // is built in.
-    return new MusicInterface();
+    if (mSilentAudio)
+        return new MusicInterface();
+    return new BassMusicInterface(window);
 }
 
 std::string PavoAppBase::GetExtraInfoText()

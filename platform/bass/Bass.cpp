@@ -10,6 +10,7 @@
 #include "platform/bass/MusicDecoder.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/win32/WinDebug.h"
+#include "platform/win32/PathResolver.h"
 #include "platform/win32/WinModule.h"
 
 using Pavo::Audio::Mixer;
@@ -266,11 +267,8 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         const uint8_t* start = static_cast<const uint8_t*>(file) + offset;
         return MakeStream(std::vector<uint8_t>(start, start + length));
     }
-    std::string path = static_cast<const char*>(file);
-    for (char& ch : path)
-        if (ch == '\\')
-            ch = '/';
-    std::ifstream in(path, std::ios::binary);
+    // Names as the program passes them: backslashes, any letter case.
+    std::ifstream in(Pavo::Platform::ResolveAnsiPath(static_cast<const char*>(file)), std::ios::binary);
     if (!in)
         return Fail<HSTREAM>(BASS_ERROR_FILEOPEN);
     std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
