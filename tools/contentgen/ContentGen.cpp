@@ -1,0 +1,52 @@
+// Draws the sample content's pictures into a program folder: every picture the resource manifest
+// names under data/images. The same inputs give the same bytes, so builds are reproducible.
+//
+//   pavo_contentgen <program folder> <label font.ttf>
+#include "tools/contentgen/Art.h"
+#include "tools/contentgen/Paint.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+using namespace ContentGen;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s program-folder label-font.ttf\n", argv[0]);
+        return 2;
+    }
+    const std::string root = std::string(argv[1]) + "/data/images/";
+    struct Folder
+    {
+        const char* name;
+        bool (*const* writers)(const std::string&);
+        size_t count;
+    };
+    static bool (*const kCursors[])(const std::string&) = {WriteArrow, WriteHands,     WriteDoor,
+                                                            WriteItem,  WriteMagnifier, WriteAim};
+    static bool (*const kInterface[])(const std::string&) = {WriteButtons, WriteDarkBack, WriteFieldBorder, WriteHints,
+                                                             WriteLine,    WriteLoop,     WriteParts};
+    static bool (*const kGame[])(const std::string&) = {WriteLantern, WriteSparkle, WriteDiary};
+    const Folder folders[] = {{"cursors", kCursors, std::size(kCursors)},
+                              {"interface", kInterface, std::size(kInterface)},
+                              {"game", kGame, std::size(kGame)}};
+
+    bool ok = SetLabelFont(argv[2]);
+    for (size_t f = 0; f < std::size(folders) && ok; ++f) {
+        const Folder& folder = folders[f];
+        const std::string dir = root + folder.name;
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error) {
+            std::fprintf(stderr, "pavo_contentgen: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+            ok = false;
+        }
+        for (size_t i = 0; i < folder.count && ok; ++i)
+            ok = folder.writers[i](dir);
+    }
+    ReleaseLabelFont();
+    return ok ? 0 : 1;
+}

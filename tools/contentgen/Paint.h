@@ -1,0 +1,65 @@
+// Drawing helpers of the content generator: a cairo canvas, seeded grain, soft shadows and the
+// ways a picture is written (as drawn, opaque, split into colour and alpha companion, alpha only).
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ContentGen {
+
+// An ARGB picture with its cairo context; the pixels are premultiplied, as cairo keeps them.
+class Canvas
+{
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    cairo_t* Cr() const { return mCr; }
+    cairo_surface_t* Surface() const { return mSurface; }
+
+private:
+    int mWidth;
+    int mHeight;
+    cairo_surface_t* mSurface;
+    cairo_t* mCr;
+};
+
+using Shape = std::function<void(cairo_t*)>;
+
+// Smooth value noise in 0..1, the same for the same seed on every machine.
+double Noise(uint32_t seed, double x, double y);
+
+// Darkens and lightens the drawn pixels by up to `strength` of their value, in blotches of
+// about `scale` pixels, so flat fills read as painted.
+void AddGrain(Canvas& canvas, uint32_t seed, double scale, double strength);
+
+// A blurred dark copy of the shape, offset, under whatever is drawn next.
+void DropShadow(Canvas& canvas, const Shape& shape, double dx, double dy, int radius, double opacity);
+
+// Fills the current path with a vertical gradient from `top` to `bottom` (0xRRGGBB).
+void FillVertical(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom, double alpha = 1.0);
+void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+
+// Text centred on (cx, cy) in the generator's label font (set by SetLabelFont).
+bool SetLabelFont(const std::string& fontFile);
+void CentredLabel(cairo_t* cr, const std::string& text, double size, double cx, double cy);
+void ReleaseLabelFont();
+
+// Writers; each reports a failure on stderr and returns false.
+bool SaveRgba(const Canvas& canvas, const std::string& path);
+// Colour over black, no alpha channel.
+bool SaveOpaque(const Canvas& canvas, const std::string& path);
+// The colour (unpremultiplied, opaque) and a grey picture whose every channel is the alpha.
+bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::string& alphaPath);
+// Only the grey alpha picture.
+bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
+
+} // namespace ContentGen
