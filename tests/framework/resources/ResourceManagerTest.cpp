@@ -496,3 +496,74 @@ TEST_F(ResourceManagerTest, BindResourceIdsSetsTheGlobalsInOrderAndStopsAtTheFir
     for (const char* id : images)
         EXPECT_EQ(ImageRecord(id)->mImage.GetImage(), nullptr);
 }
+
+// The program folder's own content, as the build generates it, read and loaded the way start-up does.
+TEST_F(ResourceManagerTest, TheGeneratedSampleContentLoadsAndBindsEveryId)
+{
+    const std::filesystem::path game = std::filesystem::path(PAVO_BINARY_DIR) / "game";
+    std::filesystem::copy(game / "data", "data", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(manager->ReadManifestFile("data\\properties\\resources.xml")) << manager->GetErrorText();
+    ASSERT_TRUE(manager->LoadGroup("Common")) << manager->GetErrorText();
+    ASSERT_TRUE(BindResourceIds(manager.get())) << manager->GetErrorText();
+    ASSERT_TRUE(manager->LoadGroup("Game")) << manager->GetErrorText();
+
+    for (Font* font : {FONT_BUTTON, FONT_CORBEL, FONT_DEFAULT, FONT_HEAD, FONT_TEXT, FONT_TEXT_BOLD}) {
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(font->IsLoaded());
+    }
+    // The bitmap fonts hold Cyrillic as well as Latin.
+    EXPECT_GT(FONT_DEFAULT->WideTextWidth(L"\x0424\x043E\x043D\x0430\x0440\x044C", 1.0f, 1.0f, 0), 30);
+    EXPECT_GT(FONT_HEAD->Height(), FONT_DEFAULT->Height());
+    for (Image* image : {IMAGE_BUTTON_CROSS, IMAGE_BUTTON_SKIP, IMAGE_BUTTON_SKIP_OVER, IMAGE_CURSOR_AIM,
+                         IMAGE_CURSOR_AIM_HIT, IMAGE_CURSOR_AIM_MISS, IMAGE_CURSOR_ARROW, IMAGE_CURSOR_ARROW_RED,
+                         IMAGE_CURSOR_DOOR, IMAGE_CURSOR_HAND, IMAGE_CURSOR_HAND2, IMAGE_CURSOR_ITEM,
+                         IMAGE_CURSOR_MAGNIFIER, IMAGE_DARK_BACK, IMAGE_FIELD_BORDER, IMAGE_HINT, IMAGE_HINT_CIRCLE,
+                         IMAGE_HINT_RECH, IMAGE_LINE, IMAGE_LOOP, IMAGE_PARTS}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(image->mWidth, 0);
+    }
+    EXPECT_EQ(IMAGE_DARK_BACK->mWidth, 1024);
+    EXPECT_EQ(IMAGE_DARK_BACK->mHeight, 768);
+    EXPECT_EQ(sounds->CountLoadedSounds(), 3);
+    EXPECT_EQ(sounds->mDefaultPans.at(manager->RequireSound("SOUND_HOVER")), -150);
+
+    // The colour picture takes its alpha from the companion's blue channel.
+    std::unique_ptr<ImageLib::Image> colour(ImageLib::ReadImage("data/images/cursors/arrow.png", false));
+    std::unique_ptr<ImageLib::Image> alpha(ImageLib::ReadImage("data/images/cursors/arrow_alpha.png", false));
+    ASSERT_TRUE(colour && alpha);
+    auto* arrow = dynamic_cast<MemoryImage*>(IMAGE_CURSOR_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(arrow->mWidth, colour->mWidth);
+    int opaque = 0;
+    for (int i = 0; i < colour->mWidth * colour->mHeight; ++i) {
+        const uint32_t expected = (alpha->mBits[i] << 24) | (colour->mBits[i] & 0xFFFFFF);
+        ASSERT_EQ(arrow->GetPixels()[i], expected) << i;
+        opaque += (expected >> 24) == 0xFF;
+    }
+    EXPECT_GT(opaque, 50);
+    // The red arrow exists only as an alpha picture: every pixel is the manifest's colour.
+    auto* red = dynamic_cast<MemoryImage*>(IMAGE_CURSOR_ARROW_RED);
+    ASSERT_NE(red, nullptr);
+    std::unique_ptr<ImageLib::Image> silhouette(ImageLib::ReadImage("data/images/cursors/_arrow_red.png", false));
+    ASSERT_TRUE(silhouette);
+    for (int i = 0; i < silhouette->mWidth * silhouette->mHeight; ++i)
+        ASSERT_EQ(red->GetPixels()[i], (silhouette->mBits[i] << 24) | 0xFF4040u) << i;
+    // One reticle mask over each of the aim strip's four frames.
+    auto* aim = dynamic_cast<MemoryImage*>(IMAGE_CURSOR_AIM);
+    ASSERT_NE(aim, nullptr);
+    std::unique_ptr<ImageLib::Image> grid(ImageLib::ReadImage("data/images/cursors/aim_grid.png", false));
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(aim->mWidth, grid->mWidth * 4);
+    for (int y = 0; y < aim->mHeight; ++y)
+        for (int x = 0; x < aim->mWidth; ++x)
+            ASSERT_EQ(aim->GetPixels()[y * aim->mWidth + x] >> 24,
+                      grid->mBits[y * grid->mWidth + x % grid->mWidth] & 0xFF)
+                << x << "," << y;
+    ASSERT_NE(aim->mAnimation, nullptr);
+    EXPECT_EQ(aim->mAnimation->mFrameMap, (std::vector<int32_t>{0, 1, 2, 3, 2, 1}));
+
+    Image* lantern = manager->RequireImage("IMAGE_GAME_LANTERN").GetImage();
+    EXPECT_NE(manager->RequireImage("IMAGE_GAME_LANTERN_DIM").GetImage(), lantern);
+    EXPECT_EQ(lantern->mNumCols, 5);
+    EXPECT_THROW(manager->RequireImage("IMAGE_GAME_SNAPSHOT"), ResourceManagerException);
+}

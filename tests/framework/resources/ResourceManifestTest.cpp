@@ -324,7 +324,8 @@ TEST(ResourceManifest, TheSampleManifestDeclaresEveryBoundId)
     EXPECT_FALSE(ImageOf(manager, "IMAGE_BUTTON_SKIP")->mPalletize);
     EXPECT_TRUE(ImageOf(manager, "IMAGE_CURSOR_ARROW")->mA4R4G4B4);
     EXPECT_TRUE(ImageOf(manager, "IMAGE_DARK_BACK")->mDDSurface);
-    EXPECT_EQ(ImageOf(manager, "IMAGE_CURSOR_ARROW_RED")->mVariant, "red");
+    EXPECT_EQ(ImageOf(manager, "IMAGE_CURSOR_ARROW_RED")->mAlphaColor, 0xFF4040u);
+    EXPECT_EQ(ImageOf(manager, "IMAGE_GAME_LANTERN_DIM")->mVariant, "dim");
     auto font = [&](const char* id) { return static_cast<ResourceManager::FontRes*>(manager.mFontMap.at(id)); };
     EXPECT_TRUE(font("FONT_TEXT_BOLD")->mSysFont);
     EXPECT_EQ(font("FONT_TEXT")->mPath, "!ref:FONT_DEFAULT");
