@@ -33,9 +33,11 @@ public:
 
     // Prepares the per-user folders, then runs the framework's start-up.
     void Init() override;
-    // The game's loading: archives, the game ini, the process log.
+    // The game's loading: archives, the game ini, the process log, the resource groups.
     void InitHook() override;
     void ReadGameOptionsHook() override;
+    // Reads "data\properties\resources.xml" into the resource manager; a failure ends the program.
+    void ReadResourceManifest();
     // The sound manager plays at full level; the sound table scales by the effects level itself.
     void SetEffectsLevel(double volume) override;
     // The framework's switch (never forced), then the profile, the dialogs and the board follow.

@@ -8,6 +8,7 @@
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 
@@ -50,10 +51,24 @@ void GameApp::InitHook()
     std::string logPath = WideToAnsiText(mPerUserFolder) + "\\log.html";
     Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
 
-    // (The manifest and resource groups, the songs, the cursor image and widget, the music table,
-    // particles, sounds, layouts, the profile and the title screen are loaded here as they come.)
+    ReadResourceManifest();
+    // Any failure names the resource in the fatal box and ends the program.
+    ResourceManager* rm = mResourceManager;
+    if (!rm->LoadGroup("Common") || !BindResourceIds(rm) || !rm->LoadGroup("Game")) {
+        mShutdownRequested = true;
+        FatalResourceError(rm->GetErrorText());
+    }
+
+    // (The songs, the cursor image and widget, the music table, particles, sounds, layouts, the
+    // profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
+}
+
+void GameApp::ReadResourceManifest()
+{
+    if (!mResourceManager->ReadManifestFile("data\\properties\\resources.xml"))
+        FatalResourceError(mResourceManager->GetErrorText());
 }
 
 void GameApp::ReadGameOptionsHook()
