@@ -4,6 +4,7 @@
 #include "framework/resources/ResourceManager.h"
 
 #include "framework/app/PavoAppBase.h"
+#include "framework/app/Profiler.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Font.h"
@@ -566,4 +567,23 @@ TEST_F(ResourceManagerTest, TheGeneratedSampleContentLoadsAndBindsEveryId)
     EXPECT_NE(manager->RequireImage("IMAGE_GAME_LANTERN_DIM").GetImage(), lantern);
     EXPECT_EQ(lantern->mNumCols, 5);
     EXPECT_THROW(manager->RequireImage("IMAGE_GAME_SNAPSHOT"), ResourceManagerException);
+}
+
+TEST_F(ResourceManagerTest, EachLoaderIsAProfilerSection)
+{
+    WritePng("p.png", 2, 2, [](int, int) { return 0xFF204060u; });
+    WritePng("p_a.png", 2, 2, [](int, int) { return 0xFF0000FFu; });
+    WriteWav("s.wav");
+    ASSERT_TRUE(ReadManifest("<Resources id=\"g\"><Image id=\"P\" path=\"p.png\" alphaimage=\"p_a.png\" "
+                             "ddsurface=\"\"/><Sound id=\"S\" path=\"s\"/>"
+                             "<Font id=\"F\" path=\"!sys:Tahoma\" size=\"10\"/></Resources>\n"));
+    StartProfiling();
+    ASSERT_TRUE(manager->LoadGroup("g")) << manager->GetErrorText();
+    StopProfiling();
+    const std::string report = GetProfileReport();
+    // The alpha picture's read has a section of its own, spelt with two colons.
+    for (const char* name : {"ResourceManager:GetImage (1 calls", "ResourceManager::GetImage (1 calls",
+                             "ResourceManager:DDSurface (1 calls", "ResourceManager:Palletize (1 calls",
+                             "ResourceManager:LoadSound (1 calls", "ResourceManager:DoLoadFont (1 calls"})
+        EXPECT_NE(report.find(name), std::string::npos) << name << " in\n" << report;
 }
