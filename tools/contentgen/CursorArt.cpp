@@ -72,14 +72,38 @@ void GrabbingHand(cairo_t* cr)
         RoundedRect(cr, 9.5 + i * 4, 9, 4.5, 8, 2.2);
 }
 
-void DrawHand(Canvas& c, const Shape& shape, uint32_t seed)
+// Curled fingers folded over the palm of the pointing hand.
+void PointingCreases(cairo_t* cr)
+{
+    for (double y : {18.5, 22.5}) {
+        cairo_move_to(cr, 17.5, y);
+        cairo_line_to(cr, 23.5, y);
+    }
+}
+
+// The gaps between the fingers of the grabbing hand.
+void GrabbingCreases(cairo_t* cr)
+{
+    for (double x : {13.7, 17.7, 21.7}) {
+        cairo_move_to(cr, x, 10);
+        cairo_line_to(cr, x, 16);
+    }
+}
+
+void DrawHand(Canvas& c, const Shape& shape, const Shape& creases, uint32_t seed)
 {
     cairo_t* cr = c.Cr();
     DropShadow(c, shape, 2, 2, 1, 0.4);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // The outline goes under the fill, so only the silhouette's edge shows, not the parts' seams.
+    shape(cr);
+    Outline(cr, 2.6);
     shape(cr);
     FillVertical(cr, 2, 29, 0xFBE3CC, 0xD9A27E);
-    Outline(cr, 1.3);
+    cairo_new_path(cr);
+    creases(cr);
+    SetColour(cr, 0x8A5A3A, 0.8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     AddGrain(c, seed, 5, 0.06);
 }
 
@@ -141,9 +165,9 @@ bool WriteArrow(const std::string& dir)
 bool WriteHands(const std::string& dir)
 {
     Canvas hand(32, 32);
-    DrawHand(hand, PointingHand, 21);
+    DrawHand(hand, PointingHand, PointingCreases, 21);
     Canvas grab(32, 32);
-    DrawHand(grab, GrabbingHand, 22);
+    DrawHand(grab, GrabbingHand, GrabbingCreases, 22);
     return SaveSplit(hand, dir + "/hand.png", dir + "/hand_alpha.png") &&
            SaveSplit(grab, dir + "/hand2.png", dir + "/hand2_alpha.png");
 }
