@@ -32,6 +32,7 @@ GameApp::~GameApp()
 {
     // Tweens and other processes still running belong to the boards going away with the game.
     Process::DestroyAll();
+    ReleaseGameAudio();
     if (gGameApp == this)
         gGameApp = nullptr;
 }

@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <string>
 
-class Musics;
-
 namespace Pavo {
 
 class BaseBoard;
+class Musics;
 class CursorWidget;
 class GuiLayout;
 class Image;
@@ -40,6 +39,15 @@ public:
     void ReadResourceManifest();
     // The sound manager plays at full level; the sound table scales by the effects level itself.
     void SetEffectsLevel(double volume) override;
+    // The framework's step, then the music playlist and the ambient sets.
+    void UpdateTick() override;
+    // The board's music: a playlist of the music table.
+    void PlayMusic(const std::string& name);
+    // Start-up: the two songs loaded before the music table exists.
+    void LoadStartupSongs();
+    // Shutdown: the ambient sets, the sound table, the music table and the songs go, in that order,
+    // while the sound manager still exists.
+    void ReleaseGameAudio();
     // The framework's switch (never forced), then the profile, the dialogs and the board follow.
     void ChangeScreenMode(bool windowed, bool use3D, bool force) override;
     using PavoAppBase::ChangeScreenMode;

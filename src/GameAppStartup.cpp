@@ -11,6 +11,8 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
+#include "src/Musics.h"
+#include "src/Sounds.h"
 
 #include <cstdlib>
 
@@ -59,8 +61,12 @@ void GameApp::InitHook()
         FatalResourceError(rm->GetErrorText());
     }
 
-    // (The songs, the cursor image and widget, the music table, particles, sounds, layouts, the
-    // profile and the title screen are loaded here as they come.)
+    LoadStartupSongs();
+    // (The cursor image and widget come here.)
+    mMusics = new Musics();
+    // (The particle layer comes here.)
+    LoadSoundsIni();
+    // (The layouts, the profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
 }

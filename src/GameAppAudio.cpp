@@ -1,0 +1,47 @@
+// The game's music and ambient sound at start-up, in the update step and at shutdown.
+#include "src/GameApp.h"
+
+#include "framework/audio/MusicInterface.h"
+#include "framework/log/ProcessLog.h"
+#include "src/AmbientSound.h"
+#include "src/Musics.h"
+#include "src/Sounds.h"
+
+namespace Pavo {
+
+void GameApp::LoadStartupSongs()
+{
+    if (!mMusicInterface)
+        return;
+    if (!mMusicInterface->LoadSong(0, "data\\music\\track02ispy.ogg"))
+        PLOG_ERROR("Can't load music data\\music\\track02ispy.ogg");
+    if (!mMusicInterface->LoadSong(1, "data\\music\\track01boevik.ogg"))
+        PLOG_ERROR("Can't load music data\\music\\track01boevik.ogg");
+}
+
+void GameApp::UpdateTick()
+{
+    PavoAppBase::UpdateTick();
+    if (mMusics)
+        mMusics->AdvanceWhenSongEnds();
+    UpdateAmbientSounds(0.01f);
+}
+
+void GameApp::PlayMusic(const std::string& name)
+{
+    if (mMusics)
+        mMusics->SwitchPlaylist(name);
+}
+
+void GameApp::ReleaseGameAudio()
+{
+    // The sets' instances belong to the sound manager: they go before it does, not at exit.
+    AmbientManager::Instance().DeleteAll();
+    Sounds::Instance().ReleaseAll();
+    delete mMusics;
+    mMusics = nullptr;
+    if (mMusicInterface)
+        mMusicInterface->FreeAllSongs();
+}
+
+} // namespace Pavo
