@@ -6,7 +6,10 @@
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/log/ProcessLog.h"
+#include "framework/resources/CommonFiles.h"
+#include "framework/resources/DuplicateImages.h"
 #include "framework/resources/IniFile.h"
+#include "framework/resources/PakBuilder.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
@@ -45,13 +48,22 @@ void GameApp::InitHook()
 {
     if (PakInterface* pak = FindPakInterface())
         mGameDatMounted = pak->MountArchive("game.dat");
-    // (The "data/common.ini" redirects, "-split" and "AutoCreatePak" come with the archive tools.)
+    LoadCommonFiles();
+    if (mRunSplit) {
+        // The tool reports and shuts the program down; nothing else is loaded.
+        RemoveDuplicateImages(this);
+        return;
+    }
 
     GameIni().Load("res\\game.ini");
 
-    // The log is opened by its full path: no process-wide change of folder.
+    // The log is opened by its full path: no process-wide change of folder. It opens before the
+    // archive build, so the builder's refusals are in it.
     std::string logPath = WideToAnsiText(mPerUserFolder) + "\\log.html";
     Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
+
+    if (GameIniGetInt("game", "autocreatepak", -1, 0) != 0 && !mGameDatMounted)
+        CreateGameDat(this);
 
     ReadResourceManifest();
     // Any failure names the resource in the fatal box and ends the program.
