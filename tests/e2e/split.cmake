@@ -1,12 +1,15 @@
-# "-split" on a copy of the program folder: the duplicate images of "data" go, their names are
+# "-split" in a program folder of its own: the duplicate images of "data" go, their names are
 # redirected in "data/common.ini", the report box is shown and the program ends without its loop.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 e2e_scratch(split)
 get_filename_component(program_dir "${PROGRAM}" DIRECTORY)
 set(copy "${SCRATCH}/game")
-file(COPY "${program_dir}/" DESTINATION "${copy}")
 get_filename_component(program_name "${PROGRAM}" NAME)
+# The program (hard-linked: it makes its own folder the current one) beside a "data" of our own,
+# so the images examined are exactly these.
+file(MAKE_DIRECTORY "${copy}")
+file(CREATE_LINK "${PROGRAM}" "${copy}/${program_name}" COPY_ON_ERROR)
 
 file(MAKE_DIRECTORY "${copy}/data/dup")
 foreach(spec "a.png;1" "b.png;9" "c.png;9")
