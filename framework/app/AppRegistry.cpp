@@ -6,6 +6,7 @@
 #include "framework/app/AnsiText.h"
 #include "platform/win32/Win32.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -44,12 +45,23 @@ bool PavoAppBase::RegistryRead(const std::string& name, DWORD& type, uint8_t* da
     std::string valueName;
     if (!RegistryLocation(name, false, keyPath, valueName))
         return false;
-    // Demo playback answers here from the recording, and recording notes each answer (11).
+    if (mPlaying)
+        return DemoRegistryAnswer(type, data, length);
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    bool ok = RegQueryValueExA(key, valueName.c_str(), nullptr, &type, data, &length) == ERROR_SUCCESS;
-    RegCloseKey(key);
+    bool ok = false;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        ok = RegQueryValueExA(key, valueName.c_str(), nullptr, &type, data, &length) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    if (mRecording) {
+        DemoCommand answer;
+        answer.mId = DEMO_REGISTRY_READ;
+        answer.mA = ok;
+        answer.mType = type;
+        if (ok && data)
+            answer.mBytes.assign(data, data + length);
+        DemoWriteCommand(answer);
+    }
     return ok;
 }
 
@@ -59,18 +71,50 @@ bool PavoAppBase::RegistryWrite(const std::string& name, DWORD type, const uint8
     std::string valueName;
     if (!RegistryLocation(name, false, keyPath, valueName))
         return false;
-    // Demo playback answers here from the recording, and recording notes each answer (12).
+    if (mPlaying) {
+        // Playback never writes; it answers what the recording's write answered.
+        DemoCommand answer;
+        if (DemoEnded())
+            return true;
+        return DemoTakeCommand(false, DEMO_REGISTRY_WRITE, answer) && answer.mA != 0;
+    }
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
+    bool written = false;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
+        written = true;
+    } else {
         char keyClass[] = "Key";
         DWORD disposition = 0;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
-            return false;
+        written = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS;
     }
-    // Once the key is open the write counts as done, whatever setting the value answers.
-    RegSetValueExA(key, valueName.c_str(), 0, type, data, length);
-    RegCloseKey(key);
+    if (written) {
+        // Once the key is open the write counts as done, whatever setting the value answers.
+        RegSetValueExA(key, valueName.c_str(), 0, type, data, length);
+        RegCloseKey(key);
+    }
+    if (mRecording) {
+        DemoCommand answer;
+        answer.mId = DEMO_REGISTRY_WRITE;
+        answer.mA = written;
+        DemoWriteCommand(answer);
+    }
+    return written;
+}
+
+bool PavoAppBase::DemoRegistryAnswer(DWORD& type, uint8_t* data, DWORD& length)
+{
+    DemoCommand answer;
+    if (!DemoTakeCommand(false, DEMO_REGISTRY_READ, answer) || answer.mA == 0)
+        return false;
+    if (answer.mBytes.size() > length || (!data && !answer.mBytes.empty())) {
+        // A recorded value longer than the caller's buffer: the demo is corrupt, the value missing.
+        DemoStop("a registry value longer than its buffer");
+        return false;
+    }
+    type = answer.mType;
+    length = static_cast<DWORD>(answer.mBytes.size());
+    std::copy(answer.mBytes.begin(), answer.mBytes.end(), data);
     return true;
 }
 

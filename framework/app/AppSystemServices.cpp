@@ -50,21 +50,20 @@ void PavoAppBase::PutClipboardText(const std::string& text)
 
 std::string PavoAppBase::GetClipboardText()
 {
-    // Playback answers from the recording here; until then a played demo reads nothing.
-    if (mPlaying)
-        return std::string();
-    if (!OpenClipboard(mHWnd))
-        return std::string();
     std::string text;
-    HANDLE block = GetClipboardData(CF_TEXT);
-    if (block) {
-        const char* bytes = static_cast<const char*>(GlobalLock(block));
-        if (bytes) {
-            text.assign(bytes, strnlen(bytes, GlobalSize(block)));
-            GlobalUnlock(block);
+    // Playback answers from the recording: the player's clipboard is not the recording's.
+    if (!mPlaying && OpenClipboard(mHWnd)) {
+        HANDLE block = GetClipboardData(CF_TEXT);
+        if (block) {
+            const char* bytes = static_cast<const char*>(GlobalLock(block));
+            if (bytes) {
+                text.assign(bytes, strnlen(bytes, GlobalSize(block)));
+                GlobalUnlock(block);
+            }
         }
+        CloseClipboard();
     }
-    CloseClipboard();
+    DemoExchangeText(text);
     return text;
 }
 

@@ -174,8 +174,8 @@ int32_t PavoAppBase::InitDisplay()
     PreDisplayInitHook();
     ReleaseImageSurfaces();
     int32_t result = mDDInterface->InitDisplay(mHWnd, mIsWindowed);
-    // The refresh rate the loop paces to (demos also record it).
-    mRefreshRate = mDDInterface->mRefreshRate;
+    // The refresh rate the loop paces to; a recording notes it with the screen mode.
+    RecordDisplaySettings();
     if (result != DDInterface::RESULT_OK)
         return result;
 

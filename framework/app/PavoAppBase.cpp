@@ -103,6 +103,7 @@ PavoAppBase::~PavoAppBase()
 
     if (gAppBase == this)
         gAppBase = nullptr;
+    WriteDemoFile();
     CloseSingleInstanceGuard();
     if (mUser32Dll)
         FreeLibrary(mUser32Dll);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/app/CritSect.h"
+#include "framework/app/DemoFile.h"
 #include "framework/app/ScreenRatio.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
@@ -25,7 +26,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace Pavo {
 
@@ -95,6 +98,8 @@ public:
     virtual void LoadSettings();
     virtual void SaveSettings();
     bool RegistryRead(const std::string& name, DWORD& type, uint8_t* data, DWORD& length);
+    // Playback's answer to a registry read, from the recording.
+    bool DemoRegistryAnswer(DWORD& type, uint8_t* data, DWORD& length);
     bool RegistryWrite(const std::string& name, DWORD type, const uint8_t* data, DWORD length);
     bool RegistryReadInt(const std::string& name, int32_t& value);
     bool RegistryReadBool(const std::string& name, bool& value);
@@ -294,6 +299,61 @@ public:
     virtual void PlaySoundEffect(int32_t id, int32_t pan);
     virtual void PlaySoundEffect(int32_t id);
 
+    // ---- Demo recording and playback ----
+    void WriteDemoFile();
+    // Reads the demo named by mDemoFileName and seeds the generator with its seed.
+    bool ReadDemoFile(std::string& errorText);
+    // Appends a command (header with fillers, then payload) at the current update count.
+    void DemoWriteCommand(const DemoCommand& command);
+    bool DemoReadCommandHeader();
+    void PlayDemoCommands();
+    // Playback: the next command, which must be of this form and id (registry answers, data
+    // blocks, the display settings at start); a demo out of step stops. False when the demo has
+    // ended or stopped.
+    bool DemoTakeCommand(bool shortForm, int32_t id, DemoCommand& command);
+    // No more commands come: the stream is used up, or playback stopped on a corrupt stream.
+    bool DemoEnded() const;
+    // Ends playback of a corrupt or out-of-step demo with one process-log line.
+    void DemoStop(const std::string& command);
+    void DemoExchangeBuffer(Buffer& buffer);
+    void DemoExchangeText(std::string& text);
+    void DemoExchangeBool(bool& value);
+    void RecordDisplaySettings();
+    // Recording: the commands of one queued message, before it is handled.
+    void RecordDemoMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The playback keys (WM_CHAR while playing); true when the key was one of them.
+    bool OnDemoKey(wchar_t key);
+    // Fast-forward towards the target update; true when it ran (the loop step is then done).
+    bool DemoFastForward();
+    virtual void ToggleDemoSound();
+    virtual void ShowJumpToTimeDialog();
+    virtual void ShowDemoPositionsDialog();
+    // "DemoJumpTime" straight from the registry, outside the recorded layer.
+    std::string ReadDemoJumpTime();
+    void WriteDemoJumpTime(const std::string& text);
+    // The jump dialog's "Ok": store the text and set the target.
+    void ApplyJumpToTime(const std::string& text);
+    // The marker list's double-click: a marker still ahead becomes the target.
+    void ApplyDemoMarkerChoice(int32_t updateCount);
+    // Playback's mouse input at the demo mouse position: button 0 moves (or drags), 1 presses,
+    // -1 releases with the button code.
+    void DemoDeliverMouse(int32_t button, int32_t code);
+    // The pending command is a recorded value (registry answer or data block) for its asker.
+    bool DemoValuePending() const;
+    // Headless playback with nothing left to play closes the main window (nothing else would).
+    void EndHeadlessPlaybackIfIdle();
+
+    // ---- Background threads and screen-saver mode ----
+    void StartCursorThread();
+    void CursorThreadStep(int32_t& rememberedX, int32_t& rememberedY);
+    void BeginBackgroundLoading();
+    virtual void LoadInBackground();
+    float GetLoadingThreadProgress() const;
+    void WaitForLoadingThread();
+    // True when the message was handled (then the window procedure returns `result`).
+    bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void IdleScreenSaverCheck(DWORD now);
+
     // ---- Identity ----
     uint32_t mRandSeed = 0;
     std::string mTitlePrefix;
@@ -374,12 +434,13 @@ public:
     bool mUpdatedSinceDraw = true;
     bool mWaitForVSync = false;
     int32_t mUpdateCount = 0;
-    int32_t mDrawCount = 0;
+    // Read by the cursor thread.
+    std::atomic<int32_t> mDrawCount{0};
     int32_t mSleepCount = 0;
     // Nested loop steps (modal loops nest); deferred deletes remember it.
     int32_t mLoopDepth = 0;
     DWORD mLastDrawTime = 0;
-    DWORD mNextDrawTime = 0;
+    std::atomic<DWORD> mNextDrawTime{0};
 
 
     // ---- Loop state ----
@@ -423,6 +484,7 @@ public:
     DWORD mLastTimerTick = 0;
     DWORD mTicksResumed = 0;
     DWORD mMonitorPowerTime = 0;
+    bool mMonitorPowerRequested = false;
     HINSTANCE mInstance = nullptr;
     // Where the logical screen lies in the drawn picture, and the drawn size.
     int32_t mScreenOffsetX = 0;
@@ -445,6 +507,21 @@ public:
     std::atomic<int32_t> mLoadingCount{0};
     DWORD mConstructTick = 0;
     DWORD mMainThreadId = 0;
+    std::thread mCursorThread;
+    // Ends the cursor thread on the exit paths that never set the shutdown flag (fatal ends).
+    std::atomic<bool> mStopCursorThread{false};
+    std::thread mLoadingThread;
+    // Screen-saver filter and idle check state.
+    POINT mSaverReference{0, 0};
+    int32_t mSaverMoves = 0;
+    bool mSaverFinished = false;
+    bool mSaverCreated = false;
+    bool mSaverBusy = false;
+    FARPROC mSaverPasswordCheck = nullptr;
+    DWORD mLastSaverSettingsRead = 0;
+    bool mSaverSettingsRead = false;
+    DWORD mSaverIdleLimit = 0;
+    bool mSystemSaverEnabled = false;
 
     // ---- State ----
     bool mInitialized = false;
@@ -478,6 +555,30 @@ public:
     bool mDemoEndedByClose = false;
     std::string mDemoPrefix = "pavoapp";
     std::string mDemoFileName = "pavoapp.dmo";
+    Buffer mDemoBuffer;
+    std::vector<DemoMarker> mDemoMarkers;
+    int32_t mDemoTotalUpdates = 0;
+    // Playback's mouse position; the cursor thread reads it.
+    std::atomic<int32_t> mDemoMouseX{0};
+    std::atomic<int32_t> mDemoMouseY{0};
+    // Update count of the last written (recording) or the pending (playback) command.
+    int32_t mDemoCommandUpdate = 0;
+    bool mDemoHeaderConsumed = true;
+    bool mDemoShortForm = false;
+    int32_t mDemoCommandId = 0;
+    int32_t mDemoCommandCount = -1;
+    int32_t mDemoHeaderBitPos = 0;
+    bool mDemoLoadingDoneReplayed = false;
+    // Playback gave up on a corrupt or out-of-step stream.
+    bool mDemoStopped = false;
+    std::string mDemoStopReason;
+    int32_t mDemoTargetUpdate = 0;
+    bool mDemoFastForwardNoEnd = false;
+    bool mDemoForceDraw = false;
+    bool mDemoFastForwardMuted = false;
+    DWORD mDemoLastFastDraw = 0;
+    bool mDemoSoundOff = false;
+    bool mHeadlessCloseSent = false;
 
     // ---- Web address request ----
     bool mWebPending = false;

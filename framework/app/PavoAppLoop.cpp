@@ -71,7 +71,7 @@ bool PavoAppBase::RunLoopStep(bool* updated)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        // Demo commands due now are applied here while a demo plays.
+        PlayDemoCommands();
         if (!ProcessQueuedMessage())
             mLoopState = 1;
     }
@@ -122,7 +122,10 @@ bool PavoAppBase::Process(bool allowSleep)
     if (mSpeedFactor > 0.0)
         ComputeInterval(interval, fraction);
 
-    // Demo fast-forward runs here while a demo plays.
+    if (mPlaying && DemoFastForward()) {
+        SweepDeferredDeletes();
+        return true;
+    }
 
     DWORD start = timeGetTime();
     int32_t slept = 0;
@@ -142,6 +145,7 @@ bool PavoAppBase::Process(bool allowSleep)
             mFractionAccumulator += static_cast<double>(fraction) - 1.0;
             SweepDeferredDeletes();
             while (mFractionAccumulator >= 1.0) {
+                PlayDemoCommands();
                 ++mPhaseSteps;
                 if (!DoUpdateFrames())
                     break;
@@ -198,6 +202,12 @@ bool PavoAppBase::Process(bool allowSleep)
                     // Less than a millisecond short still sleeps one: a step that neither updates,
                     // draws nor sleeps would spin without letting time pass.
                     int32_t ms = std::max(static_cast<int32_t>(interval - static_cast<float>(mUpdateAccumulator)), 1);
+                    // No update and no draw come while idle, so the check that ends it runs here.
+                    DWORD now = timeGetTime();
+                    if (mDisplayIdle && TimeDiff(now, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
+                        mLastScreenSaverCheck = now;
+                        IdleScreenSaverCheck(now);
+                    }
                     {
                         if (!allowSleep)
                             return false;
@@ -239,12 +249,34 @@ bool PavoAppBase::DoUpdateFrames()
             mLoadingHandedOver = true;
             mThrottleLoading = false;
             OnBackgroundLoadDone();
-            // Recording notes the hand-over (demo command 9).
+            if (mRecording) {
+                DemoCommand handOver;
+                handOver.mId = DEMO_LOADING_DONE;
+                DemoWriteCommand(handOver);
+            }
         }
         UpdateTick();
         return true;
     }
-    // Playback replays the recorded hand-over and holds updates until the recording is due.
+    // Playback hands over where the recording did, once the loading thread is really done too,
+    // and runs no update while a recorded command is due.
+    if (mDemoLoadingDoneReplayed) {
+        if (!mLoadingDone)
+            return false;
+        mDemoLoadingDoneReplayed = false;
+        if (!mLoadingHandedOver) {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+            mLoadingHandedOver = true;
+            mThrottleLoading = false;
+            OnBackgroundLoadDone();
+        }
+    }
+    if (DemoReadCommandHeader()) {
+        // A value recorded before this update that nobody asked for: the run went another way.
+        if (DemoValuePending())
+            DemoStop(DemoCommandName(mDemoShortForm, mDemoCommandId) + " not asked for");
+        return false;
+    }
     UpdateTick();
     return true;
 }
@@ -277,11 +309,14 @@ bool PavoAppBase::DrawDirtyStuff()
         return false;
     }
     if (TimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
-        // The idle screen-saver check runs here once a second.
         mLastScreenSaverCheck = stepStart;
+        IdleScreenSaverCheck(stepStart);
     }
-    if (mDisplayIdle)
+    if (mDisplayIdle) {
+        // Nothing to draw until the screen saver ends: the loop sleeps meanwhile.
+        mUpdatedSinceDraw = false;
         return false;
+    }
 
     bool drew = false;
     if (mWidgetManager && mWidgetManager->mScreenImage) {

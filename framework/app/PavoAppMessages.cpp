@@ -58,7 +58,11 @@ LRESULT PavoAppBase::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
         return mUnicodeClasses ? DefWindowProcW(hwnd, message, wParam, lParam)
                                : DefWindowProcA(hwnd, message, wParam, lParam);
     };
-    // (Screen-saver mode filters the messages here first.)
+    if (mScreenSaverMode) {
+        LRESULT result = 0;
+        if (ScreenSaverFilter(hwnd, message, wParam, lParam, result))
+            return result;
+    }
 
     switch (message) {
     case WM_DESTROY: {
@@ -107,7 +111,13 @@ LRESULT PavoAppBase::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
             if (keyDown && OnDeveloperKeyAsync(static_cast<int32_t>(wParam), mCtrlDown, mAltDown))
                 return 0;
         }
-        // (Demo playback sees WM_CHAR and WM_KEYDOWN here; the queue then ignores real input.)
+        if (mPlaying) {
+            // Real input only steers the playback; the widgets get the recorded input.
+            if (message == WM_CHAR)
+                OnDemoKey(static_cast<wchar_t>(wParam));
+            else if (message == WM_KEYDOWN)
+                OnDeveloperKey(static_cast<int32_t>(wParam));
+        }
 
         bool queue = true;
         if (!mInputQueue.empty() && mInputQueue.back().message == WM_CLOSE)
@@ -160,6 +170,7 @@ LRESULT PavoAppBase::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wParam,
             return (mIsWindowed && !loadingPending) ? defaultHandling() : 0;
         if (command == SC_MONITORPOWER) {
             mMonitorPowerTime = GetTickCount();
+            mMonitorPowerRequested = true;
             return loadingPending ? 0 : defaultHandling();
         }
         break;
@@ -180,7 +191,8 @@ bool PavoAppBase::ProcessQueuedMessage()
         return false;
     QueuedMessage m = mInputQueue.front();
     mInputQueue.pop_front();
-    // (Recording notes the message here.)
+    if (mRecording && !mShutdown)
+        RecordDemoMessage(m.hwnd, m.message, m.wParam, m.lParam);
 
     auto remaining = [this]() { return !mInputQueue.empty(); };
     WidgetManager* manager = mWidgetManager;
@@ -287,7 +299,11 @@ bool PavoAppBase::ProcessQueuedMessage()
                              cursor.y < origin.y + h;
                 }
                 if (inside != mMouseInside) {
-                    // (Recording notes entering and leaving, commands 7 and 8.)
+                    if (mRecording && !mShutdown) {
+                        DemoCommand edge;
+                        edge.mId = inside ? DEMO_MOUSE_ENTER : DEMO_MOUSE_LEAVE;
+                        DemoWriteCommand(edge);
+                    }
                     if (!inside) {
                         POINT client = cursor;
                         ScreenToClient(mHWnd, &client);

@@ -117,6 +117,17 @@ void PavoAppBase::Init()
         pak->MountArchive("main.pak");
 
     ReadGameOptionsHook();
+    // A played demo is read before the settings, whose registry answers it holds.
+    uint32_t demoSeed = 0;
+    if (mPlaying) {
+        std::string errorText;
+        if (!ReadDemoFile(errorText)) {
+            mPlaying = false;
+            ShowPopupText(errorText);
+            FatalExit(1);
+        }
+        demoSeed = mRandSeed;
+    }
     LoadSettings();
     if (mScreenSaverMode)
         mOnlyOneInstance = false;
@@ -127,9 +138,8 @@ void PavoAppBase::Init()
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         OnSecondInstance();
 
-    mRandSeed = GetTickCount();
+    mRandSeed = mPlaying ? demoSeed : GetTickCount();
     gMersenneRandom.Seed(mRandSeed);
-    // (A demo being played is read here.)
     srand(GetTickCount());
 
     mUnicodeClasses = true;
@@ -163,7 +173,13 @@ void PavoAppBase::Init()
         mForceFullscreen = true;
     }
     CreateMainWindow();
-    // (A demo being played takes its display settings here.)
+    if (mPlaying) {
+        DemoCommand display;
+        if (DemoTakeCommand(false, DEMO_DISPLAY, display)) {
+            mWantWindowed = display.mA != 0;
+            mRefreshRate = display.mB;
+        }
+    }
 
     if (!mSoundManager)
         mSoundManager = new DSoundManager(mSilentAudio ? nullptr : mHWnd, mUseSecondMusicBackEnd);
@@ -183,7 +199,9 @@ void PavoAppBase::Start()
 {
     if (mShutdown)
         return;
-    // (The cursor thread, and the loading thread when asked for at start, begin here.)
+    StartCursorThread();
+    if (mStartLoadingAtStart)
+        BeginBackgroundLoading();
     ShowWindow(mHWnd, SW_SHOW);
     SetForegroundWindow(mHWnd);
     timeBeginPeriod(1);
@@ -212,14 +230,6 @@ void PavoAppBase::Start()
     SaveSettings();
 }
 
-void PavoAppBase::StopProgramThreads()
-{
-    // The cursor and loading threads poll the shutdown flag and clear their running flags on the
-    // way out; nothing they use may be freed (nor the exit-time saving run) before that.
-    while (mCursorThreadRunning || (mLoadingStarted && !mLoadingDone))
-        Sleep(10);
-}
-
 void PavoAppBase::Shutdown()
 {
     if (mMainThreadId != 0 && GetCurrentThreadId() != mMainThreadId) {
@@ -235,8 +245,12 @@ void PavoAppBase::Shutdown()
         SetMusicLevel(mDemoSavedMusicVolume);
         SetEffectsLevel(mDemoSavedEffectsVolume);
     }
+    // Polled with main-thread sleeps (which move the manual clock the thread waits on), then joined,
+    // so the display it reads is never deleted under it.
     while (mCursorThreadRunning)
         Sleep(10);
+    if (mCursorThread.joinable())
+        mCursorThread.join();
     if (mMusicInterface)
         mMusicInterface->StopAllSongs();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD)
@@ -250,7 +264,8 @@ void PavoAppBase::Shutdown()
 
 void PavoAppBase::AskAboutHardwareAcceleration()
 {
-    if (!mDDInterface)
+    // A screen saver ends on the user's first move: no question then.
+    if (!mDDInterface || mScreenSaverMode)
         return;
     bool asked = false;
     std::wstring caption = AnsiToWideText(mTitlePrefix) + L" " +

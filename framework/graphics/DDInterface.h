@@ -109,7 +109,7 @@ public:
     Rect mPresentationRect;
     int32_t mFullscreenBits = 0;
     int32_t mRefreshRate = 60;
-    int32_t mMillisecondsPerFrame = 16;
+    std::atomic<int32_t> mMillisecondsPerFrame{16};
     // Per channel 256 entries: (level * mask / 255) & mask, an 8-bit level in the channel's field.
     int32_t mRedLevels[256] = {};
     int32_t mGreenLevels[256] = {};
@@ -126,8 +126,9 @@ public:
     // Stored by the cursor thread without the lock; read at present time.
     std::atomic<int32_t> mNextCursorX{0};
     std::atomic<int32_t> mNextCursorY{0};
-    int32_t mCursorX = 0;
-    int32_t mCursorY = 0;
+    // Where the cursor was last drawn; the application's cursor thread reads it.
+    std::atomic<int32_t> mCursorX{0};
+    std::atomic<int32_t> mCursorY{0};
     Image* mCursorImage = nullptr;
     bool mHasOldCursorArea = false;
     IDirectDrawSurface* mOldCursorArea = nullptr;

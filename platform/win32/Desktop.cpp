@@ -12,6 +12,8 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinDesktop.h"
 #include "platform/win32/WinError.h"
+#include "platform/win32/WinInput.h"
+#include "platform/win32/WinTime.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinRegistry.h"
 #include "platform/win32/WinWindow.h"
@@ -253,8 +255,21 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT)
     case SPI_GETSCREENSAVERRUNNING: {
         if (!pvParam)
             break;
-        std::lock_guard<std::mutex> lock(g_screenSaverMutex);
-        *static_cast<BOOL*>(pvParam) = g_screenSaverRunning;
+        bool running;
+        {
+            std::lock_guard<std::mutex> lock(g_screenSaverMutex);
+            running = g_screenSaverRunning;
+        }
+        // The desktop's own saver: running from the moment the idle time passes the timeout until
+        // the next input event.
+        if (!running && std::atoi(DesktopSetting("ScreenSaveActive", "0").c_str()) != 0) {
+            LASTINPUTINFO input{};
+            input.cbSize = sizeof input;
+            const long long timeout = std::atoi(DesktopSetting("ScreenSaveTimeOut", "600").c_str());
+            running = GetLastInputInfo(&input) &&
+                      static_cast<long long>(GetTickCount() - input.dwTime) >= timeout * 1000;
+        }
+        *static_cast<BOOL*>(pvParam) = running;
         return TRUE;
     }
     case SPI_SETSCREENSAVERRUNNING: {

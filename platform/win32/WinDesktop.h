@@ -80,7 +80,8 @@ constexpr UINT SPIF_SENDCHANGE = 0x0002;
 // SPI_GETWORKAREA: the whole desktop (there is no task bar).  The screen-saver queries answer from
 // HKEY_CURRENT_USER "Control Panel\Desktop" of the registry stand-in ("ScreenSaveActive" "0"/"1",
 // inactive when missing; "ScreenSaveTimeOut" in seconds, 600 when missing);
-// SPI_SETSCREENSAVERRUNNING is recorded (and traced) and SPI_GETSCREENSAVERRUNNING answers it.
+// SPI_SETSCREENSAVERRUNNING is recorded (and traced); SPI_GETSCREENSAVERRUNNING answers it, and is
+// also on while the desktop's saver is active and no input came for its timeout.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 
 // Display settings: the program never enumerates or changes modes, so these report an
