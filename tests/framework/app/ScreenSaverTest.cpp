@@ -1,0 +1,280 @@
+// Screen-saver mode's message filter on a started application, and the idle check that lets the
+// desktop's saver start in a window: the loop stops updating and drawing from two seconds before
+// the saver is due, and the first input after it ran repaints everything.
+#include "AppTestSupport.h"
+
+#include "framework/app/StrUtil.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Pavo;
+
+namespace {
+
+void WriteDesktopSetting(const char* name, const char* value)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    &disposition);
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(value),
+                   static_cast<DWORD>(std::strlen(value) + 1));
+    RegCloseKey(key);
+}
+
+class StartedSaver : public ::testing::Test
+{
+protected:
+    void Start(bool screenSaver)
+    {
+        PavoClockSetManual(true);
+        ::setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
+        app = new PavoAppBase();
+        app->mCommandLineRead = true;
+        if (screenSaver)
+            app->ApplyCommandOption("-screensaver", "");
+        app->Init();
+        ASSERT_NE(app->mHWnd, nullptr);
+        Drain();
+    }
+    void TearDown() override
+    {
+        delete app;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        SetUserDataFolder(L"");
+        PavoClockSetManual(false);
+    }
+    // Posted messages of this thread; true when a WM_CLOSE to the main window was among them.
+    bool Drain()
+    {
+        bool closed = false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            closed = closed || (msg.message == WM_CLOSE && msg.hwnd == app->mHWnd);
+        return closed;
+    }
+    void ResetFilter()
+    {
+        app->mSaverFinished = false;
+        app->mSaverCreated = false;
+        app->mSaverMoves = 0;
+        app->mMonitorPowerRequested = false;
+        Drain();
+    }
+    struct Result
+    {
+        bool handled;
+        LRESULT result;
+    };
+    Result Filter(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, HWND window = nullptr)
+    {
+        LRESULT result = 12345;
+        bool handled = app->ScreenSaverFilter(window ? window : app->mHWnd, message, wParam, lParam, result);
+        return {handled, handled ? result : 12345};
+    }
+
+    AppScratch scratch;
+    PavoAppBase* app = nullptr;
+};
+
+} // namespace
+
+TEST_F(StartedSaver, StartsWithoutGuardOrCursor)
+{
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(app->mScreenSaverMode);
+    EXPECT_FALSE(app->mOnlyOneInstance);
+    EXPECT_EQ(app->mCursorIndex, 11);
+    EXPECT_EQ(app->SystemCursorOf(11), nullptr);
+}
+
+TEST_F(StartedSaver, TheFourthMoveOrAnyKeyClickCloseOrDeactivationEndsIt)
+{
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Three moves are swallowed, the same spot again is no move, the fourth ends it.
+    ResetFilter();
+    for (int i = 1; i <= 3; ++i) {
+        Result r = Filter(WM_MOUSEMOVE, 0, MAKELPARAM(10 * i, 5));
+        EXPECT_TRUE(r.handled);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(Filter(WM_MOUSEMOVE, 0, MAKELPARAM(10 * i, 5)).handled);
+    }
+    EXPECT_FALSE(app->mSaverFinished);
+    EXPECT_FALSE(Drain());
+    EXPECT_FALSE(Filter(WM_MOUSEMOVE, 0, MAKELPARAM(99, 5)).handled);
+    EXPECT_TRUE(app->mSaverFinished);
+    EXPECT_TRUE(Drain());
+    // Finished: it passes everything on.
+    EXPECT_FALSE(Filter(WM_SYSCOMMAND, SC_CLOSE).handled);
+
+    struct Case
+    {
+        UINT message;
+        WPARAM wParam;
+        bool ends;
+    } cases[] = {
+        {WM_KEYDOWN, 'A', true},          {WM_SYSKEYDOWN, VK_MENU, true},  {WM_LBUTTONDOWN, 0, true},
+        {WM_RBUTTONDOWN, 0, true},        {WM_MBUTTONDOWN, 0, true},       {WM_CLOSE, 0, true},
+        {WM_ACTIVATE, WA_INACTIVE, true}, {WM_ACTIVATEAPP, 0, true},       {WM_NCACTIVATE, 0, true},
+        {WM_ACTIVATE, WA_ACTIVE, false},  {WM_ACTIVATEAPP, 1, false},      {WM_KEYUP, 'A', false},
+        {WM_LBUTTONUP, 0, false},         {WM_TIMER, 1, false},            {WM_PAINT, 0, false},
+    };
+    for (const Case& c : cases) {
+        ResetFilter();
+        Result r = Filter(c.message, c.wParam);
+        EXPECT_FALSE(r.handled) << std::hex << c.message;
+        EXPECT_EQ(app->mSaverFinished, c.ends) << std::hex << c.message;
+        EXPECT_EQ(Drain(), c.ends) << std::hex << c.message;
+    }
+
+    // The invisible window's messages never end it.
+    ResetFilter();
+    Filter(WM_KEYDOWN, 'A', 0, app->mInvisHWnd);
+    EXPECT_FALSE(app->mSaverFinished);
+}
+
+TEST_F(StartedSaver, SystemCommandsThatWouldLeaveAreSwallowed)
+{
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    for (WPARAM command : {SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_SCREENSAVE}) {
+        ResetFilter();
+        Result r = Filter(WM_SYSCOMMAND, command | 2);
+        EXPECT_TRUE(r.handled) << std::hex << command;
+        EXPECT_EQ(r.result, 0);
+    }
+    ResetFilter();
+    EXPECT_FALSE(Filter(WM_SYSCOMMAND, SC_MINIMIZE).handled);
+    EXPECT_FALSE(app->mSaverFinished);
+}
+
+TEST_F(StartedSaver, TheMonitorComingBackIsNotTheUser)
+{
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ResetFilter();
+    app->HandleWindowMessage(app->mHWnd, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+    EXPECT_TRUE(app->mMonitorPowerRequested);
+    for (UINT message : {WM_CLOSE, WM_ACTIVATEAPP, WM_NCACTIVATE}) {
+        Filter(message, 0);
+        EXPECT_FALSE(app->mSaverFinished) << message;
+    }
+    for (int i = 1; i <= 5; ++i)
+        Filter(WM_MOUSEMOVE, 0, MAKELPARAM(3 * i, 1));
+    EXPECT_FALSE(app->mSaverFinished);
+    Sleep(1000);
+    Filter(WM_CLOSE);
+    EXPECT_TRUE(app->mSaverFinished);
+    // A key within the grace ends it at once.
+    ResetFilter();
+    app->HandleWindowMessage(app->mHWnd, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+    Filter(WM_KEYDOWN, 'Q');
+    EXPECT_TRUE(app->mSaverFinished);
+}
+
+TEST_F(StartedSaver, ThePostedCloseEndsTheRunAndThePasswordPathNeverRuns)
+{
+    // Even with the old password option set, this system is of the NT line: no check is loaded,
+    // and the module it would come from is not there.
+    WriteDesktopSetting("ScreenSaveUsePassword", "1");
+    EXPECT_EQ(LoadLibraryA("PASSWORD.CPL"), nullptr);
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    app->HandleWindowMessage(app->mHWnd, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(app->mSaverPasswordCheck, nullptr);
+    EXPECT_TRUE(app->mSaverFinished);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    while (app->ProcessQueuedMessage()) {
+    }
+    EXPECT_TRUE(app->mShutdown);
+    // Boxes go to the error file instead of the screen.
+    // (in the current folder, which start-up made the program's)
+    app->ShowPopupText(std::string("late box"));
+    std::ifstream file("ScrError.txt");
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("late box"), std::string::npos);
+    std::remove("ScrError.txt");
+}
+
+namespace {
+
+class CountingWidget : public Widget
+{
+public:
+    void Update() override { ++mUpdates; }
+    int mUpdates = 0;
+};
+
+} // namespace
+
+// Timeout 60 s: from 58 s without input the windowed loop stops; the stand-in's saver runs from
+// 60 s; input ends it and the next check repaints everything.
+TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
+{
+    WriteDesktopSetting("ScreenSaveActive", "1");
+    WriteDesktopSetting("ScreenSaveTimeOut", "60");
+    Start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(app->mIsWindowed);
+    CountingWidget widget;
+    app->mWidgetManager->AddChild(&widget);
+    app->mInMainLoop = true;
+    app->mLoopState = 1;
+    app->ResetFrameTiming();
+    DWORD start = timeGetTime();
+    LASTINPUTINFO input{};
+    input.cbSize = sizeof input;
+    GetLastInputInfo(&input);
+    DWORD idleFrom = input.dwTime;
+
+    auto runUntil = [&](DWORD ms) {
+        while (static_cast<int32_t>(timeGetTime() - start) < static_cast<int32_t>(ms)) {
+            if (app->mLoopState == 3 || app->mLoopState == 0)
+                app->mLoopState = 1;
+            app->Process(true);
+        }
+    };
+    BOOL running = FALSE;
+    runUntil(idleFrom - start + 57000);
+    EXPECT_FALSE(app->mDisplayIdle);
+    runUntil(idleFrom - start + 59500);
+    EXPECT_TRUE(app->mDisplayIdle);
+    runUntil(idleFrom - start + 61500);
+    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(app->mDisplayIdle);
+    int updates = widget.mUpdates;
+    int draws = app->mDrawCount;
+    runUntil(idleFrom - start + 70000);
+    EXPECT_EQ(widget.mUpdates, updates);
+    EXPECT_EQ(app->mDrawCount, draws);
+
+    // Real input: a pointer motion through SDL's queue, as the window layer receives it.
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5;
+    motion.motion.y = 6;
+    SDL_PushEvent(&motion);
+    Drain();
+    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    EXPECT_FALSE(running);
+    runUntil(idleFrom - start + 72000);
+    EXPECT_FALSE(app->mDisplayIdle);
+    EXPECT_GT(widget.mUpdates, updates);
+    EXPECT_GT(app->mDrawCount, draws);
+    app->mWidgetManager->RemoveChild(&widget);
+}
