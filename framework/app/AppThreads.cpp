@@ -32,9 +32,13 @@ void PavoAppBase::StartCursorThread()
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
         int32_t rememberedX = 0;
         int32_t rememberedY = 0;
-        while (!mShutdown && !mStopCursorThread) {
+        for (;;) {
+            // The generation before the flags: a stop that comes after this wakes the sleep below.
+            unsigned long long generation = PavoClockWakeGeneration();
+            if (mShutdown || mStopCursorThread)
+                break;
             CursorThreadStep(rememberedX, rememberedY);
-            Sleep(kCursorPollMs);
+            PavoSleepUnlessWoken(kCursorPollMs, generation);
         }
         mCursorThreadRunning = false;
     });
@@ -66,6 +70,17 @@ void PavoAppBase::CursorThreadStep(int32_t& rememberedX, int32_t& rememberedY)
     // While the loop stalls the cursor stays where it was last drawn.
     rememberedX = position.x;
     rememberedY = position.y;
+}
+
+void PavoAppBase::StopCursorThread()
+{
+    mStopCursorThread = true;
+    if (!mCursorThread.joinable() || mCursorThread.get_id() == std::this_thread::get_id())
+        return;
+    // Woken rather than waited for: the manual clock then moves by nothing at shutdown, so a
+    // run's time does not depend on how the threads were scheduled.
+    PavoClockWakeSleepers();
+    mCursorThread.join();
 }
 
 void PavoAppBase::BeginBackgroundLoading()
@@ -115,11 +130,7 @@ void PavoAppBase::WaitForLoadingThread()
 void PavoAppBase::StopProgramThreads()
 {
     // Nothing the threads use may be freed (nor the exit-time saving run) before they are gone.
-    mStopCursorThread = true;
-    while (mCursorThreadRunning)
-        Sleep(kCursorPollMs);
-    if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
-        mCursorThread.join();
+    StopCursorThread();
     if (mLoadingThread.joinable() && mLoadingThread.get_id() == std::this_thread::get_id())
         return; // a fatal end from the loading thread itself
     WaitForLoadingThread();

@@ -345,6 +345,8 @@ public:
 
     // ---- Background threads and screen-saver mode ----
     void StartCursorThread();
+    // Ends the cursor thread (woken from its poll) and joins it; the display may go after this.
+    void StopCursorThread();
     void CursorThreadStep(int32_t& rememberedX, int32_t& rememberedY);
     void BeginBackgroundLoading();
     virtual void LoadInBackground();

@@ -245,12 +245,8 @@ void PavoAppBase::Shutdown()
         SetMusicLevel(mDemoSavedMusicVolume);
         SetEffectsLevel(mDemoSavedEffectsVolume);
     }
-    // Polled with main-thread sleeps (which move the manual clock the thread waits on), then joined,
-    // so the display it reads is never deleted under it.
-    while (mCursorThreadRunning)
-        Sleep(10);
-    if (mCursorThread.joinable())
-        mCursorThread.join();
+    // Joined here, so the display it reads is never deleted under it.
+    StopCursorThread();
     if (mMusicInterface)
         mMusicInterface->StopAllSongs();
     if (!mIsWindowed && mDDInterface && mDDInterface->mDD)

@@ -27,6 +27,8 @@ struct ClockState
     std::atomic<bool> manual{false};
     ULONGLONG manualMs = kManualStartMs;
     int sleepers = 0;
+    // Bumped by PavoClockWakeSleepers: interruptible sleeps begun before it end at once.
+    unsigned long long wakeGeneration = 0;
     // Wall-clock time when the manual clock was switched on; local time runs on from there.
     struct timespec manualWallStart
     {
@@ -295,6 +297,44 @@ void PavoClockAdvance(DWORD milliseconds)
         c.manualMs += milliseconds;
     }
     c.advanced.notify_all();
+}
+
+unsigned long long PavoClockWakeGeneration()
+{
+    ClockState& c = Clock();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.wakeGeneration;
+}
+
+void PavoClockWakeSleepers()
+{
+    ClockState& c = Clock();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        ++c.wakeGeneration;
+    }
+    c.advanced.notify_all();
+}
+
+bool PavoSleepUnlessWoken(DWORD milliseconds, unsigned long long generation)
+{
+    ClockState& c = Clock();
+    std::unique_lock<std::mutex> lock(c.mutex);
+    if (c.manual.load() && IsMainThread()) {
+        lock.unlock();
+        Sleep(milliseconds);
+        return true;
+    }
+    auto woken = [&] { return c.wakeGeneration != generation; };
+    if (!c.manual.load()) {
+        c.advanced.wait_for(lock, std::chrono::milliseconds(milliseconds), woken);
+        return !woken();
+    }
+    ULONGLONG wake = c.manualMs + milliseconds;
+    ++c.sleepers;
+    c.advanced.wait(lock, [&] { return c.manualMs >= wake || !c.manual.load() || woken(); });
+    --c.sleepers;
+    return !woken();
 }
 
 int PavoClockSleepingThreads()

@@ -27,5 +27,12 @@ void PavoClockSetManual(bool manual);
 bool PavoClockIsManual();
 // Moves the manual clock forward (from any thread) and wakes sleepers whose time has come.
 void PavoClockAdvance(DWORD milliseconds);
+// A Sleep that PavoClockWakeSleepers ends early: a thread that must stop promptly takes the
+// generation, checks its stop flag, then sleeps; whoever sets the flag wakes the sleepers, so the
+// thread never waits for time that nobody will move. False when woken early (or the generation
+// had already changed).
+unsigned long long PavoClockWakeGeneration();
+bool PavoSleepUnlessWoken(DWORD milliseconds, unsigned long long generation);
+void PavoClockWakeSleepers();
 // How many threads are asleep on the manual clock (lets a harness wait until a thread sleeps).
 int PavoClockSleepingThreads();

@@ -209,9 +209,11 @@ TEST(GameAppProcess, CommandLineFromTheProcessArguments)
         << output;
     EXPECT_FALSE(std::filesystem::exists("pavoapp1.dmo"));
 
+    // The recording run wrote its demo at exit: 2, 7 and 8 are there now.
+    EXPECT_TRUE(std::filesystem::exists("pavoapp8.dmo"));
     // One argument with a blank reaches the option whole; an empty argument applies nothing.
     ASSERT_EQ(scratch.RunProbe("'-demofile=my demo.dmo' '' -changedir=/opt/x -playnum=2", "", output), 0);
-    EXPECT_NE(output.find("demo=pavoapp6.dmo playing=1 recording=0 screensaver=0 split=0 folder=/opt/x"),
+    EXPECT_NE(output.find("demo=pavoapp7.dmo playing=1 recording=0 screensaver=0 split=0 folder=/opt/x"),
               std::string::npos)
         << output;
     ASSERT_EQ(scratch.RunProbe("'-demofile=my demo.dmo'", "", output), 0);
