@@ -318,7 +318,7 @@ bool ReadDemoCommandPayload(Buffer& buffer, DemoCommand& c)
     return ok;
 }
 
-bool ParseDemoFile(const std::vector<uint8_t>& bytes, const std::string& productVersion, DemoFileContents& out,
+bool ParseDemoFile(const std::vector<uint8_t>& bytes, const std::string* productVersion, DemoFileContents& out,
                    std::string& error, bool& seedRead)
 {
     seedRead = false;
@@ -343,7 +343,7 @@ bool ParseDemoFile(const std::vector<uint8_t>& bytes, const std::string& product
         error = kInvalid;
         return false;
     }
-    if (out.mVersionText != productVersion) {
+    if (productVersion && out.mVersionText != *productVersion) {
         error = "This demo file appears to be for '" + out.mVersionText + "'";
         return false;
     }

@@ -102,8 +102,9 @@ struct DemoFileContents
 
 // Checks and splits a whole file. On failure `error` is "Invalid demo file." or "This demo file
 // appears to be for '<text>'" (when the version text differs from `productVersion`); `seedRead`
-// tells whether the seed was reached (the caller seeds the generator with it even then).
-bool ParseDemoFile(const std::vector<uint8_t>& bytes, const std::string& productVersion, DemoFileContents& out,
+// tells whether the seed was reached (the caller seeds the generator with it even then). A null
+// product version accepts any (for tools that read every demo).
+bool ParseDemoFile(const std::vector<uint8_t>& bytes, const std::string* productVersion, DemoFileContents& out,
                    std::string& error, bool& seedRead);
 // The file's bytes. Version 1 files have no marker block; a version text longer than 255 bytes
 // is cut there, as the reader would read it.

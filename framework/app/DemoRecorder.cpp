@@ -81,7 +81,7 @@ bool PavoAppBase::ReadDemoFile(std::string& errorText)
 
     DemoFileContents contents;
     bool seedRead = false;
-    bool ok = ParseDemoFile(bytes, mProductVersion, contents, errorText, seedRead);
+    bool ok = ParseDemoFile(bytes, &mProductVersion, contents, errorText, seedRead);
     if (seedRead) {
         mRandSeed = contents.mSeed;
         gMersenneRandom.Seed(mRandSeed);

@@ -355,6 +355,8 @@ public:
     // True when the message was handled (then the window procedure returns `result`).
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void IdleScreenSaverCheck(DWORD now);
+    // Test hook (PAVO_FRAME_HASHES): a hash of the drawn screen every 10 updates.
+    void RecordFrameHash();
 
     // ---- Identity ----
     uint32_t mRandSeed = 0;
@@ -581,6 +583,7 @@ public:
     DWORD mDemoLastFastDraw = 0;
     bool mDemoSoundOff = false;
     bool mHeadlessCloseSent = false;
+    bool mFrameHashesStarted = false;
 
     // ---- Web address request ----
     bool mWebPending = false;

@@ -290,6 +290,7 @@ void PavoAppBase::UpdateTick()
         mMusicInterface->UpdateFades();
     if (mPurgeSharedImagesFlag)
         PurgeSharedImages();
+    RecordFrameHash();
 }
 
 void PavoAppBase::UpdateSmoothFraction(float fraction)

@@ -333,11 +333,14 @@ void Translate(const SDL_Event& e)
 
 namespace Pavo::Platform::Sdl {
 
+void PushScriptedInput();
+
 void PumpEvents()
 {
     if (!EnsureVideo())
         return;
     Input::ApplyCursorIfChanged();
+    PushScriptedInput();
     SDL_PumpEvents();
     SDL_Event events[64];
     for (;;) {

@@ -211,7 +211,8 @@ Parsed Parse(const std::vector<uint8_t>& bytes)
 {
     Parsed p;
     bool seed = false;
-    p.ok = ParseDemoFile(bytes, "1.02", p.contents, p.error, seed);
+    const std::string product = "1.02";
+    p.ok = ParseDemoFile(bytes, &product, p.contents, p.error, seed);
     return p;
 }
 

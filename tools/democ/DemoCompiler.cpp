@@ -1,0 +1,256 @@
+// The demo compiler: a readable script, one command a line, compiled into a demo file through
+// the program's own writer, and a demo file dumped back into the same script form.
+//
+//   pavo_democ compile <script> <file.dmo>
+//   pavo_democ dump <file.dmo>            (the script on standard output)
+//
+// Script lines ('#' starts a comment):
+//   version <n>          seed <n>          product <text>       total <update count>
+//   marker <update count> <name>
+//   <update count> <command> [values]
+// Commands and their values (numbers decimal, byte strings hex, "-" for none):
+//   mouse-move dx dy     mouse-button down|up code     mouse-to x y
+//   activate 0|1         minimize 0|1      key-down vk   key-up vk
+//   char code [narrow]   wheel steps       display windowed refresh
+//   registry-read 0 | registry-read 1 type bytes       registry-write 0|1     data bytes
+//   close  mouse-enter  mouse-leave  loading-done  long-<id>  (no values)
+// Update counts never go down; gaps of more than 15 get their fillers automatically, and the
+// dump leaves fillers out, so a dump compiles back to the same file.
+#include "framework/app/DemoFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Pavo;
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return "-";
+    std::string text;
+    char pair[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        text += pair;
+    }
+    return text;
+}
+
+bool FromHex(const std::string& text, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (text == "-")
+        return true;
+    if (text.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        std::string pair = text.substr(i, 2);
+        long value = std::strtol(pair.c_str(), &end, 16);
+        if (*end != '\0')
+            return false;
+        bytes.push_back(static_cast<uint8_t>(value));
+    }
+    return true;
+}
+
+std::string Values(const DemoCommand& c)
+{
+    auto two = [](int32_t a, int32_t b) { return " " + std::to_string(a) + " " + std::to_string(b); };
+    if (c.mShort) {
+        if (c.mId == DEMO_SHORT_MOUSE_MOVE)
+            return two(c.mA, c.mB);
+        return std::string(c.mA ? " down " : " up ") + std::to_string(c.mB);
+    }
+    switch (c.mId) {
+    case DEMO_MOUSE_TO:
+    case DEMO_DISPLAY:
+        return two(c.mA, c.mB);
+    case DEMO_ACTIVATE:
+    case DEMO_MINIMIZE:
+    case DEMO_KEY_DOWN:
+    case DEMO_KEY_UP:
+    case DEMO_WHEEL:
+    case DEMO_REGISTRY_WRITE:
+        return " " + std::to_string(c.mA);
+    case DEMO_CHAR:
+        return " " + std::to_string(c.mB) + (c.mA ? "" : " narrow");
+    case DEMO_REGISTRY_READ:
+        return c.mA ? " 1 " + std::to_string(c.mType) + " " + Hex(c.mBytes) : " 0";
+    case DEMO_DATA_BLOCK:
+        return " " + Hex(c.mBytes);
+    default:
+        return "";
+    }
+}
+
+bool ReadValues(std::istringstream& in, DemoCommand& c)
+{
+    if (c.mShort && c.mId == DEMO_SHORT_MOUSE_BUTTON) {
+        std::string state;
+        if (!(in >> state >> c.mB) || (state != "down" && state != "up"))
+            return false;
+        c.mA = state == "down";
+        return true;
+    }
+    if (c.mShort)
+        return static_cast<bool>(in >> c.mA >> c.mB);
+    switch (c.mId) {
+    case DEMO_MOUSE_TO:
+    case DEMO_DISPLAY:
+        return static_cast<bool>(in >> c.mA >> c.mB);
+    case DEMO_ACTIVATE:
+    case DEMO_MINIMIZE:
+    case DEMO_KEY_DOWN:
+    case DEMO_KEY_UP:
+    case DEMO_WHEEL:
+    case DEMO_REGISTRY_WRITE:
+        return static_cast<bool>(in >> c.mA);
+    case DEMO_CHAR: {
+        std::string narrow;
+        if (!(in >> c.mB))
+            return false;
+        c.mA = !(in >> narrow && narrow == "narrow");
+        return true;
+    }
+    case DEMO_REGISTRY_READ: {
+        std::string bytes;
+        if (!(in >> c.mA))
+            return false;
+        if (c.mA == 0)
+            return true;
+        return in >> c.mType >> bytes && FromHex(bytes, c.mBytes);
+    }
+    case DEMO_DATA_BLOCK: {
+        std::string bytes;
+        return in >> bytes && FromHex(bytes, c.mBytes);
+    }
+    default:
+        return true;
+    }
+}
+
+std::vector<uint8_t> ReadFile(const char* path, bool& ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Compile(const char* scriptPath, const char* outPath)
+{
+    std::ifstream script(scriptPath);
+    if (!script) {
+        std::fprintf(stderr, "cannot read %s\n", scriptPath);
+        return 1;
+    }
+    DemoFileContents contents;
+    contents.mVersionText = "1.02";
+    Buffer stream;
+    int32_t last = 0;
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::string first;
+        if (!(in >> first))
+            continue;
+        bool ok = true;
+        if (first == "version") {
+            ok = static_cast<bool>(in >> contents.mVersion);
+        } else if (first == "seed") {
+            ok = static_cast<bool>(in >> contents.mSeed);
+        } else if (first == "product") {
+            std::getline(in >> std::ws, contents.mVersionText);
+        } else if (first == "total") {
+            ok = static_cast<bool>(in >> contents.mTotalUpdates);
+        } else if (first == "marker") {
+            DemoMarker marker;
+            ok = static_cast<bool>(in >> marker.mUpdateCount);
+            std::getline(in >> std::ws, marker.mName);
+            contents.mMarkers.push_back(marker);
+        } else {
+            char* end = nullptr;
+            long update = std::strtol(first.c_str(), &end, 10);
+            std::string name;
+            DemoCommand command;
+            ok = *end == '\0' && update >= last && in >> name &&
+                 DemoCommandFromName(name, command.mShort, command.mId) && ReadValues(in, command);
+            if (ok) {
+                WriteDemoCommandHeader(stream, last, static_cast<int32_t>(update), command.mShort, command.mId);
+                WriteDemoCommandPayload(stream, command);
+                last = static_cast<int32_t>(update);
+            }
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s:%d: cannot read: %s\n", scriptPath, number, line.c_str());
+            return 1;
+        }
+    }
+    if (stream.Bytes())
+        contents.mCommands.assign(stream.Bytes(), stream.Bytes() + stream.ByteSize());
+    std::vector<uint8_t> bytes = BuildDemoFile(contents);
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out ? 0 : 1;
+}
+
+int Dump(const char* path)
+{
+    bool opened = false;
+    std::vector<uint8_t> bytes = ReadFile(path, opened);
+    if (!opened) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    DemoFileContents contents;
+    std::string error;
+    bool seedRead = false;
+    if (!ParseDemoFile(bytes, nullptr, contents, error, seedRead)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    std::printf("version %u\nseed %u\nproduct %s\ntotal %d\n", contents.mVersion, contents.mSeed,
+                contents.mVersionText.c_str(), contents.mTotalUpdates);
+    for (const DemoMarker& marker : contents.mMarkers)
+        std::printf("marker %d %s\n", marker.mUpdateCount, marker.mName.c_str());
+    Buffer stream;
+    stream.WriteBlock(contents.mCommands.data(), contents.mCommands.size());
+    int32_t update = 0;
+    DemoCommand command;
+    int32_t delta = 0;
+    while (ReadDemoCommandHeader(stream, delta, command.mShort, command.mId)) {
+        update += delta;
+        bool payload = command.mShort || !DemoLongIdHasNoPayload(command.mId);
+        command.mBytes.clear();
+        if (payload && !ReadDemoCommandPayload(stream, command)) {
+            std::printf("# the stream is cut in %s at update %d\n", DemoCommandName(command.mShort, command.mId).c_str(),
+                        update);
+            return 0;
+        }
+        if (!command.mShort && command.mId == DEMO_FILLER)
+            continue;
+        std::printf("%d %s%s\n", update, DemoCommandName(command.mShort, command.mId).c_str(), Values(command).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "compile")
+        return Compile(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "dump")
+        return Dump(argv[2]);
+    std::fprintf(stderr, "usage: pavo_democ compile <script> <file.dmo> | dump <file.dmo>\n");
+    return 2;
+}
