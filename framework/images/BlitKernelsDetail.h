@@ -51,6 +51,19 @@ int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t 
 // alpha, result opaque), in whole groups of eight.
 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n);
 
+// The normal-mode rotation's colour: white draws the texels as they are; otherwise the weights
+// are scaled by a and the channels by r1, g1, b1 (each channel + 1).
+struct RotateTint
+{
+    bool white = true;
+    uint32_t a = 255, r1 = 256, g1 = 256, b1 = 256;
+};
+// The normal-mode bilinear rotation over one row of n destination pixels d, the first sampled at
+// 16.16 source position (u, v) of src (rows of pitch pixels) and each next one (du, dv) further:
+// whole groups of eight; returns how many pixels it drew. Only for processors with AVX2.
+int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v, int32_t du,
+                  int32_t dv, const RotateTint& tint);
+
 // Whether the processor runs the AVX2 forms of the fast kernels.
 bool Avx2Available();
 // For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).

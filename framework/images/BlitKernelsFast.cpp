@@ -857,6 +857,8 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
     const bool scaleWeights = normal && !white;
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
     const uint64_t* recip = Reciprocals();
+    const bool avx2 = normal && UseAvx2();
+    const Detail::RotateTint tint{white, c.a, c.r + 1, c.g + 1, c.b + 1};
 
     for (int r = 0; r < bounds.mHeight; ++r) {
         const int row = top + r;
@@ -877,7 +879,15 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
         uint32_t v =
             static_cast<uint32_t>(vs) + static_cast<uint32_t>(from - start) * static_cast<uint32_t>(dv);
         uint32_t* d = dst.Row(row) + left + from;
-        for (int n = to - from; n >= 0;
+        int n = to - from;
+        if (avx2) {
+            const int done = Detail::RotateRowAvx2(src.bits, src.pitch, d, n + 1, u, v, du, dv, tint);
+            n -= done;
+            d += done;
+            u += static_cast<uint32_t>(done) * static_cast<uint32_t>(du);
+            v += static_cast<uint32_t>(done) * static_cast<uint32_t>(dv);
+        }
+        for (; n >= 0;
              --n, ++d, u += static_cast<uint32_t>(du), v += static_cast<uint32_t>(dv)) {
             const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
             const uint32_t* s1 = s0 + src.pitch;
@@ -905,10 +915,12 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
             const __m128i x1 = _mm_unpacklo_epi16(t1, _mm_srli_si128(t1, 8));
             const __m128i w0 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a00 | a01 << 16)), 0);
             const __m128i w1 = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(a10 | a11 << 16)), 0);
-            alignas(16) uint32_t sum[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(sum),
-                            _mm_add_epi32(_mm_madd_epi16(x0, w0), _mm_madd_epi16(x1, w1)));
-            const uint32_t sumB = sum[0], sumG = sum[1], sumR = sum[2];
+            // The three sums straight from the register: a store and three reloads would wait on
+            // store forwarding in this loop's critical path.
+            const __m128i sums = _mm_add_epi32(_mm_madd_epi16(x0, w0), _mm_madd_epi16(x1, w1));
+            const uint64_t bg = static_cast<uint64_t>(_mm_cvtsi128_si64(sums));
+            const uint32_t sumB = static_cast<uint32_t>(bg), sumG = static_cast<uint32_t>(bg >> 32);
+            const uint32_t sumR = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
             if (normal) {
                 uint32_t sr, sg, sb;
                 if (white) {

@@ -157,6 +157,17 @@ PAVO_AVX2 int ColorizeRows(const uint32_t* s, uint32_t* d, int n, uint32_t krb32
 PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
     int i = 0;
+    // Sixteen pixels (one cache line of each buffer) per step with a hint 2 KB ahead: the blend is
+    // bound by memory as much as by arithmetic.
+    for (; i + 16 <= n; i += 16) {
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(s + i) + 2048), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d + i) + 2048), _MM_HINT_T0);
+        const __m256i s0 = Load8(s + i), s1 = Load8(s + i + 8);
+        if (!AllTransparent8(s0))
+            Store8(d + i, OverEight(s0, Load8(d + i)));
+        if (!AllTransparent8(s1))
+            Store8(d + i + 8, OverEight(s1, Load8(d + i + 8)));
+    }
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = Load8(s + i);
         if (!AllTransparent8(sv))

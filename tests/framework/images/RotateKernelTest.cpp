@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlitTestUtil.h"
+#include "framework/images/BlitKernelsDetail.h"
 
 using namespace Pavo;
 using namespace Pavo::Blit;
@@ -179,13 +180,45 @@ TEST(RotateKernel, FastMatchesReference)
         const float x = pos(rng), y = pos(rng), cx = float(rng() % 12), cy = float(rng() % 12);
         const Rect clip(int(rng() % 6), int(rng() % 6), 30 + int(rng() % 5), 30 + int(rng() % 5));
         const int mode = trial % 3 == 2 ? 1 : 0;
-        Canvas a = dst, b = dst;
+        Canvas a = dst;
         BlitRotatedRef(a.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, col, mode, angle, cx, cy,
                        StandardSaturationTable());
-        BlitRotated(b.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, col, mode, angle, cx, cy,
-                    StandardSaturationTable());
-        ASSERT_EQ(a.px, b.px) << "trial " << trial;
+        for (bool avx2 : {false, true}) {
+            Canvas b = dst;
+            Detail::AllowAvx2(avx2);
+            BlitRotated(b.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, col, mode, angle, cx, cy,
+                        StandardSaturationTable());
+            Detail::AllowAvx2(true);
+            ASSERT_EQ(a.px, b.px) << "trial " << trial << " avx2 " << avx2;
+        }
     }
+}
+
+// Long rows (many groups of eight) over a destination of every alpha, at angles that walk the
+// source in every direction, plain and tinted: the wide form against the reference.
+TEST(RotateKernel, WideRowsMatchTheReference)
+{
+    std::mt19937 rng(77);
+    const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
+    const double angles[] = {0.26, -0.26, 1.9, -2.8, 3.1};
+    const Rgba colours[] = {kWhite, Rgba(200, 90, 255, 160), Rgba(255, 255, 255, 1)};
+    int trial = 0;
+    for (AlphaKind kind : kinds)
+        for (double angle : angles)
+            for (const Rgba& col : colours) {
+                Canvas src(97, 61);
+                FillRandom(src, rng, kind);
+                Canvas dst(160, 160, 1);
+                FillRandom(dst, rng, trial % 2 ? AlphaKind::Mixed : AlphaKind::Noise);
+                Canvas a = dst, b = dst;
+                BlitRotatedRef(a.T(), src.S(), Rect(0, 0, 97, 61), 30.5f, 45.25f, Rect(0, 0, 160, 160), col, 0,
+                               angle, 48, 30, StandardSaturationTable());
+                BlitRotated(b.T(), src.S(), Rect(0, 0, 97, 61), 30.5f, 45.25f, Rect(0, 0, 160, 160), col, 0,
+                            angle, 48, 30, StandardSaturationTable());
+                ASSERT_EQ(a.px, b.px) << "trial " << trial;
+                ASSERT_TRUE(b.GuardIntact());
+                ++trial;
+            }
 }
 
 // pixman samples a destination pixel centre (X + 0.5) through the inverse transform and puts
