@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -102,15 +103,48 @@ UINT NumberOf(const std::wstring& name)
     return 0;
 }
 
-bool FillAddress(const std::string& path, sockaddr_un* address)
+// The address of a socket file. A path too long for sun_path (a deep runtime folder) is reached
+// through an open handle of its folder, /proc/self/fd/N/name, which lives as long as this.
+class SocketAddress
 {
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+public:
+    explicit SocketAddress(const std::string& path)
+    {
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        if (path.size() < sizeof address_.sun_path) {
+            std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+            ok_ = true;
+            return;
+        }
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return;
+        folder_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ < 0)
+            return;
+        const std::string via = "/proc/self/fd/" + std::to_string(folder_) + path.substr(slash);
+        if (via.size() >= sizeof address_.sun_path)
+            return;
+        std::memcpy(address_.sun_path, via.c_str(), via.size() + 1);
+        ok_ = true;
+    }
+    ~SocketAddress()
+    {
+        if (folder_ >= 0)
+            ::close(folder_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool Ok() const { return ok_; }
+    sockaddr* Get() { return reinterpret_cast<sockaddr*>(&address_); }
+
+private:
+    sockaddr_un address_;
+    int folder_ = -1;
+    bool ok_ = false;
+};
 
 void SetTimeouts(int fd)
 {
@@ -197,14 +231,14 @@ bool IsPeerSocketName(const char* name)
 // Writes the record to one peer; false when nobody listens there any more.
 bool SendTo(const std::string& path, const std::string& record)
 {
-    sockaddr_un address;
-    if (!FillAddress(path, &address))
+    SocketAddress address(path);
+    if (!address.Ok())
         return true;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return true;
     SetTimeouts(fd);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, address.Get(), sizeof(sockaddr_un)) != 0) {
         const bool gone = errno == ECONNREFUSED || errno == ENOENT;
         ::close(fd);
         return !gone;
@@ -233,15 +267,15 @@ void StartBroadcastListener()
         if (folder.empty())
             return;
         const std::string path = folder + "/" + kSocketPrefix + std::to_string(::getpid()) + kSocketSuffix;
-        sockaddr_un address;
-        if (!FillAddress(path, &address))
+        SocketAddress address(path);
+        if (!address.Ok())
             return;
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return;
         ::unlink(path.c_str()); // left by an earlier process that had this number
         const mode_t old = ::umask(077);
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool bound = ::bind(fd, address.Get(), sizeof(sockaddr_un)) == 0;
         ::umask(old);
         if (!bound || ::listen(fd, 16) != 0) {
             ::close(fd);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -24,7 +25,12 @@ namespace {
 class Peer
 {
 public:
-    Peer(const TempDir& dir, const std::string& name, std::vector<std::string> args) : out_(dir / (name + ".out"))
+    Peer(const TempDir& dir, const std::string& name, std::vector<std::string> args)
+        : Peer(dir.Path(), name, std::move(args))
+    {
+    }
+    Peer(const std::string& folder, const std::string& name, std::vector<std::string> args)
+        : out_(folder + "/" + name + ".out")
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -32,8 +38,8 @@ public:
             if (v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("PAVO_TRACE=", 0) != 0)
                 env.push_back(v);
         }
-        env.push_back("XDG_RUNTIME_DIR=" + dir.Path());
-        env.push_back("PAVO_TRACE=" + dir / (name + ".trace"));
+        env.push_back("XDG_RUNTIME_DIR=" + folder);
+        env.push_back("PAVO_TRACE=" + folder + "/" + name + ".trace");
         env.push_back("PAVO_HEADLESS=1");
         args.insert(args.begin(), PAVO_WIN32_PEER);
         std::vector<char*> argv, envp;
@@ -104,21 +110,30 @@ std::string Read(const std::string& path)
 TEST(SingleInstance, TheSecondInstanceBroadcastsAndTheFirstGetsItUnderItsOwnNumber)
 {
     TempDir dir;
-    // The first instance registered two other messages before, so its number is 0xC002 while
-    // the second instance's is 0xC000: the name travels, not the number.
-    Peer first(dir, "first", {"first", dir / "ready", "LanternmoorNotify", dir / "stop", "2"});
-    ASSERT_GT(first.Pid(), 0);
-    ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
-    Peer second(dir, "second", {"second", "LanternmoorNotify"});
-    int status = second.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0); // it found the mutex taken
-    status = first.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(first.Output(), "received 0xc002 wParam=5 lParam=7\n");
-    EXPECT_NE(Read(dir / "first.trace").find("broadcast received \"LanternmoorNotify\" wParam=0x5 lParam=0x7"),
-              std::string::npos);
+    // A runtime folder deeper than a socket address holds (a build tree far down a checkout)
+    // must carry the message as well as a short one.
+    const std::string deep = dir / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    for (const std::string& folder : {dir.Path(), deep}) {
+        SCOPED_TRACE(folder.size());
+        // The first instance registered two other messages before, so its number is 0xC002 while
+        // the second instance's is 0xC000: the name travels, not the number.
+        Peer first(folder, "first", {"first", folder + "/ready", "LanternmoorNotify", folder + "/stop", "2"});
+        ASSERT_GT(first.Pid(), 0);
+        ASSERT_TRUE(Eventually([&] { return Exists(folder + "/ready"); }));
+        Peer second(folder, "second", {"second", "LanternmoorNotify"});
+        int status = second.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0); // it found the mutex taken
+        // Bounded, so a message that never arrives fails here instead of hanging the run.
+        ASSERT_TRUE(Eventually([&] { return first.Output().find("received") != std::string::npos; }));
+        status = first.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(first.Output(), "received 0xc002 wParam=5 lParam=7\n");
+        EXPECT_NE(Read(folder + "/first.trace").find("broadcast received \"LanternmoorNotify\" wParam=0x5 lParam=0x7"),
+                  std::string::npos);
+    }
 }
 
 TEST(SingleInstance, AnotherUsersPeerAndAnUnregisteredNameAreNotDelivered)
