@@ -3,6 +3,7 @@
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/StrUtil.h"
 #include "framework/audio/BassMusicInterface.h"
+#include "framework/audio/FModMusicInterface.h"
 #include "framework/images/Image.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
@@ -178,6 +179,8 @@ MusicInterface* PavoAppBase::CreateMusicInterface(HWND window)
 {
     if (mSilentAudio)
         return new MusicInterface();
+    if (mUseSecondMusicBackEnd)
+        return new FModMusicInterface();
     return new BassMusicInterface(window);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/audio/DSoundInstance.h"
-#include "framework/audio/FmodCalls.h"
+#include "framework/audio/FmodInstance.h"
 #include "framework/audio/WaveOutVolume.h"
 #include "platform/win32/WinModule.h"
 #include "platform/win32/WinTime.h"
@@ -35,7 +35,7 @@ DSoundManager::DSoundManager(HWND window, bool useFmod) : mUseFmod(useFmod)
         return;
     }
     if (mUseFmod) {
-        mFmod = AcquireFmodCalls();
+        mFmod = AcquireFmodInstance();
         if (mFmod) {
             mFmod->SetHWND(window);
             mFmod->SetBufferSize(200);
@@ -71,7 +71,7 @@ DSoundManager::~DSoundManager()
         mDirectSound = nullptr;
     }
     if (mFmod)
-        ReleaseFmodCalls();
+        ReleaseFmodInstance();
 }
 
 bool DSoundManager::IsInitialized()

@@ -11,7 +11,7 @@
 
 namespace Pavo {
 
-struct FmodCalls;
+struct FMOD_INSTANCE;
 
 class DSoundManager : public SoundManager
 {
@@ -49,7 +49,7 @@ public:
     IDirectSoundBuffer* GetPrimaryBuffer() const { return mPrimaryBuffer; }
     double GetMasterVolume() const { return mMasterVolume; }
     bool UsesFmod() const { return mUseFmod; }
-    const FmodCalls* GetFmod() const { return mFmod; }
+    FMOD_INSTANCE* GetFmod() const { return mFmod; }
     IDirectSoundBuffer* GetSoundBuffer(int id) const { return ValidId(id) ? mSlots[id].buffer : nullptr; }
     const std::string& GetSoundFileName(int id) const;
     int32_t GetSoundDataSize(int id) const { return ValidId(id) ? mSlots[id].dataSize : 0; }
@@ -83,7 +83,7 @@ private:
     IDirectSoundBuffer* mPrimaryBuffer = nullptr;
     IDirectSound* mDirectSound = nullptr;
     bool mUseFmod;
-    const FmodCalls* mFmod = nullptr;
+    FMOD_INSTANCE* mFmod = nullptr;
     double mMasterVolume = 1.0;
     uint32_t mLastPurgeTime = 0;
     SoundInstance* mInstances[kInstances] = {};

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "framework/audio/DSoundManager.h"
-#include "framework/audio/FmodCalls.h"
+#include "framework/audio/FmodInstance.h"
 #include "framework/audio/SoundFileUtil.h"
 #include "framework/audio/SoundLoaders.h"
 
@@ -9,7 +9,7 @@ namespace Pavo {
 
 bool LoadMp3Sound(const char* fileName, DSoundManager* manager, int id)
 {
-    const FmodCalls* fmod = manager->GetFmod();
+    FMOD_INSTANCE* fmod = manager->GetFmod();
     if (!fmod)
         return false;
     FSOUND_SAMPLE* sample = fmod->Sample_Load(-1, fileName, 0, 0, 0);

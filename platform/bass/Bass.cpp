@@ -1,7 +1,5 @@
 #include "platform/bass/Bass.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,7 +8,6 @@
 #include "platform/bass/MusicDecoder.h"
 #include "platform/dsound/Mixer.h"
 #include "platform/win32/WinDebug.h"
-#include "platform/win32/PathResolver.h"
 #include "platform/win32/WinModule.h"
 
 using Pavo::Audio::Mixer;
@@ -268,10 +265,9 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         return MakeStream(std::vector<uint8_t>(start, start + length));
     }
     // Names as the program passes them: backslashes, any letter case.
-    std::ifstream in(Pavo::Platform::ResolveAnsiPath(static_cast<const char*>(file)), std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> image;
+    if (!Pavo::Audio::ReadMusicFile(static_cast<const char*>(file), image))
         return Fail<HSTREAM>(BASS_ERROR_FILEOPEN);
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (offset >= image.size())
         return Fail<HSTREAM>(BASS_ERROR_FILEFORM);
     size_t end = length == 0 ? image.size() : static_cast<size_t>(std::min<QWORD>(image.size(), offset + length));

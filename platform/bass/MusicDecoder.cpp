@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <tremor/ivorbisfile.h>
 
 #include "platform/dsound/RiffWave.h"
+#include "platform/win32/PathResolver.h"
 
 namespace Pavo::Audio {
 
@@ -94,6 +98,24 @@ bool DecodeMusicImage(const uint8_t* image, size_t size, PcmData& out)
     if (size >= 4 && std::memcmp(image, "RIFF", 4) == 0)
         return ParsePcmWave(image, size, out);
     return false;
+}
+
+bool ReadMusicFile(const char* name, std::vector<uint8_t>& out)
+{
+    std::string path = Platform::ResolveAnsiPath(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxMusicBytes)
+        return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 } // namespace Pavo::Audio

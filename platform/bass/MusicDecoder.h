@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/dsound/PcmVoice.h"
 
@@ -15,5 +16,9 @@ constexpr size_t kMaxMusicBytes = 128u << 20;
 bool DecodeOggImage(const uint8_t* image, size_t size, PcmData& out);
 // Ogg or WAV, told apart by their leading bytes.
 bool DecodeMusicImage(const uint8_t* image, size_t size, PcmData& out);
+
+// The bytes of a file named the Windows way (any letter case); false for anything that is not a
+// readable regular file.
+bool ReadMusicFile(const char* name, std::vector<uint8_t>& out);
 
 } // namespace Pavo::Audio

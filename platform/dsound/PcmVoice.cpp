@@ -53,6 +53,12 @@ void PcmVoice::SetPosition(uint32_t frame)
     mPos = static_cast<uint64_t>(frame < frames ? frame : frames) << 32;
 }
 
+void PcmVoice::SetLoopStart(uint32_t frame)
+{
+    uint32_t frames = mData->Frames();
+    mLoopStart = frame < frames ? frame : 0;
+}
+
 void PcmVoice::SetFrequency(uint32_t hz)
 {
     mFrequency = hz;
@@ -91,6 +97,8 @@ void PcmVoice::Advance(int32_t* mix, uint32_t frames)
 {
     const uint32_t length = mData->Frames();
     const uint64_t end = static_cast<uint64_t>(length) << 32;
+    const uint32_t loopFrame = mLoopStart < length ? mLoopStart : 0;
+    const uint64_t loopStart = static_cast<uint64_t>(loopFrame) << 32;
     while (frames > 0 && mPlaying) {
         if (length == 0 || mStep == 0) {
             mPlaying = false;
@@ -98,7 +106,7 @@ void PcmVoice::Advance(int32_t* mix, uint32_t frames)
         }
         if (mPos >= end) {
             if (mLooping) {
-                mPos %= end;
+                mPos = loopStart + (mPos - end) % (end - loopStart);
             } else {
                 mPlaying = false;
                 mPos = 0;
@@ -110,7 +118,9 @@ void PcmVoice::Advance(int32_t* mix, uint32_t frames)
         if (!mix && mLooping) {
             // Nobody listens: a loop lands where stepping through every frame would.
             unsigned __int128 moved = static_cast<unsigned __int128>(mStep) * frames + mPos;
-            mPos = static_cast<uint64_t>(moved % end);
+            if (moved >= end)
+                moved = loopStart + (moved - end) % (end - loopStart);
+            mPos = static_cast<uint64_t>(moved);
             frames = 0;
             break;
         }
@@ -126,7 +136,7 @@ void PcmVoice::Advance(int32_t* mix, uint32_t frames)
                     int64_t s = s0;
                     if (frac) {
                         // Past the last frame a loop continues at its start; a one-shot is silent.
-                        int64_t s1 = next < length ? Sample(next, c) : mLooping ? Sample(0, c) : 0;
+                        int64_t s1 = next < length ? Sample(next, c) : mLooping ? Sample(loopFrame, c) : 0;
                         s = s0 + (((s1 - s0) * frac) >> 16);
                     }
                     mix[2 * i + c] += static_cast<int32_t>((s * mGain[c] + 32768) >> 16);

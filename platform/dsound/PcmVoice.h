@@ -51,6 +51,10 @@ public:
     uint32_t Position() const { return static_cast<uint32_t>(mPos >> 32); }
     void SetPosition(uint32_t frame);
 
+    // Where a loop starts again (frame, 0 by default): frames before it play only once.
+    void SetLoopStart(uint32_t frame);
+    uint32_t LoopStart() const { return mLoopStart; }
+
     void SetFrequency(uint32_t hz);
     uint32_t Frequency() const { return mFrequency; }
 
@@ -70,6 +74,7 @@ private:
     uint64_t mPos = 0; // 32.32 source frames
     uint64_t mStep = 1ull << 32;
     uint32_t mFrequency;
+    uint32_t mLoopStart = 0;
     uint32_t mGain[2] = {65536, 65536};
     bool mPlaying = false;
     bool mLooping = false;

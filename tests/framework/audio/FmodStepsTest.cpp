@@ -1,12 +1,13 @@
 // The use-fmod steps: the library's set-up and close, and the MP3 loader.  fmod.dll is an outside
-// library; this test puts a small one of its own into the module table, holding a decoded sample.
+// library; this test replaces the calls under test in the module table by a small fake holding a
+// decoded sample.
 #include "tests/framework/audio/AudioTestUtil.h"
 
 #include <unistd.h>
 
 #include <fstream>
 
-#include "framework/audio/FmodCalls.h"
+#include "framework/audio/FmodInstance.h"
 #include "platform/win32/WinModule.h"
 
 using namespace Pavo;
@@ -83,8 +84,10 @@ void SampleFree(FSOUND_SAMPLE*)
     ++g_fmod.freed;
 }
 
+// The library's own exports first, then the calls under test replaced by the fake's.
 void RegisterFakeFmod()
 {
+    Pavo::RegisterFmodModule();
     PavoRegisterModule("fmod.dll", {{"_FSOUND_SetHWND@4", SetHWND},
                                     {"_FSOUND_SetBufferSize@4", SetBufferSize},
                                     {"_FSOUND_Init@12", Init},
@@ -96,6 +99,22 @@ void RegisterFakeFmod()
                                     {"_FSOUND_Sample_Lock@28", SampleLock},
                                     {"_FSOUND_Sample_Unlock@20", SampleUnlock},
                                     {"_FSOUND_Sample_Free@4", SampleFree}});
+}
+
+// The library's own calls again, for the tests after these.
+void RestoreFmod()
+{
+    PavoRegisterModule("fmod.dll", {{"_FSOUND_SetHWND@4", FSOUND_SetHWND},
+                                    {"_FSOUND_SetBufferSize@4", FSOUND_SetBufferSize},
+                                    {"_FSOUND_Init@12", FSOUND_Init},
+                                    {"_FSOUND_Close@0", FSOUND_Close},
+                                    {"_FSOUND_Sample_Load@16", FSOUND_Sample_Load},
+                                    {"_FSOUND_Sample_GetMode@4", FSOUND_Sample_GetMode},
+                                    {"_FSOUND_Sample_GetDefaults@20", FSOUND_Sample_GetDefaults},
+                                    {"_FSOUND_Sample_GetLength@4", FSOUND_Sample_GetLength},
+                                    {"_FSOUND_Sample_Lock@28", FSOUND_Sample_Lock},
+                                    {"_FSOUND_Sample_Unlock@20", FSOUND_Sample_Unlock},
+                                    {"_FSOUND_Sample_Free@4", FSOUND_Sample_Free}});
 }
 
 } // namespace
@@ -111,6 +130,11 @@ protected:
         for (int i = 0; i < 4000; ++i)
             g_fmod.data.push_back(static_cast<uint8_t>(i * 7));
         std::ofstream(dir.File("song.mp3")) << "an mp3 file";
+    }
+    void TearDown() override
+    {
+        RestoreFmod();
+        AudioTest::TearDown();
     }
 };
 

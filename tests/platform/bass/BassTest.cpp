@@ -277,6 +277,9 @@ TEST_F(BassTest, WhatIsNotDecodedIsRefused)
     EXPECT_EQ(BASS_StreamCreateFile(FALSE, mp3.c_str(), 0, 0, 0), 0u);
     EXPECT_EQ(BASS_StreamCreateFile(FALSE, dir.File("missing.ogg").c_str(), 0, 0, 0), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    std::filesystem::create_directories(dir.File("folder.ogg"));
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, dir.File("folder.ogg").c_str(), 0, 0, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
     // Tracker modules: no handle in either calling form.
     EXPECT_EQ(BASS_MusicLoad(TRUE, good.data(), 0, static_cast<DWORD>(good.size()), 0x204, 0), 0u);
     EXPECT_EQ(BASS_MusicLoad(TRUE, good.data(), 0, static_cast<DWORD>(good.size()), 4, 0), 0u);
