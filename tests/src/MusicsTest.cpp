@@ -120,6 +120,15 @@ TEST_F(MusicsTest, SongsLoadByPositionAndFailuresKeepTheirIds)
     EXPECT_EQ(&table.FindPlaylist("MENU"), &table.playlists["menu"]);
     EXPECT_EQ(&table.FindPlaylist("nope"), &table.defaultPlaylist);
     EXPECT_EQ(&table.FindPlaylist(""), &table.defaultPlaylist);
+
+    // A song that failed plays silence: the next update moves on.
+    table.playlists["menu"].songIds = {1, 2};
+    table.playlists["menu"].songIds.push_back(0);
+    table.SwitchPlaylist("menu");
+    EXPECT_EQ(table.currentSong, 1);
+    table.AdvanceWhenSongEnds();
+    EXPECT_EQ(table.currentSong, 2);
+    EXPECT_TRUE(Music().IsSongPlaying(2));
 }
 
 TEST_F(MusicsTest, SwitchingFadesTheOldSongOutAndTheNewOneIn)
