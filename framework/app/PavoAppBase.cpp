@@ -90,6 +90,7 @@ PavoAppBase::~PavoAppBase()
     // Its records hold shared images: it goes before the shared images do.
     delete mResourceManager;
     mResourceManager = nullptr;
+    mOverlays.Release();
     ReleaseWindowsAndDevices();
 
     {

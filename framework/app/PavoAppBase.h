@@ -9,6 +9,7 @@
 
 #include "framework/app/CritSect.h"
 #include "framework/app/DemoFile.h"
+#include "framework/app/DeveloperTools.h"
 #include "framework/app/ScreenRatio.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
@@ -266,6 +267,20 @@ public:
     virtual void OnCloseRequested();
     // The system cursor of a cursor index (null for the indices that show none).
     HCURSOR SystemCursorOf(int32_t index) const;
+
+    // ---- Developer tools: keys, boxes, overlays, screenshots, image dump ----
+    virtual void ShowVideoStats();
+    // The next "imageN.png" in the user data folder's "_screenshots"; nothing is overwritten.
+    virtual void TakeScreenshot();
+    // Every registered image with its buffers into "_dump", listed in "imagelist.html".
+    virtual void DumpImages();
+    void DrawFrameRateOverlay();
+    void DrawMousePositionOverlay(int32_t x, int32_t y);
+    void DrawDemoTimeOverlay();
+    // The draw step's two calls: the overlay texts before the widgets draw, the images after.
+    void PrepareDeveloperOverlays();
+    void BlitDeveloperOverlays();
+    DeveloperOverlays mOverlays;
 
     // ---- Main window and screen modes ----
     virtual void CreateMainWindow();

@@ -309,6 +309,7 @@ bool PavoAppBase::DrawDirtyStuff()
         Redraw(nullptr);
         return false;
     }
+    PrepareDeveloperOverlays();
     if (TimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
         mLastScreenSaverCheck = stepStart;
         IdleScreenSaverCheck(stepStart);
@@ -336,6 +337,7 @@ bool PavoAppBase::DrawDirtyStuff()
     ++mDrawCount;
     mLastDrawWasEmpty = false;
     mDrawTime += TimeDiff(now, stepStart);
+    BlitDeveloperOverlays();
     if (mWaitForVSync && mIsWindowed && mDDInterface) {
         int32_t period = mDDInterface->mMillisecondsPerFrame;
         int32_t wait = period - TimeDiff(timeGetTime(), mLastDrawTime);

@@ -522,10 +522,6 @@ bool PavoAppBase::CanRestoreWindow()
 
 void PavoAppBase::OnAppFocusGained() {}
 void PavoAppBase::OnAppFocusLost() {}
-bool PavoAppBase::OnDeveloperKey(int32_t)
-{
-    return false;
-}
 bool PavoAppBase::OnDeveloperKeyAsync(int32_t, bool, bool)
 {
     return false;

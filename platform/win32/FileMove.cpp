@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -33,17 +34,20 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     }
     std::string from = ResolveAnsiPath(existing);
     std::string to = ResolveAnsiPath(target);
-    struct stat st;
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && ::lstat(to.c_str(), &st) == 0) {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-    }
     if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncPath(from, O_RDONLY)) {
         SetErrorForPath(errno, from);
         return FALSE;
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        SetErrorForPath(errno, to);
+    // Without replacing, an existing target (under any case, as the resolver finds it) is never
+    // touched, even when another process creates it at the same moment.
+    int moved = (flags & MOVEFILE_REPLACE_EXISTING)
+                    ? ::rename(from.c_str(), to.c_str())
+                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (moved != 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_ALREADY_EXISTS);
+        else
+            SetErrorForPath(errno, to);
         return FALSE;
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {

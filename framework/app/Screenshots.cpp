@@ -1,0 +1,108 @@
+// Screenshots: the screen image as "imageN.png" in the user data folder's "_screenshots".
+#include "framework/app/PavoAppBase.h"
+
+#include "framework/app/AnsiText.h"
+#include "framework/app/StrUtil.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/images/DDImage.h"
+#include "framework/resources/ImageLib.h"
+#include "platform/win32/Win32.h"
+
+#include <climits>
+#include <cstring>
+
+namespace Pavo {
+
+namespace {
+
+// Tries this many numbers past the highest before giving up (names taken under another case).
+constexpr int32_t kNumberAttempts = 1000;
+
+// "image" + decimal N + ".png", exactly; N within an int.
+bool ReadScreenshotNumber(const char* name, int32_t& number)
+{
+    if (std::strncmp(name, "image", 5) != 0)
+        return false;
+    const char* p = name + 5;
+    int64_t value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return false;
+    }
+    if (digits == 0 || std::strcmp(p, ".png") != 0)
+        return false;
+    number = static_cast<int32_t>(value);
+    return true;
+}
+
+// The screen's pixels as opaque ARGB, read through a temporary image over its surface.
+bool ReadScreenPixels(DDInterface& display, ImageLib::Image& out)
+{
+    DDImage* screen = display.mScreenImage;
+    if (!screen->mSurface)
+        return false;
+    DDImage reader(&display);
+    reader.SetSurface(screen->mSurface);
+    const uint32_t* pixels = reader.GetPixels();
+    bool ok = pixels != nullptr && reader.mWidth == out.mWidth && reader.mHeight == out.mHeight && out.mBits;
+    if (ok) {
+        const size_t count = static_cast<size_t>(out.mWidth) * static_cast<size_t>(out.mHeight);
+        for (size_t i = 0; i < count; ++i)
+            out.mBits[i] = pixels[i] | 0xFF000000u;
+    }
+    reader.SetSurface(nullptr);
+    return ok;
+}
+
+} // namespace
+
+int32_t NextScreenshotNumber(const std::string& folder)
+{
+    int32_t highest = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "*.png").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            int32_t number = 0;
+            if (ReadScreenshotNumber(entry.cFileName, number) && number > highest)
+                highest = number;
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    return highest == INT32_MAX ? -1 : highest + 1;
+}
+
+void PavoAppBase::TakeScreenshot()
+{
+    if (!mDDInterface || !mDDInterface->mScreenImage)
+        return;
+    std::string folder = WideToAnsiText(GetUserDataFolder()) + "_screenshots";
+    MakeDirectories(folder);
+    folder += "/";
+
+    DDImage* screen = mDDInterface->mScreenImage;
+    ImageLib::Image picture(screen->mWidth, screen->mHeight);
+    bool ok = false;
+    {
+        DisplayLock lock(this);
+        ok = ReadScreenPixels(*mDDInterface, picture);
+    }
+    // Written whole under a name of its own first, then given the first free number: a taken
+    // name is never overwritten, whatever its case.
+    const std::string temp = folder + "screenshot.tmp" + std::to_string(GetCurrentProcessId());
+    if (ok && ImageLib::SavePng(&picture, temp.c_str())) {
+        int32_t number = NextScreenshotNumber(folder);
+        for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {
+            std::string name = folder + "image" + std::to_string(number) + ".png";
+            if (MoveFileExA(temp.c_str(), name.c_str(), 0) || GetLastError() != ERROR_ALREADY_EXISTS ||
+                number == INT32_MAX)
+                break;
+        }
+    }
+    DeleteFileA(temp.c_str());
+    ResetFrameTiming();
+}
+
+} // namespace Pavo
