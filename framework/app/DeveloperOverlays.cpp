@@ -99,7 +99,7 @@ void PavoAppBase::DrawDemoTimeOverlay()
         return;
     o.mLastDemoTick = now;
     o.mDemoTickValid = true;
-    const int64_t updatesLeft = std::max<int64_t>(0, static_cast<int64_t>(o.mDemoEndUpdate) - mUpdateCount);
+    const int64_t updatesLeft = std::max<int64_t>(0, static_cast<int64_t>(mDemoTotalUpdates) - mUpdateCount);
     const int64_t seconds = updatesLeft * mFrameTime / 1000;
     DrawOverlayText(image, o.mDemoFont.get(),
                     FormatString("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),

@@ -35,10 +35,9 @@ struct DeveloperOverlays
     int64_t mMeasureStart = 0;
     int32_t mRate = 0;
     bool mResetRequested = false;
-    // Demo time: the tick of the last refresh, and the update the playing demo ends at.
+    // Demo time: the tick of its last refresh.
     uint32_t mLastDemoTick = 0;
     bool mDemoTickValid = false;
-    int32_t mDemoEndUpdate = 0;
 };
 
 // "1,234,567"; "0" for zero.

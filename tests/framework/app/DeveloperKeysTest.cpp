@@ -152,7 +152,7 @@ TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)
     // While a demo plays its time shows above the shared overlay.
     paintRed();
     app.mPlaying = true;
-    app.mOverlays.mDemoEndUpdate = 3600 * 100 + 61 * 100;
+    app.mDemoTotalUpdates = 3600 * 100 + 61 * 100;
     app.PrepareDeveloperOverlays();
     app.BlitDeveloperOverlays();
     ASSERT_NE(app.mOverlays.mDemoImage, nullptr);
