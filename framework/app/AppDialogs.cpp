@@ -10,12 +10,10 @@
 
 namespace Pavo {
 
-Dialog* PavoAppBase::CreateDialog(int32_t, bool, const std::wstring&, const std::wstring&, const std::wstring&,
-                                  int32_t)
+Dialog* PavoAppBase::CreateDialog(int32_t id, bool modal, const std::wstring& header, const std::wstring& lines,
+                                  const std::wstring& footer, int32_t buttonMode)
 {
-    // The framework's own dialog comes with its drawing and layout; an application that opens
-    // dialogs by id before then makes them itself by overriding this.
-    return nullptr;
+    return new Dialog(id, modal, header, lines, footer, buttonMode);
 }
 
 Dialog* PavoAppBase::ShowDialog(int32_t id, bool modal, const std::wstring& header, const std::wstring& lines,
@@ -115,17 +113,21 @@ void PavoAppBase::DeleteWidgetLater(WidgetContainer* widget)
 
 void PavoAppBase::SweepDeferredDeletes()
 {
-    // A destructor may queue more widgets; sweep until nothing at this depth is left.
+    // A destructor may queue more widgets; sweep until nothing deletable at this depth is left.
     for (;;) {
-        auto first = mDeferredDeletes.lower_bound({mLoopDepth, nullptr});
-        if (first == mDeferredDeletes.end())
-            return;
         std::vector<WidgetContainer*> doomed;
-        for (auto it = first; it != mDeferredDeletes.end(); ++it) {
-            doomed.push_back(it->second);
-            mDeferredDepth.erase(it->second);
+        for (auto it = mDeferredDeletes.lower_bound({mLoopDepth, nullptr}); it != mDeferredDeletes.end();) {
+            WidgetContainer* widget = it->second;
+            if (widget->mDeleteHolds > 0) {
+                ++it;
+                continue;
+            }
+            doomed.push_back(widget);
+            mDeferredDepth.erase(widget);
+            it = mDeferredDeletes.erase(it);
         }
-        mDeferredDeletes.erase(first, mDeferredDeletes.end());
+        if (doomed.empty())
+            return;
         for (WidgetContainer* widget : doomed)
             delete widget;
     }
@@ -144,9 +146,13 @@ void PavoAppBase::ReleaseDialogsAndWidgets()
     }
     mDialogList.clear();
     mDialogMap.clear();
-    // Queued widgets die with the application once no loop sweeps them any more.
+    // Queued widgets die with the application once no loop sweeps them any more, held or not.
     mLoopDepth = 0;
     SweepDeferredDeletes();
+    for (const auto& [depth, widget] : mDeferredDeletes)
+        delete widget;
+    mDeferredDeletes.clear();
+    mDeferredDepth.clear();
     delete mWidgetManager;
     mWidgetManager = nullptr;
 }

@@ -196,6 +196,8 @@ void PavoAppBase::SetCustomCursorsEnabled(bool enabled)
     ApplyCursorImage();
 }
 
+void PavoAppBase::PlayUiSound(int32_t) {}
+
 void PavoAppBase::ShutdownHook() {}
 
 } // namespace Pavo

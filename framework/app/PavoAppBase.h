@@ -120,7 +120,7 @@ public:
     virtual void OpenDialog(Dialog* dialog);
     virtual void OpenDialog(int32_t id, Dialog* dialog);
     virtual bool CloseDialog(Dialog* dialog);
-    virtual bool CloseDialog(int32_t id);
+    bool CloseDialog(int32_t id) override;
     virtual bool CloseDialog(int32_t id, bool removeFromWidgets, bool deleteDialog);
     virtual int32_t CountDialogs();
     virtual void ModalDialogOpened();
@@ -129,8 +129,9 @@ public:
     // ---- Deferred deletion ----
     // Queues a widget (already taken out of its parent) for deletion after the current update
     // step at this loop depth. An object queued again keeps the outer (lower) depth.
-    virtual void DeleteWidgetLater(WidgetContainer* widget);
-    // Deletes every queued widget whose depth is at least the current loop depth.
+    void DeleteWidgetLater(WidgetContainer* widget) override;
+    // Deletes every queued widget whose depth is at least the current loop depth, except those
+    // still held (mDeleteHolds), which stay queued for a later sweep.
     void SweepDeferredDeletes();
 
     // ---- Boxes and texts ----
@@ -215,6 +216,10 @@ public:
     WidgetManager* GetWidgetManager() override { return mWidgetManager; }
     // A display image once the display exists (snapshots then draw like the screen), else memory.
     Image* CreateBlankImage(int32_t width, int32_t height) override;
+    bool GetCustomCursorsEnabled() const override { return mCustomCursorsEnabled; }
+    // The framework has no interface sounds of its own; the game plays them from its sound table.
+    void PlayUiSound(int32_t sound) override;
+    DialogListener* GetDefaultDialogListener() override { return this; }
 
 
     // ---- Start-up and shutdown ----
@@ -240,7 +245,9 @@ public:
     // ---- Main loop and frame timing ----
     virtual void MainLoop();
     virtual bool RunLoopIteration();
-    virtual bool RunLoopStep(bool* updated = nullptr);
+    virtual bool RunLoopStep(bool* updated);
+    // One step for a wait inside a handler (WidgetHost).
+    bool RunLoopStep() override { return RunLoopStep(nullptr); }
     virtual bool Process(bool allowSleep = true);
     virtual bool DoUpdateFrames();
     virtual void UpdateTick();

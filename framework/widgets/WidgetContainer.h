@@ -47,6 +47,9 @@ public:
     int32_t mOverlayLevel = 0;
     // Lower priorities lie beneath higher ones among siblings.
     int32_t mPriority = 0;
+    // While above 0 the deferred deletion leaves the node queued: something further up the stack
+    // (a dialog's wait for its result) still reads it. The first sweep after it drops to 0 deletes it.
+    int32_t mDeleteHolds = 0;
 
     WidgetContainer() = default;
     WidgetContainer(const WidgetContainer&) = delete;

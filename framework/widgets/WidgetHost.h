@@ -1,15 +1,22 @@
 // What the widget library needs of the application that owns it: the cursor kind with the
-// application of the cursor image, and the application's widget manager (for nodes drawn or
-// updated without one). The application object implements this and installs it with SetWidgetHost;
-// DefaultWidgetHost is the working stand-in used before one exists (tools, tests).
+// application of the cursor image, the application's widget manager (for nodes drawn or updated
+// without one), interface sounds, one pass of the loop (for waits inside a handler), dialogs by
+// id, the deferred deletion and the custom-cursor setting. The application object implements this
+// and installs it with SetWidgetHost; DefaultWidgetHost is the working stand-in used before one
+// exists (tools, tests).
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <vector>
 
 namespace Pavo {
 
+class DialogListener;
 class Image;
+class Widget;
+class WidgetContainer;
 class WidgetManager;
 
 // Cursor kinds the application knows.
@@ -19,6 +26,13 @@ enum CursorKind : int32_t
     CURSOR_LINK = 1,
     CURSOR_DRAGGING = 2,
     CURSOR_TEXT = 3,
+};
+
+// Interface sounds the widgets ask for.
+enum UiSound : int32_t
+{
+    UI_SOUND_BUTTON_PRESS = 0,
+    UI_SOUND_BUTTON_ENTER = 1,
 };
 
 class WidgetHost
@@ -31,6 +45,8 @@ public:
     virtual int32_t GetCursorKind() const = 0;
     // Shows the cursor the current kind selects.
     virtual void ApplyCursorImage() = 0;
+    // Whether the application shows its own cursor images (the drawn cursor then needs no offset).
+    virtual bool GetCustomCursorsEnabled() const = 0;
 
     // The application's widget manager, or null before it exists.
     virtual WidgetManager* GetWidgetManager() = 0;
@@ -39,25 +55,65 @@ public:
     // snapshots); the caller owns it. This one is a memory image; the application makes a display
     // image.
     virtual Image* CreateBlankImage(int32_t width, int32_t height);
+
+    // An interface sound by number (UiSound); the game plays it through its sound table.
+    virtual void PlayUiSound(int32_t sound) = 0;
+    // One pass of the application's loop (input, updates, drawing); false when the loop is to end.
+    virtual bool RunLoopStep() = 0;
+    // Unregisters, removes and queues for deletion the dialog of that id; false when none is open.
+    virtual bool CloseDialog(int32_t dialogId) = 0;
+    // Queues a widget already taken out of its parent for deletion after the current update step.
+    virtual void DeleteWidgetLater(WidgetContainer* widget) = 0;
+    // The listener every new dialog reports to until its owner sets another.
+    virtual DialogListener* GetDefaultDialogListener() = 0;
 };
 
-// Records the cursor kind and every apply; the manager is whatever was set last.
+// Records the cursor kind, every apply, every interface sound and every dialog closed; the manager
+// is whatever was set last. Its loop step runs the next scripted input, the manager's update and
+// the deferred deletion, and says stop once the script is used up.
 class DefaultWidgetHost : public WidgetHost
 {
 public:
+    ~DefaultWidgetHost() override;
+
     void SetCursorKind(int32_t kind) override { mCursorKind = kind; }
     int32_t GetCursorKind() const override { return mCursorKind; }
     void ApplyCursorImage() override { mAppliedKinds.push_back(mCursorKind); }
+    bool GetCustomCursorsEnabled() const override { return mCustomCursors; }
     WidgetManager* GetWidgetManager() override { return mManager; }
+    void PlayUiSound(int32_t sound) override { mUiSounds.push_back(sound); }
+    bool RunLoopStep() override;
+    // Records the id; the dialog itself is the test's to remove.
+    bool CloseDialog(int32_t dialogId) override;
+    void DeleteWidgetLater(WidgetContainer* widget) override;
+    DialogListener* GetDefaultDialogListener() override { return mDialogListener; }
+
+    // Deletes the queued widgets that nothing holds.
+    void SweepDeferredDeletes();
 
     void SetWidgetManager(WidgetManager* manager) { mManager = manager; }
+    void SetCustomCursorsEnabled(bool enabled) { mCustomCursors = enabled; }
+    void SetDefaultDialogListener(DialogListener* listener) { mDialogListener = listener; }
+    // Each loop step runs the first of these and drops it.
+    void ScriptLoopSteps(std::vector<std::function<void()>> steps);
     // The kind in force at each ApplyCursorImage, oldest first.
     const std::vector<int32_t>& GetAppliedKinds() const { return mAppliedKinds; }
     void ClearAppliedKinds() { mAppliedKinds.clear(); }
+    const std::vector<int32_t>& GetUiSounds() const { return mUiSounds; }
+    const std::vector<int32_t>& GetClosedDialogs() const { return mClosedDialogs; }
+    int32_t GetLoopSteps() const { return mLoopSteps; }
+    const std::vector<WidgetContainer*>& GetDeferredDeletes() const { return mDeferredDeletes; }
 
 private:
     int32_t mCursorKind = CURSOR_DEFAULT;
+    bool mCustomCursors = true;
     std::vector<int32_t> mAppliedKinds;
+    std::vector<int32_t> mUiSounds;
+    std::vector<int32_t> mClosedDialogs;
+    std::deque<std::function<void()>> mScript;
+    int32_t mLoopSteps = 0;
+    std::vector<WidgetContainer*> mDeferredDeletes;
+    DialogListener* mDialogListener = nullptr;
     WidgetManager* mManager = nullptr;
 };
 
@@ -65,5 +121,8 @@ private:
 WidgetHost* GetWidgetHost();
 // Installs the application's host (null goes back to the default).
 void SetWidgetHost(WidgetHost* host);
+
+// Takes the widget out of its parent (when it has one) and hands it to the host's deferred deletion.
+void RemoveFromParentAndDelete(Widget* widget);
 
 } // namespace Pavo

@@ -143,7 +143,7 @@ TEST_F(ManagerInput, HiddenDisabledOrRemovedWidgetsLeaveAtOnce)
 
 TEST_F(ManagerInput, FindWidgetAtRules)
 {
-    auto* bottom = Make("bottom", &mManager, 0, 0, 50, 50);
+    Make("bottom", &mManager, 0, 0, 50, 50);
     auto* top = Make("top", &mManager, 0, 0, 50, 50);
     auto* child = Make("child", top, 10, 10, 10, 10);
     auto* half = new HalfWidget("half", &mLog);

@@ -265,8 +265,9 @@ TEST(WidgetDigits, DigitsAreCutFromTheStripCellByCell)
                               screen.GetPixelAt(left + x, 5 + y))
                         << "digit " << k << " at " << x << "," << y;
             }
-            if (c.spacing > 0)
+            if (c.spacing > 0) {
                 EXPECT_EQ(background, screen.GetPixelAt(left + cell, 5));
+            }
             left += cell + c.spacing;
         }
         EXPECT_EQ(background, screen.GetPixelAt(left - c.spacing, 5));
