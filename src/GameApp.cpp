@@ -1,6 +1,9 @@
 #include "src/GameApp.h"
 
+#include "framework/images/Image.h"
+#include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Process.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 
 namespace Pavo {
@@ -33,6 +36,12 @@ GameApp::~GameApp()
     // Tweens and other processes still running belong to the boards going away with the game.
     Process::DestroyAll();
     ReleaseGameAudio();
+    if (mWidgetManager && mWidgetManager->mTopWidget == mCursorWidget)
+        mWidgetManager->mTopWidget = nullptr;
+    delete mCursorWidget;
+    mCursorWidget = nullptr;
+    delete mEmptyCursorImage;
+    mEmptyCursorImage = nullptr;
     if (gGameApp == this)
         gGameApp = nullptr;
 }

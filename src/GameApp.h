@@ -34,6 +34,8 @@ public:
     void Init() override;
     // The game's loading: archives, the game ini, the process log, the resource groups.
     void InitHook() override;
+    // The drawn cursor as the widget manager's top widget, over a transparent 1 x 1 image.
+    void InstallCursorWidget();
     void ReadGameOptionsHook() override;
     // Reads "data\properties\resources.xml" into the resource manager; a failure ends the program.
     void ReadResourceManifest();

@@ -5,6 +5,7 @@
 #include "framework/app/Profiler.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundManager.h"
+#include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/CommonFiles.h"
 #include "framework/resources/DuplicateImages.h"
@@ -12,6 +13,7 @@
 #include "framework/resources/PakBuilder.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 #include "src/Musics.h"
@@ -74,7 +76,7 @@ void GameApp::InitHook()
     }
 
     LoadStartupSongs();
-    // (The cursor image and widget come here.)
+    InstallCursorWidget();
     mMusics = new Musics();
     // (The particle layer comes here.)
     LoadSoundsIni();
@@ -87,6 +89,16 @@ void GameApp::ReadResourceManifest()
 {
     if (!mResourceManager->ReadManifestFile("data\\properties\\resources.xml"))
         FatalResourceError(mResourceManager->GetErrorText());
+}
+
+void GameApp::InstallCursorWidget()
+{
+    // The game draws its own cursor over a transparent system cursor image.
+    MemoryImage* emptyCursor = NewImage();
+    emptyCursor->CreateBlank(1, 1);
+    mEmptyCursorImage = emptyCursor;
+    mCursorWidget = new CursorWidget();
+    mWidgetManager->mTopWidget = mCursorWidget;
 }
 
 void GameApp::ReadGameOptionsHook()

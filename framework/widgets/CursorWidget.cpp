@@ -50,7 +50,8 @@ void CursorWidget::Draw(Graphics& graphics)
     if (!manager->GetHost()->GetCustomCursorsEnabled())
         transform.Translate(kSystemCursorOffset, 0);
     transform.Translate(static_cast<float>(manager->mMouseX), static_cast<float>(manager->mMouseY));
-    graphics.DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), 0, 0, true);
+    graphics.DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), 0, 0,
+                                      true);
 }
 
 } // namespace Pavo

@@ -255,8 +255,8 @@ void Dialog::Draw(Graphics& graphics)
         graphics.mFont = mBodyFont;
         graphics.mColor = GetColorAt(DIALOG_COLOR_LINES);
         const int32_t bodyWidth = BodyWidth(mWidth);
-        WriteColoredWrappedText(graphics, Rect(mFrameLeft + mContentLeft + 2, y, bodyWidth, mHeight - y), mLines,
-                                BodyLineSpacing(), mLinesJustify);
+        WriteColoredWrappedText(graphics, Rect(mFrameLeft + mContentLeft + 2, y, bodyWidth, mHeight - y),
+                                mLines, BodyLineSpacing(), mLinesJustify);
         y += MeasureWrappedText(graphics, bodyWidth, mLines, BodyLineSpacing());
     }
 
@@ -287,10 +287,8 @@ void Dialog::OnMouseDrag(int32_t x, int32_t y)
         return;
     const int32_t screenWidth = mManager ? mManager->mWidth : 0;
     const int32_t screenHeight = mManager ? mManager->mHeight : 0;
-    const int32_t newX =
-        KeepWithin(mX + x - mDragX, -kDragOverhang, screenWidth - mWidth + kDragOverhang);
-    const int32_t newY =
-        KeepWithin(mY + y - mDragY, -kDragOverhang, screenHeight - mHeight + kDragOverhang);
+    const int32_t newX = KeepWithin(mX + x - mDragX, -kDragOverhang, screenWidth - mWidth + kDragOverhang);
+    const int32_t newY = KeepWithin(mY + y - mDragY, -kDragOverhang, screenHeight - mHeight + kDragOverhang);
     // Where the mouse now holds the dialog, so it follows again once the mouse comes back.
     mDragX = KeepWithin(x + mX - newX, kDragOverhang, mWidth - 9);
     mDragY = KeepWithin(y + mY - newY, kDragOverhang, mHeight - 9);

@@ -34,7 +34,8 @@ void FaderBoard::Update()
         return;
     const int32_t before = mFadeAlpha;
     mFadeTime += kFadeStep;
-    const double angle = static_cast<double>(mFadeTime) * (std::numbers::pi / 2) / static_cast<double>(kFadeHalf);
+    const double angle =
+        static_cast<double>(mFadeTime) * (std::numbers::pi / 2) / static_cast<double>(kFadeHalf);
     if (mFadeState == FADE_DARKENING) {
         if (mFadeTime < kFadeHalf) {
             mFadeAlpha = FadeAlpha(std::sin(angle));
@@ -66,7 +67,8 @@ void FaderBoard::Draw(Graphics& graphics)
 {
     if (mFadeAlpha == 0)
         return;
-    const Rect area(static_cast<int32_t>(graphics.mTransX), static_cast<int32_t>(graphics.mTransY), mWidth, mHeight);
+    const Rect area(static_cast<int32_t>(graphics.mTransX), static_cast<int32_t>(graphics.mTransY), mWidth,
+                    mHeight);
     const Rect visible = Rect::Intersect(area, graphics.mClipRect);
     graphics.mDestImage->FillRectangle(visible, Color(0, 0, 0, mFadeAlpha), graphics.mDrawMode);
 }

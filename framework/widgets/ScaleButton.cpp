@@ -58,7 +58,8 @@ void ScaleButton::Draw(Graphics& graphics)
     // Written straight into the table: a draw must not mark the button dirty again.
     const Color label = GetColorAt(BUTTON_COLOR_LABEL);
     const Color hilite = GetColorAt(BUTTON_COLOR_LABEL_HILITE);
-    mColorTable.resize(std::max<size_t>(mColorTable.size(), BUTTON_COLOR_LABEL_HILITE + 1), Color(0, 0, 0, 255));
+    mColorTable.resize(std::max<size_t>(mColorTable.size(), BUTTON_COLOR_LABEL_HILITE + 1),
+                       Color(0, 0, 0, 255));
     mColorTable[BUTTON_COLOR_LABEL] = Color::Modulate(label, mScaleColour);
     mColorTable[BUTTON_COLOR_LABEL_HILITE] = Color::Modulate(hilite, mScaleColour);
     TGameButton::Draw(graphics);
@@ -84,7 +85,8 @@ void ScaleButton::DrawStateImage(Graphics& graphics, Image* image, const Rect&, 
         transform.Scale(graphics.mScaleX, graphics.mScaleY);
         transform.Translate(dx, dy);
     }
-    graphics.DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), 0, 0, true);
+    graphics.DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), 0, 0,
+                                      true);
     graphics.RestoreState();
 }
 

@@ -59,7 +59,8 @@ bool DefaultWidgetHost::CloseDialog(int32_t dialogId)
 
 void DefaultWidgetHost::DeleteWidgetLater(WidgetContainer* widget)
 {
-    if (widget && std::find(mDeferredDeletes.begin(), mDeferredDeletes.end(), widget) == mDeferredDeletes.end())
+    if (widget &&
+        std::find(mDeferredDeletes.begin(), mDeferredDeletes.end(), widget) == mDeferredDeletes.end())
         mDeferredDeletes.push_back(widget);
 }
 

@@ -1,5 +1,9 @@
 #include "src/GameApp.h"
 
+#include "framework/images/MemoryImage.h"
+#include "framework/widgets/CursorWidget.h"
+#include "framework/widgets/WidgetManager.h"
+
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +128,22 @@ TEST(GameApp, DefaultsOfTheGame)
     // Base defaults the game keeps.
     EXPECT_EQ(app.mFullscreenBits, 16);
     EXPECT_TRUE(app.mOnlyOneInstance);
+}
+
+TEST(GameApp, TheDrawnCursorIsInstalledOverATransparentPixel)
+{
+    GameScratch scratch;
+    GameApp app;
+    app.InstallCursorWidget();
+    ASSERT_NE(app.mCursorWidget, nullptr);
+    EXPECT_EQ(app.mWidgetManager->mTopWidget, app.mCursorWidget);
+    auto* empty = dynamic_cast<MemoryImage*>(app.mEmptyCursorImage);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->mWidth, 1);
+    EXPECT_EQ(empty->mHeight, 1);
+    EXPECT_EQ(empty->GetPixelAt(0, 0), 0u);
+    // The cursor widget never joins the tree; the application frees both (the leak check sees it).
+    EXPECT_EQ(app.mCursorWidget->mParent, nullptr);
 }
 
 TEST(GameApp, GlobalsClearedAndRandomSeededFromTheTickCount)

@@ -34,13 +34,21 @@ inline std::string Ids(int32_t a, int32_t b)
 // Logs every call: "pressed <id> <button>", "released <id> <button>", "held <id>", "enter <id>",
 // "leave <id>", "move <id> <x> <y>", "dialog-pressed <dialog> <button>", "dialog-released ...",
 // "checkbox <id> <0|1>".
-class RecordingListener : public Pavo::ButtonListener, public Pavo::DialogListener, public Pavo::CheckboxListener
+class RecordingListener : public Pavo::ButtonListener,
+                          public Pavo::DialogListener,
+                          public Pavo::CheckboxListener
 {
 public:
     explicit RecordingListener(Log* log) : mLog(log) {}
 
-    void OnButtonPressed(int32_t id, int32_t button) override { mLog->push_back("pressed " + Ids(id, button)); }
-    void OnButtonReleased(int32_t id, int32_t button) override { mLog->push_back("released " + Ids(id, button)); }
+    void OnButtonPressed(int32_t id, int32_t button) override
+    {
+        mLog->push_back("pressed " + Ids(id, button));
+    }
+    void OnButtonReleased(int32_t id, int32_t button) override
+    {
+        mLog->push_back("released " + Ids(id, button));
+    }
     void OnButtonHeld(int32_t id) override { mLog->push_back("held " + std::to_string(id)); }
     void OnButtonHoverStart(int32_t id) override { mLog->push_back("enter " + std::to_string(id)); }
     void OnButtonHoverEnd(int32_t id) override { mLog->push_back("leave " + std::to_string(id)); }
@@ -64,6 +72,20 @@ public:
     Log* mLog;
 };
 
+// The recording host, writing the interface sounds into the test's log too ("sound <n>"), so their
+// order against the listener's calls shows.
+class LoggingHost : public Pavo::DefaultWidgetHost
+{
+public:
+    explicit LoggingHost(Log* log) : mLog(log) {}
+    void PlayUiSound(int32_t sound) override
+    {
+        DefaultWidgetHost::PlayUiSound(sound);
+        mLog->push_back("sound " + std::to_string(sound));
+    }
+    Log* mLog;
+};
+
 // A real manager over a W x H memory screen; the recording host is installed for the test.
 class WidgetsFixture : public ::testing::Test
 {
@@ -71,7 +93,7 @@ protected:
     static constexpr int32_t W = 200;
     static constexpr int32_t H = 150;
 
-    WidgetsFixture() : mManager(&mHost), mListener(&mLog)
+    WidgetsFixture() : mHost(&mLog), mManager(&mHost), mListener(&mLog)
     {
         mScreen.CreateBlank(W, H);
         mManager.mScreenImage = &mScreen;
@@ -110,7 +132,10 @@ protected:
     void Click(int32_t x, int32_t y, int32_t code = Pavo::CLICK_LEFT)
     {
         mManager.OnMouseDown(x, y, code);
-        mManager.OnMouseUp(x, y, code < 0 ? Pavo::CLICK_RIGHT : code == Pavo::CLICK_LEFT_DOUBLE ? Pavo::CLICK_LEFT : code);
+        mManager.OnMouseUp(x, y,
+                           code < 0                          ? Pavo::CLICK_RIGHT
+                           : code == Pavo::CLICK_LEFT_DOUBLE ? Pavo::CLICK_LEFT
+                                                             : code);
     }
     void ExpectLog(const Log& expected)
     {
@@ -129,10 +154,12 @@ protected:
     }
     uint32_t Pixel(int32_t x, int32_t y) { return mScreen.GetPixelAt(x, y); }
 
-    Pavo::DefaultWidgetHost mHost;
+    Log mLog;
+    // For widgets of the tests' own that record their events (they outlive the test body).
+    Log mOtherLog;
+    LoggingHost mHost;
     Pavo::MemoryImage mScreen;
     Pavo::WidgetManager mManager;
-    Log mLog;
     RecordingListener mListener;
     std::vector<Pavo::Widget*> mOwned;
 };

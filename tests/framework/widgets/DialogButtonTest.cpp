@@ -21,8 +21,8 @@ std::string BoxDraw(int32_t left, const char* corner, const char* edge, const ch
         return std::string(" -fill '") + colour + "' -draw 'rectangle " + std::to_string(left + x0) + "," +
                std::to_string(y0) + " " + std::to_string(left + x1) + "," + std::to_string(y1) + "'";
     };
-    return rect(0, 0, 8, 8, edge) + rect(3, 3, 5, 5, middle) + rect(0, 0, 2, 2, corner) + rect(6, 0, 8, 2, corner) +
-           rect(0, 6, 2, 8, corner) + rect(6, 6, 8, 8, corner);
+    return rect(0, 0, 8, 8, edge) + rect(3, 3, 5, 5, middle) + rect(0, 0, 2, 2, corner) +
+           rect(6, 0, 8, 2, corner) + rect(0, 6, 2, 8, corner) + rect(6, 6, 8, 8, corner);
 }
 
 class DialogButtons : public WidgetsFixture
@@ -32,7 +32,8 @@ protected:
     {
         setenv("PAVO_FONT_FILE", PAVO_DEJAVU_SANS, 1);
         mSheet = MagickImage("-size 36x9 xc:none" + BoxDraw(0, "#FF0000", "#00FF00", "#0000FF") +
-                             BoxDraw(9, "#FFFF00", "#00FFFF", "#FF00FF") + BoxDraw(18, "#800000", "#008000", "#000080") +
+                             BoxDraw(9, "#FFFF00", "#00FFFF", "#FF00FF") +
+                             BoxDraw(18, "#800000", "#008000", "#000080") +
                              BoxDraw(27, "#404040", "#808080", "#C0C0C0"));
         ASSERT_NE(mSheet, nullptr) << "ImageMagick could not make the box sheet";
         mBox = MagickImage("-size 9x9 xc:none" + BoxDraw(0, "#FF0000", "#00FF00", "#0000FF"));

@@ -20,6 +20,7 @@ protected:
         for (int32_t y = 10; y < 22; ++y) {
             std::string row;
             for (int32_t x = 10; x < 22; ++x) {
+                // clang-format off
                 switch (Pixel(x, y)) {
                 case 0xFF000000u: row += 'K'; break;
                 case 0xFFFFFFFFu: row += 'W'; break;
@@ -27,6 +28,7 @@ protected:
                 case 0xFFD4D4D4u: row += '.'; break;
                 default: row += '?'; break;
                 }
+                // clang-format on
             }
             rows.push_back(row);
         }
@@ -38,6 +40,7 @@ protected:
 
 TEST_F(Scrollbuttons, ArrowsPointByTypeAndIdZeroAlwaysUpOrLeft)
 {
+    // clang-format off
     const std::vector<std::string> up = {
         "...........K",
         ".WWWWWWWWWgK",
@@ -94,6 +97,7 @@ TEST_F(Scrollbuttons, ArrowsPointByTypeAndIdZeroAlwaysUpOrLeft)
         ".ggggggggggK",
         "KKKKKKKKKKKK",
     };
+    // clang-format on
     struct Case
     {
         int32_t id;
@@ -101,10 +105,10 @@ TEST_F(Scrollbuttons, ArrowsPointByTypeAndIdZeroAlwaysUpOrLeft)
         bool horizontal;
         const std::vector<std::string>* picture;
     } cases[] = {
-        {0, SCROLL_ARROW_BY_ID, false, &up},      {1, SCROLL_ARROW_BY_ID, false, &down},
-        {0, SCROLL_ARROW_DOWN, false, &up},       {5, SCROLL_ARROW_UP, false, &up},
-        {0, SCROLL_ARROW_BY_ID, true, &left},     {1, SCROLL_ARROW_BY_ID, true, &right},
-        {0, SCROLL_ARROW_RIGHT, false, &left},    {1, SCROLL_ARROW_LEFT, false, &left},
+        {0, SCROLL_ARROW_BY_ID, false, &up},    {1, SCROLL_ARROW_BY_ID, false, &down},
+        {0, SCROLL_ARROW_DOWN, false, &up},     {5, SCROLL_ARROW_UP, false, &up},
+        {0, SCROLL_ARROW_BY_ID, true, &left},   {1, SCROLL_ARROW_BY_ID, true, &right},
+        {0, SCROLL_ARROW_RIGHT, false, &left},  {1, SCROLL_ARROW_LEFT, false, &left},
         {1, SCROLL_ARROW_RIGHT, false, &right},
     };
     for (const Case& c : cases) {
@@ -125,6 +129,7 @@ TEST_F(Scrollbuttons, PressedIsOutlinedWithTheArrowShiftedAndDisabledIsGrey)
     button->SetBounds(10, 10, 12, 12);
     Move(15, 15);
     mManager.OnMouseDown(15, 15, CLICK_LEFT);
+    // clang-format off
     const std::vector<std::string> pressed = {
         "gggggggggggg",
         "g..........g",
@@ -139,12 +144,14 @@ TEST_F(Scrollbuttons, PressedIsOutlinedWithTheArrowShiftedAndDisabledIsGrey)
         "g..........g",
         "gggggggggggg",
     };
+    // clang-format on
     EXPECT_EQ(Picture(), pressed);
     mManager.OnMouseUp(15, 15, CLICK_LEFT);
     ExpectLog({"enter 0", "move 0 5 5", "pressed 0 0", "released 0 0"});
 
     Move(100, 100);
     button->SetDisabled(true);
+    // clang-format off
     const std::vector<std::string> disabled = {
         "...........K",
         ".WWWWWWWWWgK",
@@ -159,5 +166,6 @@ TEST_F(Scrollbuttons, PressedIsOutlinedWithTheArrowShiftedAndDisabledIsGrey)
         ".ggggggggggK",
         "KKKKKKKKKKKK",
     };
+    // clang-format on
     EXPECT_EQ(Picture(), disabled);
 }
