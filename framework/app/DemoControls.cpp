@@ -197,16 +197,4 @@ void PavoAppBase::ApplyDemoMarkerChoice(int32_t updateCount)
         mDemoTargetUpdate = updateCount;
 }
 
-// The dialogs themselves are drawn by the developer tools; without them opening one changes
-// nothing but the display reset time, as closing one with Cancel does.
-void PavoAppBase::ShowJumpToTimeDialog()
-{
-    mLastDisplayReset = timeGetTime();
-}
-
-void PavoAppBase::ShowDemoPositionsDialog()
-{
-    mLastDisplayReset = timeGetTime();
-}
-
 } // namespace Pavo

@@ -2,6 +2,7 @@
 // texts of the "Video Stats" box and the image dump, kept apart so they can be checked alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -90,6 +91,10 @@ std::vector<uint32_t> SampleThumbnail(const uint32_t* pixels, int32_t width, int
 
 // The number of the next screenshot in a folder: 1 + the highest N of the "image<N>.png" there.
 int32_t NextScreenshotNumber(const std::string& folder);
+
+// The in-memory templates of the two playback dialogs (1024 bytes of 16-bit words).
+std::array<uint16_t, 512> JumpToTimeTemplateWords();
+std::array<uint16_t, 512> DemoPositionsTemplateWords();
 
 // Test hook: the dump's heading time.
 using DumpTimeSource = time_t (*)();

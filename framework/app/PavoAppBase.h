@@ -348,8 +348,10 @@ public:
     // Fast-forward towards the target update; true when it ran (the loop step is then done).
     bool DemoFastForward();
     virtual void ToggleDemoSound();
-    virtual void ShowJumpToTimeDialog();
-    virtual void ShowDemoPositionsDialog();
+    // The two playback dialogs, run modally over the main window; their result (-1 when the
+    // dialog could not be made).
+    virtual intptr_t ShowJumpToTimeDialog();
+    virtual intptr_t ShowDemoPositionsDialog();
     // "DemoJumpTime" straight from the registry, outside the recorded layer.
     std::string ReadDemoJumpTime();
     void WriteDemoJumpTime(const std::string& text);
