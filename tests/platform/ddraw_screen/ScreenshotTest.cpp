@@ -377,8 +377,11 @@ void PresentAndCheck(const Scene& s)
     DestroyWindow(hwnd);
 }
 
-const std::vector<std::pair<const char*, const char*>> kSdl = {
-    {"SDL_RENDER_DRIVER", "software"}, {"SDL_RENDER_SCALE_QUALITY", "nearest"}};
+// SDL's software renderer, with its window surface as plain X images: framebuffer acceleration
+// would put it through GL, whose driver threads lock in ways ThreadSanitizer cannot see.
+const std::vector<std::pair<const char*, const char*>> kSdl = {{"SDL_RENDER_DRIVER", "software"},
+                                                               {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                                                               {"SDL_RENDER_SCALE_QUALITY", "nearest"}};
 
 } // namespace
 
