@@ -53,6 +53,11 @@ struct GdiBrush : GdiObject
     bool hollow = false;
 };
 
+struct GdiRegion : GdiObject
+{
+    RECT rect{0, 0, 0, 0}; // normalised: left <= right, top <= bottom
+};
+
 // The font file for a face, weight and slant (PAVO_FONT_FILE when set); empty when none is found.
 std::string ResolveFontFile(const std::string& face, bool bold, bool italic);
 // The font a DC draws with: its selected font, else the stock default font.

@@ -135,6 +135,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     auto found = FindHandleAs<GdiObject>(object);
     if (!dc || !found)
         return nullptr;
+    // A region is not held by the DC: a copy of it becomes the clip.
+    if (std::dynamic_pointer_cast<GdiRegion>(found))
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
     // A DC that never had a font hands back the stock one, so the caller can select it back.
     const bool isFont = std::dynamic_pointer_cast<GdiFont>(found) != nullptr;
     HGDIOBJ stockFont = isFont && !dc->font ? GetStockObject(DEFAULT_GUI_FONT) : nullptr;
@@ -218,10 +221,16 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush)
     const PavoDCTarget& t = dc->target;
     if (brush->hollow || !t.bits)
         return 1;
-    const int left = std::max<int>(rect->left, 0);
-    const int top = std::max<int>(rect->top, 0);
-    const int right = std::min<int>(rect->right, t.width);
-    const int bottom = std::min<int>(rect->bottom, t.height);
+    int left = std::max<int>(rect->left, 0);
+    int top = std::max<int>(rect->top, 0);
+    int right = std::min<int>(rect->right, t.width);
+    int bottom = std::min<int>(rect->bottom, t.height);
+    if (dc->hasClip) {
+        left = std::max<int>(left, dc->clip.left);
+        top = std::max<int>(top, dc->clip.top);
+        right = std::min<int>(right, dc->clip.right);
+        bottom = std::min<int>(bottom, dc->clip.bottom);
+    }
     const uint32_t r = GetRValue(brush->color), g = GetGValue(brush->color), b = GetBValue(brush->color);
     for (int y = top; y < bottom; ++y) {
         uint8_t* row = static_cast<uint8_t*>(t.bits) + static_cast<ptrdiff_t>(y) * t.pitch;

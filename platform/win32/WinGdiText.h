@@ -182,5 +182,14 @@ BOOL DeleteDC(HDC dc);
 // 32-bit BI_RGB sections only (top-down with a negative height, bottom-up otherwise); the pixels
 // are zeroed and live until DeleteObject.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
-// Fills with the brush's colour (the 32-bit alpha byte becomes 0, as GDI leaves it).
+// Fills with the brush's colour inside the DC's clip (the 32-bit alpha byte becomes 0, as GDI
+// leaves it).
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// A brush of one colour; lives until DeleteObject.
+HBRUSH CreateSolidBrush(COLORREF color);
+
+// Rectangular regions.  Selecting one into a DC (SelectObject or SelectClipRgn) makes a copy of it
+// the DC's clip, in device coordinates, so the region may be deleted at once; a null region
+// removes the clip.  Both answer the region type (SIMPLEREGION, NULLREGION or RGN_ERROR).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+int SelectClipRgn(HDC dc, HRGN region);
