@@ -213,6 +213,8 @@ public:
     // ---- WidgetHost ----
     void SetCursorKind(int32_t kind) override { mCursorIndex = kind; }
     int32_t GetCursorKind() const override { return mCursorIndex; }
+    void SetCustomCursorHandle(HCURSOR cursor) override { mOverrideCursor = cursor; }
+    HCURSOR GetCustomCursorHandle() const override { return mOverrideCursor; }
     WidgetManager* GetWidgetManager() override { return mWidgetManager; }
     // A display image once the display exists (snapshots then draw like the screen), else memory.
     Image* CreateBlankImage(int32_t width, int32_t height) override;

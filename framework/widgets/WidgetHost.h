@@ -1,10 +1,13 @@
 // What the widget library needs of the application that owns it: the cursor kind with the
 // application of the cursor image, the application's widget manager (for nodes drawn or updated
 // without one), interface sounds, one pass of the loop (for waits inside a handler), dialogs by
-// id, the deferred deletion and the custom-cursor setting. The application object implements this
+// id, the deferred deletion, the custom-cursor setting and the custom cursor handle (a hosted
+// control's own cursor). The application object implements this
 // and installs it with SetWidgetHost; DefaultWidgetHost is the working stand-in used before one
 // exists (tools, tests).
 #pragma once
+
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <deque>
@@ -47,6 +50,10 @@ public:
     virtual void ApplyCursorImage() = 0;
     // Whether the application shows its own cursor images (the drawn cursor then needs no offset).
     virtual bool GetCustomCursorsEnabled() const = 0;
+    // The cursor shown for the custom kind in place of the system one (a hosted control's own
+    // cursor); null clears it.
+    virtual void SetCustomCursorHandle(HCURSOR cursor) = 0;
+    virtual HCURSOR GetCustomCursorHandle() const = 0;
 
     // The application's widget manager, or null before it exists.
     virtual WidgetManager* GetWidgetManager() = 0;
@@ -80,6 +87,8 @@ public:
     int32_t GetCursorKind() const override { return mCursorKind; }
     void ApplyCursorImage() override { mAppliedKinds.push_back(mCursorKind); }
     bool GetCustomCursorsEnabled() const override { return mCustomCursors; }
+    void SetCustomCursorHandle(HCURSOR cursor) override { mCustomCursor = cursor; }
+    HCURSOR GetCustomCursorHandle() const override { return mCustomCursor; }
     WidgetManager* GetWidgetManager() override { return mManager; }
     void PlayUiSound(int32_t sound) override { mUiSounds.push_back(sound); }
     bool RunLoopStep() override;
@@ -107,6 +116,7 @@ public:
 private:
     int32_t mCursorKind = CURSOR_DEFAULT;
     bool mCustomCursors = true;
+    HCURSOR mCustomCursor = nullptr;
     std::vector<int32_t> mAppliedKinds;
     std::vector<int32_t> mUiSounds;
     std::vector<int32_t> mClosedDialogs;
