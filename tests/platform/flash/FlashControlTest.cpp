@@ -175,7 +175,7 @@ TEST_F(Control, TimelineCommandsArriveAtTheirTimes)
                                  "fscommand next 1\n"
                                  "wait 0.255\n"
                                  "fscommand sound door\n"
-                                 "wait 1\n"
+                                 "wait 1.005\n"
                                  "fscommand end\n"));
     EXPECT_FALSE(Playing()) << "loaded, not started";
     ASSERT_EQ(mSink.commands.size(), 1u) << "commands due at the start run at the first poll";
@@ -191,7 +191,7 @@ TEST_F(Control, TimelineCommandsArriveAtTheirTimes)
         EXPECT_EQ(mSink.commands[i].arguments, expected[i].second);
         EXPECT_EQ(mSink.commands[i].at - start, at[i]) << expected[i].first;
     }
-    // The one-second wait counts from 755, not from when it was noticed.
+    // The last wait counts from 755, not from 760 when the step before it was noticed.
     EXPECT_EQ(took, 1760u);
 }
 
