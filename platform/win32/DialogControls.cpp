@@ -330,7 +330,8 @@ void Paint(HWND dialog, State& state)
         GetWindowTextA(item.mWindow, text, sizeof text);
         if (item.mKind == Kind::Button) {
             canvas.Fill(r, colour(225, 225, 225));
-            canvas.Frame(r, colour(item.mId == state.DefaultButtonId() ? 0 : 112, 112, 112));
+            const uint8_t edge = item.mId == state.DefaultButtonId() ? 0 : 112; // the default button's edge is black
+            canvas.Frame(r, colour(edge, edge, edge));
             const int width = static_cast<int>(std::strlen(text)) * state.mBaseX;
             Text(dc, (r.left + r.right - width) / 2, (r.top + r.bottom - state.mBaseY) / 2, text, RGB(0, 0, 0));
         } else if (item.mKind == Kind::Edit) {

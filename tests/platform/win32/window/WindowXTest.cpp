@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
@@ -17,6 +18,7 @@
 
 #include "TempDir.h"
 #include "WindowFixture.h"
+#include "platform/win32/WinDialog.h"
 #include "platform/win32/WinSdlWindow.h"
 
 namespace {
@@ -331,4 +333,92 @@ TEST_F(RealWindows, DISABLED_AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
         << trace;
     ::unsetenv("PAVO_TRACE");
     DestroyWindow(hwnd);
+}
+
+namespace {
+
+// An in-memory dialog template: an edit control, "Ok" (default) and "Cancel".
+std::vector<WORD> EditDialogTemplate()
+{
+    std::vector<WORD> w(512, 0);
+    size_t pos = 0;
+    auto word = [&](WORD v) { w[pos++] = v; };
+    auto dword = [&](DWORD v) {
+        word(static_cast<WORD>(v));
+        word(static_cast<WORD>(v >> 16));
+    };
+    auto text = [&](const char* t) {
+        for (; *t; ++t)
+            word(static_cast<uint8_t>(*t));
+        word(0);
+    };
+    auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const char* t) {
+        pos += pos & 1;
+        dword(style);
+        dword(0);
+        for (short v : {x, y, cx, cy})
+            word(static_cast<WORD>(v));
+        word(id);
+        word(0xFFFF);
+        word(atom);
+        text(t);
+        word(0);
+    };
+    dword(0x80C800C0);
+    dword(0);
+    word(3);
+    for (short v : {10, 10, 200, 50})
+        word(static_cast<WORD>(v));
+    word(0);
+    word(0);
+    text("Typed Dialog");
+    word(8);
+    text("Tahoma");
+    item(0x50000000, 5, 5, 190, 15, 100, 0x0081, "");
+    item(0x50000001, 30, 25, 60, 15, 1, 0x0080, "Ok");
+    item(0x50000000, 100, 25, 60, 15, 2, 0x0080, "Cancel");
+    return w;
+}
+
+std::string g_typed;
+
+INT_PTR TypedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, 100, text, sizeof text);
+        g_typed = text;
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST_F(RealWindows, ATemplateDialogTakesTypedTextAndReturn)
+{
+    ::unsetenv("PAVO_DIALOG_ANSWER");
+    TempDir dir;
+    const std::string shot = dir.Path() + "/dialog.png";
+    // The user: finds the dialog by its title, photographs it, types into it and presses Return.
+    std::thread user([shot] {
+        const std::string id = Capture("xdotool search --sync --name '^Typed Dialog$' | head -1");
+        const std::string w = id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+        Shell("xdotool windowfocus --sync " + w + " type --delay 20 '1:30'");
+        Shell("xdotool key --window " + w + " Return");
+    });
+    std::vector<WORD> t = EditDialogTemplate();
+    INT_PTR result =
+        DialogBoxIndirectParamA(nullptr, reinterpret_cast<const DLGTEMPLATE*>(t.data()), nullptr, &TypedDialogProc, 0);
+    user.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(g_typed, "1:30");
+    // The dialog was drawn: its light face and dark text and frames are in the photograph.
+    const std::string colours = Capture("convert '" + shot + "' -format %k info: 2>/dev/null");
+    EXPECT_GT(std::atoi(colours.c_str()), 2) << "distinct colours in the dialog: " << colours;
 }
