@@ -321,7 +321,17 @@ TEST_F(Control, BrokenMoviesEndAtTheFirstPollWithOneLogLine)
         {"bad.dat", "lanternmoor-movie 1\nwait forever\n", "line 2: wait wants seconds"},
         {"other.dat", "<html>", "unknown signature"},
     };
-    for (const Case& c : cases) {
+    // SWF files from the tool: one cut short, one with a frame rate of 0.
+    const std::string whole = mScratch.Path("whole.swf");
+    ASSERT_EQ(std::system((std::string(PAVO_SWFWRITE) + " " + whole + " --compressed --background 102030").c_str()), 0);
+    std::ifstream wholeIn(whole, std::ios::binary);
+    std::string wholeBytes((std::istreambuf_iterator<char>(wholeIn)), {});
+    std::vector<Case> table(std::begin(cases), std::end(cases));
+    table.push_back({"cut.swf", wholeBytes.substr(0, 14), "truncated file"});
+    const std::string zeroRate = mScratch.Path("zero-rate.swf");
+    ASSERT_EQ(std::system((std::string(PAVO_SWFWRITE) + " " + zeroRate + " --rate 0").c_str()), 0);
+    table.push_back({"zero-rate.swf", "", "frame rate 0"});
+    for (const Case& c : table) {
         const std::string path = c.bytes.empty() ? mScratch.Path(c.name) : mScratch.Write(c.name, c.bytes);
         mSink.commands.clear();
         ::testing::internal::CaptureStderr();
