@@ -121,6 +121,8 @@ public:
     void DrawImagePartTransformed(Image* image, const DrawTransform& transform, const Rect& src, float x,
                                   float y, bool subpixel);
     void DrawImageTransformed(Image* image, const DrawTransform& transform, float x, float y);
+    // The source part centred on the matrix's image of the origin, moved by (x, y) and the translation.
+    void DrawImagePartMatrix(Image* image, const Matrix3x3& matrix, const Rect& src, float x, float y);
     void DrawImageTransformedSubpixel(Image* image, const DrawTransform& transform, float x, float y);
     // A sub-pixel part draw that honours the Graphics scale about the scale origin.
     void DrawImagePartScaledSubpixel(Image* image, float x, float y, const Rect& src);

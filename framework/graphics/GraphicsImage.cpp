@@ -169,6 +169,12 @@ void Graphics::DrawImageTransformed(Image* image, const DrawTransform& transform
     DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), x, y, false);
 }
 
+void Graphics::DrawImagePartMatrix(Image* image, const Matrix3x3& matrix, const Rect& src, float x, float y)
+{
+    mDestImage->BlitImageTransformed(image, mTransX + x, mTransY + y, matrix, mClipRect, GetImageColor(), mDrawMode,
+                                     src, mLinearBlend);
+}
+
 void Graphics::DrawImageTransformedSubpixel(Image* image, const DrawTransform& transform, float x, float y)
 {
     DrawImagePartTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), x, y, true);

@@ -53,8 +53,15 @@ public:
 
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }
-    int32_t GetCelWidth() const { return mNumCols > 0 ? mWidth / mNumCols : mWidth; }
-    int32_t GetCelHeight() const { return mNumRows > 0 ? mHeight / mNumRows : mHeight; }
+    // A strip without columns or rows counts as one cell that wide or high.
+    int32_t GetCellWidth() const { return mNumCols > 0 ? mWidth / mNumCols : mWidth; }
+    int32_t GetCellHeight() const { return mNumRows > 0 ? mHeight / mNumRows : mHeight; }
+    Rect GetCellRect(int32_t column, int32_t row) const
+    {
+        const int32_t w = GetCellWidth();
+        const int32_t h = GetCellHeight();
+        return Rect(column * w, row * h, w, h);
+    }
 
     // True only for a surface image that is the display's 3-D draw surface; the drawing context
     // asks once, when it is made.

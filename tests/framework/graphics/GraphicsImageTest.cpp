@@ -345,3 +345,46 @@ TEST(GraphicsImageTest, PixelsOfAClippedTintedDraw)
     EXPECT_EQ(dest.GetPixelAt(6, 2), dest.GetPixelAt(6, 1));
     EXPECT_EQ(dest.GetPixelAt(5, 1), 0u);
 }
+
+TEST(GraphicsImageTest, PartMatrixPassesTheStateToTheMatrixBlit)
+{
+    RecordingImage dest(100, 100);
+    Image src = SourceImage(10, 10);
+    Graphics g(&dest);
+    g.mTransX = 5;
+    g.mTransY = 7;
+    g.SetClip(1, 2, 30, 40);
+    g.mColor = Color(10, 20, 30, 40);
+    g.mDrawMode = DRAWMODE_ADDITIVE;
+    g.mLinearBlend = true;
+    Matrix3x3 m;
+    Matrix3x3::PreScale(m, 2, 2);
+    g.DrawImagePartMatrix(&src, m, Rect(2, 3, 4, 5), 1.5f, 2.5f);
+    // Colourizing off: white; on: the colour.
+    g.mColorizeImages = true;
+    g.mLinearBlend = false;
+    g.DrawImagePartMatrix(&src, m, Rect(2, 3, 4, 5), 0, 0);
+    ASSERT_EQ(dest.mCalls.size(), 2u);
+    EXPECT_EQ(dest.mCalls[0], "BlitImageTransformed img10x10 6.5,9.5 [2,0,0;0,2,0] (6,9,30,40) " + kWhite +
+                                  " 1 (2,3,4,5) 1");
+    EXPECT_EQ(dest.mCalls[1], "BlitImageTransformed img10x10 5,7 [2,0,0;0,2,0] (6,9,30,40) " +
+                                  PavoTest::Str(Color(10, 20, 30, 40)) + " 1 (2,3,4,5) 0");
+}
+
+TEST(GraphicsImageTest, CellGeometryOfAStrip)
+{
+    Image strip = SourceImage(100, 30);
+    strip.mNumCols = 4;
+    strip.mNumRows = 3;
+    EXPECT_EQ(strip.GetCellWidth(), 25);
+    EXPECT_EQ(strip.GetCellHeight(), 10);
+    EXPECT_EQ(PavoTest::Str(strip.GetCellRect(3, 2)), "(75,20,25,10)");
+    // No columns or rows: one cell the size of the image, never a division by zero.
+    strip.mNumCols = 0;
+    strip.mNumRows = 0;
+    EXPECT_EQ(PavoTest::Str(strip.GetCellRect(0, 0)), "(0,0,100,30)");
+    strip.mWidth = 103;
+    strip.mNumCols = 4;
+    strip.mNumRows = 1;
+    EXPECT_EQ(PavoTest::Str(strip.GetCellRect(1, 0)), "(25,0,25,30)");
+}

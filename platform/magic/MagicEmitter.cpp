@@ -1,0 +1,192 @@
+#include "platform/magic/MagicEmitter.h"
+
+#include "platform/win32/WinRand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Pavo::Magic {
+
+namespace {
+
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+float Between(float lo, float hi)
+{
+    return lo + (static_cast<float>(rand()) / 32767.0f) * (hi - lo);
+}
+
+float Lerp(float a, float b, float f)
+{
+    return a + (b - a) * f;
+}
+
+uint32_t Channel(uint32_t colour, int shift)
+{
+    return (colour >> shift) & 0xFF;
+}
+
+uint32_t ToByte(float v)
+{
+    return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+}
+
+} // namespace
+
+Emitter::Emitter(HM_FILE file, EmitterDef* def) : mFile(file), mDef(def), mLoop(def->loop)
+{
+    for (const auto& type : def->types)
+        mTypes.push_back(TypeState{type.get(), {}, 0});
+}
+
+Emitter::Emitter(const Emitter& other) : mFile(other.mFile), mDef(other.mDef), mLoop(other.mLoop)
+{
+    for (const auto& type : mDef->types)
+        mTypes.push_back(TypeState{type.get(), {}, 0});
+}
+
+void Emitter::ClearParticles()
+{
+    for (TypeState& type : mTypes) {
+        type.particles.clear();
+        type.emitRemainder = 0;
+    }
+}
+
+void Emitter::SetPosition(double ms)
+{
+    mTimeMs = std::isfinite(ms) && ms > 0 ? ms : 0;
+    mCarryMs = 0;
+    ClearParticles();
+}
+
+int64_t Emitter::LiveCount() const
+{
+    int64_t count = 0;
+    for (const TypeState& type : mTypes)
+        count += static_cast<int64_t>(type.particles.size());
+    return count;
+}
+
+bool Emitter::Ended() const
+{
+    if (LiveCount() > 0)
+        return false;
+    if (mInterrupted)
+        return true;
+    return !mLoop && mTimeMs >= (static_cast<double>(mDef->startDelay) + mDef->length) * 1000.0;
+}
+
+void Emitter::Skip(double ms)
+{
+    const float dt = static_cast<float>(ms / 1000.0);
+    for (TypeState& type : mTypes) {
+        std::erase_if(type.particles, [dt](const LiveParticle& p) { return p.age + dt >= p.life; });
+        for (LiveParticle& p : type.particles) {
+            p.age += dt;
+            p.vx += type.def->gravityX * dt;
+            p.vy += type.def->gravityY * dt;
+            p.out.x += p.vx * dt;
+            p.out.y += p.vy * dt;
+        }
+    }
+    mTimeMs += ms;
+}
+
+bool Emitter::Update(double ms)
+{
+    if (!std::isfinite(ms) || ms <= 0)
+        return !Ended();
+    const double step = mDef->step;
+    // Only the last cycle plus the longest life can still be seen at the end of the call.
+    const double horizon = static_cast<double>(mDef->Horizon()) * 1000.0 + step;
+    if (mDef->interpolation) {
+        if (ms > horizon) {
+            Skip(ms - horizon);
+            ms = horizon;
+        }
+        while (ms > 0) {
+            const double d = std::min(step, ms);
+            Step(static_cast<float>(d / 1000.0));
+            mTimeMs += d;
+            ms -= d;
+        }
+    } else {
+        mCarryMs += ms;
+        double steps = std::floor(mCarryMs / step);
+        mCarryMs -= steps * step;
+        const double most = std::ceil(horizon / step);
+        if (steps > most) {
+            Skip((steps - most) * step);
+            steps = most;
+        }
+        for (double i = 0; i < steps; ++i) {
+            Step(static_cast<float>(step / 1000.0));
+            mTimeMs += step;
+        }
+    }
+    return !Ended();
+}
+
+void Emitter::Step(float dt)
+{
+    const double delayMs = static_cast<double>(mDef->startDelay) * 1000.0;
+    const bool emitting =
+        !mInterrupted && mTimeMs >= delayMs && (mLoop || mTimeMs < delayMs + static_cast<double>(mDef->length) * 1000.0);
+    for (TypeState& type : mTypes) {
+        const TypeDef& def = *type.def;
+        std::erase_if(type.particles, [dt](const LiveParticle& p) { return p.age + dt >= p.life; });
+        const int frames = static_cast<int>(def.textures.size());
+        for (LiveParticle& p : type.particles) {
+            p.age += dt;
+            p.vx += def.gravityX * dt;
+            p.vy += def.gravityY * dt;
+            p.out.x += p.vx * dt;
+            p.out.y += p.vy * dt;
+            const float f = std::min(p.age / p.life, 1.0f);
+            p.out.size = Lerp(def.sizeStart, def.sizeEnd, f);
+            p.out.angle = p.angle0 + def.spin * p.age;
+            const uint32_t a = ToByte(Lerp(def.alphaStart, def.alphaEnd, f) * 255.0f);
+            uint32_t rgb = 0;
+            for (int shift = 16; shift >= 0; shift -= 8)
+                rgb |= ToByte(Lerp(static_cast<float>(Channel(def.colorStart, shift)),
+                                   static_cast<float>(Channel(def.colorEnd, shift)), f))
+                       << shift;
+            p.out.color = (a << 24) | rgb;
+            if (def.framesOverLife && frames > 0)
+                p.out.texture = std::min(frames - 1, static_cast<int>(f * static_cast<float>(frames)));
+        }
+        if (emitting) {
+            const float acc = def.rate * dt + type.emitRemainder;
+            const int count = static_cast<int>(acc);
+            type.emitRemainder = acc - static_cast<float>(count);
+            for (int i = 0; i < count && type.particles.size() < static_cast<size_t>(kMaxLiveParticlesPerType); ++i)
+                Emit(type);
+        }
+    }
+}
+
+void Emitter::Emit(TypeState& type)
+{
+    const TypeDef& def = *type.def;
+    LiveParticle p;
+    p.life = Between(def.lifeMin, def.lifeMax);
+    const float direction = (def.direction + Between(-def.spread * 0.5f, def.spread * 0.5f)) * kDegrees;
+    const float speed = Between(def.speedMin, def.speedMax);
+    // 0 points up the screen and angles turn clockwise.
+    p.vx = std::sin(direction) * speed;
+    p.vy = -std::cos(direction) * speed;
+    if (def.sourceRect) {
+        p.out.x = Between(-def.sourceWidth * 0.5f, def.sourceWidth * 0.5f);
+        p.out.y = Between(-def.sourceHeight * 0.5f, def.sourceHeight * 0.5f);
+    }
+    p.angle0 = Between(def.angleMin, def.angleMax);
+    p.out.angle = p.angle0;
+    p.out.size = def.sizeStart;
+    p.out.color = (ToByte(def.alphaStart * 255.0f) << 24) | (def.colorStart & 0xFFFFFFu);
+    const int frames = static_cast<int>(def.textures.size());
+    p.out.texture = def.framesOverLife || frames == 0 ? 0 : rand() % frames;
+    type.particles.push_back(p);
+}
+
+} // namespace Pavo::Magic
