@@ -37,8 +37,9 @@ struct Library
 
 Library& Lib()
 {
-    static Library library;
-    return library;
+    // Never destroyed: effects held by statics free their emitters at exit, after this file's statics.
+    static Library* library = new Library();
+    return *library;
 }
 
 OpenFile* FindFile(HM_FILE file)

@@ -69,15 +69,21 @@ folder group
 end
 )";
 
+// The first file by sorted name, a second one whose emitter is never found by name, a broken one.
+inline void WriteLibraryFiles(const ParticleScratch& scratch)
+{
+    scratch.Write("res/effects.ptc", kLibraryEffects);
+    scratch.Write("res/zz_second.PTC", "PTC1\nemitter only_second\nend\n");
+    scratch.Write("res/broken.ptc", "not a particle file\n");
+}
+
 class LibraryEffects : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         srand(5);
-        scratch.Write("res/effects.ptc", kLibraryEffects);
-        scratch.Write("res/zz_second.PTC", "PTC1\nemitter only_second\nend\n");
-        scratch.Write("res/broken.ptc", "not a particle file\n");
+        WriteLibraryFiles(scratch);
         Pavo::OpenParticleFiles();
     }
     void TearDown() override { Pavo::ShutdownParticleFiles(); }
