@@ -1,6 +1,7 @@
 #include "src/GameApp.h"
 
 #include "framework/images/Image.h"
+#include "framework/particles/cGlobalParticles.h"
 #include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Process.h"
 #include "framework/widgets/WidgetManager.h"
@@ -33,6 +34,8 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    // Off the screen, every effect and template gone, then the particle files closed.
+    ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.
     Process::DestroyAll();
     ReleaseGameAudio();

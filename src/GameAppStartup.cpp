@@ -7,6 +7,7 @@
 #include "framework/audio/SoundManager.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
+#include "framework/particles/cGlobalParticles.h"
 #include "framework/resources/CommonFiles.h"
 #include "framework/resources/DuplicateImages.h"
 #include "framework/resources/IniFile.h"
@@ -78,7 +79,8 @@ void GameApp::InitHook()
     LoadStartupSongs();
     InstallCursorWidget();
     mMusics = new Musics();
-    // (The particle layer comes here.)
+    // After the resource groups, so the built-in effects find their strip.
+    InitGlobalParticles();
     LoadSoundsIni();
     // (The layouts, the profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)

@@ -55,6 +55,15 @@ emitter bare
     texture disc 4 FFFFFF
   end
 end
+emitter hot
+  type h
+    rate 100
+    life 1 1
+    size 8 8
+    intensive 1
+    texture disc 8 FFFFFF
+  end
+end
 folder empty
   folder deeper
   end

@@ -36,11 +36,11 @@ TEST_F(LibraryEffects, WalkMakesAGroupPerEmitterAndPerFolderWithEmitters)
     ASSERT_EQ(files.size(), 2u); // the broken file is skipped; ".PTC" counts
     const EmitterFile& first = *files[0];
     EXPECT_NE(first.mFile, 0);
-    // Six emitters, "empty" (folders without emitters) adds nothing, "group" one group of two.
-    ASSERT_EQ(first.mGroupCount, 7);
-    for (int i = 0; i < 6; ++i)
+    // Seven emitters, "empty" (folders without emitters) adds nothing, "group" one group of two.
+    ASSERT_EQ(first.mGroupCount, 8);
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(first.mGroups[static_cast<size_t>(i)]->mEmitterCount, 1) << i;
-    EXPECT_EQ(first.mGroups[6]->mEmitterCount, 2);
+    EXPECT_EQ(first.mGroups[7]->mEmitterCount, 2);
     EXPECT_EQ(files[1]->mGroupCount, 1);
     // After the walk the file is back at its root: names of the root load.
     Particles2 glow("glow", 0);
