@@ -455,3 +455,44 @@ TEST_F(Buttons, APartlyFadedOverImageIsBlendedOverTheNormalOne)
     EXPECT_NE(Pixel(11, 11), 0xFF0000FFu);
     EXPECT_NE(Pixel(11, 11), 0xFFFFFF00u);
 }
+
+namespace {
+
+// A button that is also some other widget kind: both share the one Widget.
+class OtherWidgetKind : public virtual Widget
+{
+public:
+    void OnFocusGained() override
+    {
+        Widget::OnFocusGained();
+        ++mFocusCount;
+    }
+    int mFocusCount = 0;
+};
+
+class ButtonAndMore : public ButtonWidget, public OtherWidgetKind
+{
+public:
+    ButtonAndMore(int32_t id, ButtonListener* listener) : ButtonWidget(id, listener) {}
+};
+
+} // namespace
+
+TEST_F(Buttons, AButtonThatIsAlsoAnotherWidgetKindHoldsOneWidget)
+{
+    auto* both = Own(new ButtonAndMore(8, &mListener));
+    Widget* asWidget = both; // unambiguous: one shared base
+    ButtonWidget* asButton = both;
+    OtherWidgetKind* asOther = both;
+    Widget* viaButton = asButton;
+    Widget* viaOther = asOther;
+    EXPECT_EQ(viaButton, asWidget);
+    EXPECT_EQ(viaOther, asWidget);
+    both->SetBounds(10, 10, 30, 20);
+    // The manager reaches the button's overrides and the other kind's through the same node.
+    Click(15, 15);
+    mManager.FocusWidget(both);
+    ExpectLog({"enter 8", "move 8 5 5", "pressed 8 0", "released 8 0"});
+    EXPECT_EQ(both->mFocusCount, 1);
+    EXPECT_TRUE(both->mInvalidatesBeneath);
+}
