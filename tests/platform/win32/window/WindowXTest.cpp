@@ -290,8 +290,35 @@ TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
     DestroyWindow(hwnd);
 }
 
-// Hangs when run under ctest (passes run directly): the box is not answered there. Off until that is understood.
-TEST_F(RealWindows, DISABLED_AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
+namespace {
+
+// SDL shows a box from a forked copy of this process, which inherits every descriptor and lock
+// held at that moment. An answering thread reading xwininfo through a pipe could have that pipe
+// copied into the box process, and then never see the end of its output: the box was never
+// answered. The answer therefore comes from a process of its own, started before the box.
+pid_t AnswerBoxWithReturn(const std::string& caption)
+{
+    // The box is found by its caption in xwininfo's tree (SDL names it with a text property
+    // xdotool's search cannot read), and only once it is viewable, since focus cannot be given to a
+    // window that is not mapped yet; a failed attempt is tried again until the box is gone.
+    const std::string script = "for i in $(seq 3000); do "
+                               "  id=$(xwininfo -root -tree | grep -F '\"" + caption + "\"' | awk '{print $1; exit}'); "
+                               "  if [ -n \"$id\" ] && xwininfo -id $id | grep -q IsViewable; then "
+                               "    timeout 10 xdotool windowfocus --sync $id key Return && exit 0; "
+                               "  fi; "
+                               "  sleep 0.01; "
+                               "done; exit 1";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+} // namespace
+
+TEST_F(RealWindows, AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
 {
     TempDir dir;
     ::setenv("PAVO_TRACE", (dir / "trace.txt").c_str(), 1);
@@ -308,24 +335,12 @@ TEST_F(RealWindows, DISABLED_AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
         {L"Go on", "Go on", MB_OKCANCEL, IDOK},
     };
     for (const Case& c : cases) {
-        // SDL's box names itself with a text property xdotool's search cannot read, so the box is
-        // found by its caption in xwininfo's tree; xdotool focuses it and presses Return.
-        std::thread answer([&] {
-            const std::string quoted = std::string("\"") + c.search + "\"";
-            for (int i = 0; i < 3000; ++i) {
-                const std::string tree = Capture("xwininfo -root -tree");
-                const size_t at = tree.find(quoted);
-                if (at != std::string::npos) {
-                    const size_t start = tree.rfind("0x", at);
-                    const std::string id = tree.substr(start, tree.find(' ', start) - start);
-                    Shell("xdotool windowfocus --sync " + id + " key Return");
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+        const pid_t answerer = AnswerBoxWithReturn(c.search);
+        ASSERT_GT(answerer, 0);
         EXPECT_EQ(MessageBoxW(hwnd, L"Hardware Acceleration was switched on.", c.caption, c.type), c.expected);
-        answer.join();
+        int status = -1;
+        ASSERT_EQ(::waitpid(answerer, &status, 0), answerer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the answerer failed: " << status;
     }
     const std::string trace = dir.Read("trace.txt");
     EXPECT_NE(trace.find("caption=\"Keep it?\" text=\"Hardware Acceleration was switched on.\" answer=IDNO"),
