@@ -3,6 +3,8 @@
 #
 # e2e_scratch(<name>) sets SCRATCH to a fresh folder under the build's e2e folder.
 # e2e_run(<scratch> <rc_var> <output_var> [ENV k=v ...] [ARGS ...]) runs PROGRAM there.
+# e2e_start(<scratch> <name> [ON_X] [ENV ...] [ARGS ...]) starts it in the background on the real
+# clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
 
 function(e2e_scratch name)
   set(dir "${WORK_DIR}/${name}")
@@ -61,4 +63,65 @@ function(e2e_registry_set scratch name value)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot write ${name} into the registry")
   endif()
+endfunction()
+
+# Starts PROGRAM in the background, on the real clock; its pid, exit code and output go to
+# <name>.pid, <name>.rc and <name>.out in the scratch folder. ON_X: on the X server of DISPLAY
+# instead of headless (X and SDL keep allocations for the process's life, so no leak check).
+function(e2e_start scratch name)
+  cmake_parse_arguments(R "ON_X" "" "ENV;ARGS" ${ARGN})
+  e2e_env("${scratch}" env)
+  list(REMOVE_ITEM env "PAVO_CLOCK=manual")
+  if(R_ON_X)
+    list(REMOVE_ITEM env "PAVO_HEADLESS=1")
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  set(words "")
+  foreach(word IN LISTS env R_ENV)
+    string(APPEND words " '${word}'")
+  endforeach()
+  string(APPEND words " '${PROGRAM}'")
+  foreach(word IN LISTS R_ARGS)
+    string(APPEND words " '${word}'")
+  endforeach()
+  file(REMOVE "${scratch}/${name}.pid" "${scratch}/${name}.rc")
+  # The background part holds none of execute_process's pipes, so the sh returns at once.
+  execute_process(COMMAND /bin/sh -c
+    "cd '${scratch}' && ( env ${words} > ${name}.out 2>&1 < /dev/null & echo $! > ${name}.pid; wait $!; echo $? > ${name}.rc ) > /dev/null 2>&1 < /dev/null &")
+endfunction()
+
+# Waits (at most two minutes, never a fixed sleep) until the file holds the text; with
+# AFTER <marker>, the text must come after the first marker.
+function(e2e_wait_for file needle what)
+  cmake_parse_arguments(W "" "AFTER" "" ${ARGN})
+  foreach(i RANGE 1200)
+    if(EXISTS "${file}")
+      file(READ "${file}" text)
+      set(at 0)
+      if(DEFINED W_AFTER)
+        string(FIND "${text}" "${W_AFTER}" at)
+      endif()
+      if(NOT at EQUAL -1)
+        string(SUBSTRING "${text}" ${at} -1 text)
+        string(FIND "${text}" "${needle}" found)
+        if(NOT found EQUAL -1)
+          return()
+        endif()
+      endif()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  message(FATAL_ERROR "timed out waiting for ${what}")
+endfunction()
+
+# Ends a program started by e2e_start with SIGTERM and gives its exit code.
+function(e2e_stop scratch name rc_var)
+  e2e_wait_for("${scratch}/${name}.pid" "\n" "the pid of ${name}")
+  file(READ "${scratch}/${name}.pid" pid)
+  string(STRIP "${pid}" pid)
+  execute_process(COMMAND kill -TERM ${pid})
+  e2e_wait_for("${scratch}/${name}.rc" "\n" "${name} to end")
+  file(READ "${scratch}/${name}.rc" rc)
+  string(STRIP "${rc}" rc)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Runs a command on an X server of its own: xvfb.sh WIDTHxHEIGHT command [args...]
+# The server has a white root, so anything the program fails to cover shows. No server is a
+# failure (exit 1), never a skip. The server goes away with the command, and so does whatever
+# the command left running on it.
+set -u
+geometry=$1
+shift
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The number is complete once its line break is written.
+ready() {
+    [ "$(wc -l < "$scratch/display")" -ge 1 ] && kill -0 "$server" 2> /dev/null
+}
+
+# Xvfb picks a free display number itself; one that dies while starting (two servers racing for
+# the same number) is started again.
+for attempt in 1 2 3; do
+    : > "$scratch/display"
+    Xvfb -displayfd 3 -screen 0 "${geometry}x24" -wr -nolisten tcp 3> "$scratch/display" \
+        > "$scratch/xvfb.log" 2>&1 < /dev/null &
+    server=$!
+    for i in $(seq 300); do
+        ready && break
+        kill -0 "$server" 2> /dev/null || break
+        sleep 0.1
+    done
+    if ready; then
+        DISPLAY=":$(cat "$scratch/display")"
+        export DISPLAY
+        "$@"
+        status=$?
+        kill "$server"
+        wait "$server" 2> /dev/null
+        exit $status
+    fi
+    kill "$server" 2> /dev/null
+    wait "$server" 2> /dev/null
+done
+echo "Xvfb could not start:" >&2
+cat "$scratch/xvfb.log" >&2
+exit 1
