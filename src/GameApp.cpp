@@ -81,4 +81,17 @@ void GameApp::SetCustomCursorsEnabled(bool enabled)
     PavoAppBase::SetCustomCursorsEnabled(enabled);
 }
 
+// Only the momentary flag changes here; the player's choice stays what SaveSettings keeps.
+void GameApp::OnAppFocusGained()
+{
+    PavoAppBase::SetCustomCursorsEnabled(mCustomCursorChoice);
+    // (The current board hears of it once boards exist.)
+}
+
+void GameApp::OnAppFocusLost()
+{
+    PavoAppBase::SetCustomCursorsEnabled(false);
+    // (The current board hears of it once boards exist.)
+}
+
 } // namespace Pavo

@@ -29,6 +29,9 @@ public:
     void ApplyCommandOption(const std::string& name, const std::string& value) override;
     // The player's choice: kept apart from the momentary flag that focus changes switch.
     void SetCustomCursorsEnabled(bool enabled) override;
+    // In the background the system cursor shows; back in front, the player's choice again.
+    void OnAppFocusGained() override;
+    void OnAppFocusLost() override;
 
     // Prepares the per-user folders, then runs the framework's start-up.
     void Init() override;

@@ -188,6 +188,38 @@ TEST(GameApp, CustomCursorChoiceIsSavedNotTheMomentaryFlag)
     EXPECT_FALSE(app.mCustomCursorChoice);
 }
 
+TEST(GameApp, LosingFocusShowsTheSystemCursorAndRegainingItRestoresThePlayersChoice)
+{
+    GameScratch scratch;
+    GameApp app;
+    app.mActive = true;
+    app.UpdateFocus();
+    ASSERT_TRUE(app.mHasFocus);
+    for (bool choice : {true, false}) {
+        app.SetCustomCursorsEnabled(choice);
+        int applied = app.mCursorApplyCount;
+        app.mActive = false;
+        app.UpdateFocus();
+        EXPECT_FALSE(app.mCustomCursorsEnabled) << choice;
+        EXPECT_EQ(app.mCustomCursorChoice, choice);
+        EXPECT_GT(app.mCursorApplyCount, applied);
+        EXPECT_TRUE(app.IsSoundMuted());
+        // Saved in the background, the player's choice is what is kept.
+        app.SaveSettings();
+        const std::string trace = scratch.Read("trace.txt");
+        const std::string written = "\"CustomCursors\" = REG_DWORD ";
+        const size_t last = trace.rfind(written);
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_EQ(trace[last + written.size()], choice ? '1' : '0');
+        applied = app.mCursorApplyCount;
+        app.mActive = true;
+        app.UpdateFocus();
+        EXPECT_EQ(app.mCustomCursorsEnabled, choice);
+        EXPECT_GT(app.mCursorApplyCount, applied);
+        EXPECT_FALSE(app.IsSoundMuted());
+    }
+}
+
 TEST(GameApp, SplitOptionAndTheBaseOptions)
 {
     GameScratch scratch;

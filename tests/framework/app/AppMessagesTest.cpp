@@ -170,6 +170,39 @@ TEST_F(StartedApp, AltEnterSwitchesTheModeUnlessFullScreenIsForced)
     EXPECT_FALSE(app->mIsWindowed);
 }
 
+TEST_F(StartedApp, FocusAndMinimisingMuteEachOnTheirOwn)
+{
+    auto handle = [&](UINT message, WPARAM wParam) {
+        Send(message, wParam);
+        while (app->ProcessQueuedMessage()) {
+        }
+    };
+    app->mInputQueue.clear();
+    handle(WM_ACTIVATEAPP, TRUE); // the window was never shown, so it starts in the background
+    ASSERT_TRUE(app->mHasFocus);
+    ASSERT_FALSE(app->IsSoundMuted());
+    handle(WM_ACTIVATEAPP, FALSE);
+    EXPECT_FALSE(app->mHasFocus);
+    EXPECT_EQ(app->mMuteCount, 1);
+    handle(WM_SIZE, SIZE_MINIMIZED);
+    EXPECT_TRUE(app->mMinimized);
+    EXPECT_EQ(app->mMuteCount, 2);
+    // Restored but still in the background: one unmute leaves it silent.
+    handle(WM_SIZE, SIZE_RESTORED);
+    EXPECT_FALSE(app->mMinimized);
+    EXPECT_TRUE(app->IsSoundMuted());
+    handle(WM_ACTIVATEAPP, TRUE);
+    EXPECT_TRUE(app->mHasFocus);
+    EXPECT_FALSE(app->IsSoundMuted());
+    EXPECT_EQ(app->mAutoMuteCount, 0);
+
+    // Without mute-while-inactive the sound plays on in the background.
+    app->mMuteOnLostFocus = false;
+    handle(WM_ACTIVATEAPP, FALSE);
+    handle(WM_SIZE, SIZE_MINIMIZED);
+    EXPECT_FALSE(app->IsSoundMuted());
+}
+
 TEST_F(StartedApp, CursorIndicesShowTheirSystemCursors)
 {
     app->mMouseInside = true;
