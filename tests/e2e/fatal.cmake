@@ -1,9 +1,15 @@
 # Start-up failures: each shows its box (seen in the trace) and exits 1.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
+# expect_fatal(<name> <text in the trace> [REGISTRY name=value ...] [ENV ...] [ARGS ...])
 function(expect_fatal name text)
+  cmake_parse_arguments(F "" "" "REGISTRY;ENV;ARGS" ${ARGN})
   e2e_scratch(${name})
-  e2e_run("${SCRATCH}" rc out ${ARGN})
+  foreach(setting IN LISTS F_REGISTRY)
+    string(REPLACE "=" ";" setting "${setting}")
+    e2e_registry_set("${SCRATCH}" ${setting})
+  endforeach()
+  e2e_run("${SCRATCH}" rc out ENV ${F_ENV} ARGS ${F_ARGS})
   if(NOT rc EQUAL 1)
     message(FATAL_ERROR "${name}: exit ${rc}, expected 1:\n${out}")
   endif()
@@ -19,8 +25,8 @@ expect_fatal(no_display "text=\"Failed to initialize DirectDraw: RESULT_DD_CREAT
 expect_fatal(bad_parameter "text=\"Invalid command line parameter: -Play\"" ARGS -Play)
 expect_fatal(no_folder "The program folder cannot be opened: /nonexistent-lanternmoor-folder"
   ARGS -changedir=/nonexistent-lanternmoor-folder)
-# Full screen cannot change the mode, the window then finds a 24-bit desktop: the colour-depth
-# box ends the chain of switches.
+# Full screen (the player's choice) cannot change the mode, the window then finds a 24-bit
+# desktop: the colour-depth box ends the chain of switches.
 expect_fatal(colour_depth "text=\"Please set your desktop color depth to 16 bit.\""
-  ENV PAVO_DESKTOP=1280x1024x24@60 PAVO_DDRAW_FAIL=SetDisplayMode:DDERR_UNSUPPORTEDMODE
+  REGISTRY ScreenMode=1 ENV PAVO_DESKTOP=1280x1024x24@60 PAVO_DDRAW_FAIL=SetDisplayMode:DDERR_UNSUPPORTEDMODE
 )

@@ -2,6 +2,7 @@
 // display device): the queue's rules, one input per step, the mapping to logical coordinates,
 // Alt+Enter and maximise, the wheel, the cursor table, and the window's placement.
 #include "AppTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 #include "framework/graphics/DDInterface.h"
 #include "framework/widgets/Widget.h"
@@ -168,6 +169,28 @@ TEST_F(StartedApp, AltEnterSwitchesTheModeUnlessFullScreenIsForced)
     while (app->ProcessQueuedMessage()) {
     } // the new window's own messages come too
     EXPECT_FALSE(app->mIsWindowed);
+}
+
+TEST_F(StartedApp, AFullScreenThatCannotSetTheModeFallsBackToTheWindowForGood)
+{
+    ASSERT_TRUE(app->mIsWindowed);
+    app->mInputQueue.clear();
+    {
+        PavoTest::ScopedEnv fail("PAVO_DDRAW_FAIL", "SetDisplayMode:DDERR_UNSUPPORTEDMODE");
+        Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+        while (app->ProcessQueuedMessage()) {
+        }
+    }
+    EXPECT_TRUE(app->mFullscreenFailed);
+    EXPECT_TRUE(app->mWantWindowed);
+    EXPECT_TRUE(app->mIsWindowed);
+    EXPECT_TRUE(app->mDDInterface->mIsWindowed);
+    EXPECT_NE(app->mWidgetManager->mScreenImage, nullptr);
+    // Alt+Enter does not try again, even now that the mode could be set.
+    Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    while (app->ProcessQueuedMessage()) {
+    }
+    EXPECT_TRUE(app->mIsWindowed);
 }
 
 TEST_F(StartedApp, FocusAndMinimisingMuteEachOnTheirOwn)
