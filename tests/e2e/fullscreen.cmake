@@ -8,6 +8,22 @@ e2e_scratch(fullscreen)
 # The player chose a window last time.
 e2e_registry_set("${SCRATCH}" ScreenMode 0)
 execute_process(COMMAND /bin/sh -c "openbox --sm-disable > '${SCRATCH}/openbox.out' 2>&1 < /dev/null &")
+# The game starts once the window manager has taken the screen over (it names itself on the root),
+# so the game's window is not mapped while the manager is still starting.
+foreach(i RANGE 600)
+  execute_process(COMMAND xprop -root _NET_SUPPORTING_WM_CHECK OUTPUT_VARIABLE check ERROR_QUIET)
+  if(check MATCHES "window id # (0x[0-9a-f]+)")
+    execute_process(COMMAND xprop -id ${CMAKE_MATCH_1} _NET_WM_NAME OUTPUT_VARIABLE name ERROR_QUIET)
+    if(name MATCHES "Openbox")
+      break()
+    endif()
+  endif()
+  if(i EQUAL 600)
+    file(READ "${SCRATCH}/openbox.out" out)
+    message(FATAL_ERROR "openbox did not take the screen over:\n${out}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endforeach()
 
 e2e_start("${SCRATCH}" game ON_X ENV "PAVO_FRAME_DUMP=${SCRATCH}/frame.png")
 e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window")
