@@ -88,8 +88,12 @@ template <typename Char> LRESULT DefProc(HWND hwnd, UINT message, WPARAM wParam,
         case SC_RESTORE:
             ShowWindow(hwnd, SW_RESTORE);
             return 0;
+        case SC_SCREENSAVE:
+            // The window lets the desktop's saver start.
+            StartDesktopSaver();
+            return 0;
         default:
-            return 0; // no system menu, no move or size loop, no screen saver of our own
+            return 0; // no system menu, no move or size loop
         }
     case WM_SYSKEYDOWN:
         // Alt+F4 closes; other Alt keys would open the system menu, which there is none of.

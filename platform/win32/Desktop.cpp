@@ -260,16 +260,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT)
             std::lock_guard<std::mutex> lock(g_screenSaverMutex);
             running = g_screenSaverRunning;
         }
-        // The desktop's own saver: running from the moment the idle time passes the timeout until
-        // the next input event.
-        if (!running && std::atoi(DesktopSetting("ScreenSaveActive", "0").c_str()) != 0) {
-            LASTINPUTINFO input{};
-            input.cbSize = sizeof input;
-            const long long timeout = std::atoi(DesktopSetting("ScreenSaveTimeOut", "600").c_str());
-            running = GetLastInputInfo(&input) &&
-                      static_cast<long long>(GetTickCount() - input.dwTime) >= timeout * 1000;
-        }
-        *static_cast<BOOL*>(pvParam) = running;
+        *static_cast<BOOL*>(pvParam) = running || Pavo::Platform::User::DesktopSaverRunning();
         return TRUE;
     }
     case SPI_SETSCREENSAVERRUNNING: {

@@ -20,6 +20,7 @@ namespace Pavo::Platform::User {
 void KeyStateOnRetrieve(const MSG& msg);
 void DeliverCloseSignal();
 void DeliverCloseAt();
+void DeliverDesktopSaver();
 void BroadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace Pavo::Platform::User
 
@@ -131,6 +132,7 @@ void PumpInput()
         Sdl::PumpEvents();
     DeliverCloseSignal();
     DeliverCloseAt();
+    DeliverDesktopSaver();
 }
 
 BOOL Peek(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)

@@ -139,5 +139,8 @@ void MoveTo(HWND hwnd, const RECT& rect, bool fromSdl, bool frameChanged);
 // Last input time (GetTickCount) for GetLastInputInfo: an input event, or the first window.
 void NoteInput();
 void NoteWindowLayerStart();
+// The desktop's own screen saver (DesktopSaver.cpp): whether it runs, and DefWindowProc's start.
+bool DesktopSaverRunning();
+void StartDesktopSaver();
 
 } // namespace Pavo::Platform::User

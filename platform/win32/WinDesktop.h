@@ -81,7 +81,8 @@ constexpr UINT SPIF_SENDCHANGE = 0x0002;
 // HKEY_CURRENT_USER "Control Panel\Desktop" of the registry stand-in ("ScreenSaveActive" "0"/"1",
 // inactive when missing; "ScreenSaveTimeOut" in seconds, 600 when missing);
 // SPI_SETSCREENSAVERRUNNING is recorded (and traced); SPI_GETSCREENSAVERRUNNING answers it, and is
-// also on while the desktop's saver is active and no input came for its timeout.
+// also on while the desktop's own saver runs: started once no input came for its timeout and the
+// foreground window let WM_SYSCOMMAND SC_SCREENSAVE through to DefWindowProc, ended by input.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 
 // Display settings: the program never enumerates or changes modes, so these report an

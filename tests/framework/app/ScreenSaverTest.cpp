@@ -44,6 +44,9 @@ protected:
             app->ApplyCommandOption("-screensaver", "");
         app->Init();
         ASSERT_NE(app->mHWnd, nullptr);
+        // As the program's start shows it: the desktop's saver asks the foreground window.
+        ShowWindow(app->mHWnd, SW_SHOW);
+        SetForegroundWindow(app->mHWnd);
         Drain();
     }
     void TearDown() override
@@ -53,13 +56,18 @@ protected:
         SetUserDataFolder(L"");
         PavoClockSetManual(false);
     }
-    // Posted messages of this thread; true when a WM_CLOSE to the main window was among them.
+    // Messages of this thread, dispatched but for a WM_CLOSE to the main window, which is only
+    // reported.
     bool Drain()
     {
         bool closed = false;
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            closed = closed || (msg.message == WM_CLOSE && msg.hwnd == app->mHWnd);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_CLOSE && msg.hwnd == app->mHWnd)
+                closed = true;
+            else
+                DispatchMessageA(&msg);
+        }
         return closed;
     }
     void ResetFilter()
@@ -234,6 +242,7 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
     app->mWidgetManager->AddChild(&widget);
     app->mInMainLoop = true;
     app->mLoopState = 1;
+    app->mLoadingHandedOver = true; // the game has loaded: it lets the desktop's saver start
     app->ResetFrameTiming();
     DWORD start = timeGetTime();
     LASTINPUTINFO input{};
@@ -243,9 +252,7 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
 
     auto runUntil = [&](DWORD ms) {
         while (static_cast<int32_t>(timeGetTime() - start) < static_cast<int32_t>(ms)) {
-            if (app->mLoopState == 3 || app->mLoopState == 0)
-                app->mLoopState = 1;
-            app->Process(true);
+            app->RunLoopStep();
         }
     };
     BOOL running = FALSE;
@@ -253,9 +260,12 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
     EXPECT_FALSE(app->mDisplayIdle);
     runUntil(idleFrom - start + 59500);
     EXPECT_TRUE(app->mDisplayIdle);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     runUntil(idleFrom - start + 61500);
     SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
     EXPECT_TRUE(running);
+    // The real desktop's saver may run too meanwhile.
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
     EXPECT_TRUE(app->mDisplayIdle);
     int updates = widget.mUpdates;
     int draws = app->mDrawCount;
@@ -272,9 +282,27 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
     Drain();
     SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
     EXPECT_FALSE(running);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     runUntil(idleFrom - start + 72000);
     EXPECT_FALSE(app->mDisplayIdle);
     EXPECT_GT(widget.mUpdates, updates);
     EXPECT_GT(app->mDrawCount, draws);
     app->mWidgetManager->RemoveChild(&widget);
+}
+
+// While its loading is not handed over the game swallows the saver's request: the desktop's
+// saver does not start, and the game comes back from idle on its own at the next check.
+TEST_F(StartedSaver, AGameStillLoadingKeepsTheDesktopSaverOff)
+{
+    WriteDesktopSetting("ScreenSaveActive", "1");
+    WriteDesktopSetting("ScreenSaveTimeOut", "5");
+    Start(false);
+    ASSERT_FALSE(HasFatalFailure());
+    app->mLoadingHandedOver = false;
+    Sleep(8000);
+    Drain();
+    BOOL running = TRUE;
+    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
