@@ -2,6 +2,7 @@
 // from files, and the shared images counted by (name, variant).
 #include "framework/app/PavoAppBase.h"
 
+#include "framework/graphics/D3DInterface.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
@@ -69,13 +70,12 @@ Image* PavoAppBase::CreateBlankImage(int32_t width, int32_t height)
 
 void PavoAppBase::ReleaseImageTextures(MemoryImage& image)
 {
-    // Texture sets come from a 3-D renderer; without one there are none of ours to free.
-    image.mTextureSet = nullptr;
+    ReleaseTextureSetOf(image);
 }
 
-bool PavoAppBase::CopyTexturesToImage(MemoryImage&)
+bool PavoAppBase::CopyTexturesToImage(MemoryImage& image)
 {
-    return false;
+    return CopyTextureSetToImage(image);
 }
 
 void PavoAppBase::RestoreImages()

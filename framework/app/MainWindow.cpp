@@ -5,6 +5,7 @@
 
 #include "framework/app/AnsiText.h"
 #include "framework/audio/SoundManager.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
@@ -121,7 +122,9 @@ void PavoAppBase::CreateMainWindow()
     }
 
     int32_t result = InitDisplay();
-    // (A fresh device test result deletes "Is3D" here, so the new result decides.)
+    // A fresh device-test result decides from now on, not the stored choice.
+    if (mDDInterface->mD3DTester && mDDInterface->mD3DTester->mFreshResult)
+        RegistryDeleteValue(L"Is3D");
 
     if (result != DDInterface::RESULT_OK) {
         if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
@@ -207,6 +210,16 @@ void PavoAppBase::GiveScreenImageToWidgets()
         return;
     mWidgetManager->mScreenImage = mDDInterface ? mDDInterface->mScreenImage : nullptr;
     mWidgetManager->InvalidateAll();
+}
+
+bool PavoAppBase::Is3DRecommended() const
+{
+    return mDDInterface && mDDInterface->mD3DTester && mDDInterface->mD3DTester->Recommends3D();
+}
+
+bool PavoAppBase::Has3DSupport() const
+{
+    return mDDInterface && mDDInterface->mD3DTester && mDDInterface->mD3DTester->Supports3D();
 }
 
 void PavoAppBase::PreDisplayInitHook() {}

@@ -209,6 +209,21 @@ public:
     bool IsSystemBoxShowing() const override { return mSystemBoxShowing.load(); }
     void SetRefreshUnreliable() override { mRefreshUnreliable = true; }
     void SetScreenRect(const Rect& rect) override { mScreenBounds = rect; }
+    bool IsMinimizedNow() const override { return mMinimizedNow; }
+    bool GetAutoDetect3D() const override { return mAutoDetect3D; }
+    bool GetIs3DKnown() const override { return mIs3DKnown; }
+    uint32_t GetMinVidMemory() const override { return uint32_t(mMinVidMemMB); }
+    uint32_t GetRecVidMemory() const override { return uint32_t(mRecommendedVidMemMB); }
+    void DeviceTestDoneHook() override {}
+    bool IsPlayingDemo() const override { return mPlaying; }
+    std::string GetRegistryKey() const override { return mRegKey; }
+    bool WriteRegistryValueText(const std::string& name, const std::string& text) override
+    {
+        return RegistryWriteText(name, text);
+    }
+    // The device test recommends 3-D / found no failure (false without a test).
+    bool Is3DRecommended() const;
+    bool Has3DSupport() const;
 
     // ---- WidgetHost ----
     void SetCursorKind(int32_t kind) override { mCursorIndex = kind; }

@@ -10,6 +10,7 @@
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundInstance.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
@@ -268,8 +269,7 @@ void PavoAppBase::AskAboutHardwareAcceleration()
                            GetString("HARDWARE_ACCEL_CONFIRMATION", L"Hardware Acceleration Confirmation");
     if (m3DChanged) {
         bool stored = false;
-        // (The device test's recommendation also answers here once it exists.)
-        if (RegistryReadBool("Is3D", stored)) {
+        if (RegistryReadBool("Is3D", stored) || Is3DRecommended()) {
             RegistryWriteBool("Is3D", Is3D());
         } else if (Is3D()) {
             asked = true;
@@ -286,8 +286,18 @@ void PavoAppBase::AskAboutHardwareAcceleration()
                 RegistryWriteBool("Is3D", true);
         }
     }
-    // (The renderer's lost-target question follows here with the 3-D renderer.)
-    (void)asked;
+    if (!asked && D3DState().mTargetLost && !mScreenSaverMode) {
+        int answer = MessageBoxW(
+            nullptr,
+            GetString("HARDWARE_ACCEL_NOT_WORKING",
+                      L"Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
+                      L"noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you "
+                      L"like to keep Hardware Acceleration switched on?")
+                .c_str(),
+            caption.c_str(), MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDNO)
+            RegistryWriteBool("Is3D", false);
+    }
 }
 
 void PavoAppBase::ReleaseWindowsAndDevices()

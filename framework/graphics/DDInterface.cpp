@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/images/DDImage.h"
 #include "platform/win32/WinModule.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinRegistry.h"
 
 namespace Pavo {
 
@@ -23,7 +27,30 @@ template <class T> void ReleaseAndNull(T*& p)
 
 } // namespace
 
-DDInterface::DDInterface(DisplayOwner* app) : mApp(app)
+bool DisplayOwner::WriteRegistryValueText(const std::string& name, const std::string& text)
+{
+    const std::string root = GetRegistryKey();
+    if (root.empty())
+        return false;
+    std::string keyPath = "SOFTWARE\\" + root;
+    std::string valueName = name;
+    if (size_t cut = name.rfind('\\'); cut != std::string::npos) {
+        keyPath += "\\" + name.substr(0, cut);
+        valueName = name.substr(cut + 1);
+    }
+    HKEY key = nullptr;
+    char keyClass[] = "Key";
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, &disposition) != ERROR_SUCCESS)
+        return false;
+    const bool ok = RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                   DWORD(text.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+DDInterface::DDInterface(DisplayOwner* app) : mApp(app), mD3DInterface(new D3DInterface(this))
 {
     RegisterDirectDrawModule();
     mDDrawModule = LoadLibraryA("ddraw.dll");
@@ -37,6 +64,10 @@ DDInterface::DDInterface(DisplayOwner* app) : mApp(app)
 DDInterface::~DDInterface()
 {
     ReleaseSurfaces();
+    delete mD3DInterface;
+    mD3DInterface = nullptr;
+    delete mD3DTester;
+    mD3DTester = nullptr;
     {
         ScopedLock lock(mCritSect);
         // Images outliving the display forget it (their surfaces went with it) and draw in memory.
@@ -162,6 +193,8 @@ void DDInterface::ReleaseSurfaces()
 {
     ScopedLock lock(mCritSect);
     mInitialized = false;
+    if (mD3DInterface)
+        mD3DInterface->Cleanup();
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;

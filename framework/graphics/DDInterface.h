@@ -17,6 +17,8 @@
 
 namespace Pavo {
 
+class D3DInterface;
+class D3DTester;
 class DDImage;
 class Image;
 
@@ -42,6 +44,26 @@ public:
     virtual void SetRefreshUnreliable() = 0;
     // Where the draw surface lands.
     virtual void SetScreenRect(const Rect& rect) = 0;
+
+    // ---- 3-D ----
+    // The window is minimised right now (nothing is drawn in 3-D then).
+    virtual bool IsMinimizedNow() const { return false; }
+    // Either wish makes the display run its device test; only auto-detect lets a recommendation
+    // turn 3-D on.
+    virtual bool GetAutoDetect3D() const { return false; }
+    virtual bool GetIs3DKnown() const { return false; }
+    // Megabytes handed to the device test.
+    virtual uint32_t GetMinVidMemory() const { return 6; }
+    virtual uint32_t GetRecVidMemory() const { return 14; }
+    // Called after a device test that ran now and produced a fresh result.
+    virtual void DeviceTestDoneHook() {}
+    // A demo is being replayed (the device test is skipped then).
+    virtual bool IsPlayingDemo() const { return false; }
+    // The registry key path under HKEY_CURRENT_USER\SOFTWARE (empty: no registry).
+    virtual std::string GetRegistryKey() const { return std::string(); }
+    // Writes a text value ("Sub\Name" names a subkey) under the registry key; by default straight
+    // to the registry, the application records it for demos.
+    virtual bool WriteRegistryValueText(const std::string& name, const std::string& text);
 };
 
 // Plain settings for a display made without an application object.
@@ -58,6 +80,14 @@ public:
     bool mSystemBox = false;
     bool mRefreshUnreliable = false;
     Rect mScreenRect;
+    bool mMinimizedNow = false;
+    bool mAutoDetect3D = false;
+    bool mIs3DKnown = false;
+    uint32_t mMinVidMemory = 6;
+    uint32_t mRecVidMemory = 14;
+    int32_t mDeviceTestsDone = 0;
+    bool mPlayingDemo = false;
+    std::string mRegKey;
 
     int32_t GetLogicalWidth() const override { return mWidth; }
     int32_t GetLogicalHeight() const override { return mHeight; }
@@ -69,6 +99,14 @@ public:
     bool IsSystemBoxShowing() const override { return mSystemBox; }
     void SetRefreshUnreliable() override { mRefreshUnreliable = true; }
     void SetScreenRect(const Rect& rect) override { mScreenRect = rect; }
+    bool IsMinimizedNow() const override { return mMinimizedNow; }
+    bool GetAutoDetect3D() const override { return mAutoDetect3D; }
+    bool GetIs3DKnown() const override { return mIs3DKnown; }
+    uint32_t GetMinVidMemory() const override { return mMinVidMemory; }
+    uint32_t GetRecVidMemory() const override { return mRecVidMemory; }
+    void DeviceTestDoneHook() override { ++mDeviceTestsDone; }
+    bool IsPlayingDemo() const override { return mPlayingDemo; }
+    std::string GetRegistryKey() const override { return mRegKey; }
 };
 
 class DDInterface : public NativeDisplay
@@ -87,8 +125,9 @@ public:
     };
 
     DisplayOwner* mApp = nullptr;
-    // Draw through the 3-D renderer. The renderer and the device test come with the 3-D layer;
-    // until then the display runs in 2-D and a request for 3-D is turned off at initialisation.
+    D3DInterface* mD3DInterface = nullptr; // owned
+    D3DTester* mD3DTester = nullptr;       // owned; made by the first initialisation that asks for it
+    // Draw through the 3-D renderer: set by the application, the device test and a failed present.
     bool mIs3D = false;
     CriticalSection mCritSect;
     IDirectDraw* mDD = nullptr;
@@ -163,7 +202,7 @@ public:
     // Stores the primary's layout and fills the saturation and level tables from it.
     void SetPixelFormatAndTables(int32_t bitsPerPixel, uint32_t red, uint32_t green, uint32_t blue);
 
-    // The 3-D draw surface (none without the 3-D renderer).
+    // The 3-D draw surface (none while drawing in 2-D).
     IDirectDrawSurface* Get3DDrawSurface() const { return mIs3D ? mDrawSurface : nullptr; }
 
 private:

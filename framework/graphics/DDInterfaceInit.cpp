@@ -3,6 +3,8 @@
 #include "framework/graphics/DDInterface.h"
 
 #include "framework/app/StrUtil.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/images/DDImage.h"
 #include "platform/win32/WinDesktop.h"
 #include "platform/win32/WinWindow.h"
@@ -45,8 +47,20 @@ int32_t DDInterface::InitDisplay(HWND hwnd, bool windowed)
         createResult = mDirectDrawCreate(nullptr, &mDD, nullptr);
     }
 
-    // The device test and the 3-D renderer belong to the 3-D layer; without them the display
-    // keeps the application's wish and a wish for 3-D fails at the renderer's set-up below.
+    if (!mD3DTester && (mApp->GetAutoDetect3D() || mApp->GetIs3DKnown())) {
+        mD3DTester = new D3DTester(mApp);
+        mD3DTester->mMinVidMemory = mApp->GetMinVidMemory();
+        mD3DTester->mRecommendedVidMemory = mApp->GetRecVidMemory();
+        mD3DTester->Run(mDD7, hwnd);
+        if (mApp->GetAutoDetect3D() && mD3DTester->Recommends3D())
+            mIs3D = true;
+        if (!mD3DTester->Supports3D())
+            mIs3D = false;
+        if (mD3DTester->mFreshResult && !mD3DTester->Recommends3D())
+            mIs3D = false;
+        if (mD3DTester->mFreshResult)
+            mApp->DeviceTestDoneHook();
+    }
 
     mHWnd = hwnd;
     mWidth = mApp->GetLogicalWidth();
@@ -81,8 +95,8 @@ int32_t DDInterface::InitDisplay(HWND hwnd, bool windowed)
         return r;
     RebuildScreenImage(mDrawIntoBack);
 
-    if (mIs3D) {
-        mErrorString = "3D init error: no 3-D renderer";
+    if (mIs3D && !mD3DInterface->Init()) {
+        mErrorString = "3D init error: " + D3DState().mLastError;
         return RESULT_3D_FAIL;
     }
     ++mInitCount;

@@ -2,6 +2,7 @@
 // flip) and the software cursor drawn over it and taken off again.
 #include "framework/graphics/DDInterface.h"
 
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
 #include "platform/win32/WinWindow.h"
@@ -30,7 +31,15 @@ bool DDInterface::Redraw(const Rect* rect)
     ScopedLock lock(mCritSect);
     if (!mInitialized)
         return false;
-    // (The 3-D renderer's end of scene and error check come with the 3-D layer.)
+    if (mIs3D) {
+        // A failed 3-D call this frame: 3-D goes off and the application rebuilds the display.
+        if (!D3DState().mLastError.empty()) {
+            mIs3D = false;
+            return false;
+        }
+        if (mD3DInterface->mSceneBegun)
+            mD3DInterface->EndScene();
+    }
 
     RECT src, dst;
     if (rect && !mIsWidescreen) {

@@ -1,5 +1,7 @@
 #include "framework/images/ImageHost.h"
 
+#include "framework/graphics/D3DInterface.h"
+
 #include "framework/images/MemoryImage.h"
 
 namespace Pavo {
@@ -19,13 +21,12 @@ void DefaultImageHost::SetPixelFormat(int32_t bitsPerPixel, uint32_t redMask, ui
 
 void DefaultImageHost::ReleaseImageTextures(MemoryImage& image)
 {
-    // No renderer makes texture sets here; a set installed by someone else is theirs to free.
-    image.mTextureSet = nullptr;
+    ReleaseTextureSetOf(image);
 }
 
-bool DefaultImageHost::CopyTexturesToImage(MemoryImage&)
+bool DefaultImageHost::CopyTexturesToImage(MemoryImage& image)
 {
-    return false;
+    return CopyTextureSetToImage(image);
 }
 
 namespace {

@@ -9,6 +9,9 @@
 
 #include "platform/ddraw/DDraw.h"
 
+#include <string>
+#include <vector>
+
 inline constexpr IID IID_IDirect3D7 = {0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
 inline constexpr IID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 inline constexpr IID IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
@@ -74,6 +77,7 @@ constexpr DWORD D3DFVF_XYZRHW = 0x004, D3DFVF_DIFFUSE = 0x040, D3DFVF_SPECULAR =
 constexpr DWORD D3DFVF_TLVERTEX = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1; // 0x1C4
 
 constexpr DWORD D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
+constexpr DWORD D3DDP_WAIT = 0x00000001;
 
 // --- capabilities ---
 constexpr DWORD D3DPTEXTURECAPS_PERSPECTIVE = 0x001, D3DPTEXTURECAPS_POW2 = 0x002, D3DPTEXTURECAPS_ALPHA = 0x004,
@@ -157,8 +161,33 @@ struct IDirect3D7 : IUnknown
 };
 using LPDIRECT3D7 = IDirect3D7*;
 
+// --- Direct3D 8, only as far as identifying the adapter ("d3d8.dll": Direct3DCreate8) ---
+struct D3DADAPTER_IDENTIFIER8
+{
+    char Driver[512];
+    char Description[512];
+    LARGE_INTEGER DriverVersion;
+    DWORD VendorId, DeviceId, SubSysId, Revision;
+    GUID DeviceIdentifier;
+    DWORD WHQLLevel;
+};
+constexpr DWORD D3DENUM_NO_WHQL_LEVEL = 0x00000002;
+constexpr UINT D3D_SDK_VERSION_8 = 220;
+
+struct IDirect3D8 : IUnknown
+{
+    virtual UINT GetAdapterCount() = 0;
+    virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) = 0;
+};
+// The export of "d3d8.dll": null for an SDK version other than 220.
+IDirect3D8* Direct3DCreate8(UINT sdkVersion);
+
 namespace Pavo {
-// Puts "d3dim700.dll" (the module the 3-D device comes from) into the platform's module table.
-// Idempotent; reaching IDirect3D7 calls it.
+// Puts "d3dim700.dll" (the module the 3-D device comes from) and "d3d8.dll" into the platform's
+// module table. Idempotent; registering "ddraw.dll" calls it.
 void RegisterDirect3DModules();
+// Test hook: every 3-D device appends one line per call that changes what it draws: "RS <state>
+// <value>", "TSS <type> <value>", "TEX <null|set>", "DP <type> <vertex count>", "BEGIN", "END".
+// Null stops the trace. Main thread only.
+void SetDirect3DCallTrace(std::vector<std::string>* lines);
 } // namespace Pavo

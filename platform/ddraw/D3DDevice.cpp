@@ -11,9 +11,34 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinModule.h"
 
+namespace Pavo {
+
+namespace {
+std::vector<std::string>* gCallTrace = nullptr;
+} // namespace
+
+void SetDirect3DCallTrace(std::vector<std::string>* lines)
+{
+    gCallTrace = lines;
+}
+
+} // namespace Pavo
+
 namespace Pavo::DDraw {
 
 namespace {
+
+void Trace(const char* what, DWORD a = 0, DWORD b = 0, int args = 0)
+{
+    if (!gCallTrace)
+        return;
+    std::string line = what;
+    if (args > 0)
+        line += " " + std::to_string(a);
+    if (args > 1)
+        line += " " + std::to_string(b);
+    gCallTrace->push_back(line);
+}
 
 constexpr DWORD kMaxTexture = 2048;
 
@@ -202,6 +227,7 @@ HRESULT Direct3DDevice::BeginScene()
 {
     if (inScene_)
         return D3DERR_SCENE_IN_SCENE;
+    Trace("BEGIN");
     inScene_ = true;
     return D3D_OK;
 }
@@ -210,6 +236,7 @@ HRESULT Direct3DDevice::EndScene()
 {
     if (!inScene_)
         return D3DERR_SCENE_NOT_IN_SCENE;
+    Trace("END");
     inScene_ = false;
     return D3D_OK;
 }
@@ -260,6 +287,7 @@ HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= std::size(render_))
         return DDERR_INVALIDPARAMS;
+    Trace("RS", state, value, 2);
     render_[state] = value;
     return D3D_OK;
 }
@@ -276,6 +304,7 @@ HRESULT Direct3DDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETY
 {
     if (stage != 0 || type >= std::size(stage_))
         return DDERR_INVALIDPARAMS;
+    Trace("TSS", type, value, 2);
     if (type == D3DTSS_ADDRESS)
         stage_[D3DTSS_ADDRESSU] = stage_[D3DTSS_ADDRESSV] = value;
     stage_[type] = value;
@@ -297,6 +326,7 @@ HRESULT Direct3DDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture)
     Surface* s = nullptr;
     if (texture && (!(s = SurfaceFrom(texture)) || !s->IsTexture()))
         return DDERR_INVALIDPARAMS;
+    Trace(s ? "TEX set" : "TEX null");
     if (s)
         s->AddRef();
     if (texture_)
@@ -393,6 +423,7 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID v
     if (!Prepare(&t, &s, &texels))
         return DDERR_SURFACELOST;
     const D3DTLVertex* v = static_cast<const D3DTLVertex*>(vertices);
+    Trace("DP", type, count, 2);
     switch (type) {
     case D3DPT_TRIANGLELIST:
         for (DWORD i = 0; i + 2 < count; i += 3)

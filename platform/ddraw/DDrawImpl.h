@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/ddraw/BltKernels.h"
@@ -25,6 +26,16 @@ class Clipper;
 class Palette;
 
 std::recursive_mutex& StateMutex();
+
+// What the display device says it is, to DirectDraw and Direct3D 8 alike. The driver file is
+// PAVO_DISPLAY_DRIVER when set (so a test can date it), else a name found nowhere.
+struct DisplayIdentity
+{
+    std::string driver;
+    std::string description;
+    GUID guid;
+};
+DisplayIdentity DescribeDisplay();
 
 struct Device
 {

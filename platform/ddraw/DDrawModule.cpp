@@ -9,6 +9,7 @@ namespace Pavo {
 
 void RegisterDirectDrawModule()
 {
+    RegisterDirect3DModules();
     static std::once_flag once;
     std::call_once(once, [] {
         PavoRegisterModule("ddraw.dll", {
@@ -21,7 +22,10 @@ void RegisterDirectDrawModule()
 void RegisterDirect3DModules()
 {
     static std::once_flag once;
-    std::call_once(once, [] { PavoRegisterModule("d3dim700.dll", {}); });
+    std::call_once(once, [] {
+        PavoRegisterModule("d3dim700.dll", {});
+        PavoRegisterModule("d3d8.dll", {{"Direct3DCreate8", Direct3DCreate8}});
+    });
 }
 
 } // namespace Pavo

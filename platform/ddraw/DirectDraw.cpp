@@ -17,9 +17,6 @@ namespace {
 // Only one DirectDraw object at a time holds exclusive mode.
 const Device* gExclusiveOwner = nullptr;
 
-// {5D8E3A41-7C2B-4F0E-9A63-2B1C4D5E6F70}: the one display device.
-constexpr GUID kDeviceGuid = {0x5D8E3A41, 0x7C2B, 0x4F0E, {0x9A, 0x63, 0x2B, 0x1C, 0x4D, 0x5E, 0x6F, 0x70}};
-
 bool ApplyPrimaryControl(PixelFormat* format)
 {
     switch (PrimaryMaskControl()) {
@@ -245,10 +242,11 @@ HRESULT DirectDrawObject::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 identifier, 
     if (!identifier || (flags & ~DDGDI_GETHOSTIDENTIFIER))
         return DDERR_INVALIDPARAMS;
     std::memset(identifier, 0, sizeof(*identifier));
-    std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "pavo-display.drv");
-    std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "Pavo software display");
+    const DisplayIdentity id = DescribeDisplay();
+    std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "%s", id.driver.c_str());
+    std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", id.description.c_str());
     identifier->liDriverVersion.QuadPart = (7ll << 48) | (1ll << 32);
-    identifier->guidDeviceIdentifier = kDeviceGuid;
+    identifier->guidDeviceIdentifier = id.guid;
     return DD_OK;
 }
 
@@ -312,7 +310,7 @@ HRESULT CheckCreateArguments(GUID* driver, void* out, IUnknown* outer)
     if (outer)
         return CLASS_E_NOAGGREGATION;
     // Null, DDCREATE_HARDWAREONLY (1) and DDCREATE_EMULATIONONLY (2) all name the one display.
-    if (reinterpret_cast<uintptr_t>(driver) > 2 && !IsEqualGUID(*driver, Pavo::DDraw::kDeviceGuid))
+    if (reinterpret_cast<uintptr_t>(driver) > 2 && !IsEqualGUID(*driver, Pavo::DDraw::DescribeDisplay().guid))
         return DDERR_INVALIDDIRECTDRAWGUID;
     return Pavo::DDraw::InjectedFailure(FailCall::Create);
 }

@@ -173,7 +173,7 @@ HRESULT DirectDrawObject::CreateSurfaceFrom(const DDSURFACEDESC2& desc, Surface*
     Surface::Memory memory = Surface::Memory::Video;
     if (caps & DDSCAPS_SYSTEMMEMORY)
         memory = Surface::Memory::System;
-    else if ((caps & DDSCAPS_TEXTURE) && (caps2 & DDSCAPS2_TEXTUREMANAGE))
+    else if ((caps & DDSCAPS_TEXTURE) && (caps2 & (DDSCAPS2_TEXTUREMANAGE | DDSCAPS2_D3DTEXTUREMANAGE)))
         memory = Surface::Memory::Managed;
     DWORD outCaps = (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM));
     if (!(outCaps & (DDSCAPS_TEXTURE | DDSCAPS_BACKBUFFER)))

@@ -211,9 +211,7 @@ void FullScreenWithout3D(Display& t, DDInterface& d)
 void FullScreenIn3D(Display& t, DDInterface& d)
 {
     d.mIs3D = true;
-    // Without a 3-D renderer the set-up ends with code 7 after the surfaces are made.
-    EXPECT_EQ(d.InitDisplay(t.Window(), false), DDInterface::RESULT_3D_FAIL);
-    EXPECT_EQ(d.mErrorString.rfind("3D init error: ", 0), 0u);
+    ASSERT_EQ(d.InitDisplay(t.Window(), false), DDInterface::RESULT_OK) << d.mErrorString;
     EXPECT_TRUE(d.mIsWidescreen);
     EXPECT_EQ(d.mDisplayWidth, 1920);
     EXPECT_EQ(d.mPresentationRect, Rect(240, 0, 1440, 1080));
@@ -230,6 +228,15 @@ void FullScreenIn3D(Display& t, DDInterface& d)
     s.InitDisplay(t.Window(), false);
     EXPECT_EQ(s.mPresentationRect, Rect(0, 0, 1920, 1080));
     EXPECT_EQ(s.mWidth, 1365);
+
+    // Without the module the device comes from, the set-up ends with code 7 after the surfaces
+    // are made, and says why.
+    EnvSetting absent("PAVO_ABSENT_MODULES", "d3dim700.dll");
+    DDInterface& n = t.Remake();
+    n.mIs3D = true;
+    EXPECT_EQ(n.InitDisplay(t.Window(), false), DDInterface::RESULT_3D_FAIL);
+    EXPECT_EQ(n.mErrorString, "3D init error: QueryInterface IID_IDirect3D7: " + DirectXErrorName(E_NOINTERFACE));
+    EXPECT_NE(n.mDrawSurface, nullptr);
 }
 
 // The desktop size is read once per process: these run in a child with a 16:9 desktop.
