@@ -1,6 +1,8 @@
 // Laying out and drawing bitmap-font glyphs.
 #include "framework/graphics/BMFont.h"
 
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/MemoryImage.h"
@@ -117,6 +119,23 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
         if (glyph.mPage < 0 || static_cast<size_t>(glyph.mPage) >= pages.size() || !pages[static_cast<size_t>(glyph.mPage)])
             continue;
         Image* page = pages[static_cast<size_t>(glyph.mPage)];
+        if ((scaleX != 1 || scaleY != 1) && DDImage::ImageDrawsIn3D(g->mDestImage)) {
+            // A scaled glyph in 3-D keeps its fractional place and size through the renderer.
+            Matrix3x3 m;
+            Matrix3x3::PreScale(m, width / static_cast<float>(glyph.mWidth), height / static_cast<float>(glyph.mHeight));
+            Matrix3x3::PreTranslate(m, left, glyphTop);
+            if (graphicsScaled) {
+                Matrix3x3::PreTranslate(m, -originX, -originY);
+                Matrix3x3::PreScale(m, g->mScaleX, g->mScaleY);
+                Matrix3x3::PreTranslate(m, originX, originY);
+            }
+            Matrix3x3::PreTranslate(m, g->mTransX, g->mTransY);
+            static_cast<DDImage*>(g->mDestImage)
+                ->mDDInterface->mD3DInterface->DrawImagePartWithMatrix(
+                    color, Rect(glyph.mX, glyph.mY, glyph.mWidth, glyph.mHeight), page, &g->mClipRect,
+                    g->mDrawMode, m, true, 0.0f, 0.0f, false);
+            continue;
+        }
         if (graphicsScaled) {
             left = (left - originX) * g->mScaleX + originX;
             width *= g->mScaleX;

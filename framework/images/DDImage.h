@@ -55,6 +55,10 @@ public:
     bool DrawsIn3D() const override;
     // The destination is drawn in software (memory routines on mBits); read after UpdateAlphaFlags.
     bool SoftwareBound() const;
+    // FillCoverageSpans on the 3-D draw surface: through a temporary image of the spans' box.
+    void FillCoverageSpansIn3D(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                               const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
+                               int32_t unused);
     static bool ImageDrawsIn3D(const Image* image);
     // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
     // layout the rasterizer has no kernels for.

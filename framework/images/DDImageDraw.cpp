@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/BlitKernels.h"
 #include "framework/images/BlitSource.h"
@@ -267,16 +268,22 @@ void DDImage::SurfaceStretchNearest(Image* src, const RectD& srcRect, const Rect
 // ---------------------------------------------------------------------------------------------
 // The dispatch
 
-bool DDImage::FillPolygon3D(const Point*, int32_t, const Rect&, const Color&, int32_t, int32_t, int32_t, bool)
+bool DDImage::FillPolygon3D(const Point* points, int32_t count, const Rect& clip, const Color& color,
+                            int32_t drawMode, int32_t offsetX, int32_t offsetY, bool)
 {
     // Only the 3-D renderer fills polygons itself; the drawing context scan-converts them otherwise.
-    return false;
+    if (!DrawsIn3D())
+        return false;
+    mDDInterface->mD3DInterface->FillPolygon(points, count, &clip, color, drawMode, offsetX, offsetY);
+    return true;
 }
 
 void DDImage::FillRectangle(const Rect& rect, const Color& color, int32_t drawMode)
 {
-    if (DrawsIn3D())
-        return; // the 3-D renderer's fill
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->FillRectangle(rect, color, drawMode);
+        return;
+    }
     UpdateAlphaFlags();
     if (SoftwareBound()) {
         MemoryImage::FillRectangle(rect, color, drawMode);
@@ -293,8 +300,10 @@ void DDImage::FillRectangle(const Rect& rect, const Color& color, int32_t drawMo
 
 void DDImage::DrawLineSegment(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
 {
-    if (DrawsIn3D())
-        return; // the 3-D renderer's line
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->DrawLineSegment(color, drawMode, x1, y1, x2, y2);
+        return;
+    }
     UpdateAlphaFlags();
     if (SoftwareBound()) {
         MemoryImage::DrawLineSegment(x1, y1, x2, y2, color, drawMode);
@@ -315,8 +324,10 @@ void DDImage::DrawLineSegment(double x1, double y1, double x2, double y2, const 
 
 void DDImage::DrawSmoothLine(double x1, double y1, double x2, double y2, const Color& color, int32_t drawMode)
 {
-    if (DrawsIn3D())
-        return; // the 3-D renderer's line
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->DrawLineSegment(color, drawMode, x1, y1, x2, y2);
+        return;
+    }
     UpdateAlphaFlags();
     if (SoftwareBound()) {
         MemoryImage::DrawSmoothLine(x1, y1, x2, y2, color, drawMode);
@@ -346,12 +357,41 @@ void DDImage::FillStraightLine(double x1, double y1, double x2, double y2, const
     }
 }
 
+void DDImage::FillCoverageSpansIn3D(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
+                                    const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
+                                    int32_t unused)
+{
+    // Drawn in software into an image of the spans' bounding box, which then goes to the renderer.
+    int32_t left = spans[0].mX, top = spans[0].mY, right = left + spans[0].mWidth - 1, bottom = top;
+    for (int32_t i = 1; i < count; ++i) {
+        left = std::min(left, spans[i].mX);
+        top = std::min(top, spans[i].mY);
+        right = std::max(right, spans[i].mX + spans[i].mWidth - 1);
+        bottom = std::max(bottom, spans[i].mY);
+    }
+    std::vector<Span> moved(spans, spans + count);
+    for (Span& span : moved) {
+        span.mX -= left;
+        span.mY -= top;
+    }
+    MemoryImage temp;
+    if (!temp.CreateBlank(right - left + 1, bottom - top + 1))
+        return;
+    temp.MemoryImage::FillCoverageSpans(moved.data(), count, color, drawMode, coverage, maskX - left, maskY - top,
+                                        maskRowLength, unused);
+    BlitImage(&temp, left, top, Rect(0, 0, temp.mWidth, temp.mHeight), Color::White, drawMode);
+}
+
 void DDImage::FillCoverageSpans(const Span* spans, int32_t count, const Color& color, int32_t drawMode,
                                 const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
                                 int32_t unused)
 {
-    if (count <= 0 || DrawsIn3D())
+    if (count <= 0)
         return;
+    if (DrawsIn3D()) {
+        FillCoverageSpansIn3D(spans, count, color, drawMode, coverage, maskX, maskY, maskRowLength, unused);
+        return;
+    }
     UpdateAlphaFlags();
     // Drawing a translucent image's coverage on its surface would drop its alpha with the memory
     // copies: such images take the memory routine, like every other operation.
@@ -375,8 +415,19 @@ void DDImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRect, c
 {
     src->mDrawn = true;
     UpdateAlphaFlags();
-    if (DrawsIn3D())
-        return; // the 3-D renderer's draw (or its Blt shortcut)
+    if (DrawsIn3D()) {
+        auto* sdd = dynamic_cast<DDImage*>(src);
+        if (sdd && sdd->mSurface && drawMode == DRAWMODE_NORMAL && IsWhite(color)) {
+            sdd->UpdateAlphaFlags();
+            if (!sdd->mHasAlpha) {
+                // An opaque or keyed surface goes on with one Blt, as in 2-D.
+                BltFrom(sdd, srcRect, Rect(x, y, srcRect.mWidth, srcRect.mHeight));
+                return;
+            }
+        }
+        mDDInterface->mD3DInterface->DrawImageAt(src, float(x), float(y), srcRect, color, drawMode, false);
+        return;
+    }
     const bool cursorArea = mDDInterface && (this == mDDInterface->mOldCursorAreaImage ||
                                              this == mDDInterface->mNewCursorAreaImage);
     if (mHasAlpha || mHasTrans || !mDDInterface || (mDDInterface->mIs3D && !cursorArea)) {
@@ -396,8 +447,19 @@ void DDImage::BlitImageSubPixel(Image* src, float x, float y, const Rect& srcRec
                                 const Color& color, int32_t drawMode)
 {
     src->mDrawn = true;
-    if (DrawsIn3D())
-        return; // the 3-D renderer's draw
+    if (DrawsIn3D()) {
+        const RectD placed(x, y, srcRect.mWidth, srcRect.mHeight);
+        const RectD visible = RectD::Intersect(placed, RectD(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+        if (visible.mWidth <= 0 || visible.mHeight <= 0)
+            return;
+        D3DInterface* r = mDDInterface->mD3DInterface;
+        if (visible.mX == placed.mX && visible.mY == placed.mY && visible.mWidth == placed.mWidth &&
+            visible.mHeight == placed.mHeight)
+            r->DrawImageAt(src, x, y, srcRect, color, drawMode, true);
+        else
+            r->DrawImagePartSubpixel(src, x, y, srcRect, &clip, color, drawMode);
+        return;
+    }
     BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
@@ -408,8 +470,21 @@ void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect
     if (mNoLock)
         return;
     UpdateAlphaFlags();
-    if (DrawsIn3D())
-        return; // the 3-D renderer's matrix draw
+    if (DrawsIn3D()) {
+        // Move the centre to the origin, rotate, move to (x + cx, y + cy): the software mapping.
+        const float a = static_cast<float>(angle);
+        const float c = std::cos(a), s = std::sin(a);
+        Matrix3x3 m;
+        m.m[0][0] = c;
+        m.m[0][1] = s;
+        m.m[0][2] = x + centerX - c * centerX - s * centerY;
+        m.m[1][0] = -s;
+        m.m[1][1] = c;
+        m.m[1][2] = y + centerY + s * centerX - c * centerY;
+        mDDInterface->mD3DInterface->DrawImagePartWithMatrix(color, srcRect, src, &clip, drawMode, m, true, 0.0f,
+                                                              0.0f, false);
+        return;
+    }
     if (SoftwareBound()) {
         MemoryImage::BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;
@@ -437,8 +512,17 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
                                  const Color& color, int32_t drawMode, bool fast)
 {
     src->mDrawn = true;
-    if (DrawsIn3D())
-        return; // the 3-D renderer's scaled draw
+    if (DrawsIn3D()) {
+        if (srcRect.mWidth <= 0 || srcRect.mHeight <= 0)
+            return;
+        Matrix3x3 m;
+        Matrix3x3::PreScale(m, float(destRect.mWidth) / float(srcRect.mWidth),
+                            float(destRect.mHeight) / float(srcRect.mHeight));
+        Matrix3x3::PreTranslate(m, float(destRect.mX), float(destRect.mY));
+        mDDInterface->mD3DInterface->DrawImagePartWithMatrix(color, srcRect, src, &clip, drawMode, m, !fast, 0.0f,
+                                                              0.0f, false);
+        return;
+    }
     RectD s;
     Rect d;
     if (!Blit::ClipStretchRects(Rect::Intersect(clip, Bounds(*this)), destRect, srcRect, s, d))
@@ -505,8 +589,11 @@ void DDImage::BlitImageTransformed(Image* src, float x, float y, const Matrix3x3
                                    const Color& color, int32_t drawMode, const Rect& srcRect, bool smooth)
 {
     src->mDrawn = true;
-    if (DrawsIn3D())
-        return; // the 3-D renderer's transformed draw
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->DrawImagePartWithMatrix(color, srcRect, src, &clip, drawMode, matrix, smooth, x,
+                                                              y, true);
+        return;
+    }
     UpdateAlphaFlags();
     // Drawing on the surface and dropping the memory copies would lose a translucent image's alpha.
     if (SoftwareBound()) {
@@ -546,8 +633,12 @@ void DDImage::BlitTexturedTriangles(Image* src, const TexturedVertex* vertices, 
                                     float offsetY, bool smooth)
 {
     src->mDrawn = true;
-    if (DrawsIn3D())
-        return; // the 3-D renderer's triangles
+    if (DrawsIn3D()) {
+        // Cut to the clip like the software path, so a mesh stays inside its widget.
+        mDDInterface->mD3DInterface->DrawTexturedTriangles(vertices, triangleCount, color, drawMode, src, offsetX,
+                                                            offsetY, smooth, &clip);
+        return;
+    }
     UpdateAlphaFlags();
     if (SoftwareBound()) {
         MemoryImage::BlitTexturedTriangles(src, vertices, triangleCount, clip, color, drawMode, offsetX, offsetY,
@@ -584,8 +675,10 @@ void DDImage::BlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& sr
 {
     src->mDrawn = true;
     UpdateAlphaFlags();
-    if (DrawsIn3D())
-        return; // the 3-D renderer's mirrored draw
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->DrawImagePartMirrored(src, x, y, srcRect, color, drawMode);
+        return;
+    }
     // Memory images have no mirrored blit: this always draws on the surface.
     mSurfaceDrawn = false;
     if (drawMode == DRAWMODE_NORMAL)
@@ -597,12 +690,14 @@ void DDImage::BlitImageMirrored(Image* src, int32_t x, int32_t y, const Rect& sr
 }
 
 void DDImage::BlitImageStretchedMirrored(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                                         const Color& color, int32_t drawMode, bool)
+                                         const Color& color, int32_t drawMode, bool fast)
 {
     src->mDrawn = true;
     UpdateAlphaFlags();
-    if (DrawsIn3D())
-        return; // the 3-D renderer's mirrored stretch
+    if (DrawsIn3D()) {
+        mDDInterface->mD3DInterface->DrawImagePartStretched(src, destRect, srcRect, &clip, color, drawMode, fast, true);
+        return;
+    }
     RectD s;
     Rect d;
     if (!Blit::ClipStretchRectsMirrored(srcRect, Rect::Intersect(clip, Bounds(*this)), destRect, s, d))

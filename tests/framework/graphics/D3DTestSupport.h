@@ -86,9 +86,11 @@ struct Display3D
     std::unique_ptr<DDInterface> dd;
     std::unique_ptr<DisplayHost> host;
 
-    explicit Display3D(int32_t bits = 32, bool is3D = true)
+    // autoDetect: the device test runs and its recommendation decides.
+    explicit Display3D(int32_t bits = 32, bool is3D = true, bool autoDetect = false)
     {
         owner.mFullscreenBits = bits;
+        owner.mAutoDetect3D = autoDetect;
         owner.mRegKey = "PavoTest\\D3D";
         hwnd = MakeWindow();
         dd = std::make_unique<DDInterface>(&owner);

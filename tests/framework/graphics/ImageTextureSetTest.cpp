@@ -139,8 +139,9 @@ TEST(TextureSet, FormatFollowsTheImageAndTheDevice)
         D3DState().mTextureFormats = all & ~c.removeFormats;
         auto img = MakeImage(100, 100, c.pixel);
         img->mTextureHints = c.hints;
-        if (c.palettise)
+        if (c.palettise) {
             ASSERT_TRUE(img->ConvertToPalette());
+        }
         ASSERT_TRUE(t.R().GetImageTextureSet(img.get()));
         EXPECT_EQ(img->mTextureSet->mFormat, c.format);
         EXPECT_EQ(img->mTextureSet->mTextureBytes, c.bytes);
@@ -216,8 +217,9 @@ TEST(TextureSet, ReadBackRestoresWhatEachFormatKeeps)
         SCOPED_TRACE(c.what);
         auto img = MakeImage(130, 40, c.pixel);
         img->mTextureHints = c.hints;
-        if (c.palettise)
+        if (c.palettise) {
             ASSERT_TRUE(img->ConvertToPalette());
+        }
         img->mDiscardPixels = true;
         ASSERT_TRUE(t.R().GetImageTextureSet(img.get()));
         EXPECT_EQ(img->mBits, nullptr) << "the source pixels went once the texture held them";
