@@ -287,6 +287,7 @@ bool D3DTester::MainTest(IDirectDraw7* dd, HWND window)
             mDD = dd;
             mDD->AddRef();
         } else {
+            RegisterDirectDrawModule();
             HMODULE ddraw = LoadLibraryA("ddraw.dll");
             auto create = ddraw ? reinterpret_cast<LPDIRECTDRAWCREATEEX>(GetProcAddress(ddraw, "DirectDrawCreateEx"))
                                 : nullptr;
