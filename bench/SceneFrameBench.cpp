@@ -2,7 +2,8 @@
 // presented (headless), against the same scene composed with pixman and ending with the same
 // present (one copy of the frame into a window-sized buffer of the same format): a background
 // Blt, three screens of alpha layers, 300 particle-sized quads, a paragraph of tinted glyphs, a
-// translucent full-screen backdrop and the software cursor. Pairs SceneFrame32 and SceneFrame565.
+// translucent full-screen backdrop and the software cursor. Pairs SceneFrame32 and SceneFrame565,
+// and SceneFrame3D32 and SceneFrame3D565: the same frame drawn through the 3-D renderer.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -125,11 +126,12 @@ struct Scene
     std::vector<Placement> particles = Particles();
     bool ok = false;
 
-    explicit Scene(int bpp)
+    explicit Scene(int bpp, bool is3D = false)
     {
         owner.mFullscreenBits = bpp;
         SetImageHost(&host);
         dd = std::make_unique<DDInterface>(&owner);
+        dd->mIs3D = is3D;
         host.mDisplay = dd.get();
         // 32 bits: a window on the 32-bit desktop (the present is one blit into the window); 16 bits
         // need a full-screen mode of that depth (blit to the back buffer, then the flip).
@@ -184,10 +186,10 @@ struct Scene
     }
 };
 
-void SceneFrame_pavo(benchmark::State& state, int bpp)
+void SceneFrame_pavo(benchmark::State& state, int bpp, bool is3D)
 {
-    Scene scene(bpp);
-    if (!scene.ok) {
+    Scene scene(bpp, is3D);
+    if (!scene.ok || scene.dd->mScreenImage->DrawsIn3D() != is3D) {
         state.SkipWithError("display initialisation failed");
         return;
     }
@@ -282,7 +284,11 @@ void SceneFrame_pixman(benchmark::State& state, int bpp)
 
 } // namespace
 
-BENCHMARK_CAPTURE(SceneFrame_pavo, d32, 32)->Name("SceneFrame32/pavo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pavo, d32, 32, false)->Name("SceneFrame32/pavo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame_pixman, d32, 32)->Name("SceneFrame32/pixman")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SceneFrame_pavo, d16, 16)->Name("SceneFrame565/pavo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pavo, d16, 16, false)->Name("SceneFrame565/pavo")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SceneFrame_pixman, d16, 16)->Name("SceneFrame565/pixman")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pavo, d3d32, 32, true)->Name("SceneFrame3D32/pavo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pixman, d3d32, 32)->Name("SceneFrame3D32/pixman")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pavo, d3d16, 16, true)->Name("SceneFrame3D565/pavo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneFrame_pixman, d3d16, 16)->Name("SceneFrame3D565/pixman")->Unit(benchmark::kMillisecond);
