@@ -216,6 +216,12 @@ public:
     uint32_t GetRecVidMemory() const override { return uint32_t(mRecommendedVidMemMB); }
     void DeviceTestDoneHook() override {}
     bool IsPlayingDemo() const override { return mPlaying; }
+    void ExchangeDeviceTestResult(std::string& failure, std::string& warning, bool& fresh) override
+    {
+        DemoExchangeText(failure);
+        DemoExchangeText(warning);
+        DemoExchangeBool(fresh);
+    }
     std::string GetRegistryKey() const override { return mRegKey; }
     bool WriteRegistryValueText(const std::string& name, const std::string& text) override
     {

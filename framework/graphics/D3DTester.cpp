@@ -133,8 +133,14 @@ void D3DTester::Cleanup()
 void D3DTester::Run(IDirectDraw7* dd, HWND window)
 {
     // A replayed demo carries the recorded outcome instead.
-    if (mOwner && mOwner->IsPlayingDemo())
-        return;
+    if (!(mOwner && mOwner->IsPlayingDemo()))
+        RunTest(dd, window);
+    if (mOwner)
+        mOwner->ExchangeDeviceTestResult(mFailureReason, mWarning, mFreshResult);
+}
+
+void D3DTester::RunTest(IDirectDraw7* dd, HWND window)
+{
     mCacheWrite = false;
     if (MainTest(dd, window)) {
         RunRenderTests();

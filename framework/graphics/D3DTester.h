@@ -74,6 +74,8 @@ public:
     D3DTester& operator=(const D3DTester&) = delete;
 
     void Run(IDirectDraw7* dd, HWND window);
+    // Run without the demo stream.
+    void RunTest(IDirectDraw7* dd, HWND window);
     bool MainTest(IDirectDraw7* dd, HWND window);
     bool RunRenderTests();
     bool ReadCache();

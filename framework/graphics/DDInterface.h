@@ -59,6 +59,14 @@ public:
     virtual void DeviceTestDoneHook() {}
     // A demo is being replayed (the device test is skipped then).
     virtual bool IsPlayingDemo() const { return false; }
+    // The device test's outcome through the demo stream: recorded when recording, replaced by the
+    // recorded values when replaying.
+    virtual void ExchangeDeviceTestResult(std::string& failure, std::string& warning, bool& fresh)
+    {
+        (void)failure;
+        (void)warning;
+        (void)fresh;
+    }
     // The registry key path under HKEY_CURRENT_USER\SOFTWARE (empty: no registry).
     virtual std::string GetRegistryKey() const { return std::string(); }
     // Writes a text value ("Sub\Name" names a subkey) under the registry key; by default straight

@@ -287,3 +287,44 @@ TEST(D3DTester, DisplayFollowsTheOutcome)
         EXPECT_EQ(t.owner.mDeviceTestsDone, 1);
     }
 }
+
+TEST(D3DTester, TheOutcomeTravelsThroughTheDemoStream)
+{
+    // An owner keeping the exchanged values as a recording would, and handing them back on replay.
+    struct Recorder : DisplayOwnerDefaults
+    {
+        std::string failure, warning;
+        bool fresh = false;
+        int exchanges = 0;
+        void ExchangeDeviceTestResult(std::string& f, std::string& w, bool& n) override
+        {
+            ++exchanges;
+            if (mPlayingDemo) {
+                f = failure;
+                w = warning;
+                n = fresh;
+            } else {
+                failure = f;
+                warning = w;
+                fresh = n;
+            }
+        }
+    };
+    ScopedRegistry registry;
+    Recorder owner;
+    owner.mRegKey = "PavoTest\\Demo";
+    D3DTester recorded(&owner);
+    recorded.Run(nullptr, nullptr);
+    EXPECT_EQ(owner.warning, "Unsupported video card: Pavo software display");
+    EXPECT_TRUE(owner.fresh);
+
+    owner.mPlayingDemo = true;
+    owner.failure = "Alpha blend Not Supported";
+    Trace trace;
+    D3DTester replayed(&owner);
+    replayed.Run(nullptr, nullptr);
+    EXPECT_EQ(trace.Scenes(), 0) << "nothing is tested during a replay";
+    EXPECT_EQ(replayed.mFailureReason, "Alpha blend Not Supported");
+    EXPECT_TRUE(replayed.mFreshResult);
+    EXPECT_EQ(owner.exchanges, 2);
+}
