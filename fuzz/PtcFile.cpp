@@ -2,7 +2,7 @@
 // The particle library over an arbitrary ".ptc" file: open, walk every folder, load every emitter,
 // advance, lock every type and read every particle and texture, close.
 #include "platform/magic/Magic.h"
-#include "platform/magic/MagicInspect.h"
+#include "platform/magic/MagicCounters.h"
 
 #include <png.h>
 #include <unistd.h>

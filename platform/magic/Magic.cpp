@@ -1,7 +1,7 @@
 // The library's exported functions over its tables of open files and emitter instances.
 #include "platform/magic/Magic.h"
 #include "platform/magic/MagicEmitter.h"
-#include "platform/magic/MagicInspect.h"
+#include "platform/magic/MagicCounters.h"
 
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/WinDebug.h"

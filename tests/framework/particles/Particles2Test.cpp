@@ -5,7 +5,7 @@
 #include "framework/log/ProcessLog.h"
 #include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
-#include "platform/magic/MagicInspect.h"
+#include "platform/magic/MagicCounters.h"
 
 #include <fstream>
 #include <iterator>

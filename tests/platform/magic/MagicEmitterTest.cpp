@@ -4,7 +4,7 @@
 #include "MagicTestSupport.h"
 
 #include "platform/magic/Magic.h"
-#include "platform/magic/MagicInspect.h"
+#include "platform/magic/MagicCounters.h"
 #include "platform/win32/WinRand.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "MagicTestSupport.h"
 
 #include "platform/magic/Magic.h"
-#include "platform/magic/MagicInspect.h"
+#include "platform/magic/MagicCounters.h"
 
 #include <png.h>
 
