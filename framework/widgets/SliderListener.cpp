@@ -1,0 +1,7 @@
+#include "framework/widgets/SliderListener.h"
+
+namespace Pavo {
+
+void SliderListener::OnSliderChanged(int32_t, double) {}
+
+} // namespace Pavo
