@@ -4,6 +4,7 @@
 // mPendingText, mDisplayTime and a Layout() that makes the pending text the shown one.
 #pragma once
 
+#include "framework/graphics/Color.h"
 #include "framework/widgets/StepTowards.h"
 
 #include <algorithm>
@@ -56,6 +57,14 @@ template <class T> void CountDownFadingText(T& widget, float frameTime)
 inline int32_t FadeAlpha(float fade, float factor)
 {
     return std::clamp(static_cast<int32_t>(std::trunc(fade * factor * 255.0f)), 0, 255);
+}
+
+// The colour with the alpha of the fade and a factor.
+inline Color Faded(const Color& colour, float fade, float factor)
+{
+    Color c = colour;
+    c.mAlpha = FadeAlpha(fade, factor);
+    return c;
 }
 
 } // namespace Pavo

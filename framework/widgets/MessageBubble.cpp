@@ -36,13 +36,6 @@ std::optional<DisplayTimes>& CachedDisplayTimes()
     return times;
 }
 
-Color Faded(const Color& colour, float fade, float factor)
-{
-    Color c = colour;
-    c.mAlpha = FadeAlpha(fade, factor);
-    return c;
-}
-
 } // namespace
 
 MessageBubble::MessageBubble() = default;

@@ -17,13 +17,6 @@ constexpr int32_t kWrapWidth = 300;
 constexpr int32_t kPointerGapX = 10;
 constexpr int32_t kPointerGapY = 40;
 
-Color Faded(const Color& colour, float fade, float factor)
-{
-    Color c = colour;
-    c.mAlpha = FadeAlpha(fade, factor);
-    return c;
-}
-
 } // namespace
 
 ToolTip::ToolTip()
