@@ -130,6 +130,7 @@ void PavoAppBase::ShowVideoStats()
 {
     VideoStats stats;
     stats.mIs3D = Is3D();
+    stats.mSupport = Is3DRecommended() ? "Recommended" : Has3DSupport() ? "Supported" : "Unsupported";
     stats.mImages = static_cast<int32_t>(mImageSet.size());
     stats.mSounds = mSoundManager ? mSoundManager->CountLoadedSounds() : 0;
     if (mDDInterface && mDDInterface->mDD7) {

@@ -4,6 +4,7 @@
 
 #include "framework/app/AnsiText.h"
 #include "framework/app/StrUtil.h"
+#include "framework/graphics/ImageTextureSet.h"
 #include "framework/images/DDImage.h"
 #include "framework/resources/ImageLib.h"
 #include "platform/win32/Win32.h"
@@ -115,6 +116,10 @@ ImageDumpRow MeasureImage(MemoryImage& image)
         row.mAlphaRunBytes = area;
     if (image.mRLAdditive)
         row.mAdditiveRunBytes = area;
+    if (const ImageTextureSet* textures = image.mTextureSet) {
+        row.mTextureFormat = textures->mFormat;
+        row.mTextureBytes = static_cast<uint64_t>(std::max(textures->mTextureBytes, 0));
+    }
     row.mVolatile = image.mVolatile;
     row.mForced = image.mForced;
     row.mHasAlpha = image.mHasAlpha;

@@ -3,7 +3,9 @@
 #include "DeveloperToolsTestSupport.h"
 
 #include "framework/app/Profiler.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -109,6 +111,48 @@ TEST(VideoStatsTest, TextWithSeparatorsAndFormats)
                                      "A4R4G4B4: 0 - 0 KB\r\n"
                                      "R5G6B5: 0 - 0 KB\r\n"
                                      "Palette8: 1 - 2 KB\r\n");
+}
+
+// In 3-D the box and the image dump read the texture sets the renderer made, and the device
+// test's answer.
+TEST(VideoStatsTest, CountsTheRenderersTextureSets)
+{
+    AppScratch driverFolder;
+    driverFolder.Write("display.drv", "driver"); // dated now: a recent driver, so 3-D is recommended
+    PavoTest::ScopedEnv driver("PAVO_DISPLAY_DRIVER", (driverFolder.Root() + "/display.drv").c_str());
+    DevTest::AppWithDisplay world("1024x768x32@60", 200, 150, true);
+    ASSERT_EQ(world.mResult, DDInterface::RESULT_OK) << world.mDisplay->mErrorString;
+    ASSERT_TRUE(world.mDisplay->mIs3D);
+    ASSERT_NE(world.mDisplay->mD3DInterface, nullptr);
+    PavoAppBase& app = *world.mApp;
+
+    std::vector<uint32_t> opaque(64 * 64, 0xFF336699u), translucent(32 * 32, 0x80FF0000u);
+    std::unique_ptr<MemoryImage> solid(app.NewImage());
+    solid->SetPixels(opaque.data(), 64, 64, true);
+    std::unique_ptr<MemoryImage> glass(app.NewImage());
+    glass->SetPixels(translucent.data(), 32, 32, true);
+    std::unique_ptr<MemoryImage> untouched(app.NewImage());
+    untouched->SetPixels(opaque.data(), 64, 64, true);
+    ASSERT_TRUE(world.mDisplay->mD3DInterface->GetImageTextureSet(solid.get()));
+    ASSERT_TRUE(world.mDisplay->mD3DInterface->GetImageTextureSet(glass.get()));
+
+    const ImageDumpRow solidRow = MeasureImage(*solid);
+    EXPECT_EQ(solidRow.mTextureFormat, 4) << "an opaque image goes up as R5G6B5";
+    EXPECT_EQ(solidRow.mTextureBytes, 64u * 64u * 2u);
+    const ImageDumpRow glassRow = MeasureImage(*glass);
+    EXPECT_EQ(glassRow.mTextureFormat, 1);
+    EXPECT_EQ(glassRow.mTextureBytes, 32u * 32u * 4u);
+    EXPECT_EQ(MeasureImage(*untouched).mTextureBytes, 0u);
+
+    app.mWidgetManager->mKeysDown[VK_SHIFT] = false;
+    app.mWidgetManager->mKeysDown[VK_CONTROL] = false;
+    EXPECT_TRUE(app.OnDeveloperKey(VK_F8));
+    const std::string trace = world.mScratch.Trace();
+    EXPECT_NE(trace.find("3D-Mode is On (3D is Recommended on this system)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Texture Memory: 12 KB\\r\\nA8R8G8B8: 1 - 4 KB\\r\\nA4R4G4B4: 0 - 0 KB\\r\\n"
+                         "R5G6B5: 1 - 8 KB\\r\\nPalette8: 0 - 0 KB"),
+              std::string::npos)
+        << trace;
 }
 
 TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)

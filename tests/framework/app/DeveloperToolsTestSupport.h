@@ -28,7 +28,8 @@ inline LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
 class AppWithDisplay
 {
 public:
-    explicit AppWithDisplay(const char* desktop, int32_t width = 64, int32_t height = 48)
+    // autoDetect3D: the display runs the device test first and draws in 3-D when it recommends it.
+    explicit AppWithDisplay(const char* desktop, int32_t width = 64, int32_t height = 48, bool autoDetect3D = false)
         : mDesktop("PAVO_DESKTOP", desktop)
     {
         WNDCLASSW wc{};
@@ -40,6 +41,7 @@ public:
         mApp = std::make_unique<Pavo::PavoAppBase>();
         mApp->mWidth = width;
         mApp->mHeight = height;
+        mApp->mAutoDetect3D = autoDetect3D;
         mDisplay = std::make_unique<Pavo::DDInterface>(mApp.get());
         mResult = mDisplay->InitDisplay(mWindow, true);
         mApp->mDDInterface = mDisplay.get();
