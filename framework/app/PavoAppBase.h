@@ -152,9 +152,9 @@ public:
     virtual void OnWebAddressOpened(const std::string& address);
     // Places the text as CF_TEXT and as CF_UNICODETEXT (from the ANSI code page); nothing while a
     // demo plays.
-    void PutClipboardText(const std::string& text);
+    void PutClipboardText(const std::string& text) override;
     // The clipboard's CF_TEXT; empty while a demo plays.
-    std::string GetClipboardText();
+    std::string GetClipboardText() override;
 
     // ---- Identity and diagnostics ----
     virtual std::string ReadProductVersion(const std::string& path);

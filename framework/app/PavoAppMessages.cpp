@@ -274,6 +274,8 @@ bool PavoAppBase::ProcessQueuedMessage()
             break;
         case WM_CHAR:
             mLastInputTime = mLastTimerTick;
+            // The edit field types the character the message carries (the key's own is a US layout's).
+            manager->mLastTypedChar = static_cast<char16_t>(m.wParam);
             manager->OnKeyChar(static_cast<char16_t>(m.wParam));
             break;
         case WM_TIMER:

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Pavo {
@@ -73,6 +74,9 @@ public:
     virtual void DeleteWidgetLater(WidgetContainer* widget) = 0;
     // The listener every new dialog reports to until its owner sets another.
     virtual DialogListener* GetDefaultDialogListener() = 0;
+    // The clipboard's text in the ANSI code page.
+    virtual void PutClipboardText(const std::string& text) = 0;
+    virtual std::string GetClipboardText() = 0;
 };
 
 // Records the cursor kind, every apply, every interface sound and every dialog closed; the manager
@@ -96,6 +100,9 @@ public:
     bool CloseDialog(int32_t dialogId) override;
     void DeleteWidgetLater(WidgetContainer* widget) override;
     DialogListener* GetDefaultDialogListener() override { return mDialogListener; }
+    // Kept in the host: the text of the last put.
+    void PutClipboardText(const std::string& text) override { mClipboard = text; }
+    std::string GetClipboardText() override { return mClipboard; }
 
     // Deletes the queued widgets that nothing holds.
     void SweepDeferredDeletes();
@@ -125,6 +132,7 @@ private:
     std::vector<WidgetContainer*> mDeferredDeletes;
     DialogListener* mDialogListener = nullptr;
     WidgetManager* mManager = nullptr;
+    std::string mClipboard;
 };
 
 // The installed host, else a process-wide DefaultWidgetHost.
