@@ -243,6 +243,11 @@ public:
     // The framework has no interface sounds of its own; the game plays them from its sound table.
     void PlayUiSound(int32_t sound) override;
     DialogListener* GetDefaultDialogListener() override { return this; }
+    HWND GetMainWindow() const override { return mHWnd; }
+    // The main window's client area; the logical size while there is no window.
+    int32_t GetWindowWidth() const override;
+    int32_t GetWindowHeight() const override;
+    bool IsTabletPC() const override { return mTabletPC; }
 
 
     // ---- Start-up and shutdown ----

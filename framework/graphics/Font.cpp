@@ -17,11 +17,17 @@ Font::~Font() = default;
 
 int32_t Font::WideCharWidth(wchar_t c)
 {
+    // Control characters (Enter, Backspace, the Ctrl letters) take no room, so nothing that asks
+    // whether a character can be drawn ever inserts one.
+    if (static_cast<uint32_t>(c) < 0x20)
+        return 0;
     return WideTextWidth(std::wstring(1, c), 1, 1, 0);
 }
 
 int32_t Font::CharWidth(char c)
 {
+    if (static_cast<unsigned char>(c) < 0x20)
+        return 0;
     return TextWidth(std::string(1, c), 1, 1, 0);
 }
 

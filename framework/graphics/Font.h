@@ -43,6 +43,7 @@ public:
     virtual int32_t Height() const { return mHeight; }
     virtual int32_t LineAdvance() const { return mHeight + mLineSpacingOffset; }
     virtual int32_t ExtraLineSpacing() const { return mLineSpacingOffset; }
+    // 0 for the control characters below U+0020.
     virtual int32_t WideCharWidth(wchar_t c);
     virtual int32_t CharWidth(char c);
     // The previous character is not looked at: line breaking does not see kerning.

@@ -7,6 +7,7 @@
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/WinWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,8 @@ constexpr int32_t kAnsiCharset = 0;
 // Text inset from the left edge; the field also keeps this much free at the right.
 constexpr int32_t kTextInset = 4;
 constexpr int32_t kScrollMargin = 8;
+// The Tablet PC caret keeps this far from the window's edges.
+constexpr int32_t kCaretEdge = 10;
 
 int32_t Width(Font* font, const std::wstring& text, int32_t end)
 {
@@ -51,6 +54,13 @@ void EditWidget::ChangeFont(Font* font, Font* extraFont)
     mExtraFonts.clear();
     if (extraFont)
         AddExtraFont(extraFont, -1);
+}
+
+Font* EditWidget::FontOrDefault()
+{
+    if (!mFont)
+        mFont = new SysFont("Arial Unicode MS", 10, kAnsiCharset);
+    return mFont;
 }
 
 void EditWidget::AddExtraFont(Font* font, int32_t widthLimit)
@@ -148,8 +158,8 @@ void EditWidget::EnforceMaxWidth()
             mText.pop_back();
     };
     if (mExtraFonts.empty()) {
-        if (mWidthLimit > 0 && mFont)
-            trim(mFont, mWidthLimit);
+        if (mWidthLimit > 0)
+            trim(FontOrDefault(), mWidthLimit);
         return;
     }
     for (auto& [font, ownLimit] : mExtraFonts) {
@@ -198,12 +208,17 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
 {
     if (key == KEY_SHIFT || key == KEY_CONTROL)
         return;
+    // The owner may have set the text or an index directly.
+    ClampIndices();
     const bool shift = KeyHeld(KEY_SHIFT);
     const bool ctrl = KeyHeld(KEY_CONTROL);
     const bool alt = KeyHeld(KEY_MENU);
     const std::wstring oldText = mText;
     const int32_t oldCursor = mCursor;
     const int32_t oldAnchor = mAnchor;
+    const std::wstring oldUndoText = mUndoText;
+    const int32_t oldUndoCursor = mUndoCursor;
+    const int32_t oldUndoAnchor = mUndoAnchor;
     if (shift && mAnchor < 0)
         mAnchor = mCursor;
     bool dropSelection = !shift;
@@ -230,7 +245,7 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
         pasted = pasted.substr(0, pasted.find_first_of(L"\r\n"));
         bool first = true;
         for (wchar_t c : pasted) {
-            if (!mFont || mFont->WideCharWidth(c) == 0)
+            if (FontOrDefault()->WideCharWidth(c) == 0)
                 continue;
             if (mListener && !mListener->AcceptsCharacter(mId, static_cast<char16_t>(c)))
                 continue;
@@ -325,7 +340,7 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
             }
             WidgetManager* manager = mManager ? mManager : host->GetWidgetManager();
             const char16_t typed = manager ? manager->mLastTypedChar : character;
-            if (!mFont || mFont->WideCharWidth(static_cast<wchar_t>(typed)) < 1 ||
+            if (FontOrDefault()->WideCharWidth(static_cast<wchar_t>(typed)) < 1 ||
                 (mListener && !mListener->AcceptsCharacter(mId, typed))) {
                 dropSelection = false;
                 break;
@@ -362,9 +377,13 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
         mAnchor = -1;
 
     if (mListener && !mListener->AcceptsText(mId, mText)) {
+        // Everything as before the key, the undo state (which an undo exchanged) included.
         mText = oldText;
         mCursor = oldCursor;
         mAnchor = oldAnchor;
+        mUndoText = oldUndoText;
+        mUndoCursor = oldUndoCursor;
+        mUndoAnchor = oldUndoAnchor;
         ClampIndices();
         ScrollToCursor(true);
     } else if (change) {
@@ -397,11 +416,23 @@ void EditWidget::Invalidate()
         Widget::Invalidate();
 }
 
+void EditWidget::UpdateCaretPosition()
+{
+    WidgetHost* host = GetWidgetHost();
+    const Point at = GetScreenPosition();
+    // Lower bound last: a window narrower than both margins still gets a caret inside it.
+    const int32_t x = std::max(kCaretEdge, std::min(at.mX, host->GetWindowWidth() - kCaretEdge));
+    const int32_t y = std::max(kCaretEdge, std::min(at.mY, host->GetWindowHeight() - kCaretEdge));
+    SetCaretPos(x, y);
+}
+
 void EditWidget::Update()
 {
     Widget::Update();
     if (!mHasFocus)
         return;
+    if (GetWidgetHost()->IsTabletPC())
+        UpdateCaretPosition();
     if (++mBlinkCounter > mBlinkPeriod) {
         mCaretShown = !mCaretShown;
         mBlinkCounter = 0;
@@ -423,6 +454,13 @@ bool EditWidget::TakesFocusOnClick() const
 void EditWidget::OnFocusGained()
 {
     Widget::OnFocusGained();
+    WidgetHost* host = GetWidgetHost();
+    if (host->IsTabletPC()) {
+        // An empty caret: it only tells the input panel where text goes.
+        CreateCaret(host->GetMainWindow(), nullptr, 0, 0);
+        UpdateCaretPosition();
+        ShowCaret(host->GetMainWindow());
+    }
     RestartBlink();
     Invalidate();
 }
@@ -430,6 +468,11 @@ void EditWidget::OnFocusGained()
 void EditWidget::OnFocusLost()
 {
     Widget::OnFocusLost();
+    WidgetHost* host = GetWidgetHost();
+    if (host->IsTabletPC()) {
+        HideCaret(host->GetMainWindow());
+        DestroyCaret();
+    }
     mCaretShown = false;
     Invalidate();
 }
@@ -481,8 +524,7 @@ void EditWidget::OnMouseButtonUp(int32_t x, int32_t y, int32_t, int32_t)
 
 void EditWidget::Draw(Graphics& graphics)
 {
-    if (!mFont)
-        mFont = new SysFont("Arial Unicode MS", 10, kAnsiCharset);
+    FontOrDefault();
     graphics.mColor = GetColorAt(EDIT_COLOR_BACKGROUND);
     graphics.FillRectangle(0, 0, mWidth, mHeight);
 

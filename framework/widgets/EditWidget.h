@@ -92,6 +92,8 @@ public:
     void AddExtraFont(Font* font, int32_t widthLimit = -1);
     const std::wstring& MaskedText();
     void EnforceMaxWidth();
+    // Moves the Tablet PC caret to the field's screen position, kept 10 pixels inside the window.
+    void UpdateCaretPosition();
 
     void Invalidate() override;
     void Update() override;
@@ -109,6 +111,8 @@ public:
     void OnMouseDrag(int32_t x, int32_t y) override;
 
 private:
+    // The field's font, the default one made when there is none yet.
+    Font* FontOrDefault();
     bool KeyHeld(int32_t key) const;
     bool HasSelection() const { return mAnchor >= 0 && mAnchor != mCursor; }
     // Removes the selection; the cursor goes to its start.

@@ -1,5 +1,6 @@
 #include "framework/widgets/WidgetHost.h"
 
+#include "framework/app/ClipboardText.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -49,6 +50,16 @@ bool DefaultWidgetHost::RunLoopStep()
         mManager->UpdateFrame();
     SweepDeferredDeletes();
     return true;
+}
+
+void DefaultWidgetHost::PutClipboardText(const std::string& text)
+{
+    WriteClipboardText(mMainWindow, text);
+}
+
+std::string DefaultWidgetHost::GetClipboardText()
+{
+    return ReadClipboardText(mMainWindow);
 }
 
 bool DefaultWidgetHost::CloseDialog(int32_t dialogId)

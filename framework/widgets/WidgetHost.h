@@ -2,7 +2,8 @@
 // application of the cursor image, the application's widget manager (for nodes drawn or updated
 // without one), interface sounds, one pass of the loop (for waits inside a handler), dialogs by
 // id, the deferred deletion, the custom-cursor setting and the custom cursor handle (a hosted
-// control's own cursor). The application object implements this
+// control's own cursor), the clipboard's text, and the main window with its size and the Tablet PC
+// flag (for the system caret of text fields). The application object implements this
 // and installs it with SetWidgetHost; DefaultWidgetHost is the working stand-in used before one
 // exists (tools, tests).
 #pragma once
@@ -77,10 +78,19 @@ public:
     // The clipboard's text in the ANSI code page.
     virtual void PutClipboardText(const std::string& text) = 0;
     virtual std::string GetClipboardText() = 0;
+    // The application's main window; null before it exists.
+    virtual HWND GetMainWindow() const = 0;
+    // The main window's client size.
+    virtual int32_t GetWindowWidth() const = 0;
+    virtual int32_t GetWindowHeight() const = 0;
+    // Whether the system is a Tablet PC: text fields then keep a system caret where the input
+    // panel should appear.
+    virtual bool IsTabletPC() const = 0;
 };
 
-// Records the cursor kind, every apply, every interface sound and every dialog closed; the manager
-// is whatever was set last. Its loop step runs the next scripted input, the manager's update and
+// Records the cursor kind, every apply, every interface sound and every dialog closed; the manager,
+// the main window, its size and the Tablet PC flag are whatever was set last. The clipboard is the
+// system's, as the application's. Its loop step runs the next scripted input, the manager's update and
 // the deferred deletion, and says stop once the script is used up.
 class DefaultWidgetHost : public WidgetHost
 {
@@ -100,9 +110,12 @@ public:
     bool CloseDialog(int32_t dialogId) override;
     void DeleteWidgetLater(WidgetContainer* widget) override;
     DialogListener* GetDefaultDialogListener() override { return mDialogListener; }
-    // Kept in the host: the text of the last put.
-    void PutClipboardText(const std::string& text) override { mClipboard = text; }
-    std::string GetClipboardText() override { return mClipboard; }
+    void PutClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
+    HWND GetMainWindow() const override { return mMainWindow; }
+    int32_t GetWindowWidth() const override { return mWindowWidth; }
+    int32_t GetWindowHeight() const override { return mWindowHeight; }
+    bool IsTabletPC() const override { return mTabletPC; }
 
     // Deletes the queued widgets that nothing holds.
     void SweepDeferredDeletes();
@@ -110,6 +123,13 @@ public:
     void SetWidgetManager(WidgetManager* manager) { mManager = manager; }
     void SetCustomCursorsEnabled(bool enabled) { mCustomCursors = enabled; }
     void SetDefaultDialogListener(DialogListener* listener) { mDialogListener = listener; }
+    void SetMainWindow(HWND window) { mMainWindow = window; }
+    void SetWindowSize(int32_t width, int32_t height)
+    {
+        mWindowWidth = width;
+        mWindowHeight = height;
+    }
+    void SetTabletPC(bool tablet) { mTabletPC = tablet; }
     // Each loop step runs the first of these and drops it.
     void ScriptLoopSteps(std::vector<std::function<void()>> steps);
     // The kind in force at each ApplyCursorImage, oldest first.
@@ -132,7 +152,10 @@ private:
     std::vector<WidgetContainer*> mDeferredDeletes;
     DialogListener* mDialogListener = nullptr;
     WidgetManager* mManager = nullptr;
-    std::string mClipboard;
+    HWND mMainWindow = nullptr;
+    int32_t mWindowWidth = 0;
+    int32_t mWindowHeight = 0;
+    bool mTabletPC = false;
 };
 
 // The installed host, else a process-wide DefaultWidgetHost.

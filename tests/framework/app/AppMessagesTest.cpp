@@ -1,10 +1,12 @@
 // The window procedure and the input queue of a started application (headless window, real
 // display device): the queue's rules, one input per step, the mapping to logical coordinates,
-// Alt+Enter and maximise, the wheel, the cursor table, and the window's placement.
+// Alt+Enter and maximise, the wheel, the cursor table, the window's placement, and an edit field
+// typed into through the procedure.
 #include "AppTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 
 #include "framework/graphics/DDInterface.h"
+#include "framework/widgets/EditWidget.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace Pavo;
@@ -275,4 +278,78 @@ TEST_F(StartedApp, ThePreferredPositionIsHeldInsideTheWorkArea)
         EXPECT_EQ(r.top, c.wantY) << c.x << "," << c.y;
         EXPECT_EQ(r.right - r.left, w);
     }
+}
+
+TEST_F(StartedApp, AnEditFieldTypesWhatTheCharacterMessagesCarryAndCopiesInTheAnsiCodePage)
+{
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(app->mHWnd, &client));
+    EXPECT_EQ(app->GetMainWindow(), app->mHWnd);
+    EXPECT_EQ(app->GetWindowWidth(), client.right);
+    EXPECT_EQ(app->GetWindowHeight(), client.bottom);
+    EXPECT_FALSE(app->IsTabletPC()); // the headless desktop is no tablet
+
+    // On a tablet the focused field keeps a system caret of the main window, inside its client area.
+    app->mTabletPC = true;
+    auto edit = std::make_unique<EditWidget>(nullptr);
+    edit->SetBounds(client.right - 4, 2, 120, 30);
+    app->mWidgetManager->AddChild(edit.get());
+    struct Detach
+    {
+        PavoAppBase* app;
+        Widget* edit;
+        ~Detach() { app->mWidgetManager->RemoveChild(edit); }
+    } detach{app, edit.get()};
+    // The application is active (a headless window is not activated by a display).
+    auto process = [&] {
+        while (app->ProcessQueuedMessage()) {
+        }
+    };
+    Send(WM_ACTIVATEAPP, TRUE);
+    process();
+    app->mWidgetManager->FocusWidget(edit.get());
+    ASSERT_TRUE(edit->mHasFocus);
+    PavoCaretState caret = PavoGetCaretState();
+    EXPECT_EQ(caret.window, app->mHWnd);
+    EXPECT_TRUE(caret.visible);
+    EXPECT_EQ(caret.position.x, client.right - 10);
+    EXPECT_EQ(caret.position.y, 10);
+
+    // The key gives a US layout's "q"; the character message that follows carries the letter typed.
+    Send(WM_KEYDOWN, 'Q');
+    Send(WM_CHAR, 0x0439);
+    Send(WM_KEYUP, 'Q');
+    Send(WM_KEYDOWN, VK_SPACE);
+    Send(WM_CHAR, L' ');
+    Send(WM_KEYUP, VK_SPACE);
+    Send(WM_KEYDOWN, 'A');
+    Send(WM_CHAR, L'a');
+    Send(WM_KEYUP, 'A');
+    process();
+    EXPECT_EQ(edit->mText, L"\u0439 a");
+
+    // Shift+Home, Ctrl+C: the selection reaches the clipboard in Windows-1251 and as Unicode text.
+    for (auto [message, key] : std::initializer_list<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_SHIFT},
+                                                                            {WM_KEYDOWN, VK_HOME},
+                                                                            {WM_KEYUP, VK_HOME},
+                                                                            {WM_KEYUP, VK_SHIFT},
+                                                                            {WM_KEYDOWN, VK_CONTROL},
+                                                                            {WM_KEYDOWN, 'C'},
+                                                                            {WM_CHAR, 3},
+                                                                            {WM_KEYUP, 'C'},
+                                                                            {WM_KEYUP, VK_CONTROL}})
+        Send(message, key);
+    process();
+    EXPECT_EQ(app->GetClipboardText(), "\xE9 a");
+    // Backspace and Enter arrive as keys and as control characters; neither character is typed.
+    Send(WM_KEYDOWN, VK_END);
+    Send(WM_KEYDOWN, VK_BACK);
+    Send(WM_CHAR, 8);
+    Send(WM_KEYDOWN, VK_RETURN);
+    Send(WM_CHAR, 13);
+    process();
+    EXPECT_EQ(edit->mText, L"\u0439 ");
+
+    app->mWidgetManager->FocusWidget(nullptr);
+    EXPECT_EQ(PavoGetCaretState().window, nullptr);
 }

@@ -1,9 +1,15 @@
-// The font interface's own pieces: narrow text through the ANSI code page, and the default
-// operations built on MeasureWideText.
+// The font interface's own pieces: narrow text through the ANSI code page, the default operations
+// built on MeasureWideText, and control characters without width in every kind of font.
 #include "framework/graphics/Font.h"
+
+#include "framework/graphics/BMFont.h"
+#include "framework/graphics/SysFont.h"
+#include "platform/win32/WinGdiText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,4 +79,34 @@ TEST(FontTest, DefaultOperationsGoThroughTheWideMeasure)
     EXPECT_EQ(font.mLast, L"Жж");
     font.DrawText(nullptr, 0, 0, "\xDF", Color::Black, Rect(), 1, 1, 0, 0, 24);
     EXPECT_EQ(font.mLast, L"Я");
+}
+
+TEST(FontTest, ControlCharactersHaveNoWidthInEveryFontKind)
+{
+    setenv("PAVO_FONT_FILE", PAVO_DEJAVU_SANS, 1);
+    struct Kind
+    {
+        const char* name;
+        std::unique_ptr<Font> font;
+    };
+    Kind kinds[] = {
+        {"system", std::make_unique<SysFont>("Arial Unicode MS", 10, ANSI_CHARSET)},
+        {"bitmap", std::make_unique<BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt")},
+    };
+    for (Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.font->IsLoaded());
+        for (int c = 0; c < 0x20; ++c) {
+            EXPECT_EQ(k.font->WideCharWidth(static_cast<wchar_t>(c)), 0) << c;
+            EXPECT_EQ(k.font->CharWidth(static_cast<char>(c)), 0) << c;
+            EXPECT_EQ(k.font->WideCharWidthAfter(static_cast<wchar_t>(c), L'a'), 0) << c;
+            EXPECT_EQ(k.font->CharWidthAfter(static_cast<char>(c), 'a'), 0) << c;
+        }
+        // The first printable characters, a Cyrillic letter and a high ANSI byte keep their widths.
+        EXPECT_GT(k.font->WideCharWidth(L' '), 0);
+        EXPECT_GT(k.font->WideCharWidth(L'!'), 0);
+        EXPECT_GT(k.font->CharWidth(' '), 0);
+        EXPECT_EQ(k.font->CharWidth('\xE9'), k.font->WideCharWidth(L'\u0439')); // "й" in Windows-1251
+    }
+    unsetenv("PAVO_FONT_FILE");
 }

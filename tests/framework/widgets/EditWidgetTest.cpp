@@ -1,323 +1,358 @@
-// The edit field in a real manager, focused by a click, fed as the window procedure feeds it: each
-// key down (generic Shift 16, Ctrl 17, Alt 18) and then the character, control characters
-// included. Scripts of keys against text, cursor, anchor and undo; the listener's vetoes; the
-// clipboard in the ANSI code page; limits; blink timing in updates; the caret and selection pixels.
-#include "ButtonTestSupport.h"
+// The edit field in a real manager, focused by a click and fed as the window procedure feeds it:
+// tables of key scripts against text, cursor, anchor and undo; the listener's vetoes at each of its
+// hooks; the system clipboard in the ANSI code page; the limits; the mouse.
+#include "EditTestSupport.h"
 
-#include "framework/graphics/BMFont.h"
-#include "framework/widgets/EditListener.h"
-#include "framework/widgets/EditWidget.h"
+#include "framework/graphics/SysFont.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/WinGdiText.h"
+#include "tests/support/ScopedEnv.h"
+
+#include <cstring>
 
 using namespace Pavo;
-using namespace ButtonTest;
+using namespace EditTest;
 
 namespace {
 
-class EditLog : public EditListener
+std::wstring ReadUnicodeClipboard()
 {
-public:
-    explicit EditLog(Log* log) : mLog(log) {}
-    void OnEditEnter(int32_t id, const std::wstring& text) override
-    {
-        mLog->push_back("enter " + std::to_string(id) + " " + std::to_string(text.size()));
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return L"<not opened>";
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        const WCHAR* units = static_cast<const WCHAR*>(GlobalLock(block));
+        text.assign(units, wcsnlen(units, GlobalSize(block) / sizeof(WCHAR)));
+        GlobalUnlock(block);
     }
-    bool AcceptsKey(int32_t, int32_t key) override { return key != mRefusedKey; }
-    bool AcceptsCharacter(int32_t, char16_t c) override { return c != mRefusedChar; }
-    bool AcceptsText(int32_t, const std::wstring& text) override
-    {
-        return text.find(L'!') == std::wstring::npos;
-    }
-    Log* mLog;
-    int32_t mRefusedKey = -1;
-    char16_t mRefusedChar = 0;
-};
-
-class EditFields : public WidgetsFixture
-{
-protected:
-    EditFields() : mEditLog(&mLog)
-    {
-        mFont = std::make_unique<BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
-        mEdit = Own(new EditWidget(&mEditLog));
-        mEdit->ChangeFont(mFont.get(), nullptr);
-        mEdit->SetBounds(10, 10, 180, 30);
-        Click(12, 12);
-        mLog.clear();
-    }
-    // A key as the window procedure gives it: key down, the character it types, key up.
-    void Press(int32_t vk, char16_t c = 0)
-    {
-        mManager.OnKeyDown(vk);
-        if (c != 0) {
-            mManager.mLastTypedChar = c;
-            mManager.OnKeyChar(c);
-        }
-        mManager.OnKeyUp(vk);
-    }
-    void Type(const std::wstring& text)
-    {
-        for (wchar_t c : text) {
-            const int32_t vk = (c >= L'a' && c <= L'z') ? c - 32 : (c >= L'0' && c <= L'9') ? c : 0x51;
-            Press(vk, static_cast<char16_t>(c));
-        }
-    }
-    void Ctrl(char letter, char16_t code)
-    {
-        mManager.OnKeyDown(KEY_CONTROL);
-        Press(letter, code);
-        mManager.OnKeyUp(KEY_CONTROL);
-    }
-    void WithShift(int32_t vk)
-    {
-        mManager.OnKeyDown(KEY_SHIFT);
-        Press(vk);
-        mManager.OnKeyUp(KEY_SHIFT);
-    }
-    void WithCtrl(int32_t vk)
-    {
-        mManager.OnKeyDown(KEY_CONTROL);
-        Press(vk);
-        mManager.OnKeyUp(KEY_CONTROL);
-    }
-    void ExpectState(const std::wstring& text, int32_t cursor, int32_t anchor)
-    {
-        EXPECT_EQ(mEdit->mText, text);
-        EXPECT_EQ(mEdit->mCursor, cursor);
-        EXPECT_EQ(mEdit->mAnchor, anchor);
-    }
-
-    EditLog mEditLog;
-    std::unique_ptr<BMFont> mFont;
-    EditWidget* mEdit;
-};
+    CloseClipboard();
+    return text;
+}
 
 } // namespace
 
-TEST_F(EditFields, TypedCharactersComeFromTheCharacterMessages)
+TEST_F(EditFields, KeyScriptsGiveTextCursorAnchorAndUndo)
 {
-    ASSERT_TRUE(mEdit->mHasFocus);
-    EXPECT_EQ(mFont->WideCharWidth(L'\b'), 0);
-    EXPECT_EQ(mFont->WideCharWidth(L'\r'), 0);
-    Press(0x51, u'\u0439');
-    Type(L"ab");
-    ExpectState(L"\u0439ab", 3, -1);
-    Press(KEY_BACKSPACE, 8);
-    Press(KEY_RETURN, 13);
-    ExpectState(L"\u0439a", 2, -1);
-    ExpectLog({"enter 0 2"});
-    Press(KEY_HOME);
-    Press(KEY_DELETE);
-    ExpectState(L"a", 0, -1);
-    Press(KEY_END);
-    EXPECT_EQ(mEdit->mCursor, 1);
-}
-
-TEST_F(EditFields, UndoIsOneStepPerRunAndASecondUndoRedoes)
-{
-    Type(L"abc");
-    Ctrl('Z', 26);
-    ExpectState(L"", 0, -1);
-    Ctrl('Z', 26);
-    ExpectState(L"abc", 3, -1);
-
-    // A run of deletions is one step too.
-    Press(KEY_BACKSPACE, 8);
-    Press(KEY_BACKSPACE, 8);
-    EXPECT_EQ(mEdit->mText, L"a");
-    Ctrl('Z', 26);
-    EXPECT_EQ(mEdit->mText, L"abc");
-}
-
-TEST_F(EditFields, EndsOfTheTextLeaveTextAndCursor)
-{
-    // Empty field: nothing to remove either way.
-    Press(KEY_BACKSPACE, 8);
-    Press(KEY_DELETE);
-    ExpectState(L"", 0, -1);
-    Type(L"xy");
-    Press(KEY_DELETE);
-    ExpectState(L"xy", 2, -1);
-    Press(KEY_HOME);
-    Press(KEY_BACKSPACE, 8);
-    ExpectState(L"xy", 0, -1);
-    // Outside a run it still counts as a change: the undo state is the unchanged text.
-    EXPECT_EQ(mEdit->mUndoText, L"xy");
-    Press(KEY_LEFT);
-    EXPECT_EQ(mEdit->mCursor, 0);
-}
-
-TEST_F(EditFields, ArrowsMoveSelectAndJumpWordsOverLatinAndCyrillic)
-{
-    Type(L"ab ");
-    for (wchar_t c : std::wstring(L"\u0439\u0446_1 x"))
-        Press(0x51, static_cast<char16_t>(c));
-    // "ab йц_1 x"
-    Press(KEY_HOME);
-    struct Step
+    struct Case
     {
-        int32_t key;
-        bool ctrl;
-        bool shift;
+        const wchar_t* script;
+        const wchar_t* text;
         int32_t cursor;
         int32_t anchor;
+        const wchar_t* undo; // null: not looked at
+    } cases[] = {
+        // Typing and its undo: one step per run, a second undo redoes.
+        {L"t:abc|^z", L"", 0, -1, L"abc"},
+        {L"t:abc|^z|^z", L"abc", 3, -1, L""},
+        {L"t:ab|left|t:c", L"acb", 2, -1, L"ab"},
+        // Typing then deleting is one run; deleting after a move starts its own.
+        {L"t:ab|bs|bs|^z", L"", 0, -1, L""},
+        {L"t:abc|left|bs|bs|^z", L"abc", 2, -1, L"c"},
+        {L"t:abc|home|del|del|^z", L"abc", 0, -1, L"c"},
+        // Cyrillic comes from the character messages (the keys are a US layout's).
+        {L"t:\u0439", L"\u0439", 1, -1, L""},
+        {L"t:\u041f\u0440\u0438\u0432\u0435\u0442|bs", L"\u041f\u0440\u0438\u0432\u0435", 5, -1, nullptr},
+        // The ends of the text: nothing to remove; Backspace at 0 outside a run is still a change.
+        {L"bs", L"", 0, -1, L""},
+        {L"del", L"", 0, -1, L""},
+        {L"t:xy|del", L"xy", 2, -1, nullptr},
+        {L"t:xy|home|bs", L"xy", 0, -1, L"xy"},
+        {L"t:xy|home|left|home", L"xy", 0, -1, nullptr},
+        {L"t:xy|right|end", L"xy", 2, -1, nullptr},
+        {L"t:xy|home|del", L"y", 0, -1, L"xy"},
+        // Shift selects, a plain arrow collapses to the selection's end or start.
+        {L"t:abc|home|S-right", L"abc", 1, 0, nullptr},
+        {L"t:abc|home|S-right|right", L"abc", 1, -1, nullptr},
+        {L"t:abc|S-left|S-left|left", L"abc", 1, -1, nullptr},
+        {L"t:abc|S-home|S-end", L"abc", 3, -1, nullptr}, // back where it started: no selection
+        {L"t:abc|S-home|t:z", L"z", 1, -1, L"abc"},
+        {L"t:abc|S-left|bs", L"ab", 2, -1, L"abc"},
+        {L"t:abc|home|S-right|del", L"bc", 0, -1, L"abc"},
+        // Ctrl word moves over Latin and Cyrillic words alike.
+        {L"t:ab \u0439\u0446_1 x|home|C-right", L"ab \u0439\u0446_1 x", 3, -1, nullptr},
+        {L"t:ab \u0439\u0446_1 x|home|C-right|C-right", L"ab \u0439\u0446_1 x", 8, -1, nullptr},
+        {L"t:ab \u0439\u0446_1 x|home|C-right|C-right|C-right", L"ab \u0439\u0446_1 x", 9, -1, nullptr},
+        {L"t:ab \u0439\u0446_1 x|C-left", L"ab \u0439\u0446_1 x", 8, -1, nullptr},
+        {L"t:ab \u0439\u0446_1 x|C-left|C-left", L"ab \u0439\u0446_1 x", 3, -1, nullptr},
+        {L"t:ab \u0439\u0446_1 x|C-left|C-left|C-left", L"ab \u0439\u0446_1 x", 0, -1, nullptr},
+        {L"t:\u041f\u0440\u0438\u0432\u0435\u0442, world|C-left|CS-left", L"\u041f\u0440\u0438\u0432\u0435\u0442, world",
+         0, 8, nullptr},
+        {L"t:\u043c\u0438\u0440.ok|home|CS-right", L"\u043c\u0438\u0440.ok", 4, 0, nullptr},
+        // Control characters and Ctrl or Alt combinations type nothing; the selection stays.
+        {L"t:a|^q|^b|enter", L"a", 1, -1, nullptr},
+        {L"t:ab|S-left|A-t:z", L"ab", 1, -1, nullptr}, // Alt itself is a key: it drops the selection
+        {L"t:ab|S-left|C-t:z", L"ab", 1, 2, nullptr},
+        // Cut and paste through the clipboard; copy keeps the selection.
+        {L"t:abc|S-home|^c", L"abc", 0, 3, nullptr},
+        {L"t:abc|S-left|^x", L"ab", 2, -1, L"abc"},
+        {L"t:ab|S-home|^c|end|^v", L"abab", 4, -1, L"ab"},
+        {L"t:ab|S-home|^c|t:x|^v", L"xab", 3, -1, L"x"},
+        // Copy and cut without a selection do nothing.
+        {L"t:ab|^x", L"ab", 2, -1, L""},
     };
-    const Step steps[] = {
-        {KEY_RIGHT, true, false, 3, -1}, {KEY_RIGHT, true, false, 8, -1}, {KEY_RIGHT, true, false, 9, -1},
-        {KEY_LEFT, true, false, 8, -1},  {KEY_LEFT, true, false, 3, -1},  {KEY_LEFT, true, false, 0, -1},
-        {KEY_RIGHT, false, true, 1, 0},  {KEY_RIGHT, false, false, 1, -1}, {KEY_RIGHT, false, true, 2, 1},
-        {KEY_LEFT, false, false, 1, -1},
-    };
-    for (const Step& s : steps) {
-        if (s.ctrl)
-            mManager.OnKeyDown(KEY_CONTROL);
-        if (s.shift)
-            mManager.OnKeyDown(KEY_SHIFT);
-        Press(s.key);
-        if (s.shift)
-            mManager.OnKeyUp(KEY_SHIFT);
-        if (s.ctrl)
-            mManager.OnKeyUp(KEY_CONTROL);
-        EXPECT_EQ(mEdit->mCursor, s.cursor) << s.key << (s.ctrl ? " ctrl" : "") << (s.shift ? " shift" : "");
-        EXPECT_EQ(mEdit->mAnchor, s.anchor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Printable(c.script));
+        mEdit->ReplaceText(L"", true);
+        mEdit->mUndoText.clear();
+        mEdit->mUndoCursor = 0;
+        mEdit->mUndoAnchor = -1;
+        mEdit->mEditRunPosition = 0;
+        mHost.PutClipboardText("");
+        Run(c.script);
+        ExpectState(c.text, c.cursor, c.anchor);
+        if (c.undo) {
+            EXPECT_EQ(Printable(mEdit->mUndoText), Printable(c.undo));
+        }
+        ExpectIndicesInside();
     }
-    // Typing over a selection replaces it.
-    WithShift(KEY_RIGHT);
-    Type(L"z");
-    EXPECT_EQ(mEdit->mText, L"az \u0439\u0446_1 x");
 }
 
-TEST_F(EditFields, ListenerVetoesKeysCharactersAndTexts)
+TEST_F(EditFields, TheListenerIsAskedAtEachHookAndARefusalPutsEverythingBack)
 {
-    Type(L"abc");
-    mEditLog.mRefusedKey = KEY_HOME;
-    Press(KEY_HOME);
-    EXPECT_EQ(mEdit->mCursor, 3);
-    mEditLog.mRefusedChar = u'q';
-    Type(L"q");
-    EXPECT_EQ(mEdit->mText, L"abc");
-    // A refused text puts text, cursor and selection back as they were before the key.
-    WithShift(KEY_LEFT);
-    Press(0x51, u'!'); // a letter key: its key down leaves the selection to the character
-    ExpectState(L"abc", 2, 3);
-    // ReplaceText asks too.
-    mEdit->ReplaceText(L"no!", true);
-    EXPECT_EQ(mEdit->mText, L"abc");
+    struct Case
+    {
+        const char* name;
+        const wchar_t* before;
+        std::function<void(EditLog&)> refuse;
+        const wchar_t* script;
+        const wchar_t* text;
+        int32_t cursor;
+        int32_t anchor;
+        const char* call; // a call the listener must have had
+    } cases[] = {
+        {"key", L"t:abc", [](EditLog& l) { l.mRefusedKey = KEY_HOME; }, L"home", L"abc", 3, -1, "key 36"},
+        {"backspace key", L"t:abc", [](EditLog& l) { l.mRefusedKey = KEY_BACKSPACE; }, L"bs", L"abc", 3, -1,
+         "key 8"},
+        {"character", L"t:abc", [](EditLog& l) { l.mRefusedChar = u'q'; }, L"t:q", L"abc", 3, -1, "char q"},
+        {"character over a selection", L"t:abc|S-left", [](EditLog& l) { l.mRefusedChar = u'q'; }, L"t:q",
+         L"abc", 2, 3, "char q"},
+        {"pasted character", L"t:x|S-left|^x", [](EditLog& l) { l.mRefusedChar = u'x'; }, L"t:a|left|^v", L"a", 0,
+         -1, "char x"},
+        {"typed text", L"t:abc|S-left",
+         [](EditLog& l) { l.mRefusesText = [](auto& t) { return t.find(L'!') != std::wstring::npos; }; }, L"t:!",
+         L"abc", 2, 3, "text ab!"},
+        {"cut text", L"t:abc|S-home",
+         [](EditLog& l) { l.mRefusesText = [](auto& t) { return t.empty(); }; }, L"^x", L"abc", 0, 3, "text "},
+        {"pasted text", L"t:a!|S-home|^c|end|bs|bs",
+         [](EditLog& l) { l.mRefusesText = [](auto& t) { return t.find(L'!') != std::wstring::npos; }; }, L"^v",
+         L"", 0, -1, "text a!"},
+        {"deleted text", L"t:abc|home",
+         [](EditLog& l) { l.mRefusesText = [](auto& t) { return t.size() < 3; }; }, L"del", L"abc", 0, -1,
+         "text bc"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mEditLog = EditLog(&mLog);
+        mEdit->ReplaceText(L"", true);
+        Run(c.before);
+        c.refuse(mEditLog);
+        mLog.clear();
+        Run(c.script);
+        ExpectState(c.text, c.cursor, c.anchor);
+        EXPECT_NE(std::find(mLog.begin(), mLog.end(), c.call), mLog.end()) << ::testing::PrintToString(mLog);
+        ExpectIndicesInside();
+    }
+
+    // Enter tells the listener with the field's id; the character that follows it types nothing.
+    mEditLog = EditLog(&mLog);
+    mEdit->mId = 7;
+    mEdit->ReplaceText(L"\u0439a", true);
+    mLog.clear();
+    Run(L"enter");
+    ExpectLog({"key 13", "enter 7 <U+0439>a", "text <U+0439>a", "char <U+000D>", "text <U+0439>a"});
+
+    // A refused undo leaves the text and keeps what the undo would have brought back.
+    mEdit->ReplaceText(L"", true);
+    Run(L"t:xy|home|del");
+    mEditLog.mRefusesText = [](auto& t) { return t == L"xy"; };
+    Run(L"^z");
+    ExpectState(L"y", 0, -1);
+    EXPECT_EQ(mEdit->mUndoText, L"xy");
+    mEditLog.mRefusesText = nullptr;
+    Run(L"^z");
+    ExpectState(L"xy", 0, -1);
+
+    // ReplaceText asks too, and a refused text leaves the field as it was.
+    mEditLog.mRefusesText = [](auto& t) { return t == L"no"; };
+    mEdit->ReplaceText(L"no", true);
+    EXPECT_EQ(mEdit->mText, L"xy");
     mEdit->ReplaceText(L"fine", false);
     ExpectState(L"fine", 4, -1);
 }
 
-TEST_F(EditFields, ClipboardCarriesCyrillicThroughTheAnsiCodePage)
+TEST_F(EditFields, TheClipboardCarriesCyrillicThroughTheAnsiCodePageInBothFormats)
 {
-    for (wchar_t c : std::wstring(L"\u041f\u0440\u0438"))
-        Press(0x51, static_cast<char16_t>(c));
-    mManager.OnKeyDown(KEY_SHIFT);
-    Press(KEY_HOME);
-    mManager.OnKeyUp(KEY_SHIFT);
-    Ctrl('C', 3);
-    // Windows-1251 bytes of "При".
-    EXPECT_EQ(mHost.GetClipboardText(), std::string("\xCF\xF0\xE8"));
-    EXPECT_EQ(mEdit->mAnchor, 3); // copy keeps the selection
-    Ctrl('X', 24);
-    ExpectState(L"", 0, -1);
-    Ctrl('V', 22);
-    Ctrl('V', 22);
-    EXPECT_EQ(mEdit->mText, L"\u041f\u0440\u0438\u041f\u0440\u0438");
+    Run(L"t:\u041f\u0440\u0438\u0432\u0435\u0442 42|S-home|^c");
+    // Windows-1251 bytes as CF_TEXT, the same text as CF_UNICODETEXT.
+    EXPECT_EQ(mHost.GetClipboardText(), std::string("\xCF\xF0\xE8\xE2\xE5\xF2 42"));
+    EXPECT_EQ(ReadUnicodeClipboard(), L"\u041f\u0440\u0438\u0432\u0435\u0442 42");
+    Run(L"^x|^v|^v");
+    ExpectState(L"\u041f\u0440\u0438\u0432\u0435\u0442 42\u041f\u0440\u0438\u0432\u0435\u0442 42", 18, -1);
 
-    // Only what comes before a line break is pasted.
+    // A text placed from outside as Unicode: its narrow form is what the field reads; only what comes
+    // before the line break is pasted.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const wchar_t outside[] = L"\u041c\u0438\u0440 ok\r\nsecond line";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof outside);
+    std::memcpy(GlobalLock(block), outside, sizeof outside);
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
     mEdit->ReplaceText(L"", true);
-    mHost.PutClipboardText("12\r\n34");
-    Ctrl('V', 22);
-    EXPECT_EQ(mEdit->mText, L"12");
+    Run(L"^v");
+    ExpectState(L"\u041c\u0438\u0440 ok", 6, -1);
+    mHost.PutClipboardText("12\n34");
+    Run(L"^v");
+    EXPECT_EQ(mEdit->mText, L"\u041c\u0438\u0440 ok12");
 
-    // A password field copies its mask.
+    // A long text comes over whole (no 1024-unit cap on the way in).
+    mEdit->ReplaceText(L"", true);
+    mHost.PutClipboardText(std::string(1500, '7'));
+    Run(L"^v");
+    EXPECT_EQ(mEdit->mText.size(), 1500u);
+
+    // A password field copies its mask, never the text.
+    mEdit->ReplaceText(L"secret", true);
     mEdit->mPasswordChar = u'*';
-    Press(KEY_HOME);
-    WithShift(KEY_END);
-    Ctrl('C', 3);
-    EXPECT_EQ(mHost.GetClipboardText(), "**");
+    Run(L"S-home|^c");
+    EXPECT_EQ(mHost.GetClipboardText(), "******");
+    EXPECT_EQ(ReadUnicodeClipboard(), L"******");
+    EXPECT_EQ(mEdit->MaskedText(), L"******");
+    Run(L"^x");
+    EXPECT_EQ(mEdit->mText, L"");
 }
 
-TEST_F(EditFields, CharacterAndWidthLimits)
+TEST_F(EditFields, CharacterAndWidthLimitsCutTheText)
 {
+    // The character limit: nine pasted digits leave eight.
     mEdit->mCharLimit = 8;
     mHost.PutClipboardText("123456789");
-    Ctrl('V', 22);
+    Run(L"^v");
+    ExpectState(L"12345678", 8, -1);
+    Run(L"t:9");
     EXPECT_EQ(mEdit->mText, L"12345678");
-    mEdit->mCharLimit = -7;
-    Type(L"1");
-    ExpectState(L"", 0, -1);
-
-    // Width limits measured in the extra font when there is one.
-    mEdit->mCharLimit = -1;
-    const int32_t twoWide = mFont->WideTextWidth(L"WW", 1, 1, 0);
-    mEdit->mWidthLimit = twoWide;
-    Type(L"www");
-    EXPECT_EQ(mEdit->mText, L"ww");
-    mEdit->ReplaceText(L"", true);
-    mEdit->AddExtraFont(mFont.get(), mFont->WideTextWidth(L"W", 1, 1, 0));
-    Type(L"ww");
-    EXPECT_EQ(mEdit->mText, L"w");
-}
-
-TEST_F(EditFields, AFieldOneGlyphWideStillScrollsAndEnds)
-{
-    mEdit->SetBounds(10, 10, 9, 30);
-    Type(L"WWWW");
-    EXPECT_EQ(mEdit->mText, L"WWWW");
-    EXPECT_LE(mEdit->mFirstVisible, 3);
-    EXPECT_GT(mEdit->mFirstVisible, 0);
-}
-
-TEST_F(EditFields, CaretBlinksAfter41UpdatesAndMouseSelectsWords)
-{
-    std::vector<int> flips;
-    bool shown = mEdit->mCaretShown;
-    EXPECT_TRUE(shown);
-    for (int i = 1; i <= 90; ++i) {
-        mEdit->Update();
-        if (mEdit->mCaretShown != shown) {
-            flips.push_back(i);
-            shown = mEdit->mCaretShown;
-        }
+    // A limit of 0, or a negative one other than -1 (none), allows no text at all.
+    for (int32_t limit : {0, -7}) {
+        mEdit->ReplaceText(L"", true);
+        mEdit->mCharLimit = limit;
+        Run(L"t:1|^v");
+        ExpectState(L"", 0, -1);
     }
-    EXPECT_EQ(flips, (std::vector<int>{41, 82}));
+    mEdit->mCharLimit = -1;
 
-    Type(L"ab cd");
+    // The width limit in the field's own font.
+    PavoTest::ScopedEnv fontFile("PAVO_FONT_FILE", PAVO_DEJAVU_SANS);
+    SysFont small("Arial Unicode MS", 8, ANSI_CHARSET);
+    ASSERT_TRUE(small.IsLoaded());
+    auto fitting = [](Font& font, int32_t limit) {
+        size_t n = 0;
+        while (font.WideTextWidth(std::wstring(n + 1, L'w'), 1, 1, 0) <= limit)
+            ++n;
+        return n;
+    };
+    const int32_t limit = 100;
+    const std::wstring many(30, L'w');
+    mEdit->ReplaceText(L"", true);
+    mEdit->mWidthLimit = limit;
+    Run(L"t:" + many);
+    EXPECT_EQ(mEdit->mText.size(), fitting(*mFont, limit));
+    // With an extra font only the extra font measures: the smaller font lets more in.
+    ASSERT_LT(fitting(*mFont, limit), fitting(small, limit));
+    mEdit->ReplaceText(L"", true);
+    mEdit->ChangeFont(mFont.get(), &small);
+    Run(L"t:" + many);
+    EXPECT_EQ(mEdit->mText.size(), fitting(small, limit));
+    // An extra font's own limit holds for it; every extra font is measured.
+    mEdit->ReplaceText(L"", true);
+    mEdit->AddExtraFont(mFont.get(), 45);
+    Run(L"t:" + many);
+    EXPECT_EQ(mEdit->mText.size(), std::min(fitting(small, limit), fitting(*mFont, 45)));
+    // A new font drops the extra ones.
+    mEdit->ReplaceText(L"", true);
+    mEdit->ChangeFont(mFont.get(), nullptr);
+    EXPECT_TRUE(mEdit->mExtraFonts.empty());
+    Run(L"t:" + many);
+    EXPECT_EQ(mEdit->mText.size(), fitting(*mFont, limit));
+}
+
+TEST_F(EditFields, IndicesSetFromOutsideNeverReachPastTheText)
+{
+    // An owner that shortened the text under the cursor, the anchor and the undo state.
+    mEdit->ReplaceText(L"abcdef", true);
+    mEdit->mText = L"ab";
+    mEdit->mAnchor = 5;
+    mEdit->mFirstVisible = 6;
+    mEdit->mUndoText = L"u";
+    mEdit->mUndoCursor = 9;
+    mEdit->mUndoAnchor = 8;
+    for (const wchar_t* step : {L"C-left", L"C-right", L"del", L"S-left|^c", L"^z", L"^z", L"bs"}) {
+        Run(step);
+        ExpectIndicesInside();
+    }
+}
+
+TEST_F(EditFields, AFieldOneGlyphWideScrollsAndEnds)
+{
+    // Every character is at least as wide as the field less its margins: scrolling stops at the last.
+    mEdit->SetBounds(kX, kY, 9, kHeight);
+    Run(L"t:WWWW");
+    EXPECT_EQ(mEdit->mText, L"WWWW");
+    EXPECT_EQ(mEdit->mFirstVisible, 3);
+    Run(L"home");
+    EXPECT_EQ(mEdit->mFirstVisible, 0);
+    Run(L"end");
+    EXPECT_EQ(mEdit->mFirstVisible, 3);
+    mEdit->SetBounds(kX, kY, 8, kHeight); // no room at all: no scrolling
+    ExpectIndicesInside();
+}
+
+TEST_F(EditFields, ScrollingKeepsTheCursorInView)
+{
+    const int32_t wide = mFont->WideCharWidth(L'W');
+    Run(L"t:" + std::wstring(20, L'W'));
+    // The text before the cursor, from the first visible character, fits within width - 8.
+    EXPECT_LT(mFont->WideTextWidth(std::wstring(20 - mEdit->mFirstVisible, L'W'), 1, 1, 0), kWidth - 8);
+    EXPECT_GE(mFont->WideTextWidth(std::wstring(21 - mEdit->mFirstVisible, L'W'), 1, 1, 0), kWidth - 8 - wide);
+    // Home scrolls back by ten at a time, down to 0.
+    Run(L"home");
+    EXPECT_EQ(mEdit->mFirstVisible, 0);
+    // A click left of the first visible character's middle gives 0 even when scrolled.
+    Run(L"end");
+    ASSERT_GT(mEdit->mFirstVisible, 0);
+    EXPECT_EQ(mEdit->PositionAt(2, 5), 0);
+    EXPECT_EQ(mEdit->PositionAt(wide + 5, 5), mEdit->mFirstVisible + 1);
+}
+
+TEST_F(EditFields, TheMouseSetsTheCursorDragsASelectionAndSelectsWords)
+{
+    Run(L"t:ab \u0439\u0446");
+    const auto xAfter = [&](const wchar_t* text) {
+        return kX + 5 + mFont->WideTextWidth(text, 1, 1, 0);
+    };
     mHost.ClearAppliedKinds();
     Move(150, 100);
     Move(30, 20);
-    EXPECT_EQ(mHost.GetAppliedKinds().back(), CURSOR_TEXT);
-    // A double click on "cd" selects it when the button goes up.
-    const int32_t x = 10 + 4 + mFont->WideTextWidth(L"ab c", 1, 1, 0);
-    mManager.OnMouseDown(x, 20, CLICK_LEFT_DOUBLE);
-    mManager.OnMouseUp(x, 20, CLICK_LEFT);
-    ExpectState(L"ab cd", 5, 3);
-}
+    EXPECT_EQ(mHost.GetAppliedKinds(), (std::vector<int32_t>{CURSOR_DEFAULT, CURSOR_TEXT}));
+    EXPECT_EQ(mHost.GetCursorKind(), CURSOR_TEXT);
 
-TEST_F(EditFields, CaretBarAndSelectionBandArePaintedWhereTheTextIs)
-{
-    const int32_t top = (30 - mFont->Height()) / 2;
-    DrawAll();
-    // Empty and focused: a two-pixel black bar at x 4 and 5 of the white field.
-    EXPECT_EQ(Pixel(10 + 4, 10 + top + 1), 0xFF000000u);
-    EXPECT_EQ(Pixel(10 + 5, 10 + top + 1), 0xFF000000u);
-    EXPECT_EQ(Pixel(10 + 6, 10 + top + 1), 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(10 + 3, 10 + top + 1), 0xFFFFFFFFu);
-    // The frame.
-    EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
-    EXPECT_EQ(Pixel(189, 39), 0xFF000000u);
+    // A press between "a" and "b", a drag to after the first Cyrillic letter, a release there.
+    mManager.OnMouseDown(xAfter(L"a"), 20, CLICK_LEFT);
+    ExpectState(L"ab \u0439\u0446", 1, -1);
+    mManager.OnMouseMove(xAfter(L"ab \u0439"), 20);
+    ExpectState(L"ab \u0439\u0446", 4, 1);
+    mManager.OnMouseUp(xAfter(L"ab \u0439"), 20, CLICK_LEFT);
+    ExpectState(L"ab \u0439\u0446", 4, 1);
+    // A click without a drag leaves no selection.
+    Click(xAfter(L"ab"), 20);
+    ExpectState(L"ab \u0439\u0446", 2, -1);
 
-    Type(L"ll");
-    WithShift(KEY_HOME);
-    DrawAll();
-    const int32_t w = mFont->WideTextWidth(L"ll", 1, 1, 0);
-    // The band covers the selected text's width, its rows black except where the white text is.
-    int white = 0;
-    for (int32_t x = 10 + 4; x < 10 + 4 + w; ++x) {
-        EXPECT_EQ(Pixel(x, 10 + top), 0xFF000000u) << x;
-        for (int32_t y = 10 + top; y < 10 + top + mFont->Height(); ++y)
-            white += Pixel(x, y) == 0xFFFFFFFFu;
-    }
-    EXPECT_GT(white, 4);
-    EXPECT_EQ(Pixel(10 + 4 + w, 10 + top), 0xFFFFFFFFu);
+    // A double click on the Cyrillic word selects it when the button goes up.
+    mManager.OnMouseDown(xAfter(L"ab \u0439"), 20, CLICK_LEFT_DOUBLE);
+    mManager.OnMouseUp(xAfter(L"ab \u0439"), 20, CLICK_LEFT);
+    ExpectState(L"ab \u0439\u0446", 5, 3);
+    EXPECT_FALSE(mEdit->mWordSelectPending);
+
+    Move(150, 100);
+    EXPECT_EQ(mHost.GetCursorKind(), CURSOR_DEFAULT);
 }
