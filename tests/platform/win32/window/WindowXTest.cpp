@@ -20,50 +20,12 @@
 #include "WindowFixture.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinSdlWindow.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
 // An X server of this process's own, 1280 x 800, chosen to differ from the headless desktop.
-class XServer : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_ = ::fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb could not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::unsetenv("PAVO_HEADLESS");
-        ::unsetenv("PAVO_DESKTOP");
-    }
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-const auto* g_server = ::testing::AddGlobalTestEnvironment(new XServer);
+const auto* g_server = ::testing::AddGlobalTestEnvironment(new PavoTest::XvfbServer("1280x800x24"));
 
 // Runs a shell command; its exit status.
 int Shell(const std::string& command)
