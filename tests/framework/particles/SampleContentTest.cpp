@@ -13,6 +13,7 @@ using namespace Pavo;
 
 namespace {
 
+// Two clusters named as content that declares them passes them to the writer.
 int RunWriter(const std::string& folder)
 {
     const std::string command = std::string(PAVO_PTCGEN) + " '" + folder + "' manor garden";
