@@ -6,6 +6,8 @@
 #include "tests/framework/graphics/D3DTestSupport.h"
 
 #include "framework/graphics/Graphics.h"
+#include "framework/particles/Particles.h"
+#include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
 
 #include <memory>
@@ -231,4 +233,65 @@ TEST(Particles3D, BothEnginesDrawLikeSoftwareButAdditiveAdds)
             }
         }
     }
+}
+
+// One additive particle of each engine on the grey 3-D screen: its middle is the grey plus the
+// particle's colour, clamped.
+TEST(Particles3D, OneAdditiveParticleOfEachEngineAddsItsColour)
+{
+    ParticleScratch scratch;
+    scratch.Write("res/effects.ptc", R"(PTC1
+emitter one
+  type o
+    rate 100
+    life 10 10
+    size 16 16
+    color 204060 204060
+    intensive 1
+    texture disc 16 FFFFFF
+  end
+end
+)");
+    ParticleParams f;
+    f.mRate = 100;
+    f.mDuration = -1;
+    f.mLifeMin = f.mLifeMax = 10;
+    f.mScaleStart = f.mScaleEnd = 1;
+    f.mBlend = 1;
+    f.mFixedCell = 2; // 3 * 0x203040 = 0x6090C0
+    for (int c = 0; c < 4; ++c)
+        f.mStartColor[c] = f.mEndColor[c] = 1;
+    f.mStartColor[1] = f.mEndColor[1] = 0.5f; // green halved: 0x90 * 127 / 255 = 0x47
+    scratch.WriteParams("one", f);
+
+    D3DTest::Display3D display(32, true);
+    ASSERT_EQ(display.result, DDInterface::RESULT_OK) << display.dd->mErrorString;
+    DDImage* screen = display.dd->mScreenImage;
+    ASSERT_TRUE(screen->DrawsIn3D());
+    PartsImage parts(4, 1, 8);
+    OpenParticleFiles();
+    srand(3);
+    struct Case
+    {
+        const char* name;
+        bool builtIn;
+        uint32_t added; // 0xRRGGBB over the grey
+    };
+    for (const Case& c : {Case{"one", true, 0x6047C0u}, Case{"one", false, 0x204060u}}) {
+        SCOPED_TRACE(c.builtIn);
+        std::unique_ptr<ParticlesCommon> e(c.builtIn ? static_cast<ParticlesCommon*>(new Particles(c.name))
+                                                     : new Particles2(c.name, 0));
+        e->StartAt(Vector2F(100, 100));
+        e->Update(0.01f);
+        screen->FillRectangle(Rect(0, 0, 200, 200), kGrey, DRAWMODE_NORMAL);
+        const uint32_t grey = display.Pixels()[0];
+        Graphics g(screen);
+        e->Draw(&g);
+        const uint32_t got = display.Pixels()[size_t(100) * kScreenW + 100];
+        for (int s = 0; s < 24; s += 8) {
+            const int want = std::min(255, int((grey >> s) & 0xFF) + int((c.added >> s) & 0xFF));
+            EXPECT_NEAR(int((got >> s) & 0xFF), want, 3) << "bits " << s << " got " << std::hex << got;
+        }
+    }
+    ShutdownParticleFiles();
 }
