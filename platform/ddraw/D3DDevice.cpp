@@ -424,18 +424,37 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID v
         return DDERR_SURFACELOST;
     const D3DTLVertex* v = static_cast<const D3DTLVertex*>(vertices);
     Trace("DP", type, count, 2);
+    // Triangles go to the rasterizer in consecutive pairs, so a quad can be recognised whole.
+    DWORD triangles = 0;
+    auto corners = [&](DWORD i, const D3DTLVertex* out[3]) {
+        if (type == D3DPT_TRIANGLELIST)
+            out[0] = &v[3 * i], out[1] = &v[3 * i + 1], out[2] = &v[3 * i + 2];
+        else if (type == D3DPT_TRIANGLESTRIP)
+            out[0] = &v[i], out[1] = &v[i + 1], out[2] = &v[i + 2];
+        else
+            out[0] = &v[0], out[1] = &v[i + 1], out[2] = &v[i + 2];
+    };
+    switch (type) {
+    case D3DPT_TRIANGLELIST: triangles = count / 3; break;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: triangles = count >= 3 ? count - 2 : 0; break;
+    default: break;
+    }
     switch (type) {
     case D3DPT_TRIANGLELIST:
-        for (DWORD i = 0; i + 2 < count; i += 3)
-            RasterizeTriangle(t, s, &v[i], &v[i + 1], &v[i + 2]);
-        return D3D_OK;
     case D3DPT_TRIANGLESTRIP:
-        for (DWORD i = 0; i + 2 < count; ++i)
-            RasterizeTriangle(t, s, &v[i], &v[i + 1], &v[i + 2]);
-        return D3D_OK;
     case D3DPT_TRIANGLEFAN:
-        for (DWORD i = 1; i + 1 < count; ++i)
-            RasterizeTriangle(t, s, &v[0], &v[i], &v[i + 1]);
+        for (DWORD i = 0; i < triangles; i += 2) {
+            const D3DTLVertex* first[3];
+            const D3DTLVertex* second[3];
+            corners(i, first);
+            if (i + 1 < triangles) {
+                corners(i + 1, second);
+                RasterizeTrianglePair(t, s, first, second);
+            } else {
+                RasterizeTriangle(t, s, first[0], first[1], first[2]);
+            }
+        }
         return D3D_OK;
     case D3DPT_LINESTRIP:
         for (DWORD i = 0; i + 1 < count; ++i)

@@ -7,7 +7,8 @@
 //
 // Vertices snap to 1/256 pixel; every interpolated value (texel coordinates, diffuse channels) is
 // an integer plane set up once per triangle, so stepping along a span is exact and the per-pixel
-// reference evaluates the very same numbers.  Internal to platform/ddraw.
+// reference evaluates the very same numbers.  Textures are decoded to 0xAARRGGBB once, when
+// unlocked.  Internal to platform/ddraw.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,13 @@ void RasterizeTriangle(const D3DTarget& target, const D3DRasterState& state, con
 // edges, every value evaluated afresh.  The fast form above must match it bit for bit.
 void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* a,
                                 const D3DTLVertex* b, const D3DTLVertex* c);
+
+// Two triangles drawn one after the other, as a strip's or a fan's quad: the same pixels as two
+// RasterizeTriangle calls.  When they are the two halves of an axis-aligned rectangle with one set
+// of planes, the rectangle is filled row by row in one go; an image drawn 1:1 then copies (or
+// blends) whole texel rows.
+void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* const first[3],
+                           const D3DTLVertex* const second[3]);
 
 // A one-pixel line from a to b (the last pixel excluded, as a strip's next segment starts there),
 // stepping along the major axis with colour and texel coordinates interpolated.

@@ -86,15 +86,6 @@ D3DTexels RandomTexels(std::mt19937& rng, int w, int h)
     return t;
 }
 
-D3DRasterState Normal()
-{
-    D3DRasterState s;
-    s.blend = true;
-    s.srcBlend = D3DBlendFactor::SrcAlpha;
-    s.destBlend = D3DBlendFactor::InvSrcAlpha;
-    return s;
-}
-
 } // namespace
 
 TEST(D3DRaster, OneToOneQuadCopiesEveryTexelOnceWithPointAndLinear)
@@ -232,55 +223,133 @@ TEST(D3DRaster, DecodesEachTextureFormat)
     EXPECT_EQ(out.argb, (std::vector<uint32_t>{0x40102030, 0xFFABCDEF, 0xFFABCDEF, 0x40102030}));
 }
 
+namespace {
+
+// Texels in runs of one alpha class (clear, opaque, half, any), so a span meets whole groups of
+// clear and opaque texels as well as mixed ones.
+D3DTexels RunTexels(std::mt19937& rng, int w, int h)
+{
+    D3DTexels t;
+    t.width = w;
+    t.height = h;
+    int left = 0;
+    uint32_t cls = 0;
+    for (int i = 0; i < w * h; ++i) {
+        if (left-- == 0) {
+            left = int(rng() % 12);
+            cls = rng() % 4;
+        }
+        uint32_t a = cls == 0 ? 0 : cls == 1 ? 255 : cls == 2 ? 128 : uint32_t(rng() & 0xFF);
+        t.argb.push_back(a << 24 | (rng() & 0xFFFFFF));
+    }
+    return t;
+}
+
+D3DRasterState RandomState(std::mt19937& rng, const D3DTexels* tex)
+{
+    const D3DBlendFactor factors[] = {D3DBlendFactor::One, D3DBlendFactor::SrcAlpha, D3DBlendFactor::InvSrcAlpha};
+    D3DRasterState s;
+    s.blend = rng() % 5 != 0;
+    s.srcBlend = factors[rng() % 3];
+    s.destBlend = factors[rng() % 3];
+    if (rng() % 2) // the renderer's two modes most of the time
+        s.destBlend = s.srcBlend == D3DBlendFactor::SrcAlpha ? D3DBlendFactor::InvSrcAlpha : D3DBlendFactor::One;
+    s.texture = rng() % 6 ? tex : nullptr;
+    s.linear = rng() % 2;
+    s.colorArg1 = rng() % 4 ? D3DColorSource::Texture : D3DColorSource::Diffuse;
+    s.colorModulate = rng() % 3;
+    s.alphaModulate = rng() % 4;
+    return s;
+}
+
+// Two canvases of one layout with the same random pixels, unused bits clear as the device leaves them.
+std::pair<Canvas, Canvas> Twins(std::mt19937& rng, int w, int h, const PixelFormat& f)
+{
+    Canvas fast(w, h, f);
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t raw = PackFromArgb(uint32_t(rng()), f);
+        std::memcpy(&fast.bits[size_t(i) * size_t(f.BytesPerPixel())], &raw, size_t(f.BytesPerPixel()));
+    }
+    Canvas ref = fast;
+    return {std::move(fast), std::move(ref)};
+}
+
+void ExpectSame(const Canvas& fast, const Canvas& ref, int round)
+{
+    for (int y = 0; y < fast.height; ++y)
+        for (int x = 0; x < fast.width; ++x)
+            ASSERT_EQ(fast.Raw(x, y), ref.Raw(x, y)) << "round " << round << " at " << x << "," << y;
+}
+
+} // namespace
+
 TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
 {
     std::mt19937 rng(20);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
-    for (int round = 0; round < 400; ++round) {
-        const PixelFormat& f = formats[round % 4];
-        Canvas fast(37, 29, f), ref(37, 29, f);
-        // Random pixels with the layout's unused bits clear, as the device leaves them.
-        for (int i = 0; i < 37 * 29; ++i) {
-            uint32_t raw = PackFromArgb(uint32_t(rng()), f);
-            std::memcpy(&fast.bits[size_t(i) * size_t(f.BytesPerPixel())], &raw, size_t(f.BytesPerPixel()));
-        }
-        ref.bits = fast.bits;
-        D3DTexels tex = RandomTexels(rng, 1 + int(rng() % 17), 1 + int(rng() % 11));
-        D3DRasterState s;
-        switch (rng() % 4) {
-        case 0: s.blend = false; break;
-        case 1: s = Normal(); break;
-        case 2: s.blend = true; s.srcBlend = D3DBlendFactor::SrcAlpha; s.destBlend = D3DBlendFactor::One; break;
-        case 3: s.blend = true; s.srcBlend = D3DBlendFactor::One; s.destBlend = D3DBlendFactor::One; break;
-        }
-        s.texture = rng() % 5 ? &tex : nullptr;
-        s.linear = rng() % 2;
-        s.colorArg1 = rng() % 4 ? D3DColorSource::Texture : D3DColorSource::Diffuse;
-        s.colorModulate = rng() % 3;
-        D3DTarget ft = fast.Target(int(rng() % 5), int(rng() % 5), 37 - int(rng() % 5), 29 - int(rng() % 5));
+    for (int round = 0; round < 600; ++round) {
+        // Now and then a row longer than the loops' chunk.
+        const int w = round % 10 == 0 ? 300 : 61, h = round % 10 == 0 ? 9 : 29;
+        auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
+        D3DTexels tex = RunTexels(rng, 1 + int(rng() % 40), 1 + int(rng() % 11));
+        D3DRasterState s = RandomState(rng, &tex);
+        D3DTarget ft = fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
         D3DTarget rt = ft;
         rt.bits = ref.bits.data();
-        if (round % 3 == 0) {
-            // Image quads: whole-pixel placements reach the blit spans, others the general ones.
-            float x = float(int(rng() % 40) - 8), y = float(int(rng() % 30) - 8);
-            if (rng() % 2) {
-                x += uni(0, 1);
-                y += uni(0, 1);
-            }
-            uint32_t diffuse = rng() % 2 ? 0xFFFFFFFF : uint32_t(rng());
-            Quad(ft, s, x, y, float(tex.width), float(tex.height), diffuse, false);
-            Quad(rt, s, x, y, float(tex.width), float(tex.height), diffuse, true);
-        } else {
-            D3DTLVertex v[3];
-            for (auto& p : v)
-                p = V(uni(-10, 47), uni(-10, 39), uint32_t(rng()), uni(-0.5f, 1.5f), uni(-0.5f, 1.5f));
-            RasterizeTriangle(ft, s, &v[0], &v[1], &v[2]);
-            RasterizeTriangleReference(rt, s, &v[0], &v[1], &v[2]);
+        D3DTLVertex v[3];
+        for (auto& p : v) {
+            p = V(uni(-10, float(w) + 10), uni(-10, float(h) + 10), uint32_t(rng()), uni(-0.5f, 1.5f),
+                  uni(-0.5f, 1.5f));
+            if (rng() % 3 == 0) // through pixel centres
+                p.x = float(int(p.x)), p.y = float(int(p.y));
         }
-        for (int y = 0; y < 29; ++y)
-            for (int x = 0; x < 37; ++x)
-                ASSERT_EQ(fast.Raw(x, y), ref.Raw(x, y)) << "round " << round << " at " << x << "," << y;
+        if (rng() % 2)
+            v[1].diffuse = v[2].diffuse = v[0].diffuse;
+        RasterizeTriangle(ft, s, &v[0], &v[1], &v[2]);
+        RasterizeTriangleReference(rt, s, &v[0], &v[1], &v[2]);
+        ExpectSame(fast, ref, round);
+    }
+}
+
+// Image quads as the renderer sends them (a strip, or a fan around a corner): whole-pixel and
+// fractional placements, 1:1 and scaled, clipped, against two triangles of the per-pixel reference.
+TEST(D3DRaster, QuadsAsRectanglesMatchTheirTwoTrianglesBitForBit)
+{
+    std::mt19937 rng(21);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
+    for (int round = 0; round < 600; ++round) {
+        const int w = round % 10 == 0 ? 300 : 70, h = 33;
+        auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
+        D3DTexels tex = RunTexels(rng, 1 + int(rng() % (w - 10)), 1 + int(rng() % 20));
+        D3DRasterState s = RandomState(rng, &tex);
+        D3DTarget ft = fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
+        D3DTarget rt = ft;
+        rt.bits = ref.bits.data();
+        float x = float(int(rng() % (w + 10)) - 8), y = float(int(rng() % 40) - 8);
+        float qw = float(tex.width), qh = float(tex.height), off = -0.5f;
+        switch (rng() % 4) {
+        case 0: break;                                           // 1:1
+        case 1: x += uni(0, 1), y += uni(0, 1); break;           // between pixels
+        case 2: qw = float(1 + rng() % 50), qh = float(1 + rng() % 30); break; // scaled
+        case 3: off = 0; break;                                  // edges through centres
+        }
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (rng() % 3 == 0) // a part of the texture
+            u0 = float(rng() % 4) / float(tex.width), v1 = float(1 + rng() % tex.height) / float(tex.height);
+        uint32_t diffuse = rng() % 2 ? 0xFFFFFFFF : uint32_t(rng());
+        D3DTLVertex tl = V(x + off, y + off, diffuse, u0, v0), bl = V(x + off, y + qh + off, diffuse, u0, v1),
+                    tr = V(x + qw + off, y + off, diffuse, u1, v0), br = V(x + qw + off, y + qh + off, diffuse, u1, v1);
+        if (rng() % 4 == 0) // a gradient along one side
+            tr.diffuse = br.diffuse = uint32_t(rng());
+        const D3DTLVertex* strip[2][3] = {{&tl, &bl, &tr}, {&bl, &tr, &br}};
+        const D3DTLVertex* fan[2][3] = {{&tl, &tr, &br}, {&tl, &br, &bl}};
+        auto& tris = rng() % 2 ? strip : fan;
+        RasterizeTrianglePair(ft, s, tris[0], tris[1]);
+        for (auto& t : tris)
+            RasterizeTriangleReference(rt, s, t[0], t[1], t[2]);
+        ExpectSame(fast, ref, round);
     }
 }
 
