@@ -84,4 +84,8 @@ void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
 void RasterizeLine(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex& a,
                    const D3DTLVertex& b);
 
+// The span loops use AVX2 where the processor has it; tests turn it off to check the SSE2 forms.
+bool SpanAvx2Available();
+void AllowSpanAvx2(bool allow);
+
 } // namespace Pavo::DDraw

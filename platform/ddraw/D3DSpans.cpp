@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ddraw/D3DRasterMath.h"
+#include "platform/ddraw/D3DSpans.h"
 
 namespace Pavo::DDraw::Raster {
 
@@ -48,6 +49,7 @@ struct Span
     uint32_t constant = 0; // the source when it does not vary over the primitive
     uint32_t mul = 0, add = 0; // constant diffuse: each channel × mul / 255, then | add
     uint32_t keep = 0xFFFFFFFF; // 32-bit targets: the bits the layout stores
+    bool avx2 = false;
 };
 
 // --- SSE2 helpers: channels widened to 16-bit lanes ---
@@ -75,10 +77,6 @@ template <F SF, F DF> inline __m128i BlendLanes(__m128i s, __m128i d, __m128i a)
     __m128i ia = _mm_xor_si128(a, _mm_set1_epi16(0xFF));
     return _mm_add_epi16(Scaled<SF>(s, a, ia), Scaled<DF>(d, a, ia));
 }
-
-// A source alpha of 0 leaves the destination, 255 replaces it (under these factors).
-template <F SF, F DF> constexpr bool kSkipsClear = SF == F::SrcAlpha && DF != F::SrcAlpha;
-template <F SF, F DF> constexpr bool kCopiesOpaque = SF != F::InvSrcAlpha && DF == F::InvSrcAlpha;
 
 // --- fetch ---
 
@@ -161,7 +159,7 @@ void CombineConstant(const Span& sp, const uint32_t* in, uint32_t* out, int n, i
     const __m128i zero = _mm_setzero_si128();
     const __m128i m = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.mul)), zero);
     const __m128i k = _mm_set1_epi32(int(sp.add));
-    int i = 0;
+    int i = sp.avx2 ? Avx2CombineConstant(in, out, n, sp.mul, sp.add) : 0;
     for (; i + 4 <= n; i += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         __m128i lo = Mul255x(_mm_unpacklo_epi8(p, zero), m), hi = Mul255x(_mm_unpackhi_epi8(p, zero), m);
@@ -175,7 +173,7 @@ void CombineConstant(const Span& sp, const uint32_t* in, uint32_t* out, int n, i
 void CombineAlpha(const Span& sp, const uint32_t* in, uint32_t* out, int n, int64_t*)
 {
     const __m128i m = _mm_set1_epi32(int(sp.mul >> 24)), rgb = _mm_set1_epi32(0xFFFFFF);
-    int i = 0;
+    int i = sp.avx2 ? Avx2CombineAlpha(in, out, n, sp.mul >> 24) : 0;
     for (; i + 4 <= n; i += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         __m128i a = Mul255x(_mm_srli_epi32(p, 24), m); // the upper lanes stay 0 × 0
@@ -214,7 +212,7 @@ template <F SF, F DF> void Blend32(const Span& sp, uint8_t* rowBytes, int x, int
     const uint32_t fillAlpha = ~sp.keep; // an XRGB target reads as opaque
     const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(int(sp.keep)),
                   fill = _mm_set1_epi32(int(fillAlpha));
-    int i = 0;
+    int i = sp.avx2 ? Avx2Blend32(SF, DF, dst, src, n, sp.keep) : 0;
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         __m128i a = _mm_srli_epi32(s, 24);
@@ -274,10 +272,10 @@ inline __m128i Plane8(__m128i s0, __m128i s1, int shift)
                            _mm_and_si128(_mm_srl_epi32(s1, _mm_cvtsi32_si128(shift)), ff));
 }
 
-void Store565Row(const Span&, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
+void Store565Row(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
 {
     uint16_t* dst = reinterpret_cast<uint16_t*>(rowBytes) + x;
-    int i = 0;
+    int i = sp.avx2 ? Avx2Store565(dst, src, n) : 0;
     for (; i + 8 <= n; i += 8) {
         __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
@@ -291,7 +289,7 @@ template <F SF, F DF> void Blend565(const Span& sp, uint8_t* rowBytes, int x, in
 {
     uint16_t* dst = reinterpret_cast<uint16_t*>(rowBytes) + x;
     const __m128i zero = _mm_setzero_si128(), max = _mm_set1_epi16(255);
-    int i = 0;
+    int i = sp.avx2 ? Avx2Blend565(SF, DF, dst, src, n) : 0;
     for (; i + 8 <= n; i += 8) {
         __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
@@ -364,6 +362,7 @@ template <F S, F D> struct Pick565
 Span MakeSpan(const D3DTarget& target, const D3DRasterState& state, const Setup& s)
 {
     Span sp{&target, &state, &s, nullptr, nullptr, nullptr};
+    sp.avx2 = UseSpanAvx2();
     // Source: the texture sampled, or the constant white an untextured stage sees.
     const bool textured = state.texture != nullptr;
     if (textured) {

@@ -281,10 +281,24 @@ void ExpectSame(const Canvas& fast, const Canvas& ref, int round)
             ASSERT_EQ(fast.Raw(x, y), ref.Raw(x, y)) << "round " << round << " at " << x << "," << y;
 }
 
+// Runs a check with the SSE2 span loops, then with the AVX2 ones where the processor has them.
+template <typename Check> void OnEachInstructionSet(Check check)
+{
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !SpanAvx2Available())
+            continue;
+        SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+        AllowSpanAvx2(avx2);
+        check();
+        AllowSpanAvx2(true);
+    }
+}
+
 } // namespace
 
 TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
 {
+    OnEachInstructionSet([] {
     std::mt19937 rng(20);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
@@ -310,12 +324,14 @@ TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
         RasterizeTriangleReference(rt, s, &v[0], &v[1], &v[2]);
         ExpectSame(fast, ref, round);
     }
+    });
 }
 
 // Image quads as the renderer sends them (a strip, or a fan around a corner): whole-pixel and
 // fractional placements, 1:1 and scaled, clipped, against two triangles of the per-pixel reference.
 TEST(D3DRaster, QuadsAsRectanglesMatchTheirTwoTrianglesBitForBit)
 {
+    OnEachInstructionSet([] {
     std::mt19937 rng(21);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
@@ -351,6 +367,7 @@ TEST(D3DRaster, QuadsAsRectanglesMatchTheirTwoTrianglesBitForBit)
             RasterizeTriangleReference(rt, s, t[0], t[1], t[2]);
         ExpectSame(fast, ref, round);
     }
+    });
 }
 
 TEST(D3DRaster, LinesStopBeforeTheirLastPixel)
