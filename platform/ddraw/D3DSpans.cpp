@@ -107,30 +107,87 @@ const uint32_t* FetchPoint(const Span& sp, uint32_t* buf, int n, int64_t u, int6
     return buf;
 }
 
-// Channels b and r (or g and a, from p >> 8) in the two 32-bit halves.
-inline uint64_t Spread(uint32_t p) { return (p & 0xFF) | uint64_t(p & 0xFF0000) << 16; }
-
-// Two channels of the bilinear blend at once; the same sums as SampleLinear, none crossing a half.
-inline uint32_t LerpPair(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+// The two texels a bilinear tap reads from one row, in the low 64 bits.
+inline __m128i TexelPair(const uint32_t* row, int64_t xa, int64_t xb)
 {
-    uint64_t top = Spread(p00) * (256 - fx) + Spread(p10) * fx;
-    uint64_t bottom = Spread(p01) * (256 - fx) + Spread(p11) * fx;
-    uint64_t out = (top * (256 - fy) + bottom * fy + 0x0000800000008000ull) >> 16 & 0x000000FF000000FFull;
-    return uint32_t(out) | uint32_t(out >> 16);
+    if (xb == xa + 1)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + xa));
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[xa])), _mm_cvtsi32_si128(int(row[xb])));
 }
 
-inline uint32_t SampleLinearPacked(const D3DTexels& t, int64_t u, int64_t v)
+struct Tap
+{
+    __m128i top, bottom; // the upper and lower texel pairs
+    uint32_t fx, fy;
+};
+
+// Where SampleLinear reads for (u, v), with its weights; `Inside` skips the clamps.
+template <bool Inside> inline Tap TapAt(const D3DTexels& t, int64_t u, int64_t v)
 {
     u -= kOne / 2;
     v -= kOne / 2;
-    uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
+    Tap tap;
+    tap.fx = uint32_t(u >> 8) & 0xFF;
+    tap.fy = uint32_t(v >> 8) & 0xFF;
     int64_t x0 = u >> 16, y0 = v >> 16;
-    int64_t xa = std::clamp<int64_t>(x0, 0, t.width - 1), xb = std::clamp<int64_t>(x0 + 1, 0, t.width - 1);
-    int64_t ya = std::clamp<int64_t>(y0, 0, t.height - 1), yb = std::clamp<int64_t>(y0 + 1, 0, t.height - 1);
-    const uint32_t* r0 = &t.argb[size_t(ya * t.width)];
-    const uint32_t* r1 = &t.argb[size_t(yb * t.width)];
-    uint32_t p00 = r0[xa], p10 = r0[xb], p01 = r1[xa], p11 = r1[xb];
-    return LerpPair(p00, p10, p01, p11, fx, fy) | LerpPair(p00 >> 8, p10 >> 8, p01 >> 8, p11 >> 8, fx, fy) << 8;
+    if constexpr (Inside) {
+        const uint32_t* r0 = &t.argb[size_t(y0 * t.width + x0)];
+        tap.top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+        tap.bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + t.width));
+    } else {
+        int64_t xa = std::clamp<int64_t>(x0, 0, t.width - 1), xb = std::clamp<int64_t>(x0 + 1, 0, t.width - 1);
+        int64_t ya = std::clamp<int64_t>(y0, 0, t.height - 1), yb = std::clamp<int64_t>(y0 + 1, 0, t.height - 1);
+        tap.top = TexelPair(&t.argb[size_t(ya * t.width)], xa, xb);
+        tap.bottom = TexelPair(&t.argb[size_t(yb * t.width)], xa, xb);
+    }
+    return tap;
+}
+
+inline __m128i Repeat4(uint32_t w) { return _mm_set1_epi64x(int64_t(w * 0x0001000100010001ull)); }
+
+// Two bilinear samples with SampleLinear's arithmetic in 16-bit lanes: the horizontal sums stay
+// below 2^16; each vertical product is taken as its high and low halves, and the low halves' sum
+// with the rounding half carried into the high ones exactly.
+inline uint64_t LerpTwo(const Tap& a, const Tap& b)
+{
+    const __m128i z = _mm_setzero_si128();
+    auto across = [&](__m128i pairA, __m128i pairB) {
+        __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(pairA, z), _mm_unpacklo_epi64(Repeat4(256 - a.fx), Repeat4(a.fx)));
+        __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(pairB, z), _mm_unpacklo_epi64(Repeat4(256 - b.fx), Repeat4(b.fx)));
+        return _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
+    };
+    __m128i top = across(a.top, b.top), bottom = across(a.bottom, b.bottom);
+    __m128i w1 = _mm_unpacklo_epi64(Repeat4(a.fy), Repeat4(b.fy));
+    __m128i w0 = _mm_sub_epi16(_mm_set1_epi16(256), w1);
+    __m128i l0 = _mm_mullo_epi16(top, w0), l1 = _mm_mullo_epi16(bottom, w1);
+    __m128i high = _mm_add_epi16(_mm_mulhi_epu16(top, w0), _mm_mulhi_epu16(bottom, w1));
+    __m128i low = _mm_add_epi16(l0, l1);
+    __m128i carry = _mm_srli_epi16(_mm_or_si128(_mm_and_si128(l0, l1), _mm_andnot_si128(low, _mm_or_si128(l0, l1))), 15);
+    __m128i out = _mm_add_epi16(_mm_add_epi16(high, carry), _mm_srli_epi16(low, 15));
+    return uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(out, out)));
+}
+
+template <bool Inside>
+void LinearRun(const D3DTexels& t, uint32_t* buf, int n, int64_t u, int64_t v, int64_t du, int64_t dv)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2, u += 2 * du, v += 2 * dv) {
+        uint64_t two = LerpTwo(TapAt<Inside>(t, u, v), TapAt<Inside>(t, u + du, v + dv));
+        std::memcpy(buf + i, &two, 8);
+    }
+    if (i < n)
+        buf[i] = SampleLinear(t, u, v);
+}
+
+// True when every tap of the n samples from (u, v) reads inside the texture (the samples lie on a
+// line, so its two ends decide).
+bool TapsInside(const D3DTexels& t, int n, int64_t u, int64_t v, int64_t du, int64_t dv)
+{
+    auto inside = [&](int64_t uu, int64_t vv) {
+        int64_t x0 = (uu - kOne / 2) >> 16, y0 = (vv - kOne / 2) >> 16;
+        return x0 >= 0 && x0 + 1 < t.width && y0 >= 0 && y0 + 1 < t.height;
+    };
+    return inside(u, v) && inside(u + du * (n - 1), v + dv * (n - 1));
 }
 
 const uint32_t* FetchLinear(const Span& sp, uint32_t* buf, int n, int64_t u, int64_t v)
@@ -141,8 +198,10 @@ const uint32_t* FetchLinear(const Span& sp, uint32_t* buf, int n, int64_t u, int
     if (du == kOne && dv == 0 && ((u - kOne / 2) & 0xFFFF) == 0 && ((v - kOne / 2) & 0xFFFF) == 0)
         if (const uint32_t* row = UnitRow(t, n, u, v))
             return row;
-    for (int i = 0; i < n; ++i, u += du, v += dv)
-        buf[i] = SampleLinearPacked(t, u, v);
+    if (TapsInside(t, n, u, v, du, dv))
+        LinearRun<true>(t, buf, n, u, v, du, dv);
+    else
+        LinearRun<false>(t, buf, n, u, v, du, dv);
     return buf;
 }
 
