@@ -13,6 +13,17 @@ namespace {
 
 constexpr double kGuard = 1 << 22; // farther vertices are dropped rather than risk overflow
 
+// std::llround without the library call (set-up runs it a few dozen times per triangle): below 2^52
+// the fraction x - trunc(x) is exact, so halves round away from zero as llround does.
+inline int64_t RoundToInt(double x)
+{
+    if (!(std::fabs(x) < 0x1p52))
+        return std::llround(x);
+    int64_t t = int64_t(x);
+    double f = x - double(t);
+    return f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t;
+}
+
 } // namespace
 
 namespace Raster {
@@ -26,8 +37,8 @@ bool Prepare(const D3DTarget& target, const D3DRasterState& state, const D3DTLVe
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(v[i]->x) < kGuard) || !(std::fabs(v[i]->y) < kGuard))
             return false; // also rejects NaN
-        X[i] = std::llround(double(v[i]->x) * kSub);
-        Y[i] = std::llround(double(v[i]->y) * kSub);
+        X[i] = RoundToInt(double(v[i]->x) * kSub);
+        Y[i] = RoundToInt(double(v[i]->y) * kSub);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
@@ -64,8 +75,8 @@ bool Prepare(const D3DTarget& target, const D3DRasterState& state, const D3DTLVe
     auto plane = [&](double a0, double a1, double a2, double scale) {
         double dadx = ((a1 - a0) * y2 - (a2 - a0) * y1) / det;
         double dady = ((a2 - a0) * x1 - (a1 - a0) * x2) / det;
-        return Plane{std::llround((a0 + dadx * ax + dady * ay) * scale), std::llround(dadx * scale),
-                     std::llround(dady * scale)};
+        return Plane{RoundToInt((a0 + dadx * ax + dady * ay) * scale), RoundToInt(dadx * scale),
+                     RoundToInt(dady * scale)};
     };
     if (state.texture) {
         double w = state.texture->width, h = state.texture->height;
