@@ -136,6 +136,7 @@ void DecodeTexels(const uint8_t* bits, int pitch, int width, int height, const P
             *dst++ = raw;
         }
     }
+    out->opaque = std::all_of(out->argb.begin(), out->argb.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
 }
 
 void RasterizeTriangle(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* a,

@@ -32,6 +32,7 @@ struct D3DTexels
 {
     int width = 0, height = 0;
     std::vector<uint32_t> argb;
+    bool opaque = false; // every texel's alpha is 255 (lets a fade blend with one constant alpha)
 };
 
 // Decodes one texture row by row.  `format` is A8R8G8B8, A4R4G4B4, R5G6B5 or P8 (then `palette`

@@ -49,6 +49,7 @@ struct Span
     uint32_t constant = 0; // the source when it does not vary over the primitive
     uint32_t mul = 0, add = 0; // constant diffuse: each channel × mul / 255, then | add
     uint32_t keep = 0xFFFFFFFF; // 32-bit targets: the bits the layout stores
+    uint32_t fade = 0, srcFactor = 0, destFactor = 0; // an opaque texture under a constant alpha
     bool avx2 = false;
 };
 
@@ -298,6 +299,28 @@ template <F SF, F DF> void Blend32(const Span& sp, uint8_t* rowBytes, int x, int
     }
 }
 
+// An opaque texture under a constant diffuse alpha: every source alpha is sp.fade, so the blend
+// factors are constants and the stage's combine folds into the blend.
+void BlendFaded32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
+{
+    uint32_t* dst = reinterpret_cast<uint32_t*>(rowBytes) + x;
+    const uint32_t fillAlpha = ~sp.keep, alpha = sp.fade << 24;
+    int i = sp.avx2 ? Avx2BlendFaded32(dst, src, n, sp.keep, alpha, sp.srcFactor, sp.destFactor) : 0;
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(int(sp.keep)),
+                  fill = _mm_set1_epi32(int(fillAlpha)), rgb = _mm_set1_epi32(0xFFFFFF),
+                  a = _mm_set1_epi32(int(alpha)), fs = _mm_set1_epi16(short(sp.srcFactor)),
+                  fd = _mm_set1_epi16(short(sp.destFactor));
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_or_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgb), a);
+        __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), fill);
+        __m128i lo = _mm_add_epi16(Mul255x(_mm_unpacklo_epi8(s, zero), fs), Mul255x(_mm_unpacklo_epi8(d, zero), fd));
+        __m128i hi = _mm_add_epi16(Mul255x(_mm_unpackhi_epi8(s, zero), fs), Mul255x(_mm_unpackhi_epi8(d, zero), fd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    for (; i < n; ++i)
+        dst[i] = BlendArgb(*sp.state, (src[i] & 0xFFFFFF) | alpha, dst[i] | fillAlpha) & sp.keep;
+}
+
 // --- blend, 5-6-5 ---
 
 inline uint32_t Load565(uint16_t raw)
@@ -454,6 +477,13 @@ Span MakeSpan(const D3DTarget& target, const D3DRasterState& state, const Setup&
     case Layout::Argb32:
         sp.keep = target.format.alpha ? 0xFFFFFFFF : 0x00FFFFFF;
         sp.blend = state.blend ? ByFactors<Pick32>(state.srcBlend, state.destBlend) : Store32;
+        if (state.blend && sp.combine == CombineAlpha && state.texture->opaque) {
+            sp.combine = nullptr;
+            sp.fade = Mul255(255, sp.mul >> 24);
+            sp.srcFactor = Factor(state.srcBlend, sp.fade);
+            sp.destFactor = Factor(state.destBlend, sp.fade);
+            sp.blend = BlendFaded32;
+        }
         break;
     case Layout::Rgb565:
         sp.blend = state.blend ? ByFactors<Pick565>(state.srcBlend, state.destBlend) : Store565Row;

@@ -184,6 +184,26 @@ PAVO_AVX2 int Avx2Store565(uint16_t* dst, const uint32_t* src, int n)
     return i;
 }
 
+PAVO_AVX2 int Avx2BlendFaded32(uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep, uint32_t alpha,
+                               uint32_t srcFactor, uint32_t destFactor)
+{
+    const __m256i zero = _mm256_setzero_si256(), keepV = _mm256_set1_epi32(int(keep)),
+                  fill = _mm256_set1_epi32(int(~keep)), rgb = _mm256_set1_epi32(0xFFFFFF),
+                  a = _mm256_set1_epi32(int(alpha)), fs = _mm256_set1_epi16(short(srcFactor)),
+                  fd = _mm256_set1_epi16(short(destFactor));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_or_si256(_mm256_and_si256(Load(pixels + i), rgb), a);
+        __m256i d = _mm256_or_si256(Load(dst + i), fill);
+        __m256i lo = _mm256_add_epi16(Mul255x(_mm256_unpacklo_epi8(s, zero), fs),
+                                      Mul255x(_mm256_unpacklo_epi8(d, zero), fd));
+        __m256i hi = _mm256_add_epi16(Mul255x(_mm256_unpackhi_epi8(s, zero), fs),
+                                      Mul255x(_mm256_unpackhi_epi8(d, zero), fd));
+        Store(dst + i, _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV));
+    }
+    return i;
+}
+
 PAVO_AVX2 int Avx2CombineConstant(const uint32_t* in, uint32_t* out, int n, uint32_t mul, uint32_t add)
 {
     const __m256i zero = _mm256_setzero_si256();

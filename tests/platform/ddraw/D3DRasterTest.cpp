@@ -208,9 +208,11 @@ TEST(D3DRaster, DecodesEachTextureFormat)
     D3DTexels out;
     DecodeTexels(reinterpret_cast<const uint8_t*>(w4444), 4, 2, 1, a4444, nullptr, &out);
     EXPECT_EQ(out.argb, (std::vector<uint32_t>{0xFF00AA55, 0x88FF0000}));
+    EXPECT_FALSE(out.opaque);
     uint16_t w565[2] = {0xF800, 0x07FF};
     DecodeTexels(reinterpret_cast<const uint8_t*>(w565), 4, 2, 1, Format565(), nullptr, &out);
     EXPECT_EQ(out.argb, (std::vector<uint32_t>{0xFFFF0000, 0xFF00FFFF}));
+    EXPECT_TRUE(out.opaque);
     uint32_t w8888[2] = {0x12345678, 0x00FFFFFF};
     DecodeTexels(reinterpret_cast<const uint8_t*>(w8888), 8, 2, 1, a8888, nullptr, &out);
     EXPECT_EQ(out.argb, (std::vector<uint32_t>{0x12345678, 0x00FFFFFF}));
@@ -226,7 +228,7 @@ TEST(D3DRaster, DecodesEachTextureFormat)
 namespace {
 
 // Texels in runs of one alpha class (clear, opaque, half, any), so a span meets whole groups of
-// clear and opaque texels as well as mixed ones.
+// clear and opaque texels as well as mixed ones; now and then all opaque.
 D3DTexels RunTexels(std::mt19937& rng, int w, int h)
 {
     D3DTexels t;
@@ -241,6 +243,11 @@ D3DTexels RunTexels(std::mt19937& rng, int w, int h)
         }
         uint32_t a = cls == 0 ? 0 : cls == 1 ? 255 : cls == 2 ? 128 : uint32_t(rng() & 0xFF);
         t.argb.push_back(a << 24 | (rng() & 0xFFFFFF));
+    }
+    if (rng() % 4 == 0) { // an opaque image, as decoding marks it
+        for (uint32_t& p : t.argb)
+            p |= 0xFF000000;
+        t.opaque = true;
     }
     return t;
 }
