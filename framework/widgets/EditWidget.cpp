@@ -132,7 +132,7 @@ int32_t EditWidget::PositionAt(int32_t x, int32_t)
 void EditWidget::ScrollToCursor(bool fast)
 {
     const int32_t step = fast ? 10 : 1;
-    while (mCursor < mFirstVisible) {
+    while (mCursor < mFirstVisible && mFirstVisible > 0) {
         mFirstVisible = std::max(0, mFirstVisible - step);
         Invalidate();
     }
