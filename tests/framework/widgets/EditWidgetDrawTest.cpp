@@ -8,6 +8,7 @@
 #include "platform/win32/WinGdiText.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <array>
 #include <memory>
 
 using namespace Pavo;
@@ -26,6 +27,13 @@ protected:
     std::vector<uint32_t> Expected(Font& font, const std::wstring& visible, int32_t left, int32_t right,
                                    bool highlighted = true)
     {
+        return Expected(font, visible, left, right, highlighted,
+                        {Color::White, Color::Black, Color::Black, Color::Black, Color::White});
+    }
+    // The same with the colour table's five rows: background, frame, text, band, text in the band.
+    std::vector<uint32_t> Expected(Font& font, const std::wstring& visible, int32_t left, int32_t right,
+                                   bool highlighted, const std::array<Color, 5>& rows)
+    {
         MemoryImage reference;
         reference.CreateBlank(W, H);
         Graphics g(&reference);
@@ -33,7 +41,7 @@ protected:
         g.FillRectangle(0, 0, W, H);
         g.mTransX = kX;
         g.mTransY = kY;
-        g.mColor = Color::White;
+        g.mColor = rows[0];
         g.FillRectangle(0, 0, kWidth, kHeight);
         g.mFont = &font;
         const int32_t top = (kHeight - font.Height()) / 2;
@@ -41,20 +49,21 @@ protected:
         {
             Graphics text(g);
             text.IntersectClip(4, 0, kWidth - 8, kHeight);
-            text.mColor = Color::Black;
+            text.mColor = rows[2];
             text.DrawText(visible, 4, baseline);
         }
         if (right > left) {
             Graphics band(g);
             band.IntersectClip(4 + left, top, right - left, font.Height());
-            band.mColor = Color::Black;
+            band.mColor = rows[2];
             if (highlighted) {
+                band.mColor = rows[3];
                 band.FillRectangle(0, 0, kWidth, kHeight);
-                band.mColor = Color::White;
+                band.mColor = rows[4];
             }
             band.DrawText(visible, 4, baseline);
         }
-        g.mColor = Color::Black;
+        g.mColor = rows[1];
         g.OutlineRectangle(0, 0, kWidth - 1, kHeight - 1);
         return ButtonTest::PixelsOf(reference);
     }
@@ -112,6 +121,40 @@ TEST_F(EditLooks, TextCaretAndSelectionAreWhereTheFieldSaysAgainstTheSystemFont)
     EXPECT_EQ(Drawn(), Expected(font, text, p, pla + 2, false));
     mEdit->mShowSelectionUnfocused = true;
     EXPECT_EQ(Drawn(), Expected(font, text, p, pla + 2));
+}
+
+TEST_F(EditLooks, EachRowOfTheColourTablePaintsItsPart)
+{
+    SysFont font("Arial Unicode MS", 10, ANSI_CHARSET);
+    mEdit->ChangeFont(&font, nullptr);
+    const std::array<Color, 5> rows = {Color(250, 240, 200), Color(200, 0, 0), Color(0, 90, 0), Color(30, 30, 160),
+                                       Color(255, 255, 0)};
+    for (int32_t i = 0; i < 5; ++i)
+        mEdit->SetColorAt(i, rows[static_cast<size_t>(i)]);
+    Run(L"t:Hello|left|S-left|S-left");
+    const int32_t he = font.WideTextWidth(L"He", 1, 1, 0);
+    const int32_t hell = font.WideTextWidth(L"Hell", 1, 1, 0);
+    EXPECT_EQ(Drawn(), Expected(font, L"Hello", he, hell, true, rows));
+    mManager.FocusWidget(nullptr);
+    EXPECT_EQ(Drawn(), Expected(font, L"Hello", he + 2, hell, false, rows)); // no caret: the band starts 2 later
+}
+
+TEST_F(EditLooks, ATransparentBackgroundRedrawsWhatIsBeneathTheField)
+{
+    auto* beneath = Own(new Widget());
+    beneath->SetBounds(0, 0, W, H);
+    mManager.LowerChild(beneath);
+    DrawAll();
+    ASSERT_FALSE(beneath->mDirty);
+    mEdit->Invalidate();
+    EXPECT_TRUE(mEdit->mDirty);
+    EXPECT_FALSE(beneath->mDirty);
+    // The name dialog's field shows its dialog through: invalidating it redraws the dialog too.
+    mEdit->SetColorAt(EDIT_COLOR_BACKGROUND, Color(255, 255, 255, 0));
+    DrawAll();
+    ASSERT_FALSE(beneath->mDirty);
+    mEdit->Invalidate();
+    EXPECT_TRUE(beneath->mDirty);
 }
 
 TEST_F(EditLooks, AScrolledFieldDrawsFromItsFirstVisibleCharacter)
