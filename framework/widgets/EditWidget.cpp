@@ -88,7 +88,7 @@ void EditWidget::ReplaceText(const std::wstring& text, bool fromStart)
     if (fromStart)
         mFirstVisible = 0;
     else
-        ScrollToCursor(false);
+        ScrollToCursor(true);
     Invalidate();
 }
 

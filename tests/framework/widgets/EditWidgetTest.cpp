@@ -322,6 +322,14 @@ TEST_F(EditFields, ScrollingKeepsTheCursorInView)
     ASSERT_GT(mEdit->mFirstVisible, 0);
     EXPECT_EQ(mEdit->PositionAt(2, 5), 0);
     EXPECT_EQ(mEdit->PositionAt(wide + 5, 5), mEdit->mFirstVisible + 1);
+
+    // A new text from the owner: shown from its start, or scrolled to its end ten characters at a
+    // time (0, 10, then no further than the last character).
+    mEdit->ReplaceText(std::wstring(20, L'W'), true);
+    EXPECT_EQ(mEdit->mFirstVisible, 0);
+    EXPECT_EQ(mEdit->mCursor, 20);
+    mEdit->ReplaceText(std::wstring(20, L'W'), false);
+    EXPECT_EQ(mEdit->mFirstVisible, 19);
 }
 
 TEST_F(EditFields, TheMouseSetsTheCursorDragsASelectionAndSelectsWords)
