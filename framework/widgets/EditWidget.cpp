@@ -7,6 +7,7 @@
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinWindow.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace Pavo {
 namespace {
 
 const int32_t kColours[][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
-constexpr int32_t kAnsiCharset = 0;
 // Text inset from the left edge; the field also keeps this much free at the right.
 constexpr int32_t kTextInset = 4;
 constexpr int32_t kScrollMargin = 8;
@@ -59,20 +59,23 @@ void EditWidget::ChangeFont(Font* font, Font* extraFont)
 Font* EditWidget::FontOrDefault()
 {
     if (!mFont)
-        mFont = new SysFont("Arial Unicode MS", 10, kAnsiCharset);
+        mFont = new SysFont("Arial Unicode MS", 10, ANSI_CHARSET);
     return mFont;
 }
 
 void EditWidget::AddExtraFont(Font* font, int32_t widthLimit)
 {
-    mExtraFonts.emplace_back(font->Clone(), widthLimit);
+    if (font)
+        mExtraFonts.emplace_back(font->Clone(), widthLimit);
 }
 
 const std::wstring& EditWidget::MaskedText()
 {
     if (mPasswordChar == 0)
         return mText;
-    if (mMaskedTextCache.size() != mText.size())
+    // Rebuilt for a new length, and for a new mask character too.
+    if (mMaskedTextCache.size() != mText.size() ||
+        (!mMaskedTextCache.empty() && mMaskedTextCache[0] != static_cast<wchar_t>(mPasswordChar)))
         mMaskedTextCache.assign(mText.size(), static_cast<wchar_t>(mPasswordChar));
     return mMaskedTextCache;
 }
@@ -102,7 +105,7 @@ void EditWidget::SelectWordAtCursor()
 {
     const std::wstring& text = MaskedText();
     const int32_t length = static_cast<int32_t>(text.size());
-    if (mCursor > length)
+    if (mCursor < 0 || mCursor > length)
         return;
     int32_t start = mCursor;
     while (start > 0 && IsWordCharacter(text[static_cast<size_t>(start - 1)]))

@@ -219,6 +219,9 @@ TEST_F(EditFields, TheClipboardCarriesCyrillicThroughTheAnsiCodePageInBothFormat
     EXPECT_EQ(mHost.GetClipboardText(), "******");
     EXPECT_EQ(ReadUnicodeClipboard(), L"******");
     EXPECT_EQ(mEdit->MaskedText(), L"******");
+    mEdit->mPasswordChar = u'#'; // a new mask character over a text of the same length
+    Run(L"^c");
+    EXPECT_EQ(mHost.GetClipboardText(), "######");
     Run(L"^x");
     EXPECT_EQ(mEdit->mText, L"");
 }
