@@ -339,8 +339,11 @@ void PavoAppBase::PlayDemoCommands()
                 manager->OnKeyUp(c.mA);
             break;
         case DEMO_CHAR:
-            if (manager)
+            // As the live procedure: the character is also the one an edit field types.
+            if (manager) {
+                manager->mLastTypedChar = static_cast<char16_t>(c.mB);
                 manager->OnKeyChar(static_cast<char16_t>(c.mB));
+            }
             break;
         case DEMO_CLOSE:
             mDemoEndedByClose = true;

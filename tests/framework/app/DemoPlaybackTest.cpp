@@ -32,7 +32,8 @@ public:
     void OnMouseWheel(int32_t delta) override { Add("wheel", delta); }
     void OnKeyDown(int32_t key) override { Add("key", key); }
     void OnKeyUp(int32_t key) override { Add("keyup", key); }
-    void OnChar(char16_t c) override { Add("char", c); }
+    // With the manager's typed character, which the edit field inserts.
+    void OnChar(char16_t c) override { Add("char", c, mManager ? mManager->mLastTypedChar : -1); }
 
     void Add(const char* what, int32_t a, int32_t b = 0, int32_t c = 0)
     {
