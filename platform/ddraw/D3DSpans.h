@@ -17,7 +17,8 @@ constexpr bool kCopiesOpaque = SF != D3DBlendFactor::InvSrcAlpha && DF == D3DBle
 // True when the processor has AVX2 and AllowSpanAvx2 has not turned it off.
 bool UseSpanAvx2();
 
-// The AVX2 forms: each handles whole groups of pixels from the start and returns how many.
+// The AVX2 forms: each handles pixels from the start and returns how many (all of them, except
+// into 5-6-5 where only whole groups of sixteen).
 int Avx2Blend32(D3DBlendFactor src, D3DBlendFactor dest, uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep);
 int Avx2Blend565(D3DBlendFactor src, D3DBlendFactor dest, uint16_t* dst, const uint32_t* pixels, int n);
 int Avx2Store565(uint16_t* dst, const uint32_t* src, int n);

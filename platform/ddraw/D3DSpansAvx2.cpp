@@ -1,7 +1,8 @@
 // The span loops' combine and blend eight pixels at a time (sixteen into 5-6-5), for processors
 // with AVX2: the SSE2 forms' arithmetic in 256-bit registers.  Every step stays within one pixel or
 // is put back in order after a per-half pack, so the bytes are the same.  Each returns how many
-// pixels it did (whole groups); the caller finishes the rest.
+// pixels it did: all of them on 32-bit pixels (the last few through masked loads and stores),
+// whole groups of sixteen into 5-6-5; the caller finishes the rest.
 #include <immintrin.h>
 
 #include <atomic>
@@ -43,6 +44,33 @@ template <F SF, F DF> PAVO_AVX2 inline __m256i BlendLanes(__m256i s, __m256i d, 
 
 PAVO_AVX2 inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 
+// The lanes below `count` (1..7) of a tail: masked loads read nothing past the end, masked stores
+// write nothing there.
+PAVO_AVX2 inline __m256i TailMask(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+PAVO_AVX2 inline __m256i LoadTail(const uint32_t* p, __m256i mask)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
+PAVO_AVX2 inline void StoreTail(uint32_t* p, __m256i mask, __m256i v)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, v);
+}
+
+// Eight pixels blended; `d` already reads as opaque on an XRGB target.
+template <F SF, F DF> PAVO_AVX2 inline __m256i Blend8(__m256i s, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
+    __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
+    __m256i lo = BlendLanes<SF, DF>(sl, _mm256_unpacklo_epi8(d, zero), al);
+    __m256i hi = BlendLanes<SF, DF>(sh, _mm256_unpackhi_epi8(d, zero), ah);
+    return _mm256_packus_epi16(lo, hi);
+}
+
 template <F SF, F DF> PAVO_AVX2 int Blend32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep)
 {
     const __m256i zero = _mm256_setzero_si256(), keepV = _mm256_set1_epi32(int(keep)),
@@ -60,14 +88,14 @@ template <F SF, F DF> PAVO_AVX2 int Blend32(uint32_t* dst, const uint32_t* src, 
                 continue;
             }
         __m256i d = _mm256_or_si256(Load(dst + i), fill);
-        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
-        __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
-        __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
-        __m256i lo = BlendLanes<SF, DF>(sl, _mm256_unpacklo_epi8(d, zero), al);
-        __m256i hi = BlendLanes<SF, DF>(sh, _mm256_unpackhi_epi8(d, zero), ah);
-        Store(dst + i, _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV));
+        Store(dst + i, _mm256_and_si256(Blend8<SF, DF>(s, d), keepV));
     }
-    return i;
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        __m256i d = _mm256_or_si256(LoadTail(dst + i, mask), fill);
+        StoreTail(dst + i, mask, _mm256_and_si256(Blend8<SF, DF>(LoadTail(src + i, mask), d), keepV));
+    }
+    return n;
 }
 
 // Packs two registers of 32-bit lanes (pixels 0-7 and 8-15) to sixteen 16-bit lanes in order.
@@ -191,17 +219,23 @@ PAVO_AVX2 int Avx2BlendFaded32(uint32_t* dst, const uint32_t* pixels, int n, uin
                   fill = _mm256_set1_epi32(int(~keep)), rgb = _mm256_set1_epi32(0xFFFFFF),
                   a = _mm256_set1_epi32(int(alpha)), fs = _mm256_set1_epi16(short(srcFactor)),
                   fd = _mm256_set1_epi16(short(destFactor));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_or_si256(_mm256_and_si256(Load(pixels + i), rgb), a);
-        __m256i d = _mm256_or_si256(Load(dst + i), fill);
+    auto blend8 = [&](__m256i s, __m256i d) PAVO_AVX2 {
+        s = _mm256_or_si256(_mm256_and_si256(s, rgb), a);
+        d = _mm256_or_si256(d, fill);
         __m256i lo = _mm256_add_epi16(Mul255x(_mm256_unpacklo_epi8(s, zero), fs),
                                       Mul255x(_mm256_unpacklo_epi8(d, zero), fd));
         __m256i hi = _mm256_add_epi16(Mul255x(_mm256_unpackhi_epi8(s, zero), fs),
                                       Mul255x(_mm256_unpackhi_epi8(d, zero), fd));
-        Store(dst + i, _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV));
+        return _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(dst + i, blend8(Load(pixels + i), Load(dst + i)));
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        StoreTail(dst + i, mask, blend8(LoadTail(pixels + i, mask), LoadTail(dst + i, mask)));
     }
-    return i;
+    return n;
 }
 
 PAVO_AVX2 int Avx2CombineConstant(const uint32_t* in, uint32_t* out, int n, uint32_t mul, uint32_t add)
@@ -209,25 +243,35 @@ PAVO_AVX2 int Avx2CombineConstant(const uint32_t* in, uint32_t* out, int n, uint
     const __m256i zero = _mm256_setzero_si256();
     const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mul)), zero);
     const __m256i k = _mm256_set1_epi32(int(add));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i p = Load(in + i);
+    auto combine8 = [&](__m256i p) PAVO_AVX2 {
         __m256i lo = Mul255x(_mm256_unpacklo_epi8(p, zero), m), hi = Mul255x(_mm256_unpackhi_epi8(p, zero), m);
-        Store(out + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), k));
+        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), k);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(out + i, combine8(Load(in + i)));
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        StoreTail(out + i, mask, combine8(LoadTail(in + i, mask)));
     }
-    return i;
+    return n;
 }
 
 PAVO_AVX2 int Avx2CombineAlpha(const uint32_t* in, uint32_t* out, int n, uint32_t alpha)
 {
     const __m256i m = _mm256_set1_epi32(int(alpha)), rgb = _mm256_set1_epi32(0xFFFFFF);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i p = Load(in + i);
+    auto combine8 = [&](__m256i p) PAVO_AVX2 {
         __m256i a = Mul255x(_mm256_srli_epi32(p, 24), m);
-        Store(out + i, _mm256_or_si256(_mm256_and_si256(p, rgb), _mm256_slli_epi32(a, 24)));
+        return _mm256_or_si256(_mm256_and_si256(p, rgb), _mm256_slli_epi32(a, 24));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store(out + i, combine8(Load(in + i)));
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        StoreTail(out + i, mask, combine8(LoadTail(in + i, mask)));
     }
-    return i;
+    return n;
 }
 
 #undef PAVO_AVX2
