@@ -299,6 +299,38 @@ template <F SF, F DF> void Blend32(const Span& sp, uint8_t* rowBytes, int x, int
     }
 }
 
+// A texture under a constant tint (the combine's per-channel factor and added colour) combined and
+// blended in one pass.
+template <F SF, F DF> void BlendTinted32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
+{
+    uint32_t* dst = reinterpret_cast<uint32_t*>(rowBytes) + x;
+    const uint32_t fillAlpha = ~sp.keep;
+    int i = sp.avx2 ? Avx2BlendTinted32(SF, DF, dst, src, n, sp.keep, sp.mul, sp.add) : 0;
+    const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(int(sp.keep)),
+                  fill = _mm_set1_epi32(int(fillAlpha)), m = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.mul)), zero),
+                  k = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.add)), zero);
+    for (; i + 4 <= n; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if constexpr (kSkipsClear<SF, DF>) // a clear texel stays clear under any tint
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF)
+                continue;
+        __m128i sl = _mm_or_si128(Mul255x(_mm_unpacklo_epi8(p, zero), m), k);
+        __m128i sh = _mm_or_si128(Mul255x(_mm_unpackhi_epi8(p, zero), m), k);
+        __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xFF), 0xFF);
+        __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xFF), 0xFF);
+        __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), fill);
+        __m128i lo = BlendLanes<SF, DF>(sl, _mm_unpacklo_epi8(d, zero), al);
+        __m128i hi = BlendLanes<SF, DF>(sh, _mm_unpackhi_epi8(d, zero), ah);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
+    }
+    for (; i < n; ++i) {
+        uint32_t c = MulChannels(src[i], sp.mul) | sp.add;
+        if (kSkipsClear<SF, DF> && c >> 24 == 0)
+            continue;
+        dst[i] = BlendArgb(*sp.state, c, dst[i] | fillAlpha) & sp.keep;
+    }
+}
+
 // An opaque texture under a constant diffuse alpha: every source alpha is sp.fade, so the blend
 // factors are constants and the stage's combine folds into the blend.
 void BlendFaded32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
@@ -436,6 +468,10 @@ template <F S, F D> struct Pick32
 {
     static constexpr BlendFn fn = &Blend32<S, D>;
 };
+template <F S, F D> struct PickTinted32
+{
+    static constexpr BlendFn fn = &BlendTinted32<S, D>;
+};
 template <F S, F D> struct Pick565
 {
     static constexpr BlendFn fn = &Blend565<S, D>;
@@ -477,6 +513,10 @@ Span MakeSpan(const D3DTarget& target, const D3DRasterState& state, const Setup&
     case Layout::Argb32:
         sp.keep = target.format.alpha ? 0xFFFFFFFF : 0x00FFFFFF;
         sp.blend = state.blend ? ByFactors<Pick32>(state.srcBlend, state.destBlend) : Store32;
+        if (state.blend && sp.combine == CombineConstant) {
+            sp.combine = nullptr;
+            sp.blend = ByFactors<PickTinted32>(state.srcBlend, state.destBlend);
+        }
         if (state.blend && sp.combine == CombineAlpha && state.texture->opaque) {
             sp.combine = nullptr;
             sp.fade = Mul255(255, sp.mul >> 24);

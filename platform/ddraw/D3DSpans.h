@@ -22,6 +22,8 @@ bool UseSpanAvx2();
 int Avx2Blend32(D3DBlendFactor src, D3DBlendFactor dest, uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep);
 int Avx2Blend565(D3DBlendFactor src, D3DBlendFactor dest, uint16_t* dst, const uint32_t* pixels, int n);
 int Avx2Store565(uint16_t* dst, const uint32_t* src, int n);
+int Avx2BlendTinted32(D3DBlendFactor src, D3DBlendFactor dest, uint32_t* dst, const uint32_t* pixels, int n,
+                      uint32_t keep, uint32_t mul, uint32_t add);
 int Avx2BlendFaded32(uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep, uint32_t alpha, uint32_t srcFactor,
                      uint32_t destFactor);
 int Avx2CombineConstant(const uint32_t* in, uint32_t* out, int n, uint32_t mul, uint32_t add);

@@ -98,6 +98,37 @@ template <F SF, F DF> PAVO_AVX2 int Blend32(uint32_t* dst, const uint32_t* src, 
     return n;
 }
 
+template <F SF, F DF>
+PAVO_AVX2 int BlendTinted32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul, uint32_t add)
+{
+    const __m256i zero = _mm256_setzero_si256(), keepV = _mm256_set1_epi32(int(keep)),
+                  fill = _mm256_set1_epi32(int(~keep)), m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mul)), zero),
+                  k = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(add)), zero);
+    auto blend8 = [&](__m256i p, __m256i d) PAVO_AVX2 {
+        __m256i sl = _mm256_or_si256(Mul255x(_mm256_unpacklo_epi8(p, zero), m), k);
+        __m256i sh = _mm256_or_si256(Mul255x(_mm256_unpackhi_epi8(p, zero), m), k);
+        __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
+        __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
+        d = _mm256_or_si256(d, fill);
+        __m256i lo = BlendLanes<SF, DF>(sl, _mm256_unpacklo_epi8(d, zero), al);
+        __m256i hi = BlendLanes<SF, DF>(sh, _mm256_unpackhi_epi8(d, zero), ah);
+        return _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i p = Load(src + i);
+        if constexpr (kSkipsClear<SF, DF>) // a clear texel stays clear under any tint
+            if (All(_mm256_cmpeq_epi32(_mm256_srli_epi32(p, 24), zero)))
+                continue;
+        Store(dst + i, blend8(p, Load(dst + i)));
+    }
+    if (i < n) {
+        const __m256i mask = TailMask(n - i);
+        StoreTail(dst + i, mask, blend8(LoadTail(src + i, mask), LoadTail(dst + i, mask)));
+    }
+    return n;
+}
+
 // Packs two registers of 32-bit lanes (pixels 0-7 and 8-15) to sixteen 16-bit lanes in order.
 PAVO_AVX2 inline __m256i PackInOrder(__m256i a, __m256i b)
 {
@@ -185,6 +216,14 @@ template <F S, F D> struct Run32
     }
 };
 
+template <F S, F D> struct RunTinted32
+{
+    PAVO_AVX2 static int Run(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul, uint32_t add)
+    {
+        return BlendTinted32<S, D>(dst, src, n, keep, mul, add);
+    }
+};
+
 template <F S, F D> struct Run565
 {
     PAVO_AVX2 static int Run(uint16_t* dst, const uint32_t* src, int n) { return Blend565<S, D>(dst, src, n); }
@@ -197,6 +236,12 @@ std::atomic<bool> gAllowAvx2{true};
 PAVO_AVX2 int Avx2Blend32(F src, F dest, uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep)
 {
     return ByFactors<Run32>(src, dest, dst, pixels, n, keep);
+}
+
+PAVO_AVX2 int Avx2BlendTinted32(F src, F dest, uint32_t* dst, const uint32_t* pixels, int n, uint32_t keep,
+                                uint32_t mul, uint32_t add)
+{
+    return ByFactors<RunTinted32>(src, dest, dst, pixels, n, keep, mul, add);
 }
 
 PAVO_AVX2 int Avx2Blend565(F src, F dest, uint16_t* dst, const uint32_t* pixels, int n)
