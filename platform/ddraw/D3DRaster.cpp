@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/ddraw/D3DRasterMath.h"
 
@@ -94,6 +95,23 @@ bool Prepare(const D3DTarget& target, const D3DRasterState& state, const D3DTLVe
     return true;
 }
 
+bool PlanesAgree(const Setup& s0, const Setup& s1)
+{
+    // Corners snapped to 1/256 pixel make the halves of a turned quad differ by a few units: up to
+    // 1/1024 of a texel (or a colour level) per pixel step and 1/128 at the anchor.
+    constexpr int64_t kStepSlack = 64, kBaseSlack = 512;
+    auto agree = [&](const Plane& p, const Plane& q) {
+        return std::abs(p.gx - q.gx) <= kStepSlack && std::abs(p.gy - q.gy) <= kStepSlack &&
+               std::abs(At(p, s0, s1.anchorX, s1.anchorY) - q.base) <= kBaseSlack;
+    };
+    if (!agree(s0.u, s1.u) || !agree(s0.v, s1.v))
+        return false;
+    for (int c = 0; c < 4; ++c)
+        if (!agree(s0.ch[c], s1.ch[c]))
+            return false;
+    return s0.constantDiffuse == s1.constantDiffuse && (!s0.constantDiffuse || s0.diffuse == s1.diffuse);
+}
+
 uint32_t LoadGeneric(const D3DTarget& t, int x, int y)
 {
     const uint8_t* p = t.bits + size_t(y) * size_t(t.pitch);
@@ -149,13 +167,8 @@ void RasterizeTriangle(const D3DTarget& target, const D3DRasterState& state, con
 
 namespace {
 
-bool SamePlane(const Plane& p, const Setup& s, const Plane& q, const Setup& t)
-{
-    return p.gx == q.gx && p.gy == q.gy && At(p, s, t.anchorX, t.anchorY) == q.base;
-}
-
 // True when the two set-up triangles are the halves of one axis-aligned rectangle on either side
-// of a shared diagonal, interpolating the very same planes; gives the rectangle's pixel bounds.
+// of a shared diagonal; gives the rectangle's pixel bounds.
 bool FormRectangle(const Setup& s0, const Setup& s1, const D3DTarget& target, int* left, int* top, int* right,
                    int* bottom)
 {
@@ -190,13 +203,6 @@ bool FormRectangle(const Setup& s0, const Setup& s1, const D3DTarget& target, in
     missing(s1, &m1x, &m1y);
     if (m0x == m1x || m0y == m1y)
         return false;
-    if (!SamePlane(s0.u, s0, s1.u, s1) || !SamePlane(s0.v, s0, s1.v, s1))
-        return false;
-    for (int c = 0; c < 4; ++c)
-        if (!SamePlane(s0.ch[c], s0, s1.ch[c], s1))
-            return false;
-    if (s0.constantDiffuse != s1.constantDiffuse || s0.diffuse != s1.diffuse)
-        return false;
     // A centre on the left or top side is inside, on the right or bottom side outside.
     *left = int(std::max<int64_t>(target.clipLeft, CeilDiv(xs[0], kSub)));
     *right = int(std::min<int64_t>(target.clipRight, CeilDiv(xs[1], kSub)) - 1);
@@ -213,9 +219,11 @@ void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
     Setup s0, s1;
     bool draw0 = Prepare(target, state, first[0], first[1], first[2], &s0);
     bool draw1 = Prepare(target, state, second[0], second[1], second[2], &s1);
-    int left, top, right, bottom;
-    if (draw0 && draw1 && FormRectangle(s0, s1, target, &left, &top, &right, &bottom)) {
-        if (left <= right && top <= bottom)
+    if (draw0 && draw1 && PlanesAgree(s0, s1)) {
+        int left, top, right, bottom;
+        if (!FormRectangle(s0, s1, target, &left, &top, &right, &bottom))
+            FillTrianglePair(target, state, s0, s1);
+        else if (left <= right && top <= bottom)
             FillRectangle(target, state, s0, left, top, right, bottom);
         return;
     }
@@ -225,12 +233,13 @@ void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
         FillTriangle(target, state, s1);
 }
 
-void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* a,
-                                const D3DTLVertex* b, const D3DTLVertex* c)
+namespace {
+
+// Every centre of `cover`'s bounding box inside its three edges, shaded with `planes`' values.
+void ReferencePixels(const D3DTarget& target, const D3DRasterState& state, const Setup& cover, const Setup& planes)
 {
-    Setup s;
-    if (!Prepare(target, state, a, b, c, &s))
-        return;
+    const Setup& s = cover;
+    const Setup& p = planes;
     for (int y = s.top; y <= s.bottom; ++y) {
         for (int x = s.left; x <= s.right; ++x) {
             bool inside = true;
@@ -240,11 +249,34 @@ void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& s
                 continue;
             int64_t ch[4];
             for (int k = 0; k < 4; ++k)
-                ch[k] = At(s.ch[k], s, x, y);
-            uint32_t src = Combine(state, Sample(state, At(s.u, s, x, y), At(s.v, s, x, y)), DiffuseFrom(ch));
+                ch[k] = At(p.ch[k], p, x, y);
+            uint32_t src = Combine(state, Sample(state, At(p.u, p, x, y), At(p.v, p, x, y)), DiffuseFrom(ch));
             StoreGeneric(target, x, y, BlendArgb(state, src, LoadGeneric(target, x, y)));
         }
     }
+}
+
+} // namespace
+
+void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* a,
+                                const D3DTLVertex* b, const D3DTLVertex* c)
+{
+    Setup s;
+    if (Prepare(target, state, a, b, c, &s))
+        ReferencePixels(target, state, s, s);
+}
+
+void RasterizeTrianglePairReference(const D3DTarget& target, const D3DRasterState& state,
+                                    const D3DTLVertex* const first[3], const D3DTLVertex* const second[3])
+{
+    Setup s0, s1;
+    bool draw0 = Prepare(target, state, first[0], first[1], first[2], &s0);
+    bool draw1 = Prepare(target, state, second[0], second[1], second[2], &s1);
+    bool shared = draw0 && draw1 && PlanesAgree(s0, s1);
+    if (draw0)
+        ReferencePixels(target, state, s0, s0);
+    if (draw1)
+        ReferencePixels(target, state, s1, shared ? s0 : s1);
 }
 
 void RasterizeLine(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex& a,

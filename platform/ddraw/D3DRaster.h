@@ -73,12 +73,15 @@ void RasterizeTriangle(const D3DTarget& target, const D3DRasterState& state, con
 void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* a,
                                 const D3DTLVertex* b, const D3DTLVertex* c);
 
-// Two triangles drawn one after the other, as a strip's or a fan's quad: the same pixels as two
-// RasterizeTriangle calls.  When they are the two halves of an axis-aligned rectangle with one set
-// of planes, the rectangle is filled row by row in one go; an image drawn 1:1 then copies (or
-// blends) whole texel rows.
+// Two triangles drawn together, as a strip's or a fan's quad.  When their planes agree within the
+// rounding of the corners' snapping (the halves of one quad), the first's planes shade both, so
+// their rows join into one span, and an axis-aligned rectangle fills row by row in one go: an image
+// drawn 1:1 copies (or blends) whole texel rows.  Otherwise each triangle is drawn on its own.
 void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* const first[3],
                            const D3DTLVertex* const second[3]);
+// The same pair pixel by pixel, as RasterizeTriangleReference; the fast form must match it bit for bit.
+void RasterizeTrianglePairReference(const D3DTarget& target, const D3DRasterState& state,
+                                    const D3DTLVertex* const first[3], const D3DTLVertex* const second[3]);
 
 // A one-pixel line from a to b (the last pixel excluded, as a strip's next segment starts there),
 // stepping along the major axis with colour and texel coordinates interpolated.

@@ -57,6 +57,10 @@ inline int64_t At(const Plane& p, const Setup& s, int x, int y)
     return p.base + p.gx * (x - s.anchorX) + p.gy * (y - s.anchorY);
 }
 
+// True when the second triangle's planes are within the corners' rounding of the first's (the two
+// halves of one quad): the pair is then shaded with the first's planes throughout.
+bool PlanesAgree(const Setup& s0, const Setup& s1);
+
 inline uint32_t Channel(uint32_t argb, int i) { return argb >> (24 - 8 * i) & 0xFF; } // i: a r g b
 
 inline uint32_t ToByte(int64_t value)
@@ -159,5 +163,7 @@ void StoreGeneric(const D3DTarget& t, int x, int y, uint32_t argb);
 void FillTriangle(const D3DTarget& target, const D3DRasterState& state, const Setup& s);
 void FillRectangle(const D3DTarget& target, const D3DRasterState& state, const Setup& s, int left, int top,
                    int right, int bottom);
+// Two triangles shaded with s0's planes; where their spans on a row touch, they fill as one.
+void FillTrianglePair(const D3DTarget& target, const D3DRasterState& state, const Setup& s0, const Setup& s1);
 
 } // namespace Pavo::DDraw::Raster

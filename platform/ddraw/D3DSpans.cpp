@@ -591,6 +591,24 @@ void FillTriangle(const D3DTarget& target, const D3DRasterState& state, const Se
     }
 }
 
+void FillTrianglePair(const D3DTarget& target, const D3DRasterState& state, const Setup& s0, const Setup& s1)
+{
+    const Span sp = MakeSpan(target, state, s0);
+    for (int y = std::min(s0.top, s1.top); y <= std::max(s0.bottom, s1.bottom); ++y) {
+        int a0, a1, b0, b1;
+        bool a = y >= s0.top && y <= s0.bottom && RowSpan(s0, y, &a0, &a1);
+        bool b = y >= s1.top && y <= s1.bottom && RowSpan(s1, y, &b0, &b1);
+        if (a && b && (a1 + 1 == b0 || b1 + 1 == a0)) {
+            FillRow(sp, y, std::min(a0, b0), std::max(a1, b1));
+            continue;
+        }
+        if (a)
+            FillRow(sp, y, a0, a1);
+        if (b)
+            FillRow(sp, y, b0, b1);
+    }
+}
+
 void FillRectangle(const D3DTarget& target, const D3DRasterState& state, const Setup& s, int left, int top,
                    int right, int bottom)
 {

@@ -2,6 +2,7 @@
 // stage and blend arithmetic, texture decoding, and the span loops against the per-pixel reference.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -335,14 +336,15 @@ TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
 }
 
 // Image quads as the renderer sends them (a strip, or a fan around a corner): whole-pixel and
-// fractional placements, 1:1 and scaled, clipped, against two triangles of the per-pixel reference.
-TEST(D3DRaster, QuadsAsRectanglesMatchTheirTwoTrianglesBitForBit)
+// fractional placements, 1:1, scaled and turned, clipped, some with a fourth corner's colour off the
+// plane of the other three, against the pair drawn pixel by pixel.
+TEST(D3DRaster, QuadsMatchTheirPerPixelReferenceBitForBit)
 {
     OnEachInstructionSet([] {
     std::mt19937 rng(21);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 800; ++round) {
         const int w = round % 10 == 0 ? 300 : 70, h = 33;
         auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
         D3DTexels tex = RunTexels(rng, 1 + int(rng() % (w - 10)), 1 + int(rng() % 20));
@@ -351,30 +353,61 @@ TEST(D3DRaster, QuadsAsRectanglesMatchTheirTwoTrianglesBitForBit)
         D3DTarget rt = ft;
         rt.bits = ref.bits.data();
         float x = float(int(rng() % (w + 10)) - 8), y = float(int(rng() % 40) - 8);
-        float qw = float(tex.width), qh = float(tex.height), off = -0.5f;
-        switch (rng() % 4) {
-        case 0: break;                                           // 1:1
-        case 1: x += uni(0, 1), y += uni(0, 1); break;           // between pixels
+        float qw = float(tex.width), qh = float(tex.height), off = -0.5f, turn = 0;
+        switch (rng() % 5) {
+        case 0: break;                                                         // 1:1
+        case 1: x += uni(0, 1), y += uni(0, 1); break;                         // between pixels
         case 2: qw = float(1 + rng() % 50), qh = float(1 + rng() % 30); break; // scaled
-        case 3: off = 0; break;                                  // edges through centres
+        case 3: off = 0; break;                                                // edges through centres
+        case 4: turn = uni(-3.2f, 3.2f); break;                                // turned
         }
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         if (rng() % 3 == 0) // a part of the texture
             u0 = float(rng() % 4) / float(tex.width), v1 = float(1 + rng() % tex.height) / float(tex.height);
         uint32_t diffuse = rng() % 2 ? 0xFFFFFFFF : uint32_t(rng());
-        D3DTLVertex tl = V(x + off, y + off, diffuse, u0, v0), bl = V(x + off, y + qh + off, diffuse, u0, v1),
-                    tr = V(x + qw + off, y + off, diffuse, u1, v0), br = V(x + qw + off, y + qh + off, diffuse, u1, v1);
-        if (rng() % 4 == 0) // a gradient along one side
-            tr.diffuse = br.diffuse = uint32_t(rng());
+        // Corners turned about the quad's centre, as a transformed draw computes them.
+        const float c = std::cos(turn), sn = std::sin(turn), cx = x + off + qw / 2, cy = y + off + qh / 2;
+        auto corner = [&](float px, float py, float u, float v) {
+            float dx = px - qw / 2, dy = py - qh / 2;
+            return V(cx + c * dx - sn * dy, cy + sn * dx + c * dy, diffuse, u, v);
+        };
+        D3DTLVertex tl = corner(0, 0, u0, v0), bl = corner(0, qh, u0, v1), tr = corner(qw, 0, u1, v0),
+                    br = corner(qw, qh, u1, v1);
+        switch (rng() % 6) {
+        case 0: tr.diffuse = br.diffuse = uint32_t(rng()); break; // a gradient along one side
+        case 1: br.diffuse = uint32_t(rng()); break;              // one corner off the others' plane
+        default: break;
+        }
         const D3DTLVertex* strip[2][3] = {{&tl, &bl, &tr}, {&bl, &tr, &br}};
         const D3DTLVertex* fan[2][3] = {{&tl, &tr, &br}, {&tl, &br, &bl}};
         auto& tris = rng() % 2 ? strip : fan;
         RasterizeTrianglePair(ft, s, tris[0], tris[1]);
-        for (auto& t : tris)
-            RasterizeTriangleReference(rt, s, t[0], t[1], t[2]);
+        RasterizeTrianglePairReference(rt, s, tris[0], tris[1]);
         ExpectSame(fast, ref, round);
     }
     });
+}
+
+// The halves of a quad share one shading only when their planes agree: a corner whose colour is off
+// the plane of the other three keeps its own triangle's colours.
+TEST(D3DRaster, QuadHalvesShareShadingOnlyWhenTheirPlanesAgree)
+{
+    D3DRasterState s;
+    s.colorArg1 = D3DColorSource::Diffuse;
+    s.colorModulate = false;
+    for (uint32_t last : {0xFF000000u, 0xFFFFFFFFu}) {
+        Canvas pair(8, 8, FormatX8888()), twice(8, 8, FormatX8888());
+        D3DTLVertex tl = V(-0.5f, -0.5f, 0xFF000000), tr = V(7.5f, -0.5f, 0xFF000000),
+                    bl = V(-0.5f, 7.5f, 0xFF000000), br = V(7.5f, 7.5f, last);
+        const D3DTLVertex* first[3] = {&tl, &bl, &tr};
+        const D3DTLVertex* second[3] = {&bl, &tr, &br};
+        RasterizeTrianglePair(pair.Target(), s, first, second);
+        RasterizeTriangle(twice.Target(), s, first[0], first[1], first[2]);
+        RasterizeTriangle(twice.Target(), s, second[0], second[1], second[2]);
+        EXPECT_EQ(pair.bits, twice.bits) << std::hex << last;
+        // Across the lower half the colour climbs to 7/8 of white at the last centre.
+        EXPECT_EQ(pair.Raw(7, 7) & 0xFFFFFF, last == 0xFF000000u ? 0u : 0xDFDFDFu) << std::hex << last;
+    }
 }
 
 TEST(D3DRaster, LinesStopBeforeTheirLastPixel)
