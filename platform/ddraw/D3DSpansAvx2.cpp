@@ -42,6 +42,13 @@ template <F SF, F DF> PAVO_AVX2 inline __m256i BlendLanes(__m256i s, __m256i d, 
     return _mm256_add_epi16(Scaled<SF>(s, a, ia), Scaled<DF>(d, a, ia));
 }
 
+// Full-screen layers stream through memory faster with the next lines asked for ahead of use.
+inline void Prefetch(const uint32_t* src, const uint32_t* dst)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(src) + 512, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(dst) + 512, _MM_HINT_T0);
+}
+
 PAVO_AVX2 inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 
 // The lanes below `count` (1..7) of a tail: masked loads read nothing past the end, masked stores
@@ -77,6 +84,7 @@ template <F SF, F DF> PAVO_AVX2 int Blend32(uint32_t* dst, const uint32_t* src, 
                   fill = _mm256_set1_epi32(int(~keep));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        Prefetch(src + i, dst + i);
         __m256i s = Load(src + i);
         __m256i a = _mm256_srli_epi32(s, 24);
         if constexpr (kSkipsClear<SF, DF>)
@@ -116,6 +124,7 @@ PAVO_AVX2 int BlendTinted32(uint32_t* dst, const uint32_t* src, int n, uint32_t 
     };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        Prefetch(src + i, dst + i);
         __m256i p = Load(src + i);
         if constexpr (kSkipsClear<SF, DF>) // a clear texel stays clear under any tint
             if (All(_mm256_cmpeq_epi32(_mm256_srli_epi32(p, 24), zero)))
@@ -274,8 +283,10 @@ PAVO_AVX2 int Avx2BlendFaded32(uint32_t* dst, const uint32_t* pixels, int n, uin
         return _mm256_and_si256(_mm256_packus_epi16(lo, hi), keepV);
     };
     int i = 0;
-    for (; i + 8 <= n; i += 8)
+    for (; i + 8 <= n; i += 8) {
+        Prefetch(pixels + i, dst + i);
         Store(dst + i, blend8(Load(pixels + i), Load(dst + i)));
+    }
     if (i < n) {
         const __m256i mask = TailMask(n - i);
         StoreTail(dst + i, mask, blend8(LoadTail(pixels + i, mask), LoadTail(dst + i, mask)));
