@@ -126,7 +126,8 @@ struct Device
         if (FAILED(target->Lock(nullptr, &lock, DDLOCK_WAIT | DDLOCK_READONLY, nullptr)))
             return {};
         for (int y = 0; y < kH; ++y)
-            std::memcpy(&out[size_t(y) * kW], static_cast<uint8_t*>(lock.lpSurface) + size_t(y) * lock.lPitch, kW * 4);
+            std::memcpy(&out[size_t(y) * kW], static_cast<uint8_t*>(lock.lpSurface) + size_t(y) * lock.lPitch,
+                        kW * 4);
         target->Unlock(nullptr);
         for (uint32_t& p : out)
             p &= 0xFFFFFF;
@@ -156,8 +157,8 @@ struct PixmanScene
     {
         for (uint32_t& v : picture) {
             const uint32_t a = v >> 24;
-            v = a << 24 | (((v >> 16 & 0xFF) * a + 127) / 255) << 16 | (((v >> 8 & 0xFF) * a + 127) / 255) << 8 |
-                ((v & 0xFF) * a + 127) / 255;
+            v = a << 24 | (((v >> 16 & 0xFF) * a + 127) / 255) << 16 |
+                (((v >> 8 & 0xFF) * a + 127) / 255) << 8 | ((v & 0xFF) * a + 127) / 255;
         }
         dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, frame.data(), kW * 4);
         // The part the device draws: the top 768 rows.

@@ -435,10 +435,15 @@ HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID v
             out[0] = &v[0], out[1] = &v[i + 1], out[2] = &v[i + 2];
     };
     switch (type) {
-    case D3DPT_TRIANGLELIST: triangles = count / 3; break;
+    case D3DPT_TRIANGLELIST:
+        triangles = count / 3;
+        break;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: triangles = count >= 3 ? count - 2 : 0; break;
-    default: break;
+    case D3DPT_TRIANGLEFAN:
+        triangles = count >= 3 ? count - 2 : 0;
+        break;
+    default:
+        break;
     }
     switch (type) {
     case D3DPT_TRIANGLELIST:

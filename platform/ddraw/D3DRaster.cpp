@@ -29,8 +29,8 @@ inline int64_t RoundToInt(double x)
 
 namespace Raster {
 
-bool Prepare(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* in0, const D3DTLVertex* in1,
-             const D3DTLVertex* in2, Setup* s)
+bool Prepare(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* in0,
+             const D3DTLVertex* in1, const D3DTLVertex* in2, Setup* s)
 {
     const D3DTLVertex* v[3] = {in0, in1, in2};
     int64_t* X = s->X;
@@ -213,8 +213,8 @@ bool FormRectangle(const Setup& s0, const Setup& s1, const D3DTarget& target, in
 
 } // namespace
 
-void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* const first[3],
-                           const D3DTLVertex* const second[3])
+void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
+                           const D3DTLVertex* const first[3], const D3DTLVertex* const second[3])
 {
     Setup s0, s1;
     bool draw0 = Prepare(target, state, first[0], first[1], first[2], &s0);
@@ -236,7 +236,8 @@ void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
 namespace {
 
 // Every centre of `cover`'s bounding box inside its three edges, shaded with `planes`' values.
-void ReferencePixels(const D3DTarget& target, const D3DRasterState& state, const Setup& cover, const Setup& planes)
+void ReferencePixels(const D3DTarget& target, const D3DRasterState& state, const Setup& cover,
+                     const Setup& planes)
 {
     const Setup& s = cover;
     const Setup& p = planes;

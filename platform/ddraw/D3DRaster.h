@@ -77,8 +77,8 @@ void RasterizeTriangleReference(const D3DTarget& target, const D3DRasterState& s
 // rounding of the corners' snapping (the halves of one quad), the first's planes shade both, so
 // their rows join into one span, and an axis-aligned rectangle fills row by row in one go: an image
 // drawn 1:1 copies (or blends) whole texel rows.  Otherwise each triangle is drawn on its own.
-void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state, const D3DTLVertex* const first[3],
-                           const D3DTLVertex* const second[3]);
+void RasterizeTrianglePair(const D3DTarget& target, const D3DRasterState& state,
+                           const D3DTLVertex* const first[3], const D3DTLVertex* const second[3]);
 // The same pair pixel by pixel, as RasterizeTriangleReference; the fast form must match it bit for bit.
 void RasterizeTrianglePairReference(const D3DTarget& target, const D3DRasterState& state,
                                     const D3DTLVertex* const first[3], const D3DTLVertex* const second[3]);

@@ -20,7 +20,10 @@ inline int64_t FloorDiv(int64_t n, int64_t d) // d > 0
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
-inline int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+inline int64_t CeilDiv(int64_t n, int64_t d)
+{
+    return -FloorDiv(-n, d);
+}
 
 // a × b / 255, rounded to nearest, exact for 0..255.
 inline uint32_t Mul255(uint32_t a, uint32_t b)
@@ -61,7 +64,10 @@ inline int64_t At(const Plane& p, const Setup& s, int x, int y)
 // halves of one quad): the pair is then shaded with the first's planes throughout.
 bool PlanesAgree(const Setup& s0, const Setup& s1);
 
-inline uint32_t Channel(uint32_t argb, int i) { return argb >> (24 - 8 * i) & 0xFF; } // i: a r g b
+inline uint32_t Channel(uint32_t argb, int i)
+{
+    return argb >> (24 - 8 * i) & 0xFF;
+} // i: a r g b
 
 inline uint32_t ToByte(int64_t value)
 {
@@ -126,9 +132,12 @@ inline uint32_t Combine(const D3DRasterState& state, uint32_t texel, uint32_t di
 inline uint32_t Factor(D3DBlendFactor f, uint32_t alpha)
 {
     switch (f) {
-    case D3DBlendFactor::One: return 255;
-    case D3DBlendFactor::SrcAlpha: return alpha;
-    case D3DBlendFactor::InvSrcAlpha: return 255 - alpha;
+    case D3DBlendFactor::One:
+        return 255;
+    case D3DBlendFactor::SrcAlpha:
+        return alpha;
+    case D3DBlendFactor::InvSrcAlpha:
+        return 255 - alpha;
     }
     return 255;
 }

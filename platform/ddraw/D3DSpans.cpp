@@ -18,7 +18,12 @@ constexpr int kChunk = 256;
 
 using F = D3DBlendFactor;
 
-enum class Layout { Argb32, Rgb565, Other };
+enum class Layout
+{
+    Argb32,
+    Rgb565,
+    Other
+};
 
 Layout LayoutOf(const PixelFormat& f)
 {
@@ -46,8 +51,8 @@ struct Span
     FetchFn fetch;
     CombineFn combine; // null: the fetched texels are the source as they are
     BlendFn blend;
-    uint32_t constant = 0; // the source when it does not vary over the primitive
-    uint32_t mul = 0, add = 0; // constant diffuse: each channel × mul / 255, then | add
+    uint32_t constant = 0;      // the source when it does not vary over the primitive
+    uint32_t mul = 0, add = 0;  // constant diffuse: each channel × mul / 255, then | add
     uint32_t keep = 0xFFFFFFFF; // 32-bit targets: the bits the layout stores
     uint32_t fade = 0, srcFactor = 0, destFactor = 0; // an opaque texture under a constant alpha
     bool avx2 = false;
@@ -136,15 +141,20 @@ template <bool Inside> inline Tap TapAt(const D3DTexels& t, int64_t u, int64_t v
         tap.top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
         tap.bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + t.width));
     } else {
-        int64_t xa = std::clamp<int64_t>(x0, 0, t.width - 1), xb = std::clamp<int64_t>(x0 + 1, 0, t.width - 1);
-        int64_t ya = std::clamp<int64_t>(y0, 0, t.height - 1), yb = std::clamp<int64_t>(y0 + 1, 0, t.height - 1);
+        int64_t xa = std::clamp<int64_t>(x0, 0, t.width - 1),
+                xb = std::clamp<int64_t>(x0 + 1, 0, t.width - 1);
+        int64_t ya = std::clamp<int64_t>(y0, 0, t.height - 1),
+                yb = std::clamp<int64_t>(y0 + 1, 0, t.height - 1);
         tap.top = TexelPair(&t.argb[size_t(ya * t.width)], xa, xb);
         tap.bottom = TexelPair(&t.argb[size_t(yb * t.width)], xa, xb);
     }
     return tap;
 }
 
-inline __m128i Repeat4(uint32_t w) { return _mm_set1_epi64x(int64_t(w * 0x0001000100010001ull)); }
+inline __m128i Repeat4(uint32_t w)
+{
+    return _mm_set1_epi64x(int64_t(w * 0x0001000100010001ull));
+}
 
 // Two bilinear samples with SampleLinear's arithmetic in 16-bit lanes: the horizontal sums stay
 // below 2^16; each vertical product is taken as its high and low halves, and the low halves' sum
@@ -153,8 +163,10 @@ inline uint64_t LerpTwo(const Tap& a, const Tap& b)
 {
     const __m128i z = _mm_setzero_si128();
     auto across = [&](__m128i pairA, __m128i pairB) {
-        __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(pairA, z), _mm_unpacklo_epi64(Repeat4(256 - a.fx), Repeat4(a.fx)));
-        __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(pairB, z), _mm_unpacklo_epi64(Repeat4(256 - b.fx), Repeat4(b.fx)));
+        __m128i pa = _mm_mullo_epi16(_mm_unpacklo_epi8(pairA, z),
+                                     _mm_unpacklo_epi64(Repeat4(256 - a.fx), Repeat4(a.fx)));
+        __m128i pb = _mm_mullo_epi16(_mm_unpacklo_epi8(pairB, z),
+                                     _mm_unpacklo_epi64(Repeat4(256 - b.fx), Repeat4(b.fx)));
         return _mm_add_epi16(_mm_unpacklo_epi64(pa, pb), _mm_unpackhi_epi64(pa, pb));
     };
     __m128i top = across(a.top, b.top), bottom = across(a.bottom, b.bottom);
@@ -163,7 +175,8 @@ inline uint64_t LerpTwo(const Tap& a, const Tap& b)
     __m128i l0 = _mm_mullo_epi16(top, w0), l1 = _mm_mullo_epi16(bottom, w1);
     __m128i high = _mm_add_epi16(_mm_mulhi_epu16(top, w0), _mm_mulhi_epu16(bottom, w1));
     __m128i low = _mm_add_epi16(l0, l1);
-    __m128i carry = _mm_srli_epi16(_mm_or_si128(_mm_and_si128(l0, l1), _mm_andnot_si128(low, _mm_or_si128(l0, l1))), 15);
+    __m128i carry =
+        _mm_srli_epi16(_mm_or_si128(_mm_and_si128(l0, l1), _mm_andnot_si128(low, _mm_or_si128(l0, l1))), 15);
     __m128i out = _mm_add_epi16(_mm_add_epi16(high, carry), _mm_srli_epi16(low, 15));
     return uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(out, out)));
 }
@@ -237,7 +250,8 @@ void CombineAlpha(const Span& sp, const uint32_t* in, uint32_t* out, int n, int6
     for (; i + 4 <= n; i += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         __m128i a = Mul255x(_mm_srli_epi32(p, 24), m); // the upper lanes stay 0 × 0
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(p, rgb), _mm_slli_epi32(a, 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_and_si128(p, rgb), _mm_slli_epi32(a, 24)));
     }
     for (; i < n; ++i)
         out[i] = MulChannels(in[i], sp.mul);
@@ -301,13 +315,15 @@ template <F SF, F DF> void Blend32(const Span& sp, uint8_t* rowBytes, int x, int
 
 // A texture under a constant tint (the combine's per-channel factor and added colour) combined and
 // blended in one pass.
-template <F SF, F DF> void BlendTinted32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
+template <F SF, F DF>
+void BlendTinted32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t* src, int n)
 {
     uint32_t* dst = reinterpret_cast<uint32_t*>(rowBytes) + x;
     const uint32_t fillAlpha = ~sp.keep;
     int i = sp.avx2 ? Avx2BlendTinted32(SF, DF, dst, src, n, sp.keep, sp.mul, sp.add) : 0;
     const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi32(int(sp.keep)),
-                  fill = _mm_set1_epi32(int(fillAlpha)), m = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.mul)), zero),
+                  fill = _mm_set1_epi32(int(fillAlpha)),
+                  m = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.mul)), zero),
                   k = _mm_unpacklo_epi8(_mm_set1_epi32(int(sp.add)), zero);
     for (; i + 4 <= n; i += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -343,10 +359,13 @@ void BlendFaded32(const Span& sp, uint8_t* rowBytes, int x, int, const uint32_t*
                   a = _mm_set1_epi32(int(alpha)), fs = _mm_set1_epi16(short(sp.srcFactor)),
                   fd = _mm_set1_epi16(short(sp.destFactor));
     for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_or_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgb), a);
+        __m128i s =
+            _mm_or_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), rgb), a);
         __m128i d = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), fill);
-        __m128i lo = _mm_add_epi16(Mul255x(_mm_unpacklo_epi8(s, zero), fs), Mul255x(_mm_unpacklo_epi8(d, zero), fd));
-        __m128i hi = _mm_add_epi16(Mul255x(_mm_unpackhi_epi8(s, zero), fs), Mul255x(_mm_unpackhi_epi8(d, zero), fd));
+        __m128i lo =
+            _mm_add_epi16(Mul255x(_mm_unpacklo_epi8(s, zero), fs), Mul255x(_mm_unpacklo_epi8(d, zero), fd));
+        __m128i hi =
+            _mm_add_epi16(Mul255x(_mm_unpackhi_epi8(s, zero), fs), Mul255x(_mm_unpackhi_epi8(d, zero), fd));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(lo, hi), keep));
     }
     for (; i < n; ++i)
@@ -450,16 +469,22 @@ template <template <F, F> class Pick> BlendFn ByFactors(F src, F dest)
 {
     auto pick = [&]<F S>() -> BlendFn {
         switch (dest) {
-        case F::One: return Pick<S, F::One>::fn;
-        case F::SrcAlpha: return Pick<S, F::SrcAlpha>::fn;
-        case F::InvSrcAlpha: return Pick<S, F::InvSrcAlpha>::fn;
+        case F::One:
+            return Pick<S, F::One>::fn;
+        case F::SrcAlpha:
+            return Pick<S, F::SrcAlpha>::fn;
+        case F::InvSrcAlpha:
+            return Pick<S, F::InvSrcAlpha>::fn;
         }
         return nullptr;
     };
     switch (src) {
-    case F::One: return pick.template operator()<F::One>();
-    case F::SrcAlpha: return pick.template operator()<F::SrcAlpha>();
-    case F::InvSrcAlpha: return pick.template operator()<F::InvSrcAlpha>();
+    case F::One:
+        return pick.template operator()<F::One>();
+    case F::SrcAlpha:
+        return pick.template operator()<F::SrcAlpha>();
+    case F::InvSrcAlpha:
+        return pick.template operator()<F::InvSrcAlpha>();
     }
     return nullptr;
 }
@@ -528,7 +553,9 @@ Span MakeSpan(const D3DTarget& target, const D3DRasterState& state, const Setup&
     case Layout::Rgb565:
         sp.blend = state.blend ? ByFactors<Pick565>(state.srcBlend, state.destBlend) : Store565Row;
         break;
-    case Layout::Other: sp.blend = BlendOther; break;
+    case Layout::Other:
+        sp.blend = BlendOther;
+        break;
     }
     return sp;
 }

@@ -17,8 +17,14 @@ namespace {
 
 using F = D3DBlendFactor;
 
-PAVO_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-PAVO_AVX2 inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+PAVO_AVX2 inline __m256i Load(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+PAVO_AVX2 inline void Store(void* p, __m256i v)
+{
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
 
 PAVO_AVX2 inline __m256i Mul255x(__m256i a, __m256i b)
 {
@@ -49,7 +55,10 @@ inline void Prefetch(const uint32_t* src, const uint32_t* dst)
     _mm_prefetch(reinterpret_cast<const char*>(dst) + 512, _MM_HINT_T0);
 }
 
-PAVO_AVX2 inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+PAVO_AVX2 inline bool All(__m256i mask)
+{
+    return _mm256_movemask_epi8(mask) == -1;
+}
 
 // The lanes below `count` (1..7) of a tail: masked loads read nothing past the end, masked stores
 // write nothing there.
@@ -107,10 +116,12 @@ template <F SF, F DF> PAVO_AVX2 int Blend32(uint32_t* dst, const uint32_t* src, 
 }
 
 template <F SF, F DF>
-PAVO_AVX2 int BlendTinted32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul, uint32_t add)
+PAVO_AVX2 int BlendTinted32(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul,
+                            uint32_t add)
 {
     const __m256i zero = _mm256_setzero_si256(), keepV = _mm256_set1_epi32(int(keep)),
-                  fill = _mm256_set1_epi32(int(~keep)), m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mul)), zero),
+                  fill = _mm256_set1_epi32(int(~keep)),
+                  m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mul)), zero),
                   k = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(add)), zero);
     auto blend8 = [&](__m256i p, __m256i d) PAVO_AVX2 {
         __m256i sl = _mm256_or_si256(Mul255x(_mm256_unpacklo_epi8(p, zero), m), k);
@@ -147,9 +158,10 @@ PAVO_AVX2 inline __m256i PackInOrder(__m256i a, __m256i b)
 // 5-6-5 values in 32-bit lanes, sign-extended so the pack keeps all 16 bits.
 PAVO_AVX2 inline __m256i To565Lanes(__m256i s)
 {
-    __m256i v = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(s, 8), _mm256_set1_epi32(0xF800)),
-                                                _mm256_and_si256(_mm256_srli_epi32(s, 5), _mm256_set1_epi32(0x07E0))),
-                                _mm256_and_si256(_mm256_srli_epi32(s, 3), _mm256_set1_epi32(0x001F)));
+    __m256i v =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(s, 8), _mm256_set1_epi32(0xF800)),
+                                        _mm256_and_si256(_mm256_srli_epi32(s, 5), _mm256_set1_epi32(0x07E0))),
+                        _mm256_and_si256(_mm256_srli_epi32(s, 3), _mm256_set1_epi32(0x001F)));
     return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
 }
 
@@ -203,16 +215,22 @@ template <template <F, F> class K, typename... Args> PAVO_AVX2 int ByFactors(F s
 {
     auto pick = [&]<F S>() PAVO_AVX2 -> int {
         switch (dest) {
-        case F::One: return K<S, F::One>::Run(args...);
-        case F::SrcAlpha: return K<S, F::SrcAlpha>::Run(args...);
-        case F::InvSrcAlpha: return K<S, F::InvSrcAlpha>::Run(args...);
+        case F::One:
+            return K<S, F::One>::Run(args...);
+        case F::SrcAlpha:
+            return K<S, F::SrcAlpha>::Run(args...);
+        case F::InvSrcAlpha:
+            return K<S, F::InvSrcAlpha>::Run(args...);
         }
         return 0;
     };
     switch (src) {
-    case F::One: return pick.template operator()<F::One>();
-    case F::SrcAlpha: return pick.template operator()<F::SrcAlpha>();
-    case F::InvSrcAlpha: return pick.template operator()<F::InvSrcAlpha>();
+    case F::One:
+        return pick.template operator()<F::One>();
+    case F::SrcAlpha:
+        return pick.template operator()<F::SrcAlpha>();
+    case F::InvSrcAlpha:
+        return pick.template operator()<F::InvSrcAlpha>();
     }
     return 0;
 }
@@ -227,7 +245,8 @@ template <F S, F D> struct Run32
 
 template <F S, F D> struct RunTinted32
 {
-    PAVO_AVX2 static int Run(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul, uint32_t add)
+    PAVO_AVX2 static int Run(uint32_t* dst, const uint32_t* src, int n, uint32_t keep, uint32_t mul,
+                             uint32_t add)
     {
         return BlendTinted32<S, D>(dst, src, n, keep, mul, add);
     }
@@ -235,7 +254,10 @@ template <F S, F D> struct RunTinted32
 
 template <F S, F D> struct Run565
 {
-    PAVO_AVX2 static int Run(uint16_t* dst, const uint32_t* src, int n) { return Blend565<S, D>(dst, src, n); }
+    PAVO_AVX2 static int Run(uint16_t* dst, const uint32_t* src, int n)
+    {
+        return Blend565<S, D>(dst, src, n);
+    }
 };
 
 std::atomic<bool> gAllowAvx2{true};
@@ -300,7 +322,8 @@ PAVO_AVX2 int Avx2CombineConstant(const uint32_t* in, uint32_t* out, int n, uint
     const __m256i m = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(mul)), zero);
     const __m256i k = _mm256_set1_epi32(int(add));
     auto combine8 = [&](__m256i p) PAVO_AVX2 {
-        __m256i lo = Mul255x(_mm256_unpacklo_epi8(p, zero), m), hi = Mul255x(_mm256_unpackhi_epi8(p, zero), m);
+        __m256i lo = Mul255x(_mm256_unpacklo_epi8(p, zero), m),
+                hi = Mul255x(_mm256_unpackhi_epi8(p, zero), m);
         return _mm256_or_si256(_mm256_packus_epi16(lo, hi), k);
     };
     int i = 0;

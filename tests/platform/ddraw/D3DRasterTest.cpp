@@ -255,13 +255,15 @@ D3DTexels RunTexels(std::mt19937& rng, int w, int h)
 
 D3DRasterState RandomState(std::mt19937& rng, const D3DTexels* tex)
 {
-    const D3DBlendFactor factors[] = {D3DBlendFactor::One, D3DBlendFactor::SrcAlpha, D3DBlendFactor::InvSrcAlpha};
+    const D3DBlendFactor factors[] = {D3DBlendFactor::One, D3DBlendFactor::SrcAlpha,
+                                      D3DBlendFactor::InvSrcAlpha};
     D3DRasterState s;
     s.blend = rng() % 5 != 0;
     s.srcBlend = factors[rng() % 3];
     s.destBlend = factors[rng() % 3];
     if (rng() % 2) // the renderer's two modes most of the time
-        s.destBlend = s.srcBlend == D3DBlendFactor::SrcAlpha ? D3DBlendFactor::InvSrcAlpha : D3DBlendFactor::One;
+        s.destBlend =
+            s.srcBlend == D3DBlendFactor::SrcAlpha ? D3DBlendFactor::InvSrcAlpha : D3DBlendFactor::One;
     s.texture = rng() % 6 ? tex : nullptr;
     s.linear = rng() % 2;
     s.colorArg1 = rng() % 4 ? D3DColorSource::Texture : D3DColorSource::Diffuse;
@@ -307,31 +309,32 @@ template <typename Check> void OnEachInstructionSet(Check check)
 TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
 {
     OnEachInstructionSet([] {
-    std::mt19937 rng(20);
-    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
-    for (int round = 0; round < 600; ++round) {
-        // Now and then a row longer than the loops' chunk.
-        const int w = round % 10 == 0 ? 300 : 61, h = round % 10 == 0 ? 9 : 29;
-        auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
-        D3DTexels tex = RunTexels(rng, 1 + int(rng() % 40), 1 + int(rng() % 11));
-        D3DRasterState s = RandomState(rng, &tex);
-        D3DTarget ft = fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
-        D3DTarget rt = ft;
-        rt.bits = ref.bits.data();
-        D3DTLVertex v[3];
-        for (auto& p : v) {
-            p = V(uni(-10, float(w) + 10), uni(-10, float(h) + 10), uint32_t(rng()), uni(-0.5f, 1.5f),
-                  uni(-0.5f, 1.5f));
-            if (rng() % 3 == 0) // through pixel centres
-                p.x = float(int(p.x)), p.y = float(int(p.y));
+        std::mt19937 rng(20);
+        auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
+        for (int round = 0; round < 600; ++round) {
+            // Now and then a row longer than the loops' chunk.
+            const int w = round % 10 == 0 ? 300 : 61, h = round % 10 == 0 ? 9 : 29;
+            auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
+            D3DTexels tex = RunTexels(rng, 1 + int(rng() % 40), 1 + int(rng() % 11));
+            D3DRasterState s = RandomState(rng, &tex);
+            D3DTarget ft =
+                fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
+            D3DTarget rt = ft;
+            rt.bits = ref.bits.data();
+            D3DTLVertex v[3];
+            for (auto& p : v) {
+                p = V(uni(-10, float(w) + 10), uni(-10, float(h) + 10), uint32_t(rng()), uni(-0.5f, 1.5f),
+                      uni(-0.5f, 1.5f));
+                if (rng() % 3 == 0) // through pixel centres
+                    p.x = float(int(p.x)), p.y = float(int(p.y));
+            }
+            if (rng() % 2)
+                v[1].diffuse = v[2].diffuse = v[0].diffuse;
+            RasterizeTriangle(ft, s, &v[0], &v[1], &v[2]);
+            RasterizeTriangleReference(rt, s, &v[0], &v[1], &v[2]);
+            ExpectSame(fast, ref, round);
         }
-        if (rng() % 2)
-            v[1].diffuse = v[2].diffuse = v[0].diffuse;
-        RasterizeTriangle(ft, s, &v[0], &v[1], &v[2]);
-        RasterizeTriangleReference(rt, s, &v[0], &v[1], &v[2]);
-        ExpectSame(fast, ref, round);
-    }
     });
 }
 
@@ -341,50 +344,66 @@ TEST(D3DRaster, SpanLoopsMatchThePerPixelReferenceBitForBit)
 TEST(D3DRaster, QuadsMatchTheirPerPixelReferenceBitForBit)
 {
     OnEachInstructionSet([] {
-    std::mt19937 rng(21);
-    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
-    for (int round = 0; round < 800; ++round) {
-        const int w = round % 10 == 0 ? 300 : 70, h = 33;
-        auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
-        D3DTexels tex = RunTexels(rng, 1 + int(rng() % (w - 10)), 1 + int(rng() % 20));
-        D3DRasterState s = RandomState(rng, &tex);
-        D3DTarget ft = fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
-        D3DTarget rt = ft;
-        rt.bits = ref.bits.data();
-        float x = float(int(rng() % (w + 10)) - 8), y = float(int(rng() % 40) - 8);
-        float qw = float(tex.width), qh = float(tex.height), off = -0.5f, turn = 0;
-        switch (rng() % 5) {
-        case 0: break;                                                         // 1:1
-        case 1: x += uni(0, 1), y += uni(0, 1); break;                         // between pixels
-        case 2: qw = float(1 + rng() % 50), qh = float(1 + rng() % 30); break; // scaled
-        case 3: off = 0; break;                                                // edges through centres
-        case 4: turn = uni(-3.2f, 3.2f); break;                                // turned
+        std::mt19937 rng(21);
+        auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        const PixelFormat formats[] = {FormatX8888(), FormatA8888(), Format565(), Format555()};
+        for (int round = 0; round < 800; ++round) {
+            const int w = round % 10 == 0 ? 300 : 70, h = 33;
+            auto [fast, ref] = Twins(rng, w, h, formats[round % 4]);
+            D3DTexels tex = RunTexels(rng, 1 + int(rng() % (w - 10)), 1 + int(rng() % 20));
+            D3DRasterState s = RandomState(rng, &tex);
+            D3DTarget ft =
+                fast.Target(int(rng() % 5), int(rng() % 5), w - int(rng() % 5), h - int(rng() % 5));
+            D3DTarget rt = ft;
+            rt.bits = ref.bits.data();
+            float x = float(int(rng() % (w + 10)) - 8), y = float(int(rng() % 40) - 8);
+            float qw = float(tex.width), qh = float(tex.height), off = -0.5f, turn = 0;
+            switch (rng() % 5) {
+            case 0:
+                break; // 1:1
+            case 1:
+                x += uni(0, 1), y += uni(0, 1);
+                break; // between pixels
+            case 2:
+                qw = float(1 + rng() % 50), qh = float(1 + rng() % 30);
+                break; // scaled
+            case 3:
+                off = 0;
+                break; // edges through centres
+            case 4:
+                turn = uni(-3.2f, 3.2f);
+                break; // turned
+            }
+            float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+            if (rng() % 3 == 0) // a part of the texture
+                u0 = float(rng() % 4) / float(tex.width),
+                v1 = float(1 + rng() % tex.height) / float(tex.height);
+            uint32_t diffuse = rng() % 2 ? 0xFFFFFFFF : uint32_t(rng());
+            // Corners turned about the quad's centre, as a transformed draw computes them.
+            const float c = std::cos(turn), sn = std::sin(turn), cx = x + off + qw / 2, cy = y + off + qh / 2;
+            auto corner = [&](float px, float py, float u, float v) {
+                float dx = px - qw / 2, dy = py - qh / 2;
+                return V(cx + c * dx - sn * dy, cy + sn * dx + c * dy, diffuse, u, v);
+            };
+            D3DTLVertex tl = corner(0, 0, u0, v0), bl = corner(0, qh, u0, v1), tr = corner(qw, 0, u1, v0),
+                        br = corner(qw, qh, u1, v1);
+            switch (rng() % 6) {
+            case 0:
+                tr.diffuse = br.diffuse = uint32_t(rng());
+                break; // a gradient along one side
+            case 1:
+                br.diffuse = uint32_t(rng());
+                break; // one corner off the others' plane
+            default:
+                break;
+            }
+            const D3DTLVertex* strip[2][3] = {{&tl, &bl, &tr}, {&bl, &tr, &br}};
+            const D3DTLVertex* fan[2][3] = {{&tl, &tr, &br}, {&tl, &br, &bl}};
+            auto& tris = rng() % 2 ? strip : fan;
+            RasterizeTrianglePair(ft, s, tris[0], tris[1]);
+            RasterizeTrianglePairReference(rt, s, tris[0], tris[1]);
+            ExpectSame(fast, ref, round);
         }
-        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        if (rng() % 3 == 0) // a part of the texture
-            u0 = float(rng() % 4) / float(tex.width), v1 = float(1 + rng() % tex.height) / float(tex.height);
-        uint32_t diffuse = rng() % 2 ? 0xFFFFFFFF : uint32_t(rng());
-        // Corners turned about the quad's centre, as a transformed draw computes them.
-        const float c = std::cos(turn), sn = std::sin(turn), cx = x + off + qw / 2, cy = y + off + qh / 2;
-        auto corner = [&](float px, float py, float u, float v) {
-            float dx = px - qw / 2, dy = py - qh / 2;
-            return V(cx + c * dx - sn * dy, cy + sn * dx + c * dy, diffuse, u, v);
-        };
-        D3DTLVertex tl = corner(0, 0, u0, v0), bl = corner(0, qh, u0, v1), tr = corner(qw, 0, u1, v0),
-                    br = corner(qw, qh, u1, v1);
-        switch (rng() % 6) {
-        case 0: tr.diffuse = br.diffuse = uint32_t(rng()); break; // a gradient along one side
-        case 1: br.diffuse = uint32_t(rng()); break;              // one corner off the others' plane
-        default: break;
-        }
-        const D3DTLVertex* strip[2][3] = {{&tl, &bl, &tr}, {&bl, &tr, &br}};
-        const D3DTLVertex* fan[2][3] = {{&tl, &tr, &br}, {&tl, &br, &bl}};
-        auto& tris = rng() % 2 ? strip : fan;
-        RasterizeTrianglePair(ft, s, tris[0], tris[1]);
-        RasterizeTrianglePairReference(rt, s, tris[0], tris[1]);
-        ExpectSame(fast, ref, round);
-    }
     });
 }
 
