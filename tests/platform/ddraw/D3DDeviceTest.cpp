@@ -1,8 +1,9 @@
 // The 3-D device stand-in through its interfaces: creation and its absence, caps and texture
-// formats, scenes, viewport and clears, textured primitives from each texture format, and
-// injected failures.
+// formats, scenes, viewport and clears, textured primitives from each texture format, long
+// strips, fans and lists, and injected failures.
 #include "DDrawTestUtil.h"
 #include "platform/ddraw/D3D.h"
+#include "platform/ddraw/D3DRaster.h"
 
 using namespace ddtest;
 
@@ -235,4 +236,72 @@ TEST_F(D3DFixture, FansListsAndLineStrips)
     EXPECT_EQ(p.at(0, 8), 0x07E0u);
     EXPECT_EQ(p.at(4, 6), 0x07E0u);
     EXPECT_EQ(p.at(4, 5), 0u); // the strip's last vertex is not drawn
+}
+
+// Long strips, fans and lists reach the rasterizer two triangles at a time: every triangle, an odd
+// last one included, draws exactly once, as each drawn on its own by the per-pixel reference.
+TEST_F(D3DFixture, LongStripsFansAndListsDrawEveryTriangleOnce)
+{
+    const uint32_t grey = 0xFF808080; // added twice it would read 0xFFFFFF
+    auto at = [&](float x, float y) { return Vertex{x, y, 0, 1, grey, 0, 0, 0}; };
+    struct Case
+    {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        std::vector<Vertex> vertices;
+    };
+    const Case cases[] = {
+        {"fan", D3DPT_TRIANGLEFAN,
+         {at(20, 20), at(2, 2), at(20, 1), at(38.5f, 2.25f), at(38, 20), at(37.75f, 38), at(20, 38.5f), at(1.5f, 37)}},
+        {"strip", D3DPT_TRIANGLESTRIP,
+         {at(1, 1), at(3, 30), at(10.5f, 2), at(14, 33.5f), at(22, 1), at(26.25f, 36), at(38, 3)}},
+        {"list", D3DPT_TRIANGLELIST,
+         {at(1, 1), at(15, 2), at(3, 17), at(20, 20), at(39, 21), at(30, 39), at(2, 25), at(12, 38), at(1, 39)}},
+    };
+    for (const Case& k : cases) {
+        Ref<IDirectDrawSurface7> target(
+            MakeSurface(dd_.get(), 40, 40, FormatX8888(), DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE));
+        Ref<IDirect3DDevice7> device(Device(target.get()));
+        ASSERT_TRUE(device);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 0, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        std::vector<Vertex> v = k.vertices;
+        ASSERT_EQ(device->DrawPrimitive(k.type, D3DFVF_TLVERTEX, v.data(), DWORD(v.size()), 0), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+
+        std::vector<uint32_t> want(40 * 40, 0);
+        Pavo::DDraw::D3DTarget t;
+        t.bits = reinterpret_cast<uint8_t*>(want.data());
+        t.pitch = 40 * 4;
+        t.width = t.height = t.clipRight = t.clipBottom = 40;
+        t.format = Pavo::DDraw::FormatX8888();
+        Pavo::DDraw::D3DRasterState s;
+        s.blend = true;
+        s.colorArg1 = Pavo::DDraw::D3DColorSource::Diffuse;
+        s.colorModulate = false;
+        const auto* p = reinterpret_cast<const Pavo::DDraw::D3DTLVertex*>(k.vertices.data());
+        const size_t n = k.vertices.size();
+        const size_t triangles = k.type == D3DPT_TRIANGLELIST ? n / 3 : n - 2;
+        for (size_t i = 0; i < triangles; ++i) {
+            if (k.type == D3DPT_TRIANGLELIST)
+                Pavo::DDraw::RasterizeTriangleReference(t, s, &p[3 * i], &p[3 * i + 1], &p[3 * i + 2]);
+            else if (k.type == D3DPT_TRIANGLESTRIP)
+                Pavo::DDraw::RasterizeTriangleReference(t, s, &p[i], &p[i + 1], &p[i + 2]);
+            else
+                Pavo::DDraw::RasterizeTriangleReference(t, s, &p[0], &p[i + 1], &p[i + 2]);
+        }
+        Pixels got = Read(target.get());
+        int covered = 0;
+        for (int i = 0; i < 40 * 40; ++i) {
+            ASSERT_EQ(got.values[size_t(i)] & 0xFFFFFF, want[size_t(i)] & 0xFFFFFF)
+                << k.name << " at " << i % 40 << "," << i / 40;
+            covered += want[size_t(i)] != 0;
+        }
+        EXPECT_GT(covered, 300) << k.name;
+    }
 }
