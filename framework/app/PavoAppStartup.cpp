@@ -261,8 +261,7 @@ void PavoAppBase::Shutdown()
 
 void PavoAppBase::AskAboutHardwareAcceleration()
 {
-    // A screen saver ends on the user's first move: no question then.
-    if (!mDDInterface || mScreenSaverMode)
+    if (!mDDInterface)
         return;
     bool asked = false;
     std::wstring caption = AnsiToWideText(mTitlePrefix) + L" " +
@@ -286,6 +285,7 @@ void PavoAppBase::AskAboutHardwareAcceleration()
                 RegistryWriteBool("Is3D", true);
         }
     }
+    // A screen saver ends on the user's first move: no question about a lost target then.
     if (!asked && D3DState().mTargetLost && !mScreenSaverMode) {
         int answer = MessageBoxW(
             nullptr,

@@ -165,7 +165,7 @@ bool D3DInterface::PrepareFrame()
         return false;
     }
     s.mTargetLost = false;
-    CheckD3DResult("BeginScene", mD3DDevice->BeginScene());
+    mD3DDevice->BeginScene();
     IDirect3DDevice7* d = mD3DDevice;
     d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -309,7 +309,9 @@ void D3DInterface::DrawTexturedTriangles(const TexturedVertex* vertices, int32_t
                     flush();
                 continue;
             }
-            // Cut to the clip rectangle, as software drawing is.
+            // Cut to the clip rectangle, as software drawing is; the waiting triangles go first so
+            // overlapping ones keep their order.
+            flush();
             D3DVertexList poly;
             poly.Append(a);
             poly.Append(b);
@@ -439,9 +441,10 @@ bool D3DInterface::GetImageTextureSet(Image* image)
 
 void D3DInterface::ReleaseImageTextures(MemoryImage* image)
 {
+    // Under the display lock: the loading thread releases while Cleanup may free the same set.
+    ScopedLock lock(mDDInterface->mCritSect);
     delete image->mTextureSet;
     image->mTextureSet = nullptr;
-    ScopedLock lock(mDDInterface->mCritSect);
     mImageSet.erase(image);
 }
 

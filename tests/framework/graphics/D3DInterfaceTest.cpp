@@ -224,6 +224,19 @@ TEST(D3DRenderer, TrianglesOnASinglePieceGoInBatchesOfAHundred)
     EXPECT_NE(after[502], before[502]);
     EXPECT_EQ(after[490], before[490]);
     EXPECT_EQ(after[size_t(10) * 1024 + 502], before[size_t(10) * 1024 + 502]);
+
+    // A cut triangle is drawn in its place among the others: inside, crossing, inside.
+    const Rect wide(0, 0, 300, 300);
+    const std::vector<TexturedVertex> mixed = {{0, 0, 0, 0, 0},     {10, 0, 1, 0, 0},     {0, 10, 0, 1, 0},
+                                               {290, 0, 0, 0, 0},   {320, 0, 1, 0, 0},    {290, 10, 0, 1, 0},
+                                               {20, 0, 0, 0, 0},    {30, 0, 1, 0, 0},     {20, 10, 0, 1, 0}};
+    trace.lines.clear();
+    t.R().DrawTexturedTriangles(mixed.data(), 3, Color(255, 255, 255), 0, img.get(), 0, 0, false, &wide);
+    const std::vector<std::string> draws = Only(trace.lines, "DP");
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0], "DP 4 3");
+    EXPECT_EQ(draws[1].rfind("DP 6 ", 0), 0u) << draws[1] << ": the cut triangle as a fan, second";
+    EXPECT_EQ(draws[2], "DP 4 3");
 }
 
 TEST(D3DRenderer, MultiPieceTrianglesDrawEveryPieceWithoutSeams)

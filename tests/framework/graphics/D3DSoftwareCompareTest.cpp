@@ -165,3 +165,39 @@ TEST(D3DAgainstSoftware, EveryStateCombinationDrawsAlike)
         }
     }
 }
+
+// Solid colour exists only in 3-D: the image's shape, by its alpha times the colour's, painted in
+// the call colour (not the colour squared, as the device's default modulation would give); on a
+// surface in software the same call draws nothing.
+TEST(D3DAgainstSoftware, SolidColourPaintsTheShapeIn3DOnly)
+{
+    const Color colour(200, 120, 40, 220);
+    const uint32_t background = 0x1E3C5A;
+    for (bool is3D : {true, false}) {
+        SCOPED_TRACE(is3D);
+        Display3D t(32, is3D);
+        ASSERT_EQ(t.result, DDInterface::RESULT_OK) << t.dd->mErrorString;
+        DDImage& s = *t.dd->mScreenImage;
+        s.FillRectangle(Rect(0, 0, 90, 70), Color(0x1E, 0x3C, 0x5A), 0);
+        const std::vector<uint32_t> before = t.Pixels();
+        auto img = MakePicture(90, 70, 1);
+        s.BlitImage(img.get(), 0, 0, Rect(0, 0, 90, 70), colour, 2);
+        const std::vector<uint32_t> px = t.Pixels();
+        int wrong = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 90; ++x) {
+                const uint32_t got = px[size_t(y) * 1024 + x];
+                if (!is3D) {
+                    wrong += got != before[size_t(y) * 1024 + x];
+                    continue;
+                }
+                const double a = (Picture(x, y, 1) >> 24) / 255.0 * colour.mAlpha / 255.0;
+                auto mix = [&](int c, int shift) {
+                    return uint32_t(std::lround(((background >> shift) & 0xFF) * (1 - a) + c * a));
+                };
+                const uint32_t want = mix(colour.mRed, 16) << 16 | mix(colour.mGreen, 8) << 8 | mix(colour.mBlue, 0);
+                wrong += ChannelDistance(got, want) > 3;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
