@@ -52,6 +52,8 @@ void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
 {
     size_t i = 0;
     for (; i + 128 <= bytes; i += 128) {
+        // Asked for a kilobyte ahead: whole-screen copies keep the memory busy this way.
+        _mm_prefetch(reinterpret_cast<const char*>(src + i) + 1024, _MM_HINT_T0);
         __m128i v[8];
         for (int k = 0; k < 8; ++k)
             v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16 * k));
