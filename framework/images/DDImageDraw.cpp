@@ -28,6 +28,20 @@ Rect Bounds(const Image& image)
     return Rect(0, 0, image.mWidth, image.mHeight);
 }
 
+// The filtered stretch composes onto the blank temporary as onto any destination, leaving colour
+// multiplied by alpha; the temporary is then blended with its alpha once more. Dividing the alpha
+// back out keeps a translucent pixel's weight at its own alpha instead of its square.
+void UndoAlphaWeighting(uint32_t* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i], a = p >> 24;
+        if (a == 0 || a == 255)
+            continue;
+        auto channel = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFF) * 256 + a / 2) / a) << shift; };
+        pixels[i] = (a << 24) | channel(16) | channel(8) | channel(0);
+    }
+}
+
 bool IsWhite(const Color& c)
 {
     return Blit::Rgba::From(c).IsWhite();
@@ -563,6 +577,7 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
     const Blit::Source whole = Blit::ReadSource(*source, Bounds(*source), Scratch());
     Blit::StretchFiltered(Blit::Target{temp.GetPixels(), d.mWidth, d.mWidth, d.mHeight}, Rect(0, 0, d.mWidth, d.mHeight),
                           whole, source->mWidth, source->mHeight, s);
+    UndoAlphaWeighting(temp.GetPixels(), size_t(d.mWidth) * size_t(d.mHeight));
     temp.MarkPixelsChanged();
     BlitImage(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
 }

@@ -30,16 +30,16 @@ struct Drawn
     int primitives = 0;           // what the renderer drew for the text
 };
 
-// The text drawn into the screen of a display in 3-D over opaque black, with a font loaded while
-// that display lives (its pages are that display's images).
-Drawn DrawIn3D(const DrawText& draw, const Color& ink)
+// The text drawn into the screen of a display in 3-D (or 2-D) over opaque black, with a font
+// loaded while that display lives (its pages are that display's images).
+Drawn DrawOnScreen(const DrawText& draw, const Color& ink, bool is3D = true)
 {
     Drawn out;
-    Display3D t(32, true);
+    Display3D t(32, is3D);
     EXPECT_EQ(t.result, DDInterface::RESULT_OK) << t.dd->mErrorString;
     if (t.result != DDInterface::RESULT_OK)
         return out;
-    EXPECT_TRUE(t.dd->mScreenImage->DrawsIn3D());
+    EXPECT_EQ(t.dd->mScreenImage->DrawsIn3D(), is3D);
     {
         BMFont font(kFont);
         EXPECT_TRUE(font.IsLoaded());
@@ -234,7 +234,7 @@ TEST(BMFont3D, ScaledGlyphsGoThroughTheRendererAtTheTranslatedPlace)
         };
         const DrawText draw = drawClipped(c.clip);
         const Color ink(240, 200, 60);
-        const Drawn white = DrawIn3D(draw, Color::White), tinted = DrawIn3D(draw, ink);
+        const Drawn white = DrawOnScreen(draw, Color::White), tinted = DrawOnScreen(draw, ink);
         const std::vector<uint32_t> soft = DrawInSoftware(draw);
         ASSERT_EQ(white.pixels.size(), soft.size());
         ASSERT_EQ(tinted.pixels.size(), soft.size());
@@ -244,7 +244,7 @@ TEST(BMFont3D, ScaledGlyphsGoThroughTheRendererAtTheTranslatedPlace)
         EXPECT_GE(white.primitives, int(glyphs.size()));
         // Clipped in 3-D: the unclipped text cut to the clip, and nothing outside it.
         if (c.clip.mWidth != kScreen.mWidth) {
-            const Drawn whole = DrawIn3D(drawClipped(kScreen), Color::White);
+            const Drawn whole = DrawOnScreen(drawClipped(kScreen), Color::White);
             int differ = 0, outside = 0;
             for (int py = 0; py < kScreen.mHeight; ++py)
                 for (int px = 0; px < kScreen.mWidth; ++px) {
@@ -290,9 +290,18 @@ TEST(BMFont3D, ScaledGlyphsGoThroughTheRendererAtTheTranslatedPlace)
         EXPECT_LE(WorstBlockDifference(white.pixels, soft, 8), 40);
 
         // The text colour modulates the glyphs: on black, the tinted text is the white one scaled.
-        int offColour = 0;
-        for (size_t i = 0; i < soft.size(); ++i)
+        // On the screen of a display in 2-D the software path stretches the glyphs through a
+        // temporary image, then tints them: the memory image's pixels, tinted.
+        const Drawn screenWhite = DrawOnScreen(draw, Color::White, false), screenTinted = DrawOnScreen(draw, ink, false);
+        EXPECT_EQ(screenWhite.primitives, 0);
+        int offColour = 0, offScreen = 0, offScreenColour = 0;
+        for (size_t i = 0; i < soft.size(); ++i) {
             offColour += ChannelDistance(tinted.pixels[i], Tinted(white.pixels[i], ink)) > 2;
+            offScreen += ChannelDistance(screenWhite.pixels[i], soft[i]) > 2;
+            offScreenColour += ChannelDistance(screenTinted.pixels[i], Tinted(soft[i], ink)) > 3;
+        }
         EXPECT_EQ(offColour, 0);
+        EXPECT_EQ(offScreen, 0);
+        EXPECT_EQ(offScreenColour, 0);
     }
 }

@@ -23,16 +23,18 @@ uint32_t Noise(int x, int y, uint32_t seed)
 
 // Smooth colours with hard edges in blue (alpha modes 0 to 2), or smooth throughout (mode 3, for
 // the filtered draws: the two filters place their samples a fraction of a texel apart, which only
-// hard edges make visible).
+// hard edges make visible; mode 4 is mode 3 under a smoothly varying alpha).
 uint32_t Picture(int x, int y, uint32_t alphaMode)
 {
     const uint32_t r = uint32_t(128 + 100 * std::sin(x * 0.11)), g = uint32_t(128 + 100 * std::cos(y * 0.07)),
-                   b = alphaMode == 3 ? uint32_t(128 + 90 * std::sin((x + y) * 0.05)) : ((x / 9 + y / 7) & 1) ? 220 : 40;
+                   b = alphaMode >= 3 ? uint32_t(128 + 90 * std::sin((x + y) * 0.05)) : ((x / 9 + y / 7) & 1) ? 220 : 40;
     uint32_t a = 255;
     if (alphaMode == 1)
         a = 40 + (Noise(x / 4, y / 4, 3) % 216);
     else if (alphaMode == 2)
         a = ((x / 5 + y / 5) % 3 == 0) ? 0 : 255;
+    else if (alphaMode == 4)
+        a = uint32_t(135 + 100 * std::sin(x * 0.09 + y * 0.05));
     return a << 24 | r << 16 | g << 8 | b;
 }
 
@@ -119,6 +121,14 @@ std::vector<Case> Cases()
                      s.FillRectangle(Rect(200, 100, 120, 100), Color(30, 60, 90), 0);
                      auto img = MakePicture(60, 50, 3);
                      s.BlitImageStretched(img.get(), Rect(200, 100, 120, 100), Rect(0, 0, 60, 50), kAll,
+                                          Color::White, 0, false);
+                 }});
+    // Onto the screen surface the software path stretches into a temporary image first; its pixels
+    // keep their own alpha through that.
+    c.push_back({"translucent linear stretch x2", Rect(400, 100, 120, 100), 12, 0.03, [](DDImage& s) {
+                     s.FillRectangle(Rect(400, 100, 120, 100), Color(30, 60, 90), 0);
+                     auto img = MakePicture(60, 50, 4);
+                     s.BlitImageStretched(img.get(), Rect(400, 100, 120, 100), Rect(0, 0, 60, 50), kAll,
                                           Color::White, 0, false);
                  }});
     c.push_back({"multi-piece image at half size", Rect(0, 300, 750, 150), 12, 0.03, [](DDImage& s) {
