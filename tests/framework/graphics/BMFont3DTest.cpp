@@ -1,11 +1,12 @@
 // Scaled bitmap-font glyphs on a display that draws in 3-D: each glyph goes through the renderer
 // with its matrix, keeps the Graphics translation (and scale), lands where the descriptor puts
-// it, and matches the same text drawn by the software path into a memory image.
+// it, and matches the same text drawn by the software path into a memory image and onto the
+// screen of a display in 2-D.
 #include "tests/framework/graphics/D3DTestSupport.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
