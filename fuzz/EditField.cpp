@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/app/StrUtil.h"
+#include "framework/app/AnsiText.h"
 #include "framework/graphics/Font.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetHost.h"
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 'k': edit.mCharLimit = next() - 2; break;
         case 'w': edit.mWidthLimit = next() - 2; break;
         case 'n': edit.SetBounds(0, 0, next(), 24); break;
-        case '#': edit.ReplaceText(AnsiToWStringWhole(field.host.GetClipboardText()), false); break;
+        case '#': edit.ReplaceText(AnsiToWideText(field.host.GetClipboardText()), false); break;
         default: {
-            const std::wstring typed = AnsiToWStringWhole(std::string(1, op));
+            const std::wstring typed = AnsiToWideText(std::string(1, op));
             field.Character(typed.empty() ? 0 : static_cast<char16_t>(typed[0]));
             break;
         }

@@ -1,6 +1,6 @@
 #include "framework/app/ClipboardText.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/app/AnsiText.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>
@@ -34,7 +34,7 @@ void WriteClipboardText(HWND owner, const std::string& text)
         return;
     EmptyClipboard();
     PlaceOnClipboard(CF_TEXT, text.c_str(), text.size() + 1);
-    const std::wstring wide = AnsiToWStringWhole(text);
+    const std::wstring wide = AnsiToWideText(text);
     PlaceOnClipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
     CloseClipboard();
 }

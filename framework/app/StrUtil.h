@@ -31,10 +31,6 @@ std::wstring FormatWithSeparators(int32_t value);
 std::wstring StringToWString(const std::string& text);
 // Through the ANSI code page; empty when the result would exceed 1024 code units.
 std::wstring AnsiToWString(const std::string& text);
-// Through the ANSI code page, whatever the length.
-std::wstring AnsiToWStringWhole(const std::string& text);
-// To the ANSI code page; characters it lacks become '?'.
-std::string WStringToAnsi(const std::wstring& text);
 // Only code units below 256 convert; empty when any other is present.
 std::string WStringToString(const std::wstring& text);
 // UTF-8 to the ANSI code page (at most 259 bytes); false when the conversion fails.

@@ -4,7 +4,6 @@
 
 #include "platform/win32/Win32.h"
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -41,34 +40,6 @@ std::wstring AnsiToWString(const std::string& text)
     if (units <= 0)
         return std::wstring();
     return std::wstring(buffer, static_cast<size_t>(units));
-}
-
-std::wstring AnsiToWStringWhole(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), size, nullptr, 0);
-    if (units <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    const int written = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, text.data(), size, wide.data(), units);
-    wide.resize(static_cast<size_t>(std::max(written, 0)));
-    return wide;
-}
-
-std::string WStringToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int size = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, "?", nullptr);
-    if (bytes <= 0)
-        return std::string();
-    std::string ansi(static_cast<size_t>(bytes), '\0');
-    const int written = WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), bytes, "?", nullptr);
-    ansi.resize(static_cast<size_t>(std::max(written, 0)));
-    return ansi;
 }
 
 bool Utf8ToAnsi(const std::string& utf8, std::string& ansi)

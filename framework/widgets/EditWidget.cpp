@@ -1,6 +1,6 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/app/AnsiText.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
@@ -234,7 +234,7 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
             const int32_t start = std::min(mCursor, mAnchor);
             const std::wstring part =
                 MaskedText().substr(static_cast<size_t>(start), static_cast<size_t>(std::abs(mCursor - mAnchor)));
-            host->PutClipboardText(WStringToAnsi(part));
+            host->PutClipboardText(WideToAnsiText(part));
             if (character == CHAR_CUT) {
                 DeleteSelection();
                 change = true;
@@ -244,7 +244,7 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
         }
     } else if (character == CHAR_PASTE) {
         const std::string clip = host->GetClipboardText();
-        std::wstring pasted = AnsiToWStringWhole(clip);
+        std::wstring pasted = AnsiToWideText(clip);
         pasted = pasted.substr(0, pasted.find_first_of(L"\r\n"));
         bool first = true;
         for (wchar_t c : pasted) {

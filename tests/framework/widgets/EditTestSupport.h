@@ -11,7 +11,7 @@
 
 #include "ButtonTestSupport.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/app/AnsiText.h"
 #include "framework/graphics/BMFont.h"
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/EditWidget.h"
@@ -184,7 +184,7 @@ protected:
         EXPECT_LE(mEdit->mUndoAnchor, static_cast<int32_t>(mEdit->mUndoText.size()));
     }
     // The clipboard's text, as the program reads it back (ANSI code page).
-    std::wstring Clipboard() { return Pavo::AnsiToWStringWhole(mHost.GetClipboardText()); }
+    std::wstring Clipboard() { return Pavo::AnsiToWideText(mHost.GetClipboardText()); }
 
     EditLog mEditLog;
     std::unique_ptr<Pavo::BMFont> mFont;
