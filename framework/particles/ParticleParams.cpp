@@ -34,8 +34,8 @@ public:
     }
     template <class T, size_t N> void Next(T (&fields)[N])
     {
-        for (T& f : fields)
-            Next(f);
+        for (size_t i = 0; i < N; ++i)
+            Next(fields[i]);
     }
 
 private:
