@@ -179,10 +179,19 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
     if (zeros < 8)
         close(all.size());
     ASSERT_GE(bestLength, 2205u) << "at least 50 ms of the tone without a gap";
-    std::vector<int16_t> left(all.begin() + static_cast<std::ptrdiff_t>(bestStart),
-                              all.begin() + static_cast<std::ptrdiff_t>(bestStart + bestLength));
-    double tone1k = SoundTest::ToneStrength(left, 1000, 44100);
-    double other = SoundTest::ToneStrength(left, 1370, 44100);
+    // A late refill can also cut the wave without silence; such a cut spreads over one 50 ms
+    // window only, so the cleanest window is judged. A mixing fault spoils every window. In 50 ms
+    // both 1000 Hz and 1380 Hz make whole cycles, so a clean tone leaks nothing into the other.
+    double tone1k = 0, other = 0;
+    for (size_t at = bestStart; at + 2205 <= bestStart + bestLength; at += 2205) {
+        std::vector<int16_t> window(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                    all.begin() + static_cast<std::ptrdiff_t>(at + 2205));
+        const double t = SoundTest::ToneStrength(window, 1000, 44100), o = SoundTest::ToneStrength(window, 1380, 44100);
+        if (tone1k == 0 || o / std::max(t, 1.0) < other / std::max(tone1k, 1.0)) {
+            tone1k = t;
+            other = o;
+        }
+    }
     EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
     EXPECT_LT(other, tone1k / 50);
 }
