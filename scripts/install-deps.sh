@@ -9,7 +9,7 @@ libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libtinyxml-dev
 libvorbisidec-dev libogg-dev libopenjp2-7-dev
 libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
 libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libcairo2-dev
-xvfb xauth xdotool xclip x11-utils openbox imagemagick sox libopenjp2-tools vorbis-tools file"
+xvfb xauth xdotool xclip x11-utils openbox imagemagick sox libopenjp2-tools vorbis-tools file ccache"
 
 if [ "${1:-}" = "fuzz" ]; then
     PACKAGES="$PACKAGES clang libclang-rt-14-dev"
