@@ -80,6 +80,8 @@ public:
 
     // Whether an output device is open.
     bool HasDevice();
+    // Frames the clock has rendered that the device had not taken when it last asked for more.
+    uint32_t DeviceBacklogFrames();
 
 private:
     struct Device;
@@ -108,6 +110,8 @@ private:
 
 // The largest block rendered in one step, in frames.
 constexpr uint32_t kMixBlockFrames = 1024;
+// The frames the output device asks for at a time.
+constexpr uint32_t kDeviceBufferFrames = 1024;
 
 // Saturating conversion of a mixed sum (after the output gain) to a 16-bit sample.
 inline int16_t SaturateSample(int64_t v)

@@ -3,8 +3,10 @@
 // of this test program, so their clock and settings stay their own.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,11 +17,12 @@
 
 namespace {
 
-// Runs one disabled test of this program in a child with extra environment; its exit status.
-int RunChild(const std::string& test, const std::string& environment)
+// Runs one disabled test of this program in a child with extra environment; its exit status.  Its
+// output goes to `log`, or nowhere.
+int RunChild(const std::string& test, const std::string& environment, const std::string& log = "/dev/null")
 {
     std::string command = environment + " /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " > /dev/null 2>&1";
+                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " > '" + log + "' 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -84,6 +87,34 @@ TEST(AudioOutputChild, DISABLED_DiskDevice)
     }
     Sleep(700);
     mixer.Shutdown();
+}
+
+TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
+{
+    // A looping sound for 21 s of the real clock into a device that keeps its own pace.  How far
+    // the device lags behind the clock is sampled along the way, after the first 5 s.
+    Pavo::Audio::Mixer::Options options;
+    options.device = true;
+    Pavo::Audio::Mixer mixer(options);
+    ASSERT_TRUE(mixer.HasDevice());
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
+    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
+    {
+        auto lock = mixer.Change();
+        mixer.Attach(voice);
+        voice->Play(true);
+    }
+    std::vector<uint32_t> backlog;
+    for (int step = 0; step < 210; ++step) {
+        Sleep(100);
+        if (step >= 50)
+            backlog.push_back(mixer.DeviceBacklogFrames());
+    }
+    mixer.Shutdown();
+    std::nth_element(backlog.begin(), backlog.begin() + backlog.size() / 2, backlog.end());
+    const uint32_t median = backlog[backlog.size() / 2];
+    std::printf("median backlog %u frames\n", median);
+    EXPECT_LE(median, Pavo::Audio::kDeviceBufferFrames) << "the device keeps within one buffer of the clock";
 }
 
 TEST(AudioOutputChild, DISABLED_NoDevice)
@@ -194,6 +225,83 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
     }
     EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
     EXPECT_LT(other, tone1k / 50);
+}
+
+// A device slower and one faster than the clock (the disk driver waits that many milliseconds after
+// each 1024-frame buffer; 23 would be its own pace): a seamless 1 s loop, 100 Hz on the left and
+// 149 Hz on the right, must come out of the device without a seam for all of its 21 s.  The
+// device file is judged whole: any splice, skipped or repeated stretch or run of silence in the
+// middle of the two sines moves a sample far from the smooth curve they make, which the second
+// difference shows (a clean sine's stays below 100 however much the device's pace stretches it).
+TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
+{
+    SoundTest::ScratchDir dir;
+    std::string tone = dir.File("loop.wav");
+    ASSERT_TRUE(SoundTest::MakeWav(tone, 44100, 2, 16, 1.0, "sine 100 sine 149", "vol 0.25"));
+    struct Device
+    {
+        const char* name;
+        int delayMs;
+        bool slower;
+        std::string file, log;
+        std::future<int> run;
+    };
+    Device devices[] = {{"slower", 40, true, "", "", {}}, {"faster", 12, false, "", "", {}}};
+    for (Device& d : devices) {
+        d.file = dir.File(std::string(d.name) + ".raw");
+        d.log = dir.File(std::string(d.name) + ".log");
+        const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + d.file + "' SDL_DISKAUDIODELAY=" +
+                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'";
+        d.run = std::async(std::launch::async, [environment, log = d.log] {
+            return RunChild("AudioOutputChild.DISABLED_DiskDeviceLoop", environment, log);
+        });
+    }
+    for (Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(d.run.get(), 0) << SoundTest::Output("cat '" + d.log + "'");
+        std::printf("%s device: %s", d.name, SoundTest::Output("grep 'median backlog' '" + d.log + "'").c_str());
+        std::vector<uint8_t> raw = SoundTest::ReadFile(d.file);
+        std::vector<int16_t> channel[2];
+        for (size_t i = 0; i + 3 < raw.size(); i += 4)
+            for (int c = 0; c < 2; ++c)
+                channel[c].push_back(static_cast<int16_t>(raw[i + 2 * c] | (raw[i + 2 * c + 1] << 8)));
+        const size_t frames = channel[0].size();
+        size_t start = 0;
+        while (start < frames && channel[0][start] == 0 && channel[1][start] == 0)
+            ++start;
+        ASSERT_LT(start, frames) << "the loop reaches the device";
+        // Every frame from the sound's first to the file's last: the onset from silence is a
+        // sine starting at 0, as smooth as the rest.
+        size_t seams = 0, worstAt = 0;
+        int worst = 0;
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = std::max<size_t>(start, 2); i < frames; ++i) {
+                const int d2 = std::abs(channel[c][i] - 2 * channel[c][i - 1] + channel[c][i - 2]);
+                if (d2 > 1000)
+                    ++seams;
+                if (d2 > worst) {
+                    worst = d2;
+                    worstAt = i;
+                }
+            }
+        // The left sine's cycles count the loops the device was given, whatever its pace.
+        size_t cycles = 0;
+        for (size_t i = start + 1; i < frames; ++i)
+            cycles += channel[0][i - 1] < 0 && channel[0][i] >= 0;
+        const double loops = cycles / 100.0;
+        const double pace = SoundTest::ToneFrequency(channel[0], 44100) / 100;
+        std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams, "
+                    "largest second difference %d at frame %zu\n",
+                    d.name, frames - start, loops, pace, seams, worst, worstAt);
+        EXPECT_EQ(seams, 0u) << "largest second difference " << worst << " at frame " << worstAt;
+        EXPECT_GE(loops, 20.0);
+        // The setting made the device slower or faster than the clock: the loop is squeezed into
+        // fewer device frames, or stretched over more.
+        if (d.slower)
+            EXPECT_GT(pace, 1.0);
+        else
+            EXPECT_LT(pace, 1.0);
+    }
 }
 
 TEST(AudioOutput, WithoutADeviceTheMixRunsSilentAndSaysSo)
