@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 
 #include <SDL2/SDL.h>
 
+#include "platform/dsound/DeviceFeed.h"
 #include "platform/dsound/WavWriter.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinMessageBox.h"
@@ -35,48 +35,16 @@ void ShutdownAtExit()
 
 } // namespace
 
-// The SDL device plays at its own pace, which is never exactly the clock's: a sound card's crystal
-// drifts, and SDL's disk driver runs as fast as it is told.  The mix stays on the clock (positions,
-// end of play and the capture file follow it); what the clock has rendered waits in a FIFO, and
-// each device callback resamples from it at the ratio that keeps the FIFO near a small target.
-// The ratio follows a smoothed measure of the device's pace (clock frames per device frame) and
-// leans towards the target by an eighth of the error per callback, so the device is never left
-// without sound nor handed a splice while its pace stays within the ratio's range.  The FIFO
-// starts with one device buffer of silence.
+// The SDL device: the clock's mix waits in a feed that the device callback drains at the device's
+// own pace (DeviceFeed.h).
 struct Mixer::Device
 {
     SDL_AudioDeviceID id = 0;
     bool subsystem = false;
-    std::deque<int16_t> fifo;   // interleaved; its first frame is the one under the read position
-    double position = 0;        // the read position's fraction past that frame, 0 <= position < 1
-    double pace = 1;            // clock frames per device frame, smoothed
+    DeviceFeed feed;
     uint64_t renderedAtPull = 0; // mRendered at the last callback
-    uint32_t backlog = 0;        // frames left after the last callback
+    uint32_t backlog = 0;        // frames left waiting after the last callback
 };
-
-namespace {
-
-// What the FIFO should hold after a callback: a quarter buffer absorbs a callback that comes a
-// little early without stretching.
-constexpr double kTargetBacklog = kDeviceBufferFrames / 4.0;
-// The range of the resampling ratio.  A device outside it (or a clock that stops) runs dry now
-// and then and is given silence for the rest of the buffer.
-constexpr double kMinRatio = 0.25;
-constexpr double kMaxRatio = 4.0;
-// A device that stalled this long is not caught up on: the backlog is dropped to the target.
-constexpr size_t kMaxBacklogFrames = kMixRate / 2;
-
-size_t FifoFrames(const std::deque<int16_t>& fifo)
-{
-    return fifo.size() / kMixChannels;
-}
-
-void DropFrames(std::deque<int16_t>& fifo, size_t frames)
-{
-    fifo.erase(fifo.begin(), fifo.begin() + static_cast<std::ptrdiff_t>(frames * kMixChannels));
-}
-
-} // namespace
 
 struct Mixer::Capture
 {
@@ -143,7 +111,6 @@ Mixer::Mixer(const Options& options)
             if (device->subsystem)
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else {
-            device->fifo.assign(kDeviceBufferFrames * kMixChannels, 0);
             device->renderedAtPull = mRendered;
             mDevice = std::move(device);
             SDL_PauseAudioDevice(mDevice->id, 0);
@@ -245,15 +212,8 @@ void Mixer::RenderBlock(uint32_t frames)
         std::fprintf(stderr, "audio: the capture file could not be written further\n");
         mCapture.reset();
     }
-    if (mDevice) {
-        mDevice->fifo.insert(mDevice->fifo.end(), out, out + frames * kMixChannels);
-        // A device that stopped asking must not make the FIFO grow without end.
-        size_t have = FifoFrames(mDevice->fifo);
-        if (have > kMaxBacklogFrames) {
-            DropFrames(mDevice->fifo, have - kMaxBacklogFrames);
-            mDevice->position = 0;
-        }
-    }
+    if (mDevice)
+        mDevice->feed.Push(out, frames);
     auto sinks = mSinks;
     for (auto& sink : sinks)
         sink.second(out, frames);
@@ -264,59 +224,14 @@ void Mixer::PullForDevice(uint8_t* out, int bytes)
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     Sync();
     int16_t* samples = reinterpret_cast<int16_t*>(out);
-    const size_t wanted = static_cast<size_t>(bytes) / (sizeof(int16_t) * kMixChannels);
-    size_t produced = 0;
-    if (mDevice && wanted > 0) {
-        Device& d = *mDevice;
-        const double n = static_cast<double>(wanted);
-        // The device's pace: the clock frames that came since its last call per frame it asks
-        // for.  One late call moves the measure by a sixteenth of its clamped value.
-        const double arrived = static_cast<double>(mRendered - d.renderedAtPull);
-        d.renderedAtPull = mRendered;
-        d.pace += (std::clamp(arrived / n, kMinRatio, kMaxRatio) - d.pace) / 16;
-
-        double backlog = static_cast<double>(FifoFrames(d.fifo)) - d.position;
-        if (backlog >= static_cast<double>(kMaxBacklogFrames)) {
-            // The device was gone for a long while: start again close to the clock.
-            const size_t keep = static_cast<size_t>(n * d.pace + kTargetBacklog);
-            DropFrames(d.fifo, FifoFrames(d.fifo) - keep);
-            d.position = 0;
-            backlog = static_cast<double>(keep);
-        }
-        double ratio = std::clamp(d.pace + (backlog - n * d.pace - kTargetBacklog) / (8 * n), kMinRatio, kMaxRatio);
-        // Interpolation reads the frame after the read position, so the position may move up to
-        // the last frame.  Less than the ratio asks for is stretched over the whole buffer; less
-        // than the slowest ratio fills what it can and leaves the rest silent.
-        const double room = static_cast<double>(FifoFrames(d.fifo)) - 1 - d.position;
-        if (room >= ratio * n) {
-            produced = wanted;
-        } else if (room >= kMinRatio * n) {
-            ratio = room / n;
-            produced = wanted;
-        } else {
-            ratio = kMinRatio;
-            produced = room < 0 ? 0 : std::min(wanted, static_cast<size_t>(room / ratio) + 1);
-        }
-        for (size_t k = 0; k < produced; ++k) {
-            const double at = d.position + static_cast<double>(k) * ratio;
-            const size_t frame = static_cast<size_t>(at);
-            const double fraction = at - static_cast<double>(frame);
-            for (size_t c = 0; c < kMixChannels; ++c) {
-                const double s0 = d.fifo[frame * kMixChannels + c];
-                const double s1 = fraction > 0 ? d.fifo[(frame + 1) * kMixChannels + c] : s0;
-                samples[k * kMixChannels + c] = SaturateSample(std::lround(s0 + (s1 - s0) * fraction));
-            }
-        }
-        const double end = d.position + static_cast<double>(produced) * ratio;
-        const size_t passed = std::min(static_cast<size_t>(end), FifoFrames(d.fifo));
-        DropFrames(d.fifo, passed);
-        d.position = end - static_cast<double>(passed);
-        if (d.fifo.empty())
-            d.position = 0;
-        d.backlog = static_cast<uint32_t>(std::max(0.0, static_cast<double>(FifoFrames(d.fifo)) - d.position));
+    const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * kMixChannels);
+    if (!mDevice) {
+        std::fill(samples, samples + frames * kMixChannels, 0);
+        return;
     }
-    // The clock has not got that far yet (or the device is far faster than it).
-    std::fill(samples + produced * kMixChannels, samples + wanted * kMixChannels, 0);
+    mDevice->feed.Pull(samples, frames, mRendered - mDevice->renderedAtPull);
+    mDevice->renderedAtPull = mRendered;
+    mDevice->backlog = static_cast<uint32_t>(mDevice->feed.Backlog());
 }
 
 uint32_t Mixer::DeviceBacklogFrames()

@@ -261,39 +261,26 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         EXPECT_EQ(d.run.get(), 0) << SoundTest::Output("cat '" + d.log + "'");
         std::printf("%s device: %s", d.name, SoundTest::Output("grep 'median backlog' '" + d.log + "'").c_str());
         std::vector<uint8_t> raw = SoundTest::ReadFile(d.file);
-        std::vector<int16_t> channel[2];
-        for (size_t i = 0; i + 3 < raw.size(); i += 4)
-            for (int c = 0; c < 2; ++c)
-                channel[c].push_back(static_cast<int16_t>(raw[i + 2 * c] | (raw[i + 2 * c + 1] << 8)));
-        const size_t frames = channel[0].size();
+        std::vector<int16_t> stereo(raw.size() / 4 * 2);
+        std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
+        const size_t frames = stereo.size() / 2;
         size_t start = 0;
-        while (start < frames && channel[0][start] == 0 && channel[1][start] == 0)
+        while (start < frames && stereo[2 * start] == 0 && stereo[2 * start + 1] == 0)
             ++start;
         ASSERT_LT(start, frames) << "the loop reaches the device";
         // Every frame from the sound's first to the file's last: the onset from silence is a
         // sine starting at 0, as smooth as the rest.
-        size_t seams = 0, worstAt = 0;
-        int worst = 0;
-        for (int c = 0; c < 2; ++c)
-            for (size_t i = std::max<size_t>(start, 2); i < frames; ++i) {
-                const int d2 = std::abs(channel[c][i] - 2 * channel[c][i - 1] + channel[c][i - 2]);
-                if (d2 > 1000)
-                    ++seams;
-                if (d2 > worst) {
-                    worst = d2;
-                    worstAt = i;
-                }
-            }
+        const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start);
         // The left sine's cycles count the loops the device was given, whatever its pace.
-        size_t cycles = 0;
-        for (size_t i = start + 1; i < frames; ++i)
-            cycles += channel[0][i - 1] < 0 && channel[0][i] >= 0;
-        const double loops = cycles / 100.0;
-        const double pace = SoundTest::ToneFrequency(channel[0], 44100) / 100;
+        const double loops = SoundTest::RisingCrossings(stereo, 0, start) / 100.0;
+        std::vector<int16_t> left(frames);
+        for (size_t i = 0; i < frames; ++i)
+            left[i] = stereo[2 * i];
+        const double pace = SoundTest::ToneFrequency(left, 44100) / 100;
         std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams, "
                     "largest second difference %d at frame %zu\n",
-                    d.name, frames - start, loops, pace, seams, worst, worstAt);
-        EXPECT_EQ(seams, 0u) << "largest second difference " << worst << " at frame " << worstAt;
+                    d.name, frames - start, loops, pace, seams.seams, seams.worst, seams.worstAt);
+        EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
         EXPECT_GE(loops, 20.0);
         // The setting made the device slower or faster than the clock: the loop is squeezed into
         // fewer device frames, or stretched over more.
