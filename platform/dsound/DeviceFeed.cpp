@@ -5,7 +5,7 @@
 
 namespace Pavo::Audio {
 
-DeviceFeed::DeviceFeed(size_t silence) : mFifo(silence * kMixChannels, 0) {}
+DeviceFeed::DeviceFeed() : mFifo(static_cast<size_t>(kDeviceBufferFrames + kTargetBacklog) * kMixChannels, 0) {}
 
 void DeviceFeed::Push(const int16_t* frames, size_t count)
 {
@@ -35,7 +35,9 @@ void DeviceFeed::Pull(int16_t* out, size_t count, uint64_t arrived)
     if (count > 0) {
         const double n = static_cast<double>(count);
         // One late call moves the measure of the pace by a sixteenth of its clamped value.
-        mPace += (std::clamp(static_cast<double>(arrived) / n, kMinRatio, kMaxRatio) - mPace) / 16;
+        if (!mFirstPull)
+            mPace += (std::clamp(static_cast<double>(arrived) / n, kMinRatio, kMaxRatio) - mPace) / 16;
+        mFirstPull = false;
         if (Backlog() >= static_cast<double>(kMaxBacklogFrames)) {
             // The device was gone for a long while: start again close to the clock.
             const size_t keep = static_cast<size_t>(n * mPace + kTargetBacklog);

@@ -31,13 +31,13 @@ public:
     // A device that stalled this long is not caught up on: the backlog is dropped to the target.
     static constexpr size_t kMaxBacklogFrames = kMixRate / 2;
 
-    // Starts with `silence` frames of silence waiting (the device's first buffer).
-    explicit DeviceFeed(size_t silence = kDeviceBufferFrames);
+    // Starts with the device's first buffer and the target backlog waiting, in silence.
+    DeviceFeed();
 
     // Frames the clock has rendered (interleaved left, right).
     void Push(const int16_t* frames, size_t count);
     // Fills `count` device frames.  `arrived` is the number of clock frames rendered since the
-    // previous call, the measure of the device's pace.
+    // previous call, the measure of the device's pace (the first call has no previous one).
     void Pull(int16_t* out, size_t count, uint64_t arrived);
 
     // Frames waiting to be played (after the read position).
@@ -52,6 +52,7 @@ private:
     std::deque<int16_t> mFifo; // its first frame is the one under the read position
     double mPosition = 0;      // the read position's fraction past that frame, 0 <= mPosition < 1
     double mPace = 1;
+    bool mFirstPull = true;
 };
 
 } // namespace Pavo::Audio

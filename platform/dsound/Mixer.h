@@ -5,7 +5,9 @@
 // current frame (Change()), so each change takes effect exactly at the frame of the clock time it
 // was made.  Under the manual clock the mixed stream is therefore a pure function of the calls and
 // their clock times.  Rendered frames go to the sinks: the SDL device (a window run), the
-// PAVO_AUDIO_CAPTURE file, and test taps.  With no sink, sources are only advanced.
+// PAVO_AUDIO_CAPTURE file, and test taps.  With no sink, sources are only advanced.  The device
+// plays at its own pace, so it is fed through a DeviceFeed (DeviceFeed.h) that resamples the
+// clock's frames to it.
 //
 // Sources: DirectSound buffers and PlaySoundA are PcmVoice sources (PcmVoice.h); the music
 // stand-ins add their own (a PcmVoice over decoded data, or any MixerSource that renders as it

@@ -185,46 +185,32 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
               0);
     std::vector<uint8_t> raw = SoundTest::ReadFile(out);
     ASSERT_GT(raw.size(), 44100u); // well over a tenth of a second of 16-bit stereo
-    std::vector<int16_t> all;
-    for (size_t i = 0; i + 3 < raw.size(); i += 4)
-        all.push_back(static_cast<int16_t>(raw[i] | (raw[i + 1] << 8)));
-    // On a busy machine the device can run dry for a moment and fill the gap with silence, which
-    // would dilute the tone: judge the longest stretch with no run of silence in it.
-    size_t bestStart = 0, bestLength = 0, start = 0, zeros = 0;
-    auto close = [&](size_t end) {
-        if (end > start && end - start > bestLength) {
-            bestStart = start;
-            bestLength = end - start;
-        }
-    };
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == 0) {
-            if (++zeros == 8)
-                close(i - 7);
-        } else {
-            if (zeros >= 8)
-                start = i;
-            zeros = 0;
-        }
+    std::vector<int16_t> stereo(raw.size() / 4 * 2);
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
+    size_t start = 0;
+    while (2 * start < stereo.size() && stereo[2 * start] == 0)
+        ++start;
+    std::vector<int16_t> left, right;
+    for (size_t i = start; i < stereo.size() / 2; ++i) {
+        left.push_back(stereo[2 * i]);
+        right.push_back(stereo[2 * i + 1]);
     }
-    if (zeros < 8)
-        close(all.size());
-    ASSERT_GE(bestLength, 2205u) << "at least 50 ms of the tone without a gap";
-    // A late refill can also cut the wave without silence; such a cut spreads over one 50 ms
-    // window only, so the cleanest window is judged. A mixing fault spoils every window. In 50 ms
-    // both 1000 Hz and 1380 Hz make whole cycles, so a clean tone leaks nothing into the other.
-    double tone1k = 0, other = 0;
-    for (size_t at = bestStart; at + 2205 <= bestStart + bestLength; at += 2205) {
-        std::vector<int16_t> window(all.begin() + static_cast<std::ptrdiff_t>(at),
-                                    all.begin() + static_cast<std::ptrdiff_t>(at + 2205));
-        const double t = SoundTest::ToneStrength(window, 1000, 44100), o = SoundTest::ToneStrength(window, 1380, 44100);
-        if (tone1k == 0 || o / std::max(t, 1.0) < other / std::max(tone1k, 1.0)) {
-            tone1k = t;
-            other = o;
-        }
-    }
-    EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
-    EXPECT_LT(other, tone1k / 50);
+    ASSERT_GE(left.size(), 2205u) << "at least 50 ms of the tone";
+    // The device plays at its own pace, which stretches or squeezes the tone a little in its file;
+    // a mixing fault (a wrong rate, a lost channel, a sample out of place) shows in the tone's
+    // pitch, level, both channels or smoothness.
+    const double hz = SoundTest::ToneFrequency(left, 44100);
+    EXPECT_GT(hz, 700.0);
+    EXPECT_LT(hz, 1400.0);
+    EXPECT_EQ(left, right) << "a mono sound plays in both channels";
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(tone);
+    std::vector<int16_t> source(data.Frames());
+    std::memcpy(source.data(), data.bytes.data(), source.size() * 2);
+    const double level = SoundTest::Rms(left) / SoundTest::Rms(source);
+    EXPECT_NEAR(level, 1.0, 0.05) << "the tone at the level it was made with";
+    // From the third frame on: a 1 kHz sine starting from silence bends sharply at its onset.
+    const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start + 3);
+    EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
 }
 
 // A device slower and one faster than the clock (the disk driver waits that many milliseconds after

@@ -190,7 +190,8 @@ inline double ToneFrequency(const std::vector<int16_t>& v, double rate)
 
 // Where a smooth stereo signal (sines well below 1 kHz, interleaved left, right) breaks: a splice,
 // a skipped or repeated stretch or a run of silence moves a sample far from the curve, which its
-// second difference shows; a clean sine's stays far below `limit`.  Judged from frame `from` on.
+// second difference shows; a clean sine's stays far below `limit`.  Judged from frame `from` on, in
+// both channels or only in `channel` (0 left, 1 right).
 struct SeamReport
 {
     size_t seams = 0; // samples whose second difference is above the limit
@@ -198,12 +199,12 @@ struct SeamReport
     size_t worstAt = 0; // its frame
 };
 
-inline SeamReport FindSeams(const std::vector<int16_t>& stereo, size_t from, int limit = 1000)
+inline SeamReport FindSeams(const std::vector<int16_t>& stereo, size_t from, int limit = 1000, int channel = -1)
 {
     SeamReport report;
     const size_t frames = stereo.size() / 2;
     for (size_t i = std::max<size_t>(from, 2); i < frames; ++i)
-        for (size_t c = 0; c < 2; ++c) {
+        for (size_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? 2u : channel + 1u); ++c) {
             const int d2 = std::abs(stereo[2 * i + c] - 2 * stereo[2 * (i - 1) + c] + stereo[2 * (i - 2) + c]);
             if (d2 > limit)
                 ++report.seams;
