@@ -5,7 +5,9 @@
 
 namespace Pavo::Audio {
 
-DeviceFeed::DeviceFeed() : mFifo(static_cast<size_t>(kDeviceBufferFrames + kTargetBacklog) * kMixChannels, 0) {}
+DeviceFeed::DeviceFeed() : mFifo(static_cast<size_t>(kDeviceBufferFrames + kTargetBacklog) * kMixChannels, 0)
+{
+}
 
 void DeviceFeed::Push(const int16_t* frames, size_t count)
 {
@@ -24,7 +26,8 @@ double DeviceFeed::Backlog() const
 
 void DeviceFeed::Drop(size_t frames)
 {
-    mFifo.erase(mFifo.begin(), mFifo.begin() + static_cast<std::ptrdiff_t>(std::min(frames, Frames()) * kMixChannels));
+    mFifo.erase(mFifo.begin(),
+                mFifo.begin() + static_cast<std::ptrdiff_t>(std::min(frames, Frames()) * kMixChannels));
     if (mFifo.empty())
         mPosition = 0;
 }
@@ -44,7 +47,8 @@ void DeviceFeed::Pull(int16_t* out, size_t count, uint64_t arrived)
             Drop(Frames() - keep);
             mPosition = 0;
         }
-        double ratio = std::clamp(mPace + (Backlog() - n * mPace - kTargetBacklog) / (8 * n), kMinRatio, kMaxRatio);
+        double ratio =
+            std::clamp(mPace + (Backlog() - n * mPace - kTargetBacklog) / (8 * n), kMinRatio, kMaxRatio);
         // Interpolation reads the frame after the read position, so the position may move up to
         // the last frame.  Less than the ratio asks for is stretched over the whole buffer; less
         // than the slowest ratio fills what it can and leaves the rest silent.

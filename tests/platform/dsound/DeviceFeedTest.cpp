@@ -26,7 +26,8 @@ public:
     Clock() : mSine(44100)
     {
         for (size_t i = 0; i < 44100; ++i)
-            mSine[i] = static_cast<int16_t>(std::lround(8192 * std::sin(2 * M_PI * 149 * static_cast<double>(i) / 44100)));
+            mSine[i] = static_cast<int16_t>(
+                std::lround(8192 * std::sin(2 * M_PI * 149 * static_cast<double>(i) / 44100)));
     }
     // Renders `frames` more frames into the feed.
     void Render(DeviceFeed& feed, size_t frames)
@@ -68,7 +69,8 @@ size_t TimelineSlips(const std::vector<int16_t>& heard, size_t from)
 }
 
 // The device's side: asks for one buffer after the clock rendered `arrived` frames.
-void Ask(DeviceFeed& feed, Clock& clock, size_t arrived, std::vector<int16_t>& heard, size_t frames = kDeviceBufferFrames)
+void Ask(DeviceFeed& feed, Clock& clock, size_t arrived, std::vector<int16_t>& heard,
+         size_t frames = kDeviceBufferFrames)
 {
     clock.Render(feed, arrived);
     std::vector<int16_t> buffer(2 * frames, 12345);
@@ -100,13 +102,15 @@ TEST(DeviceFeed, FollowsADeviceAtAnyPaceWithoutASeamAndWithinOneBuffer)
         std::uniform_real_distribution<double> unevenness(0.6, 1.4);
         std::vector<double> backlog;
         while (clock.Frame() < 20 * 44100u) {
-            Ask(feed, clock, static_cast<size_t>(std::lround(kDeviceBufferFrames * pace * unevenness(random))), heard);
+            Ask(feed, clock,
+                static_cast<size_t>(std::lround(kDeviceBufferFrames * pace * unevenness(random))), heard);
             if (clock.Frame() > 5 * 44100u)
                 backlog.push_back(feed.Backlog());
         }
         const size_t start = FirstSound(heard);
         const SoundTest::SeamReport seams = SoundTest::FindSeams(heard, start, 1000, 1);
-        EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
+        EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame "
+                                   << seams.worstAt;
         EXPECT_EQ(TimelineSlips(heard, start), 0u);
         // Nothing dropped or played twice: the device heard every cycle the clock rendered but
         // those still waiting.
@@ -114,8 +118,8 @@ TEST(DeviceFeed, FollowsADeviceAtAnyPaceWithoutASeamAndWithinOneBuffer)
         EXPECT_NEAR(static_cast<double>(SoundTest::RisingCrossings(heard, 1, start)), cycles, 1.5);
         EXPECT_NEAR(feed.Pace(), pace, pace * 0.1);
         std::sort(backlog.begin(), backlog.end());
-        std::printf("pace %.2f: median backlog %.0f frames, largest %.0f, largest second difference %d\n", pace,
-                    backlog[backlog.size() / 2], backlog.back(), seams.worst);
+        std::printf("pace %.2f: median backlog %.0f frames, largest %.0f, largest second difference %d\n",
+                    pace, backlog[backlog.size() / 2], backlog.back(), seams.worst);
         EXPECT_LE(backlog[backlog.size() / 2], kDeviceBufferFrames) << "a change is heard within a buffer";
         EXPECT_LE(backlog.back(), kDeviceBufferFrames * pace * 1.5 + DeviceFeed::kTargetBacklog);
     }
@@ -125,8 +129,8 @@ TEST(DeviceFeed, AStalledDeviceIsCaughtUpOnOrDroppedToTheClock)
 {
     struct Case
     {
-        size_t stall;   // clock frames rendered while the device did not ask
-        bool splice;    // the backlog is dropped (one seam) rather than caught up on
+        size_t stall; // clock frames rendered while the device did not ask
+        bool splice;  // the backlog is dropped (one seam) rather than caught up on
     };
     for (Case c : {Case{44100 / 5, false}, Case{44100 * 3 / 4, true}}) {
         SCOPED_TRACE("stall of " + std::to_string(c.stall) + " frames");
@@ -153,7 +157,8 @@ TEST(DeviceFeed, AStalledDeviceIsCaughtUpOnOrDroppedToTheClock)
             EXPECT_GE(seams.worstAt, before);
             EXPECT_LT(seams.worstAt, before + kDeviceBufferFrames);
         } else {
-            EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
+            EXPECT_EQ(seams.seams, 0u)
+                << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
             EXPECT_EQ(slips, 0u);
         }
     }
@@ -172,10 +177,11 @@ TEST(DeviceFeed, AClockThatStopsRunsTheDeviceIntoSilenceAndBack)
     const size_t stopped = heard.size() / 2;
     // What waited is played out (stretched, never repeated), then silence: no stale buffer, no
     // leftover of an earlier call.
-    std::vector<int16_t> tail(heard.begin() + static_cast<std::ptrdiff_t>(2 * (stopped - kDeviceBufferFrames)),
-                              heard.end());
+    std::vector<int16_t> tail(
+        heard.begin() + static_cast<std::ptrdiff_t>(2 * (stopped - kDeviceBufferFrames)), heard.end());
     EXPECT_EQ(SoundTest::Rms(tail), 0.0);
-    const std::vector<int16_t> played(heard.begin(), heard.begin() + 2 * static_cast<std::ptrdiff_t>(before + kDeviceBufferFrames));
+    const std::vector<int16_t> played(
+        heard.begin(), heard.begin() + 2 * static_cast<std::ptrdiff_t>(before + kDeviceBufferFrames));
     EXPECT_EQ(SoundTest::FindSeams(played, FirstSound(heard), 1000, 1).seams, 0u);
     EXPECT_EQ(TimelineSlips(played, FirstSound(heard)), 0u);
     EXPECT_LT(feed.Backlog(), 1.0);
