@@ -78,6 +78,13 @@ void Ask(DeviceFeed& feed, Clock& clock, size_t arrived, std::vector<int16_t>& h
     heard.insert(heard.end(), buffer.begin(), buffer.end());
 }
 
+// The device at the clock's pace for `times` buffers.
+void AskSteadily(DeviceFeed& feed, Clock& clock, std::vector<int16_t>& heard, int times)
+{
+    for (int i = 0; i < times; ++i)
+        Ask(feed, clock, kDeviceBufferFrames, heard);
+}
+
 // The first frame that is not silence (the feed starts with a buffer of it).
 size_t FirstSound(const std::vector<int16_t>& heard)
 {
@@ -137,8 +144,7 @@ TEST(DeviceFeed, AStalledDeviceIsCaughtUpOnOrDroppedToTheClock)
         DeviceFeed feed;
         Clock clock;
         std::vector<int16_t> heard;
-        for (int i = 0; i < 100; ++i)
-            Ask(feed, clock, kDeviceBufferFrames, heard);
+        AskSteadily(feed, clock, heard, 100);
         const size_t before = heard.size() / 2;
         Ask(feed, clock, c.stall, heard);
         int asked = 0;
@@ -147,8 +153,7 @@ TEST(DeviceFeed, AStalledDeviceIsCaughtUpOnOrDroppedToTheClock)
             ++asked;
         }
         EXPECT_LT(asked, 40) << "back within a buffer of the clock";
-        for (int i = 0; i < 100; ++i)
-            Ask(feed, clock, kDeviceBufferFrames, heard);
+        AskSteadily(feed, clock, heard, 100);
         const SoundTest::SeamReport seams = SoundTest::FindSeams(heard, FirstSound(heard), 1000, 1);
         const size_t slips = TimelineSlips(heard, FirstSound(heard));
         if (c.splice) {
@@ -169,8 +174,7 @@ TEST(DeviceFeed, AClockThatStopsRunsTheDeviceIntoSilenceAndBack)
     DeviceFeed feed;
     Clock clock;
     std::vector<int16_t> heard;
-    for (int i = 0; i < 50; ++i)
-        Ask(feed, clock, kDeviceBufferFrames, heard);
+    AskSteadily(feed, clock, heard, 50);
     const size_t before = heard.size() / 2;
     for (int i = 0; i < 10; ++i)
         Ask(feed, clock, 0, heard);
@@ -188,8 +192,7 @@ TEST(DeviceFeed, AClockThatStopsRunsTheDeviceIntoSilenceAndBack)
     // The clock goes on: so does the sound, and odd sizes are filled whole.
     for (size_t frames : {size_t{1}, size_t{333}, size_t{0}, size_t{kDeviceBufferFrames}})
         Ask(feed, clock, kDeviceBufferFrames, heard, frames);
-    for (int i = 0; i < 50; ++i)
-        Ask(feed, clock, kDeviceBufferFrames, heard);
+    AskSteadily(feed, clock, heard, 50);
     EXPECT_EQ(heard.size() / 2, stopped + 1 + 333 + 51 * kDeviceBufferFrames);
     std::vector<int16_t> resumed(heard.end() - 2 * 20 * kDeviceBufferFrames, heard.end());
     EXPECT_GT(SoundTest::Rms(resumed), 4000.0);

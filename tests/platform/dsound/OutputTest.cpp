@@ -59,6 +59,23 @@ void PlayScenario(const std::string& tonePath)
     ds->Release();
 }
 
+Pavo::Audio::Mixer::Options DeviceOptions()
+{
+    Pavo::Audio::Mixer::Options options;
+    options.device = true;
+    return options;
+}
+
+// Loops the sound PAVO_TEST_TONE names from now on.
+void LoopTestTone(Pavo::Audio::Mixer& mixer)
+{
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
+    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
+    auto lock = mixer.Change();
+    mixer.Attach(voice);
+    voice->Play(true);
+}
+
 } // namespace
 
 TEST(AudioOutputChild, DISABLED_CaptureScenario)
@@ -74,17 +91,9 @@ TEST(AudioOutputChild, DISABLED_CaptureScenario)
 TEST(AudioOutputChild, DISABLED_DiskDevice)
 {
     // Real clock, real device: the disk driver plays at the device's pace into its file.
-    Pavo::Audio::Mixer::Options options;
-    options.device = true;
-    Pavo::Audio::Mixer mixer(options);
+    Pavo::Audio::Mixer mixer(DeviceOptions());
     ASSERT_TRUE(mixer.HasDevice());
-    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
-    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
-    {
-        auto lock = mixer.Change();
-        mixer.Attach(voice);
-        voice->Play(true);
-    }
+    LoopTestTone(mixer);
     Sleep(700);
     mixer.Shutdown();
 }
@@ -93,17 +102,9 @@ TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
 {
     // A looping sound for 21 s of the real clock into a device that keeps its own pace.  How far
     // the device lags behind the clock is sampled along the way, after the first 5 s.
-    Pavo::Audio::Mixer::Options options;
-    options.device = true;
-    Pavo::Audio::Mixer mixer(options);
+    Pavo::Audio::Mixer mixer(DeviceOptions());
     ASSERT_TRUE(mixer.HasDevice());
-    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
-    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
-    {
-        auto lock = mixer.Change();
-        mixer.Attach(voice);
-        voice->Play(true);
-    }
+    LoopTestTone(mixer);
     std::vector<uint32_t> backlog;
     for (int step = 0; step < 210; ++step) {
         Sleep(100);
@@ -120,9 +121,7 @@ TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
 TEST(AudioOutputChild, DISABLED_NoDevice)
 {
     // A device that cannot open: the mix runs silent by the clock, and stderr says so once.
-    Pavo::Audio::Mixer::Options options;
-    options.device = true;
-    Pavo::Audio::Mixer mixer(options);
+    Pavo::Audio::Mixer mixer(DeviceOptions());
     ASSERT_FALSE(mixer.HasDevice());
     Sleep(20);
     ASSERT_GE(mixer.FramesRendered(), 441u);
