@@ -28,7 +28,8 @@ public:
     // now and then and is given silence for the rest of the buffer.
     static constexpr double kMinRatio = 0.125;
     static constexpr double kMaxRatio = 8.0;
-    // A device that stalled this long is not caught up on: the backlog is dropped to the target.
+    // A device that stalled this long is not caught up on: the backlog is cut to one buffer and
+    // the target (one splice).
     static constexpr size_t kMaxBacklogFrames = kMixRate / 2;
 
     // Starts with the device's first buffer and the target backlog waiting, in silence.
