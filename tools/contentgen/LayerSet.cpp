@@ -50,6 +50,7 @@ void PaintPanel(Canvas& c, const LayerLook& l, uint32_t seed)
     DropShadow(c, body, 3, 4, 3, 0.45);
     body(cr);
     FillVertical(cr, 2, 2 + h, l.colour, Darker(l.colour, 0.6));
+    cairo_new_path(cr);
     AddGrain(c, seed, 12, 0.12);
     body(cr);
     SetColour(cr, l.second);
@@ -65,10 +66,12 @@ void PaintButton(Canvas& c, const LayerLook& l, uint32_t seed)
     DropShadow(c, body, 1.5, 2, 2, 0.4);
     body(cr);
     FillVertical(cr, 1, l.height - 3, l.colour, Darker(l.colour, 0.55));
+    cairo_new_path(cr);
     AddGrain(c, seed, 6, 0.08);
     // The gloss over the upper half.
     RoundedRect(cr, 5, 3, l.width - 12, (l.height - 4) * 0.45, r * 0.8);
     FillVertical(cr, 3, 3 + (l.height - 4) * 0.45, 0xFFFFFF, l.colour, 0.35);
+    cairo_new_path(cr);
     body(cr);
     SetColour(cr, l.second);
     cairo_set_line_width(cr, 1.5);
@@ -83,6 +86,7 @@ void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
     RoundedRect(cr, 0, 0, l.width, l.height, band);
     RoundedRect(cr, band, band, l.width - 2 * band, l.height - 2 * band, band / 2);
     FillVertical(cr, 0, l.height, l.colour, Darker(l.colour, 0.5));
+    cairo_new_path(cr);
     AddGrain(c, seed, 5, 0.15);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     // Studs at the corners.
