@@ -227,6 +227,20 @@ TEST_F(GuiLayoutTest, LoadsEachImageOnceFromTheFolder)
     EXPECT_EQ(mLog, "");
 }
 
+TEST_F(GuiLayoutTest, FoldersAsTheGameNamesThem)
+{
+    // Backslashes and any case, as "data\\gui\\main_menu\\" and "DATA/gui/hog_interface/" are written.
+    std::string folder = LayerSet("screen");
+    const size_t at = folder.rfind("/testdata/layersets/screen/");
+    ASSERT_NE(at, std::string::npos);
+    folder = folder.substr(0, at) + "\\TESTDATA\\LayerSets\\Screen\\";
+    GuiLayout layout(folder, true);
+    EXPECT_EQ(layout.mFolder, folder);
+    ASSERT_EQ(layout.mLayers.size(), 11u);
+    EXPECT_EQ(mApp.mAsked[9], folder + "buttons/ok/ok_ac");
+    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
+}
+
 TEST_F(GuiLayoutTest, MissingIndexGivesAnEmptyLayoutSilently)
 {
     GuiLayout layout(mRoot + "/no/such/layout/", true);

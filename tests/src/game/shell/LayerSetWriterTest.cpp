@@ -26,8 +26,8 @@ protected:
     int Write(const std::string& description, const std::string& folder)
     {
         std::ofstream(mRoot + "/set.layers", std::ios::binary) << description;
-        const std::string command = std::string("'") + PAVO_CONTENTGEN + "' layerset '" + mRoot + "/set.layers' '" +
-                                    folder + "' 2>'" + mRoot + "/errors.txt'";
+        const std::string command = std::string("'") + PAVO_CONTENTGEN + "' layerset '" + mRoot +
+                                    "/set.layers' '" + folder + "' 2>'" + mRoot + "/errors.txt'";
         const int status = std::system(command.c_str());
         mErrors = ReadFile(mRoot + "/errors.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -49,10 +49,10 @@ TEST_F(LayerSetWriterTest, SameDescriptionSameBytes)
         EXPECT_TRUE(bytes == ReadFile(mRoot + "/again/" + file));
     }
     EXPECT_EQ(ReadFile(built + "layers.ini"), "[painted]\r\n"
-                                             "board=0 0 120 90 0 255 0\r\n"
-                                             "border=0 0 120 90 0 255 1\r\n"
-                                             "buttons/go_in=30 30 60 24 0 255 2\r\n"
-                                             "buttons/go_ac=30 30 60 24 0 200 2\r\n");
+                                              "board=0 0 120 90 0 255 0\r\n"
+                                              "border=0 0 120 90 0 255 1\r\n"
+                                              "buttons/go_in=30 30 60 24 0 255 2\r\n"
+                                              "buttons/go_ac=30 30 60 24 0 200 2\r\n");
 }
 
 TEST_F(LayerSetWriterTest, PaintedLooksReadBackAsPictures)

@@ -4,6 +4,7 @@
 #include "src/game/shell/PopInAnimation.h"
 #include "src/game/shell/ShellColors.h"
 
+#include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 
 #include <algorithm>
@@ -132,10 +133,15 @@ Drawn DrawPopup(float t, const std::function<void(Graphics&, MemoryImage&)>& dra
 
 TEST(PopInAnimation, DrawingGrowsFromNothing)
 {
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
     const std::function<void(Graphics&, MemoryImage&)> draws[] = {
         [](Graphics& g, MemoryImage& p) { g.DrawImageAt(&p, 0, 0); },
         [](Graphics& g, MemoryImage& p) { g.DrawImagePart(&p, 0, 0, Rect(0, 0, 20, 10)); },
         [](Graphics& g, MemoryImage& p) { g.DrawImagePartScaledSubpixel(&p, 0, 0, Rect(0, 0, 20, 10)); },
+        [&](Graphics& g, MemoryImage&) {
+            g.mFont = &font;
+            g.DrawText(L"Hello", 0, 10);
+        },
     };
     for (size_t i = 0; i < std::size(draws); ++i) {
         SCOPED_TRACE(i);
@@ -149,9 +155,11 @@ TEST(PopInAnimation, DrawingGrowsFromNothing)
         if (i < 2) {
             EXPECT_EQ(open.changed, Rect(50, 40, 20, 10));
             EXPECT_EQ(open.pixels[45 * 120 + 60], 0xFFE0C040u);
-        } else {
+        } else if (i == 2) {
             EXPECT_TRUE(Rect::Intersect(open.changed, Rect(50, 40, 20, 10)) == open.changed);
             EXPECT_GE(open.changed.mWidth, 18);
+        } else {
+            EXPECT_NE(open.changed, Rect());
         }
     }
     // At the overshoot the picture is 1.2 times its size about the popup's centre (60, 45), and the
