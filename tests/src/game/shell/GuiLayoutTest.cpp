@@ -229,7 +229,7 @@ TEST_F(GuiLayoutTest, LoadsEachImageOnceFromTheFolder)
 
 TEST_F(GuiLayoutTest, FoldersAsTheGameNamesThem)
 {
-    // Backslashes and any case, as "data\\gui\\main_menu\\" and "DATA/gui/hog_interface/" are written.
+    // Backslashes and any case, as the game writes "data\gui\main_menu\" and "DATA/gui/hog_interface/".
     std::string folder = LayerSet("screen");
     const size_t at = folder.rfind("/testdata/layersets/screen/");
     ASSERT_NE(at, std::string::npos);
