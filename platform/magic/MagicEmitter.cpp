@@ -151,12 +151,15 @@ bool Emitter::Update(double ms)
             Skip(ms - simulate);
             ms = simulate;
         }
-        while (ms > 0) {
+        // Counted as well: a step that is not a binary fraction may leave a rounding crumb.
+        for (double steps = 0; ms > 0 && steps < budget; ++steps) {
             const double d = std::min(step, ms);
             Step(static_cast<float>(d / 1000.0));
             mTimeMs += d;
             ms -= d;
         }
+        if (ms > 0)
+            mTimeMs += ms;
     } else {
         mCarryMs += ms;
         double steps = std::floor(mCarryMs / step);
