@@ -302,6 +302,9 @@ public:
     virtual void OnCloseRequested();
     // The system cursor of a cursor index (null for the indices that show none).
     HCURSOR SystemCursorOf(int32_t index) const;
+    // Whether the real mouse is over the used part of the main window's client area; `cursor`
+    // receives its screen position.
+    bool RealMouseOverClient(POINT& cursor) const;
 
     // ---- Developer tools: keys, boxes, overlays, screenshots, image dump ----
     virtual void ShowVideoStats();
