@@ -265,7 +265,7 @@ void PavoAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force)
         SetForegroundWindow(mHWnd);
     }
     if (mSoundManager)
-        mSoundManager->AttachToWindow(mHWnd);
+        mSoundManager->AttachToWindow(mHWnd, mIsWindowed);
     mLastDisplayReset = timeGetTime();
 }
 
