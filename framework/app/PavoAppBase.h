@@ -322,6 +322,8 @@ public:
 
     // ---- Main window and screen modes ----
     virtual void CreateMainWindow();
+    // The colour-depth advice, then the end of the program: no mode is left to run in.
+    [[noreturn]] void ColorDepthExit();
     virtual int32_t InitDisplay();
     virtual void ReleaseImageSurfaces();
     virtual void PreDisplayInitHook();
@@ -432,6 +434,8 @@ public:
     bool mIsWindowed = true;
     bool mForceFullscreen = false;
     bool mFullscreenFailed = false;
+    // Full screen is forced because the desktop's colour depth refused the window.
+    bool mWindowColorDepthFailed = false;
     bool mMainWindowHidden = false;
     bool mAllowMaximize = false;
     HWND mHWnd = nullptr;

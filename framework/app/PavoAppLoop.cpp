@@ -404,6 +404,7 @@ void PavoAppBase::Redraw(const Rect* rect)
     if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mIsWindowed) {
         if (mActive) {
             mForceFullscreen = true;
+            mWindowColorDepthFailed = true;
             ChangeScreenMode(false);
         }
     } else if (result == DDInterface::RESULT_3D_FAIL) {
