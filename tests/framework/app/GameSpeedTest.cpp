@@ -38,13 +38,8 @@ public:
     void Redraw(const Rect* rect) override
     {
         PavoAppBase::Redraw(rect);
-        if (monitorHz <= 0)
-            return;
-        DWORD now = timeGetTime();
-        DWORD frame = static_cast<DWORD>(static_cast<uint64_t>(now) * monitorHz / 1000) + 1;
-        DWORD at = static_cast<DWORD>((static_cast<uint64_t>(frame) * 1000 + monitorHz - 1) / monitorHz);
-        if (at > now)
-            Sleep(at - now);
+        if (monitorHz > 0)
+            WaitForVerticalBlank(monitorHz);
     }
     // Updates whose clock lies in the second (k - 1, k] since the start.
     int UpdatesInSecond(int k) const

@@ -21,11 +21,7 @@ class CursorApp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ::setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
-        app = new PavoAppBase();
-        app->mRegKey = "Brightleaf\\PlaybackCursorTest";
-        app->mCommandLineRead = true; // the test runner's arguments are not ours
-        app->Init();
+        app = InitTestApp(scratch, "Brightleaf\\PlaybackCursorTest");
         ASSERT_NE(app->mHWnd, nullptr);
         ASSERT_TRUE(app->mIsWindowed); // a window smaller than the desktop, with room around it
         ShowWindow(app->mHWnd, SW_SHOW);

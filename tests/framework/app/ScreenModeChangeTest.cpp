@@ -32,11 +32,7 @@ class ModeApp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ::setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
-        app = new PavoAppBase();
-        app->mRegKey = "Brightleaf\\ScreenModeChangeTest";
-        app->mCommandLineRead = true; // the test runner's arguments are not ours
-        app->Init();
+        app = InitTestApp(scratch, "Brightleaf\\ScreenModeChangeTest");
         ASSERT_NE(app->mHWnd, nullptr);
     }
     void TearDown() override
