@@ -208,7 +208,8 @@ void PavoAppBase::Start()
     timeBeginPeriod(1);
     mInMainLoop = true;
     mStartTime = timeGetTime();
-    mLastProcessTime = 0;
+    // Measured from here, so the time up to the first present is credited like every later stretch.
+    mLastProcessTime = mStartTime;
     mLastInputTime = mStartTime;
     mLastTimerTick = mStartTime;
     MainLoop();
