@@ -6,6 +6,7 @@
 #include "framework/widgets/Process.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
+#include "src/game/shell/GameControllerCommon.h"
 
 namespace Pavo {
 
@@ -34,6 +35,9 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    // The layouts' images belong to this application's display: freed while it still exists.
+    if (gGameControllerCommon)
+        gGameControllerCommon->FreeSharedLayouts();
     // Off the screen, every effect and template gone, then the particle files closed.
     ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.
