@@ -39,9 +39,11 @@ void QstItemStateDraw::SetState(const std::string& stateName)
                    stateName.c_str(), mItem->mName.c_str());
         return;
     }
+    // Loaded before measuring: a description that never loaded has no size yet.
+    for (QstFieldItemLayer* layer : mState->mLayers)
+        layer->mLayer->mData->EnsureLoaded();
     const RectF bounds = mState->GetBounds();
     for (QstFieldItemLayer* layer : mState->mLayers) {
-        layer->mLayer->mData->EnsureLoaded();
         QstLayer* copy = layer->mLayer->Clone();
         const float fieldX = layer->mField ? static_cast<float>(layer->mField->mX) : 0.0f;
         const float fieldY = layer->mField ? static_cast<float>(layer->mField->mY) : 0.0f;
