@@ -100,25 +100,6 @@ QstFieldItemLayer* ClaimRecord(PsdLayerRecord& record, const std::string& folder
     return itemLayer;
 }
 
-// Deletes every description of a tree that was read but will not be registered.
-struct TreeCollector
-{
-    std::vector<QstActionData*> mFound;
-    bool Add(QstActionData* data)
-    {
-        mFound.push_back(data);
-        return true;
-    }
-};
-
-void DeleteActionTree(QstActionData* root)
-{
-    TreeCollector collector;
-    root->Visit(QstActionVisitor(&collector, &TreeCollector::Add));
-    for (QstActionData* data : collector.mFound)
-        delete data;
-}
-
 } // namespace
 
 void QstItemState::ClaimImage(SLoadLayerDataCont& layerSet, const std::string& name)

@@ -3,6 +3,8 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstXmlElement.h"
 
+#include <vector>
+
 namespace Pavo {
 
 QstActionData::QstActionData(const std::string& name) : mName(name) {}
@@ -37,6 +39,30 @@ QstAction* QstActionData::CreateAction(QstActor*, QstItem*, const QstActionCreat
 bool QstActionData::UsesStateText(QstActor*, QstItem*, QstItemState*)
 {
     return false;
+}
+
+namespace {
+
+struct TreeCollector
+{
+    std::vector<QstActionData*> mFound;
+    bool Add(QstActionData* data)
+    {
+        mFound.push_back(data);
+        return true;
+    }
+};
+
+} // namespace
+
+void DeleteActionTree(QstActionData* root)
+{
+    if (!root)
+        return;
+    TreeCollector collector;
+    root->Visit(QstActionVisitor(&collector, &TreeCollector::Add));
+    for (QstActionData* data : collector.mFound)
+        delete data;
 }
 
 void RegisterActionTree(QstActionData* root, QstItem* item)

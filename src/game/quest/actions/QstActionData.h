@@ -48,5 +48,7 @@ public:
 // Visits the tree under `root` and registers every description through the item (and so in its
 // scene); a taken name is reported by the scene.
 void RegisterActionTree(QstActionData* root, QstItem* item);
+// Deletes `root` and every description under it: for trees read but never registered.
+void DeleteActionTree(QstActionData* root);
 
 } // namespace Pavo

@@ -46,7 +46,8 @@ bool QstActionsGroupData::ReadChildren(QstXmlElement* element)
         if (!data)
             continue;
         if (!data->InitFromXML(&child)) {
-            delete data;
+            // With the children it read: nothing registers them now.
+            DeleteActionTree(data);
             return false;
         }
         // Only unnamed children use up numbers.
