@@ -190,12 +190,12 @@ TEST_F(LayerDrawTest, ImageLayerDrawsSubpixelTransformedOrDistorted)
     const Rect whole(0, 0, 20, 20);
 
     DrawTransform plain;
-    plain.Translate(15.3f, 12.7f);
+    plain.Translate(15.7f, 12.6f);
     ExpectSame(
         40, 32, [&](Graphics& g) { layer.Draw(&g, plain, nullptr); },
         [&](Graphics& g) {
             Modulated(g, color);
-            g.mDestImage->BlitImageSubPixel(image, 15.3f - 10 + 3.5f, 12.7f - 10 + 1.25f, whole, g.mClipRect, g.mColor,
+            g.mDestImage->BlitImageSubPixel(image, 15.7f - 10 + 3.5f, 12.6f - 10 + 1.25f, whole, g.mClipRect, g.mColor,
                                             g.mDrawMode);
         });
 
@@ -225,7 +225,7 @@ TEST_F(LayerDrawTest, ImageLayerDrawsSubpixelTransformedOrDistorted)
         const DrawTransform* transform;
         int x0, y0, size;
     };
-    const Case cases[] = {{&plain, 5, 3, 20}, {&scaled, 15, 5, 30}};
+    const Case cases[] = {{&plain, 6, 3, 20}, {&scaled, 15, 5, 30}};
     for (const Case& c : cases)
         ExpectSame(
             64, 48, [&](Graphics& g) { layer.Draw(&g, *c.transform, &d); },

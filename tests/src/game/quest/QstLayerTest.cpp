@@ -122,12 +122,13 @@ TEST_F(LayerTest, SnapReachesEveryLayerOnceAndASecondSnapOnlyItsOwn)
     EXPECT_NEAR(second->mAlpha, 0.2f, 1e-6f);
 
     // A fading change clears the flag; the next immediate one reaches both again.
-    first.SetGroupVisible(false, false);
-    first.Update(0.01f);
-    second->Update(0.01f);
-    first.SetGroupVisible(true, true);
+    second->Update(1.0f);
+    first.SetVisible(false, false);
+    second->Update(0.1f);
+    EXPECT_NEAR(second->mAlpha, 0.8f, 1e-6f);
+    first.SetGroupVisible(false, true);
     second->Update(0.0f);
-    EXPECT_EQ(second->mAlpha, 1.0f);
+    EXPECT_EQ(second->mAlpha, 0.0f);
     delete second;
 }
 
@@ -184,6 +185,18 @@ TEST_F(LayerTest, AnimFramesPlayOnceOrLoop)
     EXPECT_EQ(looped.mCurrentFrame, &looped.mDesc->mFrames[0]) << "0.21 s starts again";
     EXPECT_EQ(looped.mElapsed, 0.0f);
     EXPECT_FALSE(looped.mEnded);
+
+    // Landing exactly on the end of the last frame is past it.
+    for (bool loop : {false, true}) {
+        QstAnimLayer exact(AnimData("door", 0.25f, loop));
+        for (int i = 0; i < 3; ++i) {
+            exact.Update(0.25f);
+            EXPECT_EQ(exact.mCurrentFrame, &exact.mDesc->mFrames[i + 1]);
+        }
+        exact.Update(0.25f);
+        EXPECT_EQ(exact.mCurrentFrame, &exact.mDesc->mFrames[loop ? 0 : 3]);
+        EXPECT_EQ(exact.mEnded, !loop);
+    }
 
     // Frame times and steps no frame index can come from count as past every frame.
     struct Case
