@@ -262,7 +262,7 @@ TEST_F(ItemTest, HintIds)
     WriteLang(L"[Hint]\r\nhall.room/key=A brass key\r\nhall.room/door=\r\n");
     QstScene* scene =
         Items("", "<Item name=\"a\"><State name=\"s\" image=\"room/_dust_fx\"><Image image=\"room/doormat\" disabled=\"1\"/>"
-                  "<Image image=\"room/key\"/><Image image=\"room/door_open\"/></State></Item>"
+                  "<Image image=\"room/back\" mouse_visible=\"0\"/><Image image=\"room/key\"/><Image image=\"room/door_open\"/></State></Item>"
                   "<Item name=\"b\"><State name=\"s\" image=\"room/door\"/></Item>"
                   "<Item name=\"c\"><State name=\"s\" image=\"room/key\" no_hint=\"1\"/></Item>"
                   "<Item name=\"d\"><State name=\"s\" image=\"room/door_open\"/></Item>");
