@@ -174,8 +174,9 @@ TEST_F(GuiLayoutTest, EqualDepthsKeepTheirOrderInLargeSets)
         const GuiLayer* before = layout.mLayers[i - 1];
         const GuiLayer* after = layout.mLayers[i];
         ASSERT_LE(before->mDepth, after->mDepth);
-        if (before->mDepth == after->mDepth)
+        if (before->mDepth == after->mDepth) {
             ASSERT_LT(std::stoi(before->mName.substr(1)), std::stoi(after->mName.substr(1)));
+        }
     }
 }
 
