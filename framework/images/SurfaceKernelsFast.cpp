@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "framework/images/SurfaceKernels.h"
 #include "framework/images/SurfaceKernelsDetail.h"
@@ -684,6 +685,98 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
 }
 
 } // namespace
+
+namespace {
+
+// Eight 5-6-5 pixels of the nearest stretch in normal mode: sv holds the sources' low halves, av
+// their alphas, dv the destination. Each field in its own 16-bit lane gives the walk's 32-bit sums:
+// ((P & 0xF800) * k + (d & 0xF800) * w) >> 8 & 0xF800 is (((R * k + Rd * w) >> 8) & 31) << 11, the
+// middle field's sum is shifted right by 3 instead, and no lane passes 16 bits.
+inline __m128i Nearest565(__m128i sv, __m128i av, __m128i dv, const Lanes& l)
+{
+    const __m128i f5 = _mm_set1_epi16(31), f6 = _mm_set1_epi16(0x7E0);
+    const __m128i dTop = _mm_srli_epi16(dv, 11), dMid = _mm_and_si128(_mm_srli_epi16(dv, 5), _mm_set1_epi16(63)),
+                  dLow = _mm_and_si128(dv, f5);
+    if (l.t.white) {
+        // P + the kept destination, where P has any alpha (the walk's P > 0xFFFFFF).
+        const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), av);
+        const __m128i kept = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dTop, w), 8), f5), 11),
+                         _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dMid, w), 3), f6)),
+            _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dLow, w), 8), f5));
+        const __m128i live = _mm_cmpeq_epi16(av, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(live, dv), _mm_andnot_si128(live, _mm_add_epi16(sv, kept)));
+    }
+    const __m128i a = l.t.a == 255 ? av : Div255(_mm_mullo_epi16(av, l.a16));
+    const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const __m128i sTop = _mm_srli_epi16(sv, 11), sMid = _mm_and_si128(_mm_srli_epi16(sv, 5), _mm_set1_epi16(63)),
+                  sLow = _mm_and_si128(sv, f5);
+    auto sum = [&](__m128i sc, __m128i k, __m128i dc) {
+        return _mm_add_epi16(_mm_mullo_epi16(sc, k), _mm_mullo_epi16(dc, w));
+    };
+    const __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(sum(sTop, l.kField[0], dTop), 8), f5), 11),
+                     _mm_and_si128(_mm_srli_epi16(sum(sMid, l.kField[1], dMid), 3), f6)),
+        _mm_and_si128(_mm_srli_epi16(sum(sLow, l.kField[2], dLow), 8), f5));
+    const __m128i skip = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, out));
+}
+
+} // namespace
+
+void StretchNearest(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
+                    int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored)
+{
+    const bool is565 = f.bpp == 16 && f.layout == Layout::Packed565 && f.mask[1] == 0x07E0;
+    if (!is565 || mode != 0 || mirrored || d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) {
+        StretchNearestRef(dst, f, d, src, srcWidth, srcHeight, s, c, mode, mirrored);
+        return;
+    }
+    // The walk's 16.16 sample positions, once per column; only the columns on the surface.
+    const int64_t u0 = static_cast<int64_t>(s.mX * 65536), v0 = static_cast<int64_t>(s.mY * 65536);
+    const int64_t du = static_cast<int64_t>(s.mWidth * 65536 / d.mWidth),
+                  dv = static_cast<int64_t>(s.mHeight * 65536 / d.mHeight);
+    const int i0 = std::max(0, -d.mX), i1 = std::min(d.mWidth, dst.width - d.mX);
+    if (i1 <= i0)
+        return;
+    const int n = i1 - i0;
+    thread_local std::vector<int> columns;
+    thread_local std::vector<uint16_t> pixels, alphas;
+    columns.resize(static_cast<size_t>(n));
+    // Rounded up to whole groups of eight, so that the last group reads initialised lanes.
+    const size_t padded = (static_cast<size_t>(n) + 7) & ~size_t(7);
+    pixels.assign(padded, 0);
+    alphas.assign(padded, 0);
+    for (int i = i0; i < i1; ++i)
+        columns[i - i0] = static_cast<int>(std::clamp<int64_t>((u0 + i * du) >> 16, 0, srcWidth - 1));
+    const Lanes l(f, c);
+    int gatheredFrom = -1;
+    for (int j = 0; j < d.mHeight; ++j) {
+        const int y = d.mY + j;
+        if (y < 0 || y >= dst.height)
+            continue;
+        const int sy = static_cast<int>(std::clamp<int64_t>((v0 + j * dv) >> 16, 0, srcHeight - 1));
+        if (sy != gatheredFrom) {
+            for (int i = 0; i < n; ++i) {
+                const uint32_t p = src.At(columns[i], sy);
+                pixels[i] = static_cast<uint16_t>(p);
+                alphas[i] = static_cast<uint16_t>(p >> 24);
+            }
+            gatheredFrom = sy;
+        }
+        uint16_t* row = dst.Row<uint16_t>(y) + d.mX + i0;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            Store(row + i, Nearest565(Load(pixels.data() + i), Load(alphas.data() + i), Load(row + i), l));
+        if (i < n) {
+            alignas(16) uint16_t part[8] = {};
+            const size_t bytes = static_cast<size_t>(n - i) * 2;
+            std::memcpy(part, row + i, bytes);
+            Store(part, Nearest565(Load(pixels.data() + i), Load(alphas.data() + i), Load(part), l));
+            std::memcpy(row + i, part, bytes);
+        }
+    }
+}
 
 bool BlitRotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
                  const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)
