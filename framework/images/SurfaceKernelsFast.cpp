@@ -724,6 +724,20 @@ inline __m128i Nearest565(__m128i sv, __m128i av, __m128i dv, const Lanes& l)
 
 } // namespace
 
+namespace {
+
+// Eight native values (alpha in the top byte, the 16-bit pixel in the low half) split into the
+// pixels and the alphas, each in 16-bit lanes.
+inline void Split8(const uint32_t* p, __m128i& pixels, __m128i& alphas)
+{
+    const __m128i lo = Load(p), hi = Load(p + 4);
+    // The low halves sign-extended, so that the signed pack keeps their bits.
+    pixels = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+    alphas = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+}
+
+} // namespace
+
 void StretchNearest(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
                     int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored)
 {
@@ -732,7 +746,7 @@ void StretchNearest(const Target& dst, const Format& f, const Rect& d, const Nat
         StretchNearestRef(dst, f, d, src, srcWidth, srcHeight, s, c, mode, mirrored);
         return;
     }
-    // The walk's 16.16 sample positions, once per column; only the columns on the surface.
+    // The walk's 16.16 sample positions; only the columns on the surface are drawn.
     const int64_t u0 = static_cast<int64_t>(s.mX * 65536), v0 = static_cast<int64_t>(s.mY * 65536);
     const int64_t du = static_cast<int64_t>(s.mWidth * 65536 / d.mWidth),
                   dv = static_cast<int64_t>(s.mHeight * 65536 / d.mHeight);
@@ -740,15 +754,22 @@ void StretchNearest(const Target& dst, const Format& f, const Rect& d, const Nat
     if (i1 <= i0)
         return;
     const int n = i1 - i0;
+    auto column = [&](int i) {
+        return static_cast<int>(std::clamp<int64_t>((u0 + i * du) >> 16, 0, srcWidth - 1));
+    };
+    // Unscaled columns that stay inside the source (a glyph) read the source row in place; others
+    // are gathered once per source row.
+    const int first = column(i0);
+    const bool inPlace = !src.indices && du == 65536 && (u0 & 0xFFFF) == 0 && first == ((u0 >> 16) + i0) &&
+                         first + n <= srcWidth;
     thread_local std::vector<int> columns;
-    thread_local std::vector<uint16_t> pixels, alphas;
-    columns.resize(static_cast<size_t>(n));
-    // Rounded up to whole groups of eight, so that the last group reads initialised lanes.
-    const size_t padded = (static_cast<size_t>(n) + 7) & ~size_t(7);
-    pixels.assign(padded, 0);
-    alphas.assign(padded, 0);
-    for (int i = i0; i < i1; ++i)
-        columns[i - i0] = static_cast<int>(std::clamp<int64_t>((u0 + i * du) >> 16, 0, srcWidth - 1));
+    thread_local std::vector<uint32_t> gathered;
+    if (!inPlace) {
+        columns.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            columns[static_cast<size_t>(i)] = column(i0 + i);
+        gathered.resize(static_cast<size_t>(n));
+    }
     const Lanes l(f, c);
     int gatheredFrom = -1;
     for (int j = 0; j < d.mHeight; ++j) {
@@ -756,25 +777,41 @@ void StretchNearest(const Target& dst, const Format& f, const Rect& d, const Nat
         if (y < 0 || y >= dst.height)
             continue;
         const int sy = static_cast<int>(std::clamp<int64_t>((v0 + j * dv) >> 16, 0, srcHeight - 1));
-        if (sy != gatheredFrom) {
-            for (int i = 0; i < n; ++i) {
-                const uint32_t p = src.At(columns[i], sy);
-                pixels[i] = static_cast<uint16_t>(p);
-                alphas[i] = static_cast<uint16_t>(p >> 24);
+        const uint32_t* row;
+        if (inPlace) {
+            row = src.native + static_cast<intptr_t>(sy) * src.pitch + first;
+        } else {
+            if (sy != gatheredFrom) {
+                for (int i = 0; i < n; ++i)
+                    gathered[static_cast<size_t>(i)] = src.At(columns[static_cast<size_t>(i)], sy);
+                gatheredFrom = sy;
             }
-            gatheredFrom = sy;
+            row = gathered.data();
         }
-        uint16_t* row = dst.Row<uint16_t>(y) + d.mX + i0;
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            Store(row + i, Nearest565(Load(pixels.data() + i), Load(alphas.data() + i), Load(row + i), l));
-        if (i < n) {
-            alignas(16) uint16_t part[8] = {};
-            const size_t bytes = static_cast<size_t>(n - i) * 2;
-            std::memcpy(part, row + i, bytes);
-            Store(part, Nearest565(Load(pixels.data() + i), Load(alphas.data() + i), Load(part), l));
-            std::memcpy(row + i, part, bytes);
+        uint16_t* out = dst.Row<uint16_t>(y) + d.mX + i0;
+        __m128i sv, av;
+        if (n < 8) {
+            alignas(16) uint32_t sp[8] = {};
+            alignas(16) uint16_t dp[8] = {};
+            for (int i = 0; i < n; ++i) {
+                sp[i] = row[i];
+                dp[i] = out[i];
+            }
+            Split8(sp, sv, av);
+            _mm_store_si128(reinterpret_cast<__m128i*>(dp), Nearest565(sv, av, _mm_load_si128(reinterpret_cast<__m128i*>(dp)), l));
+            for (int i = 0; i < n; ++i)
+                out[i] = dp[i];
+            continue;
         }
+        // The last eight pixels are blended first, from the untouched destination, and stored
+        // last: where they overlap the whole groups they give the same values.
+        Split8(row + n - 8, sv, av);
+        const __m128i last = Nearest565(sv, av, Load(out + n - 8), l);
+        for (int i = 0; i + 8 <= n; i += 8) {
+            Split8(row + i, sv, av);
+            Store(out + i, Nearest565(sv, av, Load(out + i), l));
+        }
+        Store(out + n - 8, last);
     }
 }
 

@@ -320,6 +320,7 @@ TEST(SurfaceBlitKernel, StretchFastMatchesReference)
         {Rect(3, 4, pw, ph), RectD(0, 0, pw, ph)},         {Rect(-6, -2, 20, 9), RectD(4, 1, 20, 9)},
         {Rect(50, 30, 25, 13), RectD(2, 0, 25, 13)},       {Rect(1, 1, 58, 26), RectD(0, 0, pw, ph)},
         {Rect(5, 2, 13, 7), RectD(0.5, 0.25, pw - 1, ph - 1)}, {Rect(0, 0, 7, 3), RectD(3.3, 2.7, 17.1, 6.4)},
+        {Rect(10, 5, 5, 6), RectD(7, 3, 5, 6)},            {Rect(66, 36, 9, 6), RectD(20, 7, 9, 6)},
     };
     for (const LayoutCase& l : Layouts()) {
         const Display d(l);
