@@ -274,10 +274,57 @@ const auto kSkipClear = [](uint32_t p) { return (p >> 24) == 0; };
 const auto kSkipBlack = [](uint32_t p) { return (p & 0xFFFFFF) == 0; };
 const auto kNeverCopy = [](uint32_t) { return false; };
 
+// A short row of n pixels whole, eight at a time, blend(d, source) choosing per lane (the run
+// walk would spend itself on runs of a pixel or two). The last eight are blended first, from the
+// untouched destination, and stored last: where they overlap whole groups they give the same
+// values. Fewer than eight go through a padded copy.
+template <class Blend> inline void DenseRow(uint16_t* d, const uint32_t* p, int n, Blend blend)
+{
+    if (n < 8) {
+        alignas(16) uint32_t sp[8] = {};
+        alignas(16) uint16_t dp[8] = {};
+        for (int i = 0; i < n; ++i) {
+            sp[i] = p[i];
+            dp[i] = d[i];
+        }
+        Store(dp, blend(Load(dp), Source8(sp)));
+        for (int i = 0; i < n; ++i)
+            d[i] = dp[i];
+        return;
+    }
+    const __m128i last = blend(Load(d + n - 8), Source8(p + n - 8));
+    for (int i = 0; i + 8 <= n; i += 8)
+        Store(d + i, blend(Load(d + i), Source8(p + i)));
+    Store(d + n - 8, last);
+}
+
+// Blocks this narrow (glyphs) are drawn row by row whole rather than run by run.
+constexpr int kDenseWidth = 32;
+
+template <Layout L, class Blend> void DenseRows16(const Target& dst, const Block& b, const NativeSource& s, Blend blend)
+{
+    const auto keep = [&](__m128i d, const Source8& src) {
+        const __m128i clear = _mm_cmpeq_epi16(src.a, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, blend(d, src)));
+    };
+    for (int j = 0; j < b.height; ++j)
+        DenseRow(dst.Row<uint16_t>(b.y + j) + b.x, s.native + static_cast<intptr_t>(j) * s.pitch, b.width, keep);
+}
+
 template <Layout L>
 void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
     const ColourTerms& t = l.t;
+    if (b.width <= kDenseWidth && !s.indices) {
+        // Alpha-0 pixels stay; the opaque copy of the white form is its over-blend with weight 0.
+        if (t.white)
+            DenseRows16<L>(dst, b, s, [](__m128i d, const Source8& src) { return Over8<L>(d, src); });
+        else if (t.grey)
+            DenseRows16<L>(dst, b, s, [&](__m128i d, const Source8& src) { return Grey8<L>(d, src, l); });
+        else
+            DenseRows16<L>(dst, b, s, [&](__m128i d, const Source8& src) { return Tint8<L>(d, src, l); });
+        return;
+    }
     if (t.white) {
         Rows<uint16_t>(
             dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; },
@@ -688,52 +735,30 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
 
 namespace {
 
-// Eight 5-6-5 pixels of the nearest stretch in normal mode: sv holds the sources' low halves, av
-// their alphas, dv the destination. Each field in its own 16-bit lane gives the walk's 32-bit sums:
-// ((P & 0xF800) * k + (d & 0xF800) * w) >> 8 & 0xF800 is (((R * k + Rd * w) >> 8) & 31) << 11, the
-// middle field's sum is shifted right by 3 instead, and no lane passes 16 bits.
-inline __m128i Nearest565(__m128i sv, __m128i av, __m128i dv, const Lanes& l)
+// Eight 5-6-5 pixels of the nearest stretch in normal mode. Each field in its own 16-bit lane
+// gives the walk's 32-bit sums: ((P & 0xF800) * k + (d & 0xF800) * w) >> 8 & 0xF800 is the top
+// field of (R * k + Rd * w) >> 8, and likewise for the others; no lane passes 16 bits.
+inline __m128i Nearest565(__m128i dv, const Source8& s, const Lanes& l)
 {
-    const __m128i f5 = _mm_set1_epi16(31), f6 = _mm_set1_epi16(0x7E0);
-    const __m128i dTop = _mm_srli_epi16(dv, 11), dMid = _mm_and_si128(_mm_srli_epi16(dv, 5), _mm_set1_epi16(63)),
-                  dLow = _mm_and_si128(dv, f5);
+    using F = Fields<Layout::Packed565>;
+    const F df(dv);
+    __m128i r[3];
     if (l.t.white) {
-        // P + the kept destination, where P has any alpha (the walk's P > 0xFFFFFF).
-        const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), av);
-        const __m128i kept = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dTop, w), 8), f5), 11),
-                         _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dMid, w), 3), f6)),
-            _mm_and_si128(_mm_srli_epi16(_mm_mullo_epi16(dLow, w), 8), f5));
-        const __m128i live = _mm_cmpeq_epi16(av, _mm_setzero_si128());
-        return _mm_or_si128(_mm_and_si128(live, dv), _mm_andnot_si128(live, _mm_add_epi16(sv, kept)));
+        // P plus the kept destination, where P has any alpha.
+        const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), s.a);
+        for (int i = 0; i < 3; ++i)
+            r[i] = _mm_srli_epi16(_mm_mullo_epi16(df.f[i], w), 8);
+        const __m128i keep = _mm_cmpeq_epi16(s.a, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, _mm_add_epi16(F::Join(r[0], r[1], r[2]), s.p)));
     }
-    const __m128i a = l.t.a == 255 ? av : Div255(_mm_mullo_epi16(av, l.a16));
+    // Unlike the blit's tint, an opaque pixel keeps the destination's 1/256.
+    const __m128i a = l.t.a == 255 ? s.a : Div255(_mm_mullo_epi16(s.a, l.a16));
     const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), a);
-    const __m128i sTop = _mm_srli_epi16(sv, 11), sMid = _mm_and_si128(_mm_srli_epi16(sv, 5), _mm_set1_epi16(63)),
-                  sLow = _mm_and_si128(sv, f5);
-    auto sum = [&](__m128i sc, __m128i k, __m128i dc) {
-        return _mm_add_epi16(_mm_mullo_epi16(sc, k), _mm_mullo_epi16(dc, w));
-    };
-    const __m128i out = _mm_or_si128(
-        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(sum(sTop, l.kField[0], dTop), 8), f5), 11),
-                     _mm_and_si128(_mm_srli_epi16(sum(sMid, l.kField[1], dMid), 3), f6)),
-        _mm_and_si128(_mm_srli_epi16(sum(sLow, l.kField[2], dLow), 8), f5));
-    const __m128i skip = _mm_cmpeq_epi16(a, _mm_setzero_si128());
-    return _mm_or_si128(_mm_and_si128(skip, dv), _mm_andnot_si128(skip, out));
-}
-
-} // namespace
-
-namespace {
-
-// Eight native values (alpha in the top byte, the 16-bit pixel in the low half) split into the
-// pixels and the alphas, each in 16-bit lanes.
-inline void Split8(const uint32_t* p, __m128i& pixels, __m128i& alphas)
-{
-    const __m128i lo = Load(p), hi = Load(p + 4);
-    // The low halves sign-extended, so that the signed pack keeps their bits.
-    pixels = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
-    alphas = _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+    const F pf(s.p);
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pf.f[i], l.kField[i]), _mm_mullo_epi16(df.f[i], w)), 8);
+    const __m128i keep = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, F::Join(r[0], r[1], r[2])));
 }
 
 } // namespace
@@ -788,30 +813,8 @@ void StretchNearest(const Target& dst, const Format& f, const Rect& d, const Nat
             }
             row = gathered.data();
         }
-        uint16_t* out = dst.Row<uint16_t>(y) + d.mX + i0;
-        __m128i sv, av;
-        if (n < 8) {
-            alignas(16) uint32_t sp[8] = {};
-            alignas(16) uint16_t dp[8] = {};
-            for (int i = 0; i < n; ++i) {
-                sp[i] = row[i];
-                dp[i] = out[i];
-            }
-            Split8(sp, sv, av);
-            _mm_store_si128(reinterpret_cast<__m128i*>(dp), Nearest565(sv, av, _mm_load_si128(reinterpret_cast<__m128i*>(dp)), l));
-            for (int i = 0; i < n; ++i)
-                out[i] = dp[i];
-            continue;
-        }
-        // The last eight pixels are blended first, from the untouched destination, and stored
-        // last: where they overlap the whole groups they give the same values.
-        Split8(row + n - 8, sv, av);
-        const __m128i last = Nearest565(sv, av, Load(out + n - 8), l);
-        for (int i = 0; i + 8 <= n; i += 8) {
-            Split8(row + i, sv, av);
-            Store(out + i, Nearest565(sv, av, Load(out + i), l));
-        }
-        Store(out + n - 8, last);
+        DenseRow(dst.Row<uint16_t>(y) + d.mX + i0, row, n,
+                 [&](__m128i dd, const Source8& ss) { return Nearest565(dd, ss, l); });
     }
 }
 
