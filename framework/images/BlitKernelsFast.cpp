@@ -241,13 +241,34 @@ struct Colorizer
                 Apply(s[i], d[i]);
             i += Detail::ColorizeRowAvx2(s + i, d + i, n - i, c.r, c.g, c.b, c.a);
         }
+        if (n - i < 4) {
+            // A glyph's narrow rows: one group through a padded copy (transparent padding).
+            alignas(16) uint32_t sp[4] = {}, dp[4] = {};
+            for (int k = i; k < n; ++k) {
+                sp[k - i] = s[k];
+                dp[k - i] = d[k];
+            }
+            const __m128i sv = _mm_load_si128(reinterpret_cast<const __m128i*>(sp));
+            if (AllTransparent(sv))
+                return;
+            _mm_store_si128(reinterpret_cast<__m128i*>(dp), Four(sv, _mm_load_si128(reinterpret_cast<const __m128i*>(dp))));
+            for (int k = i; k < n; ++k)
+                d[k] = dp[k - i];
+            return;
+        }
+        // The last four are blended first, from the untouched destination, and stored last: where
+        // they overlap whole groups they give the same values, and no pixel is left to the
+        // one-at-a-time form.
+        const __m128i sl = Load(s + n - 4);
+        const bool lastDrawn = !AllTransparent(sl);
+        const __m128i last = lastDrawn ? Four(sl, Load(d + n - 4)) : sl;
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
                 Store(d + i, Four(sv, Load(d + i)));
         }
-        for (; i < n; ++i)
-            Apply(s[i], d[i]);
+        if (lastDrawn)
+            Store(d + n - 4, last);
     }
 };
 
