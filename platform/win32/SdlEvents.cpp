@@ -212,8 +212,8 @@ void OnText(const SDL_TextInputEvent& e)
         PostInput(target, WM_CHAR, static_cast<WPARAM>(static_cast<uint16_t>(unit)), g_lastKeyParam);
 }
 
-// True for the report of a position the stand-in asked for (that request and older ones are then
-// done with); any other report ends the wait for echoes.
+// True for the report of a position the stand-in asked for (older requests are then done with;
+// that one stays, as the window manager may still answer it with a placement of its own, below).
 bool IsEcho(uint32_t sdlId, int x, int y)
 {
     auto it = g_requestedPositions.find(sdlId);
@@ -222,11 +222,33 @@ bool IsEcho(uint32_t sdlId, int x, int y)
     auto& list = it->second;
     for (auto p = list.begin(); p != list.end(); ++p) {
         if (p->x == x && p->y == y) {
-            list.erase(list.begin(), p + 1);
+            list.erase(list.begin(), p);
             return true;
         }
     }
-    list.clear();
+    return false;
+}
+
+// A window manager that draws frames takes the position of a window it maps as the place of its
+// frame, so the client lands lower and to the right by the frame's edges. Such a report is the
+// manager's answer to a position the stand-in asked for, not a move by the player: true then,
+// with the position that was asked for.
+bool IsFramedPlacement(SDL_Window* sdl, uint32_t sdlId, int x, int y, POINT* asked)
+{
+    auto it = g_requestedPositions.find(sdlId);
+    if (!sdl || it == g_requestedPositions.end())
+        return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0 || (top == 0 && left == 0))
+        return false;
+    auto& list = it->second;
+    for (auto p = list.begin(); p != list.end(); ++p) {
+        if (p->x + left == x && p->y + top == y) {
+            *asked = *p;
+            list.erase(list.begin(), p);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -244,6 +266,13 @@ void OnWindowEvent(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MOVED: {
         if (fullScreen || IsIconic(hwnd) || IsEcho(e.windowID, e.data1, e.data2))
             break;
+        POINT asked;
+        if (IsFramedPlacement(sdl, e.windowID, e.data1, e.data2, &asked)) {
+            // Now that SDL knows the frame, asking again puts the client where it belongs.
+            SDL_SetWindowPosition(sdl, asked.x, asked.y);
+            break;
+        }
+        g_requestedPositions.erase(e.windowID); // moved by hand: earlier requests are answered
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
         if (origin.x == e.data1 && origin.y == e.data2)

@@ -16,12 +16,25 @@ function(x11_geometry id out)
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 
-# Waits (at most a minute) until the game's visible window has its client area at x, y with that
-# size, and gives its id. The window is looked up afresh each time: SDL may replace the X window
-# while it sets it up, and the window system applies moves and full screen on its own time.
+# True in <out> once two minutes of wall-clock time have passed since <start> (string(TIMESTAMP
+# ... "%s")): a wait that counts its rounds would stretch far past that on a loaded machine.
+function(x11_waited_too_long start out)
+  string(TIMESTAMP now "%s")
+  math(EXPR waited "${now} - ${start}")
+  if(waited GREATER 120)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Waits (at most two minutes) until the game's visible window has its client area at x, y with
+# that size, and gives its id. The window is looked up afresh each time: SDL may replace the X
+# window while it sets it up, and the window system applies moves and full screen on its own time.
 function(x11_game_window_at x y w h out)
   set(seen "no window")
-  foreach(i RANGE 600)
+  string(TIMESTAMP start "%s")
+  while(TRUE)
     execute_process(COMMAND xdotool search --onlyvisible --name "^Lanternmoor"
       OUTPUT_VARIABLE ids OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REGEX MATCHALL "[0-9]+" ids "${ids}")
@@ -33,9 +46,49 @@ function(x11_game_window_at x y w h out)
       endif()
       set(seen "window ${id} at ${now}")
     endforeach()
+    x11_waited_too_long(${start} late)
+    if(late)
+      break()
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
-  endforeach()
+  endwhile()
   message(FATAL_ERROR "${seen} (x y width height); expected the game's client area at ${x} ${y} ${w} ${h}")
+endfunction()
+
+# Waits (at most two minutes) until the game's visible window of that size has left x, y and
+# stays at its new place over two looks; gives that place of its client area.
+function(x11_game_window_moved_from x y w h out_x out_y)
+  set(seen "no window")
+  set(last "")
+  string(TIMESTAMP start "%s")
+  while(TRUE)
+    execute_process(COMMAND xdotool search --onlyvisible --name "^Lanternmoor"
+      OUTPUT_VARIABLE ids OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX MATCHALL "[0-9]+" ids "${ids}")
+    set(now "")
+    foreach(id IN LISTS ids)
+      x11_geometry(${id} g)
+      if(g MATCHES "^(-?[0-9]+) (-?[0-9]+) ${w} ${h}$" AND NOT g STREQUAL "${x} ${y} ${w} ${h}")
+        set(now "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+      endif()
+      set(seen "window ${id} at ${g}")
+    endforeach()
+    if(now AND now STREQUAL last)
+      string(REPLACE " " ";" now "${now}")
+      list(GET now 0 nx)
+      list(GET now 1 ny)
+      set(${out_x} ${nx} PARENT_SCOPE)
+      set(${out_y} ${ny} PARENT_SCOPE)
+      return()
+    endif()
+    set(last "${now}")
+    x11_waited_too_long(${start} late)
+    if(late)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endwhile()
+  message(FATAL_ERROR "${seen} (x y width height); expected the game's client area to leave ${x} ${y}")
 endfunction()
 
 # The number of pixels in which two images differ (ImageMagick's absolute error count).
@@ -82,4 +135,23 @@ function(x11_expect_same_image a b)
   if(NOT count EQUAL 0)
     message(FATAL_ERROR "${a} and ${b} differ in ${count} pixels")
   endif()
+endfunction()
+
+# Starts openbox on DISPLAY (its output in <scratch>/openbox.out; it goes with the X server) and
+# waits until it has taken the screen over (it names itself on the root), so that no window of
+# the game is mapped while the manager is still starting.
+function(x11_start_openbox scratch)
+  execute_process(COMMAND /bin/sh -c "openbox --sm-disable > '${scratch}/openbox.out' 2>&1 < /dev/null &")
+  foreach(i RANGE 600)
+    execute_process(COMMAND xprop -root _NET_SUPPORTING_WM_CHECK OUTPUT_VARIABLE check ERROR_QUIET)
+    if(check MATCHES "window id # (0x[0-9a-f]+)")
+      execute_process(COMMAND xprop -id ${CMAKE_MATCH_1} _NET_WM_NAME OUTPUT_VARIABLE name ERROR_QUIET)
+      if(name MATCHES "Openbox")
+        return()
+      endif()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  file(READ "${scratch}/openbox.out" out)
+  message(FATAL_ERROR "openbox did not take the screen over:\n${out}")
 endfunction()
