@@ -27,6 +27,10 @@ LPARAM g_lastKeyParam = 1;
 // Positions the stand-in asked SDL windows to take; a MOVED event reporting one of them is the
 // echo of that request, not a move by hand.
 std::map<uint32_t, std::deque<POINT>> g_requestedPositions;
+// Framed placements put right since the stand-in last asked for a position itself: a manager
+// that keeps refusing the place is followed after a few, instead of being asked forever.
+std::map<uint32_t, int> g_placementsPutRight;
+constexpr int kMaxPlacementsPutRight = 3;
 
 // The window an SDL event is for: the window of its SDL id, or, for events without a known
 // window (pushed by a harness, or headless), the active window.
@@ -241,9 +245,12 @@ bool IsFramedPlacement(SDL_Window* sdl, uint32_t sdlId, int x, int y, POINT* ask
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0 || (top == 0 && left == 0))
         return false;
+    if (g_placementsPutRight[sdlId] >= kMaxPlacementsPutRight)
+        return false;
     auto& list = it->second;
     for (auto p = list.begin(); p != list.end(); ++p) {
         if (p->x + left == x && p->y + top == y) {
+            ++g_placementsPutRight[sdlId];
             *asked = *p;
             list.erase(list.begin(), p);
             return true;
@@ -383,6 +390,7 @@ void PumpEvents()
 
 void NoteRequestedPosition(uint32_t sdlId, int x, int y)
 {
+    g_placementsPutRight.erase(sdlId);
     auto& list = g_requestedPositions[sdlId];
     list.push_back(POINT{x, y});
     if (list.size() > 4)
@@ -392,6 +400,7 @@ void NoteRequestedPosition(uint32_t sdlId, int x, int y)
 void ForgetWindow(uint32_t sdlId)
 {
     g_requestedPositions.erase(sdlId);
+    g_placementsPutRight.erase(sdlId);
 }
 
 } // namespace Pavo::Platform::Sdl

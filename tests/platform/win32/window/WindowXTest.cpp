@@ -497,8 +497,13 @@ TEST_F(RealWindows, ATemplateDialogTakesTypedTextAndReturn)
     std::thread user([shot] {
         const std::string id = Capture("xdotool search --sync --name '^Typed Dialog$' | head -1");
         const std::string w = id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+        // Photographed once it shows more than a blank face (a loaded machine draws it late).
+        for (int i = 0; i < 300; ++i) {
+            Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+            if (std::atoi(Capture("convert '" + shot + "' -format %k info: 2>/dev/null").c_str()) > 2)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         Shell("xdotool windowfocus --sync " + w + " type --delay 20 '1:30'");
         Shell("xdotool key --window " + w + " Return");
     });
