@@ -3,7 +3,7 @@
 // outside (registry answers, clipboard text, data blocks) exchanged through the stream.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"

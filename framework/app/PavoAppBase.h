@@ -7,10 +7,10 @@
 // writes are atomic.
 #pragma once
 
-#include "framework/app/CritSect.h"
+#include "framework/base/CritSect.h"
 #include "framework/app/DemoFile.h"
 #include "framework/app/DeveloperTools.h"
-#include "framework/app/ScreenRatio.h"
+#include "framework/base/ScreenRatio.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/SharedImage.h"
@@ -302,6 +302,9 @@ public:
     virtual void OnCloseRequested();
     // The system cursor of a cursor index (null for the indices that show none).
     HCURSOR SystemCursorOf(int32_t index) const;
+    // Whether the real mouse is over the used part of the main window's client area; `cursor`
+    // receives its screen position.
+    bool RealMouseOverClient(POINT& cursor) const;
 
     // ---- Developer tools: keys, boxes, overlays, screenshots, image dump ----
     virtual void ShowVideoStats();
@@ -319,6 +322,8 @@ public:
 
     // ---- Main window and screen modes ----
     virtual void CreateMainWindow();
+    // The colour-depth advice, then the end of the program: no mode is left to run in.
+    [[noreturn]] void ColorDepthExit();
     virtual int32_t InitDisplay();
     virtual void ReleaseImageSurfaces();
     virtual void PreDisplayInitHook();
@@ -429,6 +434,8 @@ public:
     bool mIsWindowed = true;
     bool mForceFullscreen = false;
     bool mFullscreenFailed = false;
+    // Full screen is forced because the desktop's colour depth refused the window.
+    bool mWindowColorDepthFailed = false;
     bool mMainWindowHidden = false;
     bool mAllowMaximize = false;
     HWND mHWnd = nullptr;

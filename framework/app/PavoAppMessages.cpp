@@ -291,15 +291,7 @@ bool PavoAppBase::ProcessQueuedMessage()
                         OnWebAddressOpenFailed(mWebAddress);
                 }
                 POINT cursor{};
-                bool inside = false;
-                if (mHWnd && GetCursorPos(&cursor) && WindowFromPoint(cursor) == mHWnd) {
-                    POINT origin{0, 0};
-                    ClientToScreen(mHWnd, &origin);
-                    int32_t w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
-                    int32_t h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
-                    inside = cursor.x >= origin.x && cursor.y >= origin.y && cursor.x < origin.x + w &&
-                             cursor.y < origin.y + h;
-                }
+                bool inside = RealMouseOverClient(cursor);
                 if (inside != mMouseInside) {
                     if (mRecording && !mShutdown) {
                         DemoCommand edge;
@@ -450,6 +442,18 @@ HCURSOR PavoAppBase::SystemCursorOf(int32_t index) const
     }
 }
 
+bool PavoAppBase::RealMouseOverClient(POINT& cursor) const
+{
+    cursor = POINT{0, 0};
+    if (!mHWnd || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != mHWnd)
+        return false;
+    POINT origin{0, 0};
+    ClientToScreen(mHWnd, &origin);
+    int32_t w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
+    int32_t h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
+    return cursor.x >= origin.x && cursor.y >= origin.y && cursor.x < origin.x + w && cursor.y < origin.y + h;
+}
+
 void PavoAppBase::ApplyCursorImage()
 {
     ++mCursorApplyCount;
@@ -469,7 +473,13 @@ void PavoAppBase::ApplyCursorImage()
         }
         if (changed)
             mForceRedraw = true;
-        SetCursor(nullptr);
+        if (mPlaying) {
+            // The demo's cursor is drawn; the real one says that the mouse steers nothing here.
+            POINT cursor{};
+            SetCursor(LoadCursorA(nullptr, RealMouseOverClient(cursor) ? IDC_NO : IDC_ARROW));
+        } else {
+            SetCursor(nullptr);
+        }
         return;
     }
     HCURSOR cursor = mOverrideCursor ? mOverrideCursor : SystemCursorOf(index);

@@ -47,6 +47,17 @@ function(e2e_stat text name out)
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# The run's statistics show 100 +- 1 updates a simulated second; <what> names the run.
+function(e2e_expect_game_speed text what)
+  e2e_stat("${text}" "Seconds" seconds)
+  e2e_stat("${text}" "Update Count" updates)
+  math(EXPR low "${seconds} * 99")
+  math(EXPR high "${seconds} * 101")
+  if(updates LESS low OR updates GREATER high)
+    message(FATAL_ERROR "${what}: ${updates} updates in ${seconds} s:\n${text}")
+  endif()
+endfunction()
+
 # Reads (out set to the value, or "missing") or writes a DWORD of the game's registry key.
 function(e2e_registry_get scratch name out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PAVO_REGISTRY_DIR=${scratch}/registry" ${REGISTRY_TOOL} get ${name}
