@@ -359,8 +359,8 @@ TEST(RegistryProbe, WriterChild)
     const std::string tag = spec.substr(first + 1, second - first - 1);
     const std::string start = spec.substr(second + 1);
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brightleaf\\Lanternmoor", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brightleaf\\Lanternmoor", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         std::_Exit(3);
     // Both writers begin together, so that their changes overlap.
     for (int waited = 0; !std::filesystem::exists(start); ++waited) {
@@ -372,7 +372,8 @@ TEST(RegistryProbe, WriterChild)
     for (DWORD i = 0; i < kValuesPerWriter; ++i) {
         const std::string name = WriterValue(tag, static_cast<int>(i));
         if (step == "set")
-            ok &= RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) == ERROR_SUCCESS;
+            ok &= RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) ==
+                  ERROR_SUCCESS;
         else if (i % 3 == 0)
             ok &= RegDeleteValueA(key, name.c_str()) == ERROR_SUCCESS;
     }
@@ -393,8 +394,8 @@ TEST_F(Registry, TwoProcessesWritingTheSameKeyKeepEveryChange)
             for (int i = 0; i < kValuesPerWriter; ++i) {
                 DWORD got = 0, size = 4;
                 if (wanted(i) &&
-                    RegQueryValueExA(key, WriterValue(tag, i).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&got),
-                                     &size) == ERROR_SUCCESS &&
+                    RegQueryValueExA(key, WriterValue(tag, i).c_str(), nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&got), &size) == ERROR_SUCCESS &&
                     got == static_cast<DWORD>(i))
                     ++present;
             }
@@ -407,10 +408,11 @@ TEST_F(Registry, TwoProcessesWritingTheSameKeyKeepEveryChange)
     auto kept = [](int i) { return i % 3 != 0; };
 
     ASSERT_TRUE(RunWriters("set", tags, dir / "start"));
-    EXPECT_EQ(count(all), 2 * kValuesPerWriter) << 2 * kValuesPerWriter - count(all) << " of "
-                                                << 2 * kValuesPerWriter << " values lost";
+    EXPECT_EQ(count(all), 2 * kValuesPerWriter)
+        << 2 * kValuesPerWriter - count(all) << " of " << 2 * kValuesPerWriter << " values lost";
 
     ASSERT_TRUE(RunWriters("delete", tags, dir / "start"));
     EXPECT_EQ(count(deleted), 0) << "deleted values came back";
-    EXPECT_EQ(count(kept), 2 * (kValuesPerWriter - kValuesPerWriter / 3)) << "values lost while others were deleted";
+    EXPECT_EQ(count(kept), 2 * (kValuesPerWriter - kValuesPerWriter / 3))
+        << "values lost while others were deleted";
 }
