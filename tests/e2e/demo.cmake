@@ -40,6 +40,14 @@ list(LENGTH hashes count)
 if(count LESS 10)
   message(FATAL_ERROR "only ${count} frame hashes were written")
 endif()
+# The input changes what is drawn: equal hashes below mean equal frames, not a frozen screen.
+string(REGEX REPLACE "[0-9]+ ([0-9a-f]+)" "\\1" frames "${hashes}")
+list(REMOVE_DUPLICATES frames)
+list(LENGTH frames distinct)
+if(distinct LESS 5)
+  message(FATAL_ERROR "only ${distinct} different frames among ${count}")
+endif()
+message(STATUS "recording: ${count} frame hashes, ${distinct} different")
 
 # The demo states the run's input readably. When the loading thread finished is up to the thread:
 # its hand-over is there once, wherever it falls.
@@ -81,6 +89,17 @@ e2e_registry_get("${SCRATCH}" ProbeValue value)
 if(NOT value EQUAL 77)
   message(FATAL_ERROR "a playback wrote the registry: ProbeValue is ${value}")
 endif()
+
+# Once more from a fresh data folder: no registry, no settings, only the probe's own image.
+set(recorded "${SCRATCH}")
+e2e_scratch(demo_fresh)
+file(COPY "${recorded}/data/probe-image.png" DESTINATION "${SCRATCH}/data")
+e2e_run("${SCRATCH}" rc out ENV PAVO_FRAME_HASHES=${SCRATCH}/fresh.hashes ARGS -play -demofile=${demo})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the playback from a fresh data folder failed (${rc}):\n${out}")
+endif()
+expect_same_hashes("${recorded}/record.hashes" "${SCRATCH}/fresh.hashes" "playback from a fresh data folder")
+set(SCRATCH "${recorded}")
 
 # Demos the program refuses at start-up: the reader's text and exit code 1.
 file(WRITE "${SCRATCH}/other.txt" "product 0.9\ntotal 10\n0 display 1 60\n")
