@@ -227,8 +227,13 @@ void PavoAppBase::DemoStop(const std::string& command)
 bool PavoAppBase::DemoReadCommandHeader()
 {
     if (mDemoHeaderConsumed) {
-        if (DemoEnded())
+        if (DemoEnded()) {
+            // The writer pads with zero bits; anything else there is a command cut off.
+            const int left = mDemoBuffer.SizeInBits() - mDemoBuffer.ReadPosition();
+            if (!mDemoStopped && !mDemoEndedByClose && left > 0 && mDemoBuffer.ReadBits(left) != 0)
+                DemoStop("a cut command header");
             return false;
+        }
         mDemoHeaderBitPos = mDemoBuffer.ReadPosition();
         int32_t delta = 0;
         bool shortForm = false;

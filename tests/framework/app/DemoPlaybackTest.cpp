@@ -419,19 +419,23 @@ TEST_F(DemoRun, CorruptOrOutOfStepStreamsStopWithOneLineAndCloseAHeadlessRun)
 }
 
 // The last byte of a stream carries 0 to 7 bits of padding; whatever they hold, the stream ends
-// there: no stop, and a headless run is told to close.
+// there and a headless run is told to close. Zero bits are the writer's padding; others are a
+// command cut off, which is said once.
 TEST_F(DemoRun, StreamsEndingOnPaddingEndPlayback)
 {
-    for (int keys = 0; keys < 4; ++keys) {
-        SCOPED_TRACE(keys);
+    for (int run = 0; run < 8; ++run) {
+        const int keys = run % 4;
+        const bool ones = run >= 4;
+        SCOPED_TRACE(run);
         std::vector<std::pair<int32_t, DemoCommand>> commands;
         for (int k = 0; k < keys; ++k)
             commands.push_back({3 + k, Long(DEMO_KEY_DOWN, 'A' + k)});
         WriteDemo(commands);
-        // Padding of ones reads as a short header too.
+        // Ones after the last command read as a short header too.
         std::string bytes = scratch.Read("run.dmo");
         const int usedBits = 26 + 18 * keys;
-        if (usedBits % 8 != 0)
+        const bool cut = ones && usedBits % 8 != 0;
+        if (cut)
             bytes.back() = static_cast<char>(static_cast<uint8_t>(bytes.back()) | (0xFF << (usedBits % 8)));
         scratch.Write("run.dmo", bytes);
         Start(false, true, false);
@@ -443,7 +447,10 @@ TEST_F(DemoRun, StreamsEndingOnPaddingEndPlayback)
         EXPECT_EQ(app->mUpdateCount, 20);
         EXPECT_EQ(widget.log.size(), static_cast<size_t>(keys));
         EXPECT_TRUE(app->DemoEnded());
-        EXPECT_FALSE(app->mDemoStopped) << app->mDemoStopReason;
+        EXPECT_EQ(app->mDemoStopped, cut) << app->mDemoStopReason;
+        if (cut)
+            EXPECT_EQ(app->mDemoStopReason, "Demo playback stopped: a cut command header at update " +
+                                                std::to_string(keys == 0 ? 0 : 2 + keys));
         MSG msg;
         bool closed = false;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))

@@ -221,7 +221,7 @@ TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)
     // While a demo plays its time shows above the shared overlay.
     paintRed();
     app.mPlaying = true;
-    app.mDemoTotalUpdates = 3600 * 100 + 61 * 100;
+    app.mDemoTotalUpdates = 3600 * 100 + 60 * 100;
     app.PrepareDeveloperOverlays();
     app.BlitDeveloperOverlays();
     ASSERT_NE(app.mOverlays.mDemoImage, nullptr);
@@ -231,14 +231,14 @@ TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)
     EXPECT_EQ(pixel(demoLeft, demoTop), 0u);
     EXPECT_EQ(pixel(demoLeft, demoTop - 1), red);
 
-    // The whole text shows, its last digit too: as many white pixels as the same text drawn
-    // with the same font where nothing can cut it.
+    // The whole text shows, its last digit too: as much ink as the same text drawn with the
+    // same font where nothing can cut it.
     auto whiteIn = [](MemoryImage& image) {
-        int count = 0;
+        int64_t ink = 0;
         const uint32_t* px = image.GetPixels();
         for (int i = 0; i < image.mWidth * image.mHeight; ++i)
-            count += (px[i] & 0xFFFFFFu) == 0xFFFFFFu;
-        return count;
+            ink += px[i] & 0xFFu;
+        return ink;
     };
     std::unique_ptr<MemoryImage> wide(app.NewImage());
     wide->CreateBlank(300, app.mOverlays.mDemoImage->mHeight);
@@ -248,9 +248,9 @@ TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)
         g.FillRectangle(0, 0, 300, wide->mHeight);
         g.mFont = app.mOverlays.mDemoFont.get();
         g.mColor = Color::White;
-        g.DrawText(L"01:01:01", 2, app.mOverlays.mDemoFont->Ascent());
+        g.DrawText(L"01:01:00", 2, app.mOverlays.mDemoFont->Ascent());
     }
-    EXPECT_GT(whiteIn(*wide), 10);
+    EXPECT_GT(whiteIn(*wide), 2550);
     EXPECT_EQ(whiteIn(*app.mOverlays.mDemoImage), whiteIn(*wide));
 
     // Once presented, the screen gets back what the overlays covered.

@@ -152,4 +152,5 @@ TEST(ImageDumpTest, DumpFolderThatIsALinkLeavesItsTargetAlone)
     EXPECT_FALSE(fs::is_symlink(scratch.Root() + "/user/_dump"));
     EXPECT_TRUE(fs::exists(scratch.Root() + "/user/_dump/imagelist.html"));
     EXPECT_TRUE(fs::exists(scratch.Root() + "/user/_dump/img0000.png"));
+    SetUserDataFolder(L"");
 }
