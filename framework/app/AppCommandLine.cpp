@@ -2,8 +2,8 @@
 // option. Option names compare exactly; an unknown one ends the program.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/StrUtil.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>

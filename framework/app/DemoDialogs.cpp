@@ -2,7 +2,7 @@
 // template and run modally over the main window.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinGdiText.h"

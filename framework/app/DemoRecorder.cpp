@@ -3,8 +3,8 @@
 // outside (registry answers, clipboard text, data blocks) exchanged through the stream.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/Random.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Random.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"

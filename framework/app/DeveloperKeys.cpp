@@ -1,8 +1,8 @@
 // The developer keys (developer mode, or any key-down while a demo plays) and the boxes they show.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/Profiler.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Profiler.h"
+#include "framework/base/StrUtil.h"
 #include "framework/app/Tweakables.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/DDInterface.h"

@@ -2,7 +2,7 @@
 // opaque image drawn in "Tahoma" 8 and blitted into the bottom right of the screen image.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"

@@ -3,7 +3,7 @@
 // from 3-D), and where the logical screen lies in the drawn picture.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDInterface.h"

@@ -7,10 +7,10 @@
 // writes are atomic.
 #pragma once
 
-#include "framework/app/CritSect.h"
+#include "framework/base/CritSect.h"
 #include "framework/app/DemoFile.h"
 #include "framework/app/DeveloperTools.h"
-#include "framework/app/ScreenRatio.h"
+#include "framework/base/ScreenRatio.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/SharedImage.h"

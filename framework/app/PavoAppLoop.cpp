@@ -4,7 +4,7 @@
 // dirty (or once a second) and sleeps until the next step is due.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/Image.h"

@@ -1,8 +1,8 @@
 // Screenshots: the screen image as "imageN.png" in the user data folder's "_screenshots".
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/DDImage.h"
 #include "framework/resources/ImageLib.h"

@@ -2,7 +2,7 @@
 // windowed aspect fix, the clipper, the refresh rate, the cursor areas and the pixel format.
 #include "framework/graphics/DDInterface.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/images/DDImage.h"

@@ -2,8 +2,8 @@
 #include "framework/resources/ResourceManager.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/Profiler.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Profiler.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/SysFont.h"

@@ -1,9 +1,9 @@
 // The resource manifest: groups of Image, Sound, Font and SetDefaults elements read into records.
 #include "framework/resources/ResourceManager.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/resources/XMLParser.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "framework/app/DemoFile.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"

@@ -2,7 +2,7 @@
 // display's screen image.
 #include "DeveloperToolsTestSupport.h"
 
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

@@ -4,7 +4,7 @@
 #include "framework/resources/ResourceManager.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Font.h"

@@ -1,6 +1,6 @@
 // The utilities that ask the system: code-page conversions, folders, files, the debugger
 // output, the shell-folder lookup and the Windows version.
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
 
