@@ -1,7 +1,7 @@
 // The window procedure's smaller rules on a started application: the web-address timeouts and
 // the mouse-leave test on the timer, the mouse capture on button down and up, Alt characters,
 // the frame timing after dragging the window, and the desktop saver and monitor power while a
-// load is pending.
+// load is pending, and the rebuild of a lost display.
 #include "StartedApp.h"
 
 #include "framework/graphics/DDInterface.h"
@@ -224,4 +224,42 @@ TEST_F(WindowRules, TheDesktopSaverAndMonitorPowerWaitForAPendingLoad)
     app->mIsWindowed = true;
     Send(WM_SYSCOMMAND, SC_SCREENSAVE);
     EXPECT_TRUE(running());
+}
+
+TEST_F(WindowRules, ALostDisplayIsRebuiltWhenActiveOrOnceASecondInAWindow)
+{
+    DDInterface* display = app->mDDInterface;
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->mInitialized);
+
+    // Inactive, in a window, a rebuild tried a moment ago: the display stays lost for now.
+    app->mActive = false;
+    app->mLastRecoveryTime = timeGetTime();
+    display->mInitialized = false; // what a lost surface leaves behind
+    app->Redraw(nullptr);
+    EXPECT_TRUE(app->mDisplayLost);
+    EXPECT_FALSE(display->mInitialized);
+
+    // Minimised: never, however long ago the last try was.
+    PavoClockAdvance(1500);
+    app->mMinimized = true;
+    app->Redraw(nullptr);
+    EXPECT_TRUE(app->mDisplayLost);
+    EXPECT_FALSE(display->mInitialized);
+
+    // A second later and shown again: rebuilt, and the next redraw presents.
+    app->mMinimized = false;
+    app->Redraw(nullptr);
+    EXPECT_FALSE(app->mDisplayLost);
+    EXPECT_TRUE(app->mDDInterface->mInitialized);
+    app->Redraw(nullptr);
+    EXPECT_FALSE(app->mDisplayLost);
+
+    // Active: at once.
+    app->mActive = true;
+    app->mLastRecoveryTime = timeGetTime();
+    app->mDDInterface->mInitialized = false;
+    app->Redraw(nullptr);
+    EXPECT_FALSE(app->mDisplayLost);
+    EXPECT_TRUE(app->mDDInterface->mInitialized);
 }
