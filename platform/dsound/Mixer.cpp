@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 
 #include <SDL2/SDL.h>
 
+#include "platform/dsound/DeviceFeed.h"
 #include "platform/dsound/WavWriter.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinMessageBox.h"
@@ -17,7 +17,6 @@ namespace Pavo::Audio {
 namespace {
 
 constexpr uint64_t kTicksPerSecond = 10000000; // the platform counter's 100 ns units
-constexpr int kDeviceBufferFrames = 1024;
 
 int64_t ClockTicks()
 {
@@ -36,15 +35,15 @@ void ShutdownAtExit()
 
 } // namespace
 
-// The SDL device: a FIFO of rendered frames that the device callback drains.  The callback first
-// renders up to the clock, so the FIFO holds what the clock says has played; it starts with one
-// device buffer of silence, which is the device's latency, and is cut back when the device falls
-// behind the clock by more than a few buffers.
+// The SDL device: the clock's mix waits in a feed that the device callback drains at the device's
+// own pace (DeviceFeed.h).
 struct Mixer::Device
 {
     SDL_AudioDeviceID id = 0;
-    std::deque<int16_t> fifo;
     bool subsystem = false;
+    DeviceFeed feed;
+    uint64_t renderedAtPull = 0; // mRendered at the last callback
+    uint32_t backlog = 0;        // frames left waiting after the last callback
 };
 
 struct Mixer::Capture
@@ -112,7 +111,7 @@ Mixer::Mixer(const Options& options)
             if (device->subsystem)
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else {
-            device->fifo.assign(kDeviceBufferFrames * kMixChannels, 0);
+            device->renderedAtPull = mRendered;
             mDevice = std::move(device);
             SDL_PauseAudioDevice(mDevice->id, 0);
         }
@@ -213,14 +212,8 @@ void Mixer::RenderBlock(uint32_t frames)
         std::fprintf(stderr, "audio: the capture file could not be written further\n");
         mCapture.reset();
     }
-    if (mDevice) {
-        mDevice->fifo.insert(mDevice->fifo.end(), out, out + frames * kMixChannels);
-        // A device that stalled must not make the sound lag ever more behind the clock.
-        size_t limit = 4 * kDeviceBufferFrames * kMixChannels;
-        if (mDevice->fifo.size() > limit)
-            mDevice->fifo.erase(mDevice->fifo.begin(),
-                                mDevice->fifo.begin() + static_cast<long>(mDevice->fifo.size() - limit));
-    }
+    if (mDevice)
+        mDevice->feed.Push(out, frames);
     auto sinks = mSinks;
     for (auto& sink : sinks)
         sink.second(out, frames);
@@ -231,13 +224,20 @@ void Mixer::PullForDevice(uint8_t* out, int bytes)
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     Sync();
     int16_t* samples = reinterpret_cast<int16_t*>(out);
-    size_t wanted = static_cast<size_t>(bytes) / sizeof(int16_t);
-    size_t have = mDevice ? std::min(wanted, mDevice->fifo.size()) : 0;
-    for (size_t i = 0; i < have; ++i)
-        samples[i] = mDevice->fifo[i];
-    if (have)
-        mDevice->fifo.erase(mDevice->fifo.begin(), mDevice->fifo.begin() + static_cast<long>(have));
-    std::fill(samples + have, samples + wanted, 0); // the clock has not got that far yet
+    const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * kMixChannels);
+    if (!mDevice) {
+        std::fill(samples, samples + frames * kMixChannels, 0);
+        return;
+    }
+    mDevice->feed.Pull(samples, frames, mRendered - mDevice->renderedAtPull);
+    mDevice->renderedAtPull = mRendered;
+    mDevice->backlog = static_cast<uint32_t>(mDevice->feed.Backlog());
+}
+
+uint32_t Mixer::DeviceBacklogFrames()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mDevice ? mDevice->backlog : 0;
 }
 
 void Mixer::Attach(std::shared_ptr<MixerSource> source)

@@ -5,7 +5,9 @@
 // current frame (Change()), so each change takes effect exactly at the frame of the clock time it
 // was made.  Under the manual clock the mixed stream is therefore a pure function of the calls and
 // their clock times.  Rendered frames go to the sinks: the SDL device (a window run), the
-// PAVO_AUDIO_CAPTURE file, and test taps.  With no sink, sources are only advanced.
+// PAVO_AUDIO_CAPTURE file, and test taps.  With no sink, sources are only advanced.  The device
+// plays at its own pace, so it is fed through a DeviceFeed (DeviceFeed.h) that resamples the
+// clock's frames to it.
 //
 // Sources: DirectSound buffers and PlaySoundA are PcmVoice sources (PcmVoice.h); the music
 // stand-ins add their own (a PcmVoice over decoded data, or any MixerSource that renders as it
@@ -80,6 +82,8 @@ public:
 
     // Whether an output device is open.
     bool HasDevice();
+    // Frames the clock has rendered that the device had not taken when it last asked for more.
+    uint32_t DeviceBacklogFrames();
 
 private:
     struct Device;
@@ -108,6 +112,8 @@ private:
 
 // The largest block rendered in one step, in frames.
 constexpr uint32_t kMixBlockFrames = 1024;
+// The frames the output device asks for at a time.
+constexpr uint32_t kDeviceBufferFrames = 1024;
 
 // Saturating conversion of a mixed sum (after the output gain) to a 16-bit sample.
 inline int16_t SaturateSample(int64_t v)

@@ -3,8 +3,10 @@
 // of this test program, so their clock and settings stay their own.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,11 +17,12 @@
 
 namespace {
 
-// Runs one disabled test of this program in a child with extra environment; its exit status.
-int RunChild(const std::string& test, const std::string& environment)
+// Runs one disabled test of this program in a child with extra environment; its exit status.  Its
+// output goes to `log`, or nowhere.
+int RunChild(const std::string& test, const std::string& environment, const std::string& log = "/dev/null")
 {
     std::string command = environment + " /proc/" + std::to_string(getpid()) +
-                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " > /dev/null 2>&1";
+                          "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test + " > '" + log + "' 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -56,6 +59,23 @@ void PlayScenario(const std::string& tonePath)
     ds->Release();
 }
 
+Pavo::Audio::Mixer::Options DeviceOptions()
+{
+    Pavo::Audio::Mixer::Options options;
+    options.device = true;
+    return options;
+}
+
+// Loops the sound PAVO_TEST_TONE names from now on.
+void LoopTestTone(Pavo::Audio::Mixer& mixer)
+{
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
+    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
+    auto lock = mixer.Change();
+    mixer.Attach(voice);
+    voice->Play(true);
+}
+
 } // namespace
 
 TEST(AudioOutputChild, DISABLED_CaptureScenario)
@@ -71,27 +91,37 @@ TEST(AudioOutputChild, DISABLED_CaptureScenario)
 TEST(AudioOutputChild, DISABLED_DiskDevice)
 {
     // Real clock, real device: the disk driver plays at the device's pace into its file.
-    Pavo::Audio::Mixer::Options options;
-    options.device = true;
-    Pavo::Audio::Mixer mixer(options);
+    Pavo::Audio::Mixer mixer(DeviceOptions());
     ASSERT_TRUE(mixer.HasDevice());
-    Pavo::Audio::PcmData data = SoundTest::LoadWav(std::getenv("PAVO_TEST_TONE"));
-    auto voice = std::make_shared<Pavo::Audio::PcmVoice>(std::make_shared<Pavo::Audio::PcmData>(data));
-    {
-        auto lock = mixer.Change();
-        mixer.Attach(voice);
-        voice->Play(true);
-    }
+    LoopTestTone(mixer);
     Sleep(700);
     mixer.Shutdown();
+}
+
+TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
+{
+    // A looping sound for 21 s of the real clock into a device that keeps its own pace.  How far
+    // the device lags behind the clock is sampled along the way, after the first 5 s.
+    Pavo::Audio::Mixer mixer(DeviceOptions());
+    ASSERT_TRUE(mixer.HasDevice());
+    LoopTestTone(mixer);
+    std::vector<uint32_t> backlog;
+    for (int step = 0; step < 210; ++step) {
+        Sleep(100);
+        if (step >= 50)
+            backlog.push_back(mixer.DeviceBacklogFrames());
+    }
+    mixer.Shutdown();
+    std::nth_element(backlog.begin(), backlog.begin() + backlog.size() / 2, backlog.end());
+    const uint32_t median = backlog[backlog.size() / 2];
+    std::printf("median backlog %u frames\n", median);
+    EXPECT_LE(median, Pavo::Audio::kDeviceBufferFrames) << "the device keeps within one buffer of the clock";
 }
 
 TEST(AudioOutputChild, DISABLED_NoDevice)
 {
     // A device that cannot open: the mix runs silent by the clock, and stderr says so once.
-    Pavo::Audio::Mixer::Options options;
-    options.device = true;
-    Pavo::Audio::Mixer mixer(options);
+    Pavo::Audio::Mixer mixer(DeviceOptions());
     ASSERT_FALSE(mixer.HasDevice());
     Sleep(20);
     ASSERT_GE(mixer.FramesRendered(), 441u);
@@ -154,46 +184,96 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
               0);
     std::vector<uint8_t> raw = SoundTest::ReadFile(out);
     ASSERT_GT(raw.size(), 44100u); // well over a tenth of a second of 16-bit stereo
-    std::vector<int16_t> all;
-    for (size_t i = 0; i + 3 < raw.size(); i += 4)
-        all.push_back(static_cast<int16_t>(raw[i] | (raw[i + 1] << 8)));
-    // On a busy machine the device can run dry for a moment and fill the gap with silence, which
-    // would dilute the tone: judge the longest stretch with no run of silence in it.
-    size_t bestStart = 0, bestLength = 0, start = 0, zeros = 0;
-    auto close = [&](size_t end) {
-        if (end > start && end - start > bestLength) {
-            bestStart = start;
-            bestLength = end - start;
-        }
+    std::vector<int16_t> stereo(raw.size() / 4 * 2);
+    std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
+    size_t start = 0;
+    while (2 * start < stereo.size() && stereo[2 * start] == 0)
+        ++start;
+    std::vector<int16_t> left, right;
+    for (size_t i = start; i < stereo.size() / 2; ++i) {
+        left.push_back(stereo[2 * i]);
+        right.push_back(stereo[2 * i + 1]);
+    }
+    ASSERT_GE(left.size(), 2205u) << "at least 50 ms of the tone";
+    // The device plays at its own pace, which stretches or squeezes the tone a little in its file;
+    // a mixing fault (a wrong rate, a lost channel, a sample out of place) shows in the tone's
+    // pitch, level, both channels or smoothness.
+    const double hz = SoundTest::ToneFrequency(left, 44100);
+    EXPECT_GT(hz, 700.0);
+    EXPECT_LT(hz, 1400.0);
+    EXPECT_EQ(left, right) << "a mono sound plays in both channels";
+    Pavo::Audio::PcmData data = SoundTest::LoadWav(tone);
+    std::vector<int16_t> source(data.Frames());
+    std::memcpy(source.data(), data.bytes.data(), source.size() * 2);
+    const double level = SoundTest::Rms(left) / SoundTest::Rms(source);
+    EXPECT_NEAR(level, 1.0, 0.05) << "the tone at the level it was made with";
+    // From the third frame on: a 1 kHz sine starting from silence bends sharply at its onset.
+    const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start + 3);
+    EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
+}
+
+// A device slower and one faster than the clock (the disk driver waits that many milliseconds after
+// each 1024-frame buffer; 23 would be its own pace): a seamless 1 s loop, 100 Hz on the left and
+// 149 Hz on the right, must come out of the device without a seam for all of its 21 s.  The
+// device file is judged whole: any splice, skipped or repeated stretch or run of silence in the
+// middle of the two sines moves a sample far from the smooth curve they make, which the second
+// difference shows (a clean sine's stays below 100 however much the device's pace stretches it).
+TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
+{
+    SoundTest::ScratchDir dir;
+    std::string tone = dir.File("loop.wav");
+    ASSERT_TRUE(SoundTest::MakeWav(tone, 44100, 2, 16, 1.0, "sine 100 sine 149", "vol 0.25"));
+    struct Device
+    {
+        const char* name;
+        int delayMs;
+        bool slower;
+        std::string file, log;
+        std::future<int> run;
     };
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == 0) {
-            if (++zeros == 8)
-                close(i - 7);
-        } else {
-            if (zeros >= 8)
-                start = i;
-            zeros = 0;
-        }
+    Device devices[] = {{"slower", 40, true, "", "", {}}, {"faster", 12, false, "", "", {}}};
+    for (Device& d : devices) {
+        d.file = dir.File(std::string(d.name) + ".raw");
+        d.log = dir.File(std::string(d.name) + ".log");
+        const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + d.file + "' SDL_DISKAUDIODELAY=" +
+                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'";
+        d.run = std::async(std::launch::async, [environment, log = d.log] {
+            return RunChild("AudioOutputChild.DISABLED_DiskDeviceLoop", environment, log);
+        });
     }
-    if (zeros < 8)
-        close(all.size());
-    ASSERT_GE(bestLength, 2205u) << "at least 50 ms of the tone without a gap";
-    // A late refill can also cut the wave without silence; such a cut spreads over one 50 ms
-    // window only, so the cleanest window is judged. A mixing fault spoils every window. In 50 ms
-    // both 1000 Hz and 1380 Hz make whole cycles, so a clean tone leaks nothing into the other.
-    double tone1k = 0, other = 0;
-    for (size_t at = bestStart; at + 2205 <= bestStart + bestLength; at += 2205) {
-        std::vector<int16_t> window(all.begin() + static_cast<std::ptrdiff_t>(at),
-                                    all.begin() + static_cast<std::ptrdiff_t>(at + 2205));
-        const double t = SoundTest::ToneStrength(window, 1000, 44100), o = SoundTest::ToneStrength(window, 1380, 44100);
-        if (tone1k == 0 || o / std::max(t, 1.0) < other / std::max(tone1k, 1.0)) {
-            tone1k = t;
-            other = o;
-        }
+    for (Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(d.run.get(), 0) << SoundTest::Output("cat '" + d.log + "'");
+        std::printf("%s device: %s", d.name, SoundTest::Output("grep 'median backlog' '" + d.log + "'").c_str());
+        std::vector<uint8_t> raw = SoundTest::ReadFile(d.file);
+        std::vector<int16_t> stereo(raw.size() / 4 * 2);
+        std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
+        const size_t frames = stereo.size() / 2;
+        size_t start = 0;
+        while (start < frames && stereo[2 * start] == 0 && stereo[2 * start + 1] == 0)
+            ++start;
+        ASSERT_LT(start, frames) << "the loop reaches the device";
+        // Every frame from the sound's first to the file's last: the onset from silence is a
+        // sine starting at 0, as smooth as the rest.
+        const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start);
+        // The left sine's cycles count the loops the device was given, whatever its pace.
+        const double loops = SoundTest::RisingCrossings(stereo, 0, start) / 100.0;
+        std::vector<int16_t> left(frames);
+        for (size_t i = 0; i < frames; ++i)
+            left[i] = stereo[2 * i];
+        const double pace = SoundTest::ToneFrequency(left, 44100) / 100;
+        std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams, "
+                    "largest second difference %d at frame %zu\n",
+                    d.name, frames - start, loops, pace, seams.seams, seams.worst, seams.worstAt);
+        EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
+        EXPECT_GE(loops, 20.0);
+        // The setting made the device slower or faster than the clock: the loop is squeezed into
+        // fewer device frames, or stretched over more.
+        if (d.slower)
+            EXPECT_GT(pace, 1.0);
+        else
+            EXPECT_LT(pace, 1.0);
     }
-    EXPECT_GT(tone1k, 2000.0) << "the 1 kHz tone is in the device's output";
-    EXPECT_LT(other, tone1k / 50);
 }
 
 TEST(AudioOutput, WithoutADeviceTheMixRunsSilentAndSaysSo)

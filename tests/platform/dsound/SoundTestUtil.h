@@ -188,4 +188,42 @@ inline double ToneFrequency(const std::vector<int16_t>& v, double rate)
     return (crossings - 1) * rate / (last - first);
 }
 
+// Where a smooth stereo signal (sines well below 1 kHz, interleaved left, right) breaks: a splice,
+// a skipped or repeated stretch or a run of silence moves a sample far from the curve, which its
+// second difference shows; a clean sine's stays far below `limit`.  Judged from frame `from` on, in
+// both channels or only in `channel` (0 left, 1 right).
+struct SeamReport
+{
+    size_t seams = 0; // samples whose second difference is above the limit
+    int worst = 0;    // the largest second difference
+    size_t worstAt = 0; // its frame
+};
+
+inline SeamReport FindSeams(const std::vector<int16_t>& stereo, size_t from, int limit = 1000, int channel = -1)
+{
+    SeamReport report;
+    const size_t frames = stereo.size() / 2;
+    for (size_t i = std::max<size_t>(from, 2); i < frames; ++i)
+        for (size_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? 2u : channel + 1u); ++c) {
+            const int d2 = std::abs(stereo[2 * i + c] - 2 * stereo[2 * (i - 1) + c] + stereo[2 * (i - 2) + c]);
+            if (d2 > limit)
+                ++report.seams;
+            if (d2 > report.worst) {
+                report.worst = d2;
+                report.worstAt = i;
+            }
+        }
+    return report;
+}
+
+// Rising zero crossings of one channel of interleaved stereo from frame `from` on: the cycles of
+// a steady tone.
+inline size_t RisingCrossings(const std::vector<int16_t>& stereo, int channel, size_t from = 0)
+{
+    size_t count = 0;
+    for (size_t i = std::max<size_t>(from, 1); i < stereo.size() / 2; ++i)
+        count += stereo[2 * (i - 1) + channel] < 0 && stereo[2 * i + channel] >= 0;
+    return count;
+}
+
 } // namespace SoundTest
