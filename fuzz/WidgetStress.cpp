@@ -292,6 +292,13 @@ void World::Perform(StressWidget* self, const Step& step)
     StressWidget* target = Pick(step.target);
     if (!target)
         return;
+    // Remove, raise or lower the target within its parent, when it has one.
+    auto inParent = [target](void (WidgetContainer::*change)(Widget*)) {
+        if (!target->mParent)
+            return;
+        MarkTouched(target);
+        (target->mParent->*change)(target);
+    };
     switch (step.action % NUM_ACTIONS) {
     case A_ADD_NEW: {
         WidgetContainer* parent = PickContainer(step.other);
@@ -299,10 +306,7 @@ void World::Perform(StressWidget* self, const Step& step)
         break;
     }
     case A_REMOVE:
-        if (target->mParent) {
-            MarkTouched(target);
-            target->mParent->RemoveChild(target);
-        }
+        inParent(&WidgetContainer::RemoveChild);
         break;
     case A_MOVE: {
         WidgetContainer* parent = PickContainer(step.other);
@@ -316,9 +320,7 @@ void World::Perform(StressWidget* self, const Step& step)
         break;
     }
     case A_DELETE_LATER:
-        MarkTouched(target);
-        if (target->mParent)
-            target->mParent->RemoveChild(target);
+        inParent(&WidgetContainer::RemoveChild);
         pendingDeletes.push_back(target);
         break;
     case A_TOGGLE_VISIBLE:
@@ -334,16 +336,10 @@ void World::Perform(StressWidget* self, const Step& step)
         manager.ReleaseMouseCapture();
         break;
     case A_RAISE:
-        if (target->mParent) {
-            MarkTouched(target);
-            target->mParent->RaiseChild(target);
-        }
+        inParent(&WidgetContainer::RaiseChild);
         break;
     case A_LOWER:
-        if (target->mParent) {
-            MarkTouched(target);
-            target->mParent->LowerChild(target);
-        }
+        inParent(&WidgetContainer::LowerChild);
         break;
     case A_BEGIN_MODAL: {
         // Dialogs are added before their layer opens; a handler of a leaving widget may still
