@@ -332,3 +332,30 @@ TEST_F(Reentry, APressWhoseFocusChangeEndsTheCaptureIsNotDelivered)
     mManager.OnMouseUp(50, 10, CLICK_LEFT);
     delete button;
 }
+
+TEST_F(Reentry, RemoveAllChildrenLeavesAWidgetAHandlerPutBack)
+{
+    auto* box = Make("box", &mManager, 0, 0, 50, 50);
+    // Deleted by RemoveAllChildren: not owned by the fixture.
+    auto* a = new RecordingWidget("a", &mLog);
+    auto* b = Make("b", box, 10, 10, 10, 10);
+    auto* c = new RecordingWidget("c", &mLog);
+    box->AddChild(a);
+    box->RaiseChild(b);
+    box->AddChild(c);
+    int putBack = 0;
+    b->mOnDetached = [&] {
+        if (putBack++ == 0)
+            box->AddChild(b);
+    };
+
+    box->RemoveAllChildren(true, true);
+    // a and c are gone (ASan sees each freed once); b stays where its handler put it, whole.
+    EXPECT_EQ(1, putBack);
+    ASSERT_EQ(1u, box->mChildren.size());
+    EXPECT_EQ(b, box->mChildren.front());
+    EXPECT_EQ(box, b->mParent);
+    EXPECT_EQ(&mManager, b->mManager);
+    ExpectConsistent();
+    b->mOnDetached = nullptr;
+}
