@@ -147,11 +147,13 @@ void WidgetContainer::AddChild(Widget* widget)
     InsertByPriority(widget, mChildren.end());
     widget->mParent = this;
     if (IsAttached()) {
+        // The attach handlers may take this node out of the tree again.
+        WidgetManager* manager = mManager;
         widget->mLeaving = false;
-        widget->mManager = mManager;
-        widget->OnAttachedToManager(mManager);
+        widget->mManager = manager;
+        widget->OnAttachedToManager(manager);
         widget->InvalidateFull();
-        mManager->RecheckMouseOver();
+        manager->RecheckMouseOver();
     } else if (!widget->mLeaving) {
         // A subtree on its way out of the manager takes nothing in with it.
         widget->mManager = nullptr;
