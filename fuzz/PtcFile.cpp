@@ -21,6 +21,8 @@ namespace {
 
 volatile uint32_t gSink;
 
+constexpr size_t kEmittersRun = 16;
+
 // A folder of this process's own holding the input as "in.ptc" and a 4-cell "glints.png" beside it,
 // so files that name that texture (as the sample content does) open.
 std::string& Folder()
@@ -112,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<HM_EMITTER> emitters;
     Walk(file, emitters, 0);
+    // The library bounds each call; the first few emitters run every path, so more emitters
+    // would only add time (a file may hold 4096), and every input stays well within the timeout.
+    if (emitters.size() > kEmittersRun)
+        emitters.resize(kEmittersRun);
     for (HM_EMITTER e : emitters) {
         HM_EMITTER copy = 0;
         Magic_DuplicateEmitter(e, &copy);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/audio/SoundInstance.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
@@ -270,9 +270,18 @@ void StopAmbientSoundSet(AmbientSoundSet* set)
 
 void ReleaseAmbientSoundSet(AmbientSoundSet* set)
 {
-    for (auto& [listed, released] : AmbientManager::Instance().entries)
-        if (listed == set)
-            released = true;
+    for (auto& [listed, released] : AmbientManager::Instance().entries) {
+        if (listed != set)
+            continue;
+        released = true;
+        // A sound that was never started has nothing to fade out (Stop leaves an idle sound
+        // alone), so it would never finish and its set would be updated until exit. A sound
+        // neither active nor fading was never started or has finished already: a start makes it
+        // active, and only a completed fade-out, which sets finished, ends that.
+        for (auto& sound : set->sounds)
+            if (!sound->active && !sound->fading)
+                sound->finished = true;
+    }
 }
 
 void UpdateAmbientSoundSet(AmbientSoundSet* set, float dt)

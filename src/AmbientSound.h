@@ -87,6 +87,7 @@ void LoadAmbientSetSounds(AmbientSoundSet* set);
 void StartAmbientSoundSet(AmbientSoundSet* set);
 void StopAmbientSoundSet(AmbientSoundSet* set);
 // The set is deleted by UpdateAmbientSounds once all its sounds are finished: stop it first.
+// Sounds never started count as finished from here on.
 void ReleaseAmbientSoundSet(AmbientSoundSet* set);
 void UpdateAmbientSoundSet(AmbientSoundSet* set, float dt);
 void UpdateAmbientSounds(float dt);

@@ -108,10 +108,14 @@ void Process::RemoveFromRegistry(Process* process)
     auto it = std::find(gRegistry.mList.begin(), gRegistry.mList.end(), process);
     if (it == gRegistry.mList.end())
         return;
-    if (gRegistry.mWalkDepth > 0)
+    if (gRegistry.mWalkDepth > 0) {
         *it = nullptr;
-    else
-        gRegistry.mList.erase(it);
+        return;
+    }
+    // Queued outside a pass (ScheduleDelete), the entry must leave the queue with the list, or
+    // the next sweep would read the erased position.
+    std::erase(gRegistry.mPendingDeletion, it);
+    gRegistry.mList.erase(it);
 }
 
 void Process::DestroyAll()

@@ -30,8 +30,8 @@ public:
     // by someone else during the pass (even one that already finished) is skipped and deleted
     // only once.
     static void UpdateAll(float frameTime);
-    // Queues the process's entry for deletion at the end of the current pass; false when it is not
-    // registered.
+    // Queues the process's entry for deletion at the end of the current pass (outside a pass: of
+    // the next one); false when it is not registered. Deleting the process before then is safe.
     static bool ScheduleDelete(Process* process);
     // Takes the process's first entry out of the registry (without deleting it).
     static void RemoveFromRegistry(Process* process);

@@ -20,6 +20,7 @@ void MoviePlayer::Load(Movie movie, uint32_t nowMs)
     mStepMicros = 0;
     mLastClockMs = nowMs;
     mSpeed = 1;
+    mEndSent = false;
     mVariables.clear();
     mPicture = Picture();
 }
@@ -121,6 +122,8 @@ void MoviePlayer::Run()
             // Copies: the handler may load another movie over this one.
             const std::string command = step.name, arguments = step.value;
             ++mNext;
+            if (command == "end")
+                mEndSent = true;
             if (mListener)
                 mListener->OnMovieCommand(command, arguments);
             continue;
@@ -133,6 +136,13 @@ void MoviePlayer::Run()
     if (mNext >= mMovie.steps.size())
         mEnded = true;
     mRunning = false;
+    // Whoever shows a movie waits for "end": a timeline that stops without saying it still does,
+    // once. The handler may load another movie over this one, so the flag goes first.
+    if (mEnded && !mEndSent) {
+        mEndSent = true;
+        if (mListener)
+            mListener->OnMovieCommand("end", "");
+    }
 }
 
 } // namespace Pavo::Flash

@@ -77,6 +77,7 @@ private:
     int64_t mStepMicros = 0; // movie time at which the current step became due
     uint32_t mLastClockMs = 0;
     int32_t mSpeed = 1;
+    bool mEndSent = false; // the movie has said "end", itself or when it stopped
     std::map<std::string, std::string> mVariables;
     Picture mPicture;
 };

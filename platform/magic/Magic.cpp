@@ -67,6 +67,14 @@ void UnlockIfOn(HM_EMITTER emitter)
         Magic_UnlockParticlesType();
 }
 
+// One line on stderr and the trace, as the game shows no effect of the file.
+void ReportRefusal(const char* path, const std::string& reason)
+{
+    const std::string line = std::string("magic: cannot open ") + path + ": " + reason;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    PavoTrace(line);
+}
+
 const char* Next(HM_FILE file, MAGIC_FIND_DATA* data, bool first)
 {
     OpenFile* f = FindFile(file);
@@ -94,16 +102,21 @@ int Magic_OpenFile(const char* path, HM_FILE* file)
         return MAGIC_ERROR;
     const std::string host = Pavo::Platform::ResolveAnsiPath(path);
     std::FILE* in = std::fopen(host.c_str(), "rb");
-    if (!in)
+    if (!in) {
+        ReportRefusal(path, "cannot read the file");
         return MAGIC_ERROR;
+    }
     std::string text(kMaxFileBytes + 1, '\0');
     const size_t size = std::fread(text.data(), 1, text.size(), in);
     std::fclose(in);
     const size_t slash = host.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string("./") : host.substr(0, slash + 1);
-    std::unique_ptr<FolderDef> root = ParsePtc(text.data(), size, folder, nullptr);
-    if (!root)
+    std::string reason;
+    std::unique_ptr<FolderDef> root = ParsePtc(text.data(), size, folder, &reason);
+    if (!root) {
+        ReportRefusal(path, reason);
         return MAGIC_ERROR;
+    }
     HM_FILE handle = Lib().nextFile++;
     OpenFile& f = Lib().files[handle];
     f.root = std::move(root);

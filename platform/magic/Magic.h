@@ -72,7 +72,8 @@ struct MAGIC_PARTICLE
 };
 
 // ---- Files and folders ----
-// path: a Windows-style name ("res\\effects.ptc"). A file that fails to read or parse does not open.
+// path: a Windows-style name ("res\\effects.ptc"). A file that fails to read or parse, or is over
+// a limit, does not open and says why in one line on stderr and the trace.
 int Magic_OpenFile(const char* path, HM_FILE* file);
 // Frees everything the file made, its emitters and their duplicates included.
 int Magic_CloseFile(HM_FILE file);
@@ -96,7 +97,9 @@ int Magic_SetPosition(HM_EMITTER emitter, double ms);
 int Magic_SetInterrupt(HM_EMITTER emitter, bool interrupt);
 int Magic_SetLoopMode(HM_EMITTER emitter, int mode);
 // Advances by ms (interpolating: in sub-steps of at most the step; otherwise in whole steps, the
-// remainder carried). False once the animation has ended.
+// remainder carried), simulating only as much of the end of that time as can still be seen and
+// as a call's particle-step limit allows (a clamp says so on stderr and the trace). False once
+// the animation has ended.
 bool Magic_Update(HM_EMITTER emitter, double ms);
 bool Magic_IsInterpolationMode(HM_EMITTER emitter);
 // The step in milliseconds.

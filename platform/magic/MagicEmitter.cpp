@@ -1,15 +1,24 @@
 #include "platform/magic/MagicEmitter.h"
 
+#include "platform/magic/MagicCounters.h"
+
+#include "platform/win32/WinDebug.h"
 #include "platform/win32/WinRand.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace Pavo::Magic {
 
 namespace {
 
 constexpr float kDegrees = 3.14159265f / 180.0f;
+
+// Main thread only, as every library call.
+int64_t gParticleSteps = 0;
+int64_t gClampedUpdates = 0;
 
 float Between(float lo, float hi)
 {
@@ -93,6 +102,35 @@ void Emitter::Skip(double ms)
     mTimeMs += ms;
 }
 
+double Emitter::StepBudget() const
+{
+    const double stepSeconds = static_cast<double>(mDef->step) / 1000.0;
+    double perStep = 0;
+    for (const TypeState& type : mTypes) {
+        // Particles alive at a step were alive now or born within the longest life (births carry
+        // less than one over).
+        const double born = std::ceil(static_cast<double>(type.def->rate) *
+                                      (static_cast<double>(type.def->lifeMax) + stepSeconds)) + 1;
+        const double live = std::min(static_cast<double>(kMaxLiveParticlesPerType),
+                                     static_cast<double>(type.particles.size()) + born);
+        // Those stepped and at most as many born.
+        perStep += 1 + 2 * live;
+    }
+    return std::max(1.0, std::floor(static_cast<double>(kMaxParticleStepsPerUpdate) / std::max(perStep, 1.0)));
+}
+
+void Emitter::ReportClamp(double askedMs, double simulatedMs) const
+{
+    ++gClampedUpdates;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "magic: emitter %s: an update of %.0f ms simulates only its last %.0f ms (at most %lld "
+                  "particle-steps a call)",
+                  mDef->name.c_str(), askedMs, simulatedMs, static_cast<long long>(kMaxParticleStepsPerUpdate));
+    std::fprintf(stderr, "%s\n", line);
+    PavoTrace(line);
+}
+
 bool Emitter::Update(double ms)
 {
     if (!std::isfinite(ms) || ms <= 0)
@@ -100,22 +138,37 @@ bool Emitter::Update(double ms)
     const double step = mDef->step;
     // Only the last cycle plus the longest life can still be seen at the end of the call.
     const double horizon = static_cast<double>(mDef->Horizon()) * 1000.0 + step;
+    // A heavy emitter asked for a long time simulates less of it than the horizon: what it shows
+    // then lacks the particles of the time skipped, but the call ends soon and the effect plays on.
+    const double budget = StepBudget();
     if (mDef->interpolation) {
-        if (ms > horizon) {
-            Skip(ms - horizon);
-            ms = horizon;
+        double simulate = std::min(ms, horizon);
+        if (simulate > budget * step) {
+            simulate = budget * step;
+            ReportClamp(ms, simulate);
         }
-        while (ms > 0) {
+        if (ms > simulate) {
+            Skip(ms - simulate);
+            ms = simulate;
+        }
+        // Counted as well: a step that is not a binary fraction may leave a rounding crumb.
+        for (double steps = 0; ms > 0 && steps < budget; ++steps) {
             const double d = std::min(step, ms);
             Step(static_cast<float>(d / 1000.0));
             mTimeMs += d;
             ms -= d;
         }
+        if (ms > 0)
+            mTimeMs += ms;
     } else {
         mCarryMs += ms;
         double steps = std::floor(mCarryMs / step);
         mCarryMs -= steps * step;
-        const double most = std::ceil(horizon / step);
+        double most = std::ceil(horizon / step);
+        if (steps > budget && most > budget) {
+            ReportClamp(steps * step, budget * step);
+            most = budget;
+        }
         if (steps > most) {
             Skip((steps - most) * step);
             steps = most;
@@ -135,6 +188,7 @@ void Emitter::Step(float dt)
         !mInterrupted && mTimeMs >= delayMs && (mLoop || mTimeMs < delayMs + static_cast<double>(mDef->length) * 1000.0);
     for (TypeState& type : mTypes) {
         const TypeDef& def = *type.def;
+        gParticleSteps += 1 + static_cast<int64_t>(type.particles.size());
         std::erase_if(type.particles, [dt](const LiveParticle& p) { return p.age + dt >= p.life; });
         const int frames = static_cast<int>(def.textures.size());
         for (LiveParticle& p : type.particles) {
@@ -160,8 +214,10 @@ void Emitter::Step(float dt)
             const float acc = def.rate * dt + type.emitRemainder;
             const int count = static_cast<int>(acc);
             type.emitRemainder = acc - static_cast<float>(count);
-            for (int i = 0; i < count && type.particles.size() < static_cast<size_t>(kMaxLiveParticlesPerType); ++i)
+            for (int i = 0; i < count && type.particles.size() < static_cast<size_t>(kMaxLiveParticlesPerType); ++i) {
                 Emit(type);
+                ++gParticleSteps;
+            }
         }
     }
 }
@@ -190,3 +246,13 @@ void Emitter::Emit(TypeState& type)
 }
 
 } // namespace Pavo::Magic
+
+int64_t MagicParticleStepTotal()
+{
+    return Pavo::Magic::gParticleSteps;
+}
+
+int64_t MagicClampedUpdateCount()
+{
+    return Pavo::Magic::gClampedUpdates;
+}

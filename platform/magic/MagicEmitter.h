@@ -47,6 +47,11 @@ public:
 private:
     // One step of dt seconds from the current time.
     void Step(float dt);
+    // Most steps one update may simulate within kMaxParticleStepsPerUpdate (at least 1), from a
+    // bound on each type's live particles over the steps: what is alive now plus what can be born
+    // within its longest life, capped at the live limit.
+    double StepBudget() const;
+    void ReportClamp(double askedMs, double simulatedMs) const;
     void Emit(TypeState& type);
     void ClearParticles();
     // Moves the clock over time nobody will see: particles age in one step, emission is skipped.

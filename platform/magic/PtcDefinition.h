@@ -22,6 +22,12 @@ constexpr int kMaxFrameSide = 512;
 constexpr int kMaxSheetWidth = 2048;
 constexpr int kMaxLiveParticlesPerType = 10000;
 constexpr float kMaxRate = 100000.0f;
+// Pixel bytes of the distinct texture frames one file makes (a PNG counts what it decodes to):
+// sixteen 512 x 512 frames. Real effects use a few small frames.
+constexpr size_t kMaxTextureBytesPerFile = 16u << 20;
+// Work of one Magic_Update: per type and step, 1 plus the live particles stepped plus the births.
+// A longer request simulates only as much of its end as this allows (see Emitter::Update).
+constexpr int64_t kMaxParticleStepsPerUpdate = 4000000;
 
 // One frame's pixels with the library's header in front; shared by every type that uses it.
 struct Frame

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace Pavo::Magic {
@@ -139,7 +140,8 @@ private:
 
     std::nullptr_t Fail(const std::string& reason)
     {
-        *mError = "line " + std::to_string(mLine) + ": " + reason;
+        // Before the first line the reason is about the whole file.
+        *mError = mLine == 0 ? reason : "line " + std::to_string(mLine) + ": " + reason;
         return nullptr;
     }
 
@@ -307,10 +309,13 @@ private:
                 return false;
             }
             std::string reason;
-            if (!PngFrames(mFolderPath + name, static_cast<int>(cols), static_cast<int>(rows), frames, &reason)) {
+            size_t decoded = 0;
+            if (!PngFrames(mFolderPath + name, static_cast<int>(cols), static_cast<int>(rows),
+                           kMaxTextureBytesPerFile - mTextureBytes, frames, &decoded, &reason)) {
                 Fail(reason);
                 return false;
             }
+            mTextureBytes += decoded;
         } else {
             Shape shape;
             if (kind == "disc")
@@ -333,7 +338,18 @@ private:
                 Fail("texture size must be a whole number");
                 return false;
             }
-            frames.push_back(GeneratedFrame(shape, static_cast<int>(size), colour));
+            const int side = static_cast<int>(size);
+            // Counted before the frame is made: a file must not make what it may not hold. A line
+            // that repeats an earlier one makes nothing new.
+            if (mGenerated.insert(GeneratedFrameKey(shape, side, colour)).second) {
+                const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side) * 4;
+                if (bytes > kMaxTextureBytesPerFile - mTextureBytes) {
+                    Fail("textures of the file over " + std::to_string(kMaxTextureBytesPerFile >> 20) + " MiB");
+                    return false;
+                }
+                mTextureBytes += bytes;
+            }
+            frames.push_back(GeneratedFrame(shape, side, colour));
         }
         if (t.frames.size() + frames.size() > static_cast<size_t>(kMaxTexturesPerType)) {
             Fail("more than 50 textures in a type");
@@ -348,6 +364,9 @@ private:
     std::vector<std::string> mTokens;
     int mLine = 0;
     int mEntries = 0;
+    // Pixel bytes of the file's texture frames so far, and the generated ones already counted.
+    size_t mTextureBytes = 0;
+    std::set<std::string> mGenerated;
 };
 
 } // namespace

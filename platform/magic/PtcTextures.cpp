@@ -97,13 +97,19 @@ float ShapeCoverage(Shape shape, float u, float v)
 
 } // namespace
 
+std::string GeneratedFrameKey(Shape shape, int size, uint32_t color)
+{
+    if ((color >> 24) == 0)
+        color |= 0xFF000000u;
+    return "gen " + std::to_string(static_cast<int>(shape)) + " " + std::to_string(size) + " " +
+           std::to_string(color);
+}
+
 std::shared_ptr<const Frame> GeneratedFrame(Shape shape, int size, uint32_t color)
 {
     if ((color >> 24) == 0)
         color |= 0xFF000000u;
-    const std::string key = "gen " + std::to_string(static_cast<int>(shape)) + " " + std::to_string(size) + " " +
-                            std::to_string(color);
-    return Shared(key, [&](Frame& frame) {
+    return Shared(GeneratedFrameKey(shape, size, color), [&](Frame& frame) {
         AllocatePixels(frame, size, size);
         uint32_t* out = Pixels(frame);
         const float alpha = static_cast<float>(color >> 24);
@@ -119,8 +125,8 @@ std::shared_ptr<const Frame> GeneratedFrame(Shape shape, int size, uint32_t colo
     });
 }
 
-bool PngFrames(const std::string& hostPath, int columns, int rows,
-               std::vector<std::shared_ptr<const Frame>>& frames, std::string* error)
+bool PngFrames(const std::string& hostPath, int columns, int rows, size_t maxBytes,
+               std::vector<std::shared_ptr<const Frame>>& frames, size_t* decodedBytes, std::string* error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -140,6 +146,14 @@ bool PngFrames(const std::string& hostPath, int columns, int rows,
         *error = "PNG cell size out of range: " + hostPath;
         return false;
     }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (bytes > maxBytes) {
+        png_image_free(&image);
+        *error = "textures of the file over " + std::to_string(kMaxTextureBytesPerFile >> 20) + " MiB at PNG " +
+                 hostPath;
+        return false;
+    }
+    *decodedBytes = bytes;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         png_image_free(&image);

@@ -261,6 +261,39 @@ TEST_F(AmbientTest, ReleasedWithoutStopItStaysListedAndPlays)
     EXPECT_DOUBLE_EQ(set->sounds[0]->instances[0].first->GetVolume(), 0.5);
 }
 
+TEST_F(AmbientTest, ReleasedWithoutEverStartingItIsDeletedAtTheNextUpdate)
+{
+    GameIniText("[Game]\nAmbientMul = 1\n");
+    // Loaded and released unplayed (a scene left before its set started), stopped first or not:
+    // a loop and a one-shot each, and both together. Each set goes at the next update.
+    const char* files[] = {"[wind]\nvolume = 0.5\nloop = 1\nfade = 2\n", "[birds]\nvolume = 0.5\ndelay = 1\n",
+                           "[wind]\nloop = 1\n[birds]\npause = 3\n"};
+    for (bool stopFirst : {false, true}) {
+        for (const char* file : files) {
+            SCOPED_TRACE(std::string(file) + (stopFirst ? " (stopped first)" : ""));
+            AmbientSoundSet* set = Load("idle", file);
+            LoadAmbientSetSounds(set);
+            if (stopFirst)
+                StopAmbientSoundSet(set);
+            Step();
+            EXPECT_TRUE(Listed(set)) << "not released yet";
+            ReleaseAmbientSoundSet(set);
+            Step();
+            EXPECT_FALSE(Listed(set));
+        }
+    }
+    // Started sounds still wait for their fade-out, even in a set whose other sound never started.
+    AmbientSoundSet* set = Load("half", "[wind]\nloop = 1\nfade = 1\n[birds]\n");
+    set->sounds[0]->Start();
+    set->sounds[0]->Stop();
+    ReleaseAmbientSoundSet(set);
+    Step();
+    EXPECT_TRUE(Listed(set));
+    for (int i = 0; i < 100 && Listed(set); ++i)
+        Step();
+    EXPECT_FALSE(Listed(set));
+}
+
 TEST_F(AmbientTest, FadeTimesThatAreNegativeOrNotNumbersAreInstant)
 {
     GameIniText("[Game]\nAmbientMul = 1\n");

@@ -5,8 +5,11 @@
 
 #include "framework/particles/Particles.h"
 #include "framework/particles/Particles2.h"
+#include "platform/magic/MagicCounters.h"
+#include "platform/magic/PtcDefinition.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 using namespace Pavo;
@@ -111,6 +114,45 @@ TEST_F(SampleContent, EveryTextureSitsAtItsExactSheetPlace)
         }
     }
     EXPECT_GE(checked, 15);
+}
+
+TEST_F(SampleContent, EveryLibraryEffectStaysFarUnderTheLibraryLimits)
+{
+    // The limits are for hostile files: the real effects must never meet them, so they play
+    // exactly as they would without them.
+    const int64_t clampsBefore = MagicClampedUpdateCount();
+    int emitters = 0;
+    for (const EmitterFile* file : GetEmitterFiles()) {
+        std::map<int32_t, size_t> frames; // identity -> pixel bytes
+        for (const EmitterGroup* group : file->mGroups) {
+            for (HM_EMITTER e : group->mEmitters) {
+                ++emitters;
+                for (int type = 0; type < Magic_GetParticlesTypeCount(e); ++type) {
+                    Magic_LockParticlesType(e, type);
+                    for (int i = 0; i < Magic_GetTextureCount(); ++i) {
+                        const MAGIC_TEXTURE* t = Magic_GetTexture(i);
+                        frames[t->identity] = static_cast<size_t>(t->frameWidth) * t->frameHeight * 4;
+                    }
+                    Magic_UnlockParticlesType();
+                }
+                // Shown as if it had looped for a minute, the heaviest call a caller makes.
+                HM_EMITTER copy = 0;
+                ASSERT_EQ(Magic_DuplicateEmitter(e, &copy), MAGIC_SUCCESS);
+                Magic_SetLoopMode(copy, MAGIC_LOOP);
+                Magic_SetPosition(copy, 0);
+                const int64_t work = MagicParticleStepTotal();
+                Magic_Update(copy, 60000.0);
+                EXPECT_LT(MagicParticleStepTotal() - work, Pavo::Magic::kMaxParticleStepsPerUpdate / 20);
+                Magic_UnloadEmitter(copy);
+            }
+        }
+        size_t bytes = 0;
+        for (const auto& [identity, size] : frames)
+            bytes += size;
+        EXPECT_LT(bytes, Pavo::Magic::kMaxTextureBytesPerFile / 20);
+    }
+    EXPECT_GE(emitters, 10);
+    EXPECT_EQ(MagicClampedUpdateCount(), clampsBefore);
 }
 
 TEST(SampleContentWriter, FailsWhereItCannotWrite)

@@ -10,7 +10,7 @@
 #include "platform/win32/WinCursor.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinTime.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
@@ -163,8 +163,10 @@ TEST_F(FlashFixture, HoldsCountAndAHeldMovieIsNeitherCheckedNorReported)
     EXPECT_EQ(widget->mPlayState, 1);
     EXPECT_TRUE(Has(Calls(), "Play"));
     Steps(30);
-    ASSERT_EQ(mListener.heard.size(), 1u);
-    EXPECT_EQ(mListener.heard[0].what, "ended");
+    // The timeline stops at its end line: the movie says "end", then the widget sees it stopped.
+    ASSERT_EQ(mListener.heard.size(), 2u);
+    EXPECT_EQ(mListener.heard[0].what, "end");
+    EXPECT_EQ(mListener.heard[1].what, "ended");
     // Ended: holds and releases do not restart it.
     widget->HoldPlayback();
     widget->ReleasePlayback();

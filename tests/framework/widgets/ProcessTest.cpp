@@ -181,6 +181,29 @@ TEST_F(ProcessRegistry, ScheduleDeleteAndRemovalOutsideAPass)
     EXPECT_EQ((Log{"step b 0.500000 0.500000", "step c 0.500000 0.000000", "delete c"}), mLog);
 }
 
+TEST_F(ProcessRegistry, AProcessQueuedOutsideAPassAndDeletedByItsOwnerLeavesNoTrace)
+{
+    // Once or twice, then deleted by the owner before any pass: the queue must not keep the
+    // erased entry for the next sweep to read.
+    for (int queued : {1, 2}) {
+        SCOPED_TRACE(queued);
+        auto* a = Add("a", 5);
+        for (int i = 0; i < queued; ++i)
+            EXPECT_TRUE(Process::ScheduleDelete(a));
+        auto* b = Add("b", 5);
+        EXPECT_TRUE(Process::ScheduleDelete(b));
+        delete a;
+        mLog.clear();
+        Process::UpdateAll(0.5f);
+        // b's queued entry still goes; a is gone without a second deletion.
+        EXPECT_EQ((Log{"step b 0.500000 0.000000", "delete b"}), mLog);
+        EXPECT_EQ(0u, Process::CountRegistered());
+        mLog.clear();
+        Process::UpdateAll(0.5f);
+        EXPECT_TRUE(mLog.empty());
+    }
+}
+
 TEST_F(ProcessRegistry, DestroyAllDeletesEveryProcessInOrderOnceEach)
 {
     auto* a = Add("a", 5);

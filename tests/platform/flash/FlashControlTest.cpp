@@ -195,6 +195,47 @@ TEST_F(Control, TimelineCommandsArriveAtTheirTimes)
     EXPECT_EQ(took, 1760u);
 }
 
+TEST_F(Control, ATimelineThatRunsOutSendsEndOnceWhenItStops)
+{
+    // The movie board waits for "end": however a timeline stops, the host hears it exactly once,
+    // at the poll that finds the movie over.
+    const struct
+    {
+        const char* name;
+        const char* body;
+        std::vector<std::string> commands;
+        uint32_t endSentAt;
+        uint32_t stopsAt;
+    } cases[] = {
+        {"last line", "fscommand next 1\nwait 1\n", {"next", "end"}, 1000, 1000},
+        {"end line", "wait 0.5\nend\nfscommand next 1\n", {"end"}, 500, 500},
+        {"says it last", "wait 0.2\nfscommand end\n", {"end"}, 200, 200},
+        {"says it early", "fscommand end\nwait 0.3\nfscommand next 2\n", {"end", "next"}, 0, 300},
+        {"says it before its end line", "wait 0.1\nfscommand end\nwait 0.1\nend\n", {"end"}, 100, 200},
+        {"nothing at all", "# only a comment\n", {"end"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mSink.commands.clear();
+        Load(mScratch.Write("e.dat", std::string("lanternmoor-movie 1\n") + c.body));
+        ASSERT_EQ(mFlash->Play(), S_OK);
+        const uint32_t start = timeGetTime();
+        EXPECT_EQ(PlayOut(5000), c.stopsAt);
+        Sleep(500);
+        EXPECT_FALSE(Playing());
+        std::vector<std::string> commands;
+        for (const auto& sent : mSink.commands)
+            commands.push_back(sent.command);
+        EXPECT_EQ(commands, c.commands);
+        for (const auto& sent : mSink.commands) {
+            if (sent.command == "end") {
+                EXPECT_EQ(sent.arguments, "");
+                EXPECT_EQ(sent.at - start, c.endSentAt);
+            }
+        }
+    }
+}
+
 TEST_F(Control, UntilHoldsUntilTheHostSetsTheVariable)
 {
     Load(mScratch.Write("u.dat", "lanternmoor-movie 1\n"

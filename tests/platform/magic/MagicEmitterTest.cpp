@@ -5,6 +5,7 @@
 
 #include "platform/magic/Magic.h"
 #include "platform/magic/MagicCounters.h"
+#include "platform/magic/PtcDefinition.h"
 #include "platform/win32/WinRand.h"
 
 #include <cmath>
@@ -158,6 +159,51 @@ TEST_F(MagicEmitter, LoopingRunsOnAndHugeUpdatesCostOnlyTheLastCycle)
     Magic_SetPosition(e, 0);
     EXPECT_TRUE(Magic_Update(e, 1000));
     EXPECT_FALSE(Magic_Update(e, 1000));
+}
+
+TEST_F(MagicEmitter, AHugeUpdateOfAHeavyEmitterIsClampedLoggedAndPlaysOn)
+{
+    // 1000 a second for an hour each, looping: steady at the live limit only after 10 s. Within
+    // the limit an update may step it (1 + 2 x 10000 live per step bound) this many times.
+    const std::string heavy = "  loop 1\n  length 3600\n  type t\n    rate 1000\n    life 3600 3600\n  end\nend\n";
+    HM_FILE more = 0;
+    ASSERT_EQ(Magic_OpenFile(scratch.Write("heavy.ptc", "PTC1\nemitter smooth\n" + heavy +
+                                                        "emitter stepped\n  interpolation 0\n" + heavy)
+                                 .c_str(),
+                             &more),
+              MAGIC_SUCCESS);
+    const int64_t steps = Pavo::Magic::kMaxParticleStepsPerUpdate / (1 + 2 * 10000);
+    for (const char* name : {"smooth", "stepped"}) {
+        SCOPED_TRACE(name);
+        HM_EMITTER e = 0;
+        ASSERT_EQ(Magic_LoadEmitter(more, name, &e), MAGIC_SUCCESS);
+        const int64_t work = MagicParticleStepTotal();
+        const int64_t clamps = MagicClampedUpdateCount();
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(Magic_Update(e, 1e7));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "magic: emitter " + std::string(name) + ": an update of 10000000 ms simulates only its last " +
+                      std::to_string(steps * 10) + " ms (at most 4000000 particle-steps a call)\n");
+        EXPECT_LE(MagicParticleStepTotal() - work, Pavo::Magic::kMaxParticleStepsPerUpdate);
+        EXPECT_EQ(MagicClampedUpdateCount(), clamps + 1);
+        // The whole time has passed; what shows is the last part simulated, 10 born per step.
+        EXPECT_EQ(Magic_GetPosition(e), 1e7);
+        EXPECT_EQ(Particles(e, 0).size(), static_cast<size_t>(steps * 10));
+        // Frame by frame it goes on unclamped.
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Magic_Update(e, 10));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Particles(e, 0).size(), static_cast<size_t>(steps * 10 + 30));
+        EXPECT_EQ(MagicClampedUpdateCount(), clamps + 1);
+        // Showing it as if it had run for a minute is clamped the same way.
+        Magic_SetPosition(e, 0);
+        ::testing::internal::CaptureStderr();
+        Magic_Update(e, 60000);
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Particles(e, 0).size(), static_cast<size_t>(steps * 10));
+    }
+    Magic_CloseFile(more);
 }
 
 TEST_F(MagicEmitter, DuplicatesShareDefinitionAndTextureIdButNotTime)

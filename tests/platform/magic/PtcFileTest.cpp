@@ -4,9 +4,11 @@
 
 #include "platform/magic/Magic.h"
 #include "platform/magic/MagicCounters.h"
+#include "platform/magic/PtcDefinition.h"
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -260,4 +262,58 @@ TEST(PtcFile, SameFramesHaveOneIdentityAcrossEmittersAndFiles)
     EXPECT_NE(f1[0], f1[1]);
     Magic_CloseFile(one);
     Magic_CloseFile(two);
+}
+
+TEST(PtcFile, TexturesOfAFileAreBoundedAndAFileOverIsRefusedWithOneLine)
+{
+    PtcScratch scratch;
+    const size_t limit = Pavo::Magic::kMaxTextureBytesPerFile;
+    const size_t full = 512 * 512 * 4;
+    // Full-size frames of distinct colours, four to a type (the widest sheet).
+    auto discs = [](int count, int first) {
+        std::string s;
+        for (int i = 0; i < count; ++i) {
+            if (i % 4 == 0)
+                s += "type t" + std::to_string(first + i) + "\n";
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "%06X", first + i);
+            s += "texture disc 512 " + std::string(colour) + "\n";
+            if (i % 4 == 3 || i == count - 1)
+                s += "end\n";
+        }
+        return s;
+    };
+    const int fit = static_cast<int>(limit / full);
+    // Up to the limit, and lines that repeat a frame already made count once.
+    const std::string upTo = "PTC1\nemitter e\n" + discs(fit, 0) + "type again\ntexture disc 512 000000\nend\nend\n";
+    HM_FILE file = Open(scratch.Write("full.ptc", upTo));
+    Magic_CloseFile(file);
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    WritePng(scratch.Root() + "/big.png", 1024, 1024);
+    const int lines = 2 + fit + (fit + 3) / 4 * 2;
+    const Case cases[] = {
+        {"one pixel more", "PTC1\nemitter e\n" + discs(fit, 0) + "type more\ntexture ring 1 FFFFFF\nend\nend\n",
+         "line " + std::to_string(lines + 2) + ": textures of the file over 16 MiB"},
+        {"64 full-size frames", "PTC1\nemitter e\n" + discs(64, 100) + "end\n",
+         "line " + std::to_string(lines + 2) + ": textures of the file over 16 MiB"},
+        {"a PNG that decodes past it", "PTC1\nemitter e\n" + discs(fit - 3, 0) + "type p\ntexture png big.png 2 2\nend\nend\n",
+         "line " + std::to_string(2 + (fit - 3) + (fit - 3 + 3) / 4 * 2 + 2) +
+             ": textures of the file over 16 MiB at PNG " + scratch.Root() + "/big.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Write("over.ptc", c.text);
+        ::testing::internal::CaptureStderr();
+        HM_FILE over = 77;
+        EXPECT_EQ(Magic_OpenFile(path.c_str(), &over), MAGIC_ERROR);
+        EXPECT_EQ(over, 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "magic: cannot open " + path + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(MagicEmitterCount(), 0);
 }
