@@ -22,6 +22,9 @@ void QstTextLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
 
 void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistortion*)
 {
+    // Without fonts loaded (FONT_TEXT unbound) there is nothing to write with.
+    if (!mDesc->mFont)
+        return;
     g->SaveState();
     g->mColorizeImages = true;
     g->mColor = Color::Modulate(g->mColor, mDesc->mColor);

@@ -321,12 +321,12 @@ TEST_F(LayerDrawTest, AnimDrawsItsCurrentFrame)
 
 TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
 {
-    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    // A font per destination: its page images belong to the image host they were made under.
+    const std::string fontPath = std::string(PAVO_TEST_FONTS) + "/dejavu20.txt";
     auto* data = new QstTextLayerData(0);
     data->mFolder = LayerSet("quest");
     data->mPsdName = "sign";
     data->mText = L"Welcome to the old hall";
-    data->mFont = &font;
     data->mAlign = 0;
     data->EnsureLoaded();
     ASSERT_EQ(data->mWidth, 120);
@@ -336,8 +336,15 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
     at.Scale(2, 2); // neither zoom nor distortion reach text
     SceneDistortion d(130, 70);
     ExpectSame(
-        130, 70, [&](Graphics& g) { layer.Draw(&g, at, &d); },
+        130, 70,
         [&](Graphics& g) {
+            BMFont font(fontPath);
+            data->mFont = &font;
+            layer.Draw(&g, at, &d);
+            data->mFont = nullptr;
+        },
+        [&](Graphics& g) {
+            BMFont font(fontPath);
             Modulated(g, Color(0x2B, 0x0E, 0x00, 255));
             g.mFont = &font;
             g.WriteWrappedText(L"Welcome to the old hall", Rect(3, 10, 120, 40), -1, 0, nullptr);

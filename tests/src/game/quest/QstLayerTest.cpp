@@ -271,6 +271,9 @@ TEST_F(LayerTest, HitTests)
     textData->EnsureLoaded();
     EXPECT_TRUE(text.AcceptsPoint(1, 1));
     EXPECT_FALSE(text.AcceptsPoint(16, 1));
+    textData->mText = L"no font to write with";
+    text.Draw(&g, at, nullptr);
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(64, 0xFF000000u));
     auto* particlesData = new QstParticlesLayerData(0);
     QstParticlesLayer particles(particlesData);
     EXPECT_FALSE(particles.AcceptsPoint(0, 0));
