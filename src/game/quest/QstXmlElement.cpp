@@ -35,40 +35,43 @@ const char* QstXmlElement::GetAttributeText(const char* name, bool required)
     return text;
 }
 
-bool QstXmlElement::ReadString(const char* name, std::string& value)
+namespace {
+
+// A required attribute through a conversion: reported and left unchanged when missing.
+template <class T, class Convert> bool ReadRequired(QstXmlElement& element, const char* name, T& value, Convert convert)
 {
-    const char* text = GetAttributeText(name, true);
+    const char* text = element.GetAttributeText(name, true);
     if (!text)
         return false;
-    value = text;
+    value = convert(text);
     return true;
+}
+
+bool IsTrueText(const char* text)
+{
+    return std::strcmp(text, "1") == 0;
+}
+
+} // namespace
+
+bool QstXmlElement::ReadString(const char* name, std::string& value)
+{
+    return ReadRequired(*this, name, value, [](const char* text) { return std::string(text); });
 }
 
 bool QstXmlElement::ReadInt(const char* name, int32_t& value)
 {
-    const char* text = GetAttributeText(name, true);
-    if (!text)
-        return false;
-    value = TextToInt(text);
-    return true;
+    return ReadRequired(*this, name, value, TextToInt);
 }
 
 bool QstXmlElement::ReadFloat(const char* name, float& value)
 {
-    const char* text = GetAttributeText(name, true);
-    if (!text)
-        return false;
-    value = TextToFloat(text);
-    return true;
+    return ReadRequired(*this, name, value, TextToFloat);
 }
 
 bool QstXmlElement::ReadBool(const char* name, bool& value)
 {
-    const char* text = GetAttributeText(name, true);
-    if (!text)
-        return false;
-    value = std::strcmp(text, "1") == 0;
-    return true;
+    return ReadRequired(*this, name, value, IsTrueText);
 }
 
 std::string QstXmlElement::GetString(const char* name, const std::string& def)
@@ -92,7 +95,7 @@ float QstXmlElement::GetFloat(const char* name, float def)
 bool QstXmlElement::GetBool(const char* name, bool def)
 {
     const char* text = GetAttributeText(name, false);
-    return text ? std::strcmp(text, "1") == 0 : def;
+    return text ? IsTrueText(text) : def;
 }
 
 bool QstXmlElement::HasAttribute(const char* name) const

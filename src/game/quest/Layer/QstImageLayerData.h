@@ -3,29 +3,18 @@
 // fields.
 #pragma once
 
-#include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/Layer/QstPaintedLayerData.h"
 
 namespace Pavo {
 
-class QstImageLayerData : public QstLayerData
+class QstImageLayerData : public QstPaintedLayerData
 {
 public:
-    // The layer set's folder, ending with a separator.
-    std::string mFolder;
-    std::string mPsdName;
-    // Owned; null while not loaded or when the picture is missing.
-    Image* mImage = nullptr;
-
     explicit QstImageLayerData(int32_t depth);
-    ~QstImageLayerData() override;
 
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
     void BuildProperties(PropertyBase* panel) override;
-    void DoLoad() override;
-    void DoUnload() override;
-    bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;
-    std::string GetName() override;
     std::string SavePoolImage(std::string& path, int32_t& width, int32_t& height) override;
 
     // Names the painted layer and applies the naming rules to it.

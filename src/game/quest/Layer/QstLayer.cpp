@@ -86,18 +86,19 @@ void QstLayer::SetActive(bool active, bool immediately)
 
 void QstLayer::SetVisible(bool visible, bool immediately)
 {
-    const bool mayShow = IsShowing() || (mData->mGroupVisible && mActive);
-    mData->mVisible = visible;
-    mData->mSnap = immediately;
-    mData->LoadIfShown(mayShow);
-    if (immediately)
-        mAlpha = GetTarget();
+    ChangeVisibility(mData->mVisible, mData->mGroupVisible, visible, immediately);
 }
 
 void QstLayer::SetGroupVisible(bool visible, bool immediately)
 {
-    const bool mayShow = IsShowing() || (mData->mVisible && mActive);
-    mData->mGroupVisible = visible;
+    ChangeVisibility(mData->mGroupVisible, mData->mVisible, visible, immediately);
+}
+
+void QstLayer::ChangeVisibility(bool& flag, bool otherFlag, bool visible, bool immediately)
+{
+    // The layer may need its images when it still shows or when only this flag keeps it hidden.
+    const bool mayShow = IsShowing() || (otherFlag && mActive);
+    flag = visible;
     mData->mSnap = immediately;
     mData->LoadIfShown(mayShow);
     if (immediately)

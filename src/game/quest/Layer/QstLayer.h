@@ -63,6 +63,8 @@ public:
 protected:
     // For clones: the same description, not owned.
     void MarkAsClone() { mOwnsData = false; }
+    // One of the description's two visibility flags; `otherFlag` is the other one.
+    void ChangeVisibility(bool& flag, bool otherFlag, bool visible, bool immediately);
     // The alpha of the image's pixel, 0 outside it or without pixels.
     static uint32_t PixelAlpha(Image* image, int32_t x, int32_t y);
 };

@@ -1,6 +1,5 @@
 #include "src/game/quest/Layer/QstLayerData.h"
 
-#include "src/game/quest/Layer/LayerMath.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
 
@@ -88,22 +87,6 @@ void QstLayerData::ApplyNamingRules(const std::string& name)
     const size_t slash = name.rfind('/');
     if (slash != std::string::npos && slash + 1 < name.size() && name[slash + 1] == '_')
         mDisabled = true;
-}
-
-bool QstLayerData::BindToRecord(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& folder,
-                                const std::string& psdName, TPoint<float>& position, QstFieldLayer* fieldLayer)
-{
-    PsdLayerRecord* record = context.FindLayer(psdName);
-    if (!record) {
-        element->ReportError("Image \"" + folder + psdName + "\"not found in psd");
-        return false;
-    }
-    mDepth = OffsetDepth(record->mDepth, static_cast<int64_t>(record->mUsers.size()));
-    position.mX = record->mX;
-    position.mY = record->mY;
-    record->mUsed = true;
-    record->mUsers.push_back(fieldLayer);
-    return true;
 }
 
 Image* QstLayerData::LoadLayerImage(const std::string& path)

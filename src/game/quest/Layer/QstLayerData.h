@@ -82,10 +82,6 @@ public:
     void ApplyNamingRules(const std::string& name);
 
 protected:
-    // The image and text kinds' binding: `psdName` must name a record; the layer stacks above the
-    // record's earlier users and is added to them.
-    bool BindToRecord(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& folder,
-                      const std::string& psdName, TPoint<float>& position, QstFieldLayer* fieldLayer);
     // folder + name through the application's reader; logs a miss.
     static Image* LoadLayerImage(const std::string& path);
     // The same, taking the picture's size as the layer's.

@@ -22,8 +22,9 @@ void QstTextLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
 
 void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistortion*)
 {
-    // Without fonts loaded (FONT_TEXT unbound) there is nothing to write with.
-    if (!mDesc->mFont)
+    // The painted picture gives the rectangle: without it (missing or not loaded) there is no
+    // place to write in; without fonts loaded (FONT_TEXT unbound) nothing to write with.
+    if (!mDesc->mImage || !mDesc->mFont)
         return;
     g->SaveState();
     g->mColorizeImages = true;

@@ -5,31 +5,20 @@
 #include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/images/Image.h"
 #include "framework/resources/ResourceManager.h"
 
 namespace Pavo {
 
-QstTextLayerData::QstTextLayerData(int32_t depth) : QstLayerData(depth)
+QstTextLayerData::QstTextLayerData(int32_t depth) : QstPaintedLayerData(depth)
 {
     mColor = QstXmlElement::UnpackColor(kDefaultColor);
-}
-
-QstTextLayerData::~QstTextLayerData()
-{
-    EnsureUnloaded();
 }
 
 bool QstTextLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context,
                                      const std::string& ownerName, TPoint<float>& position,
                                      QstFieldLayer* fieldLayer)
 {
-    mFolder = context.mFolder;
-    if (!QstLayerData::DoInitFromXML(element, context, ownerName, position, fieldLayer))
-        return false;
-    if (!element->ReadString("image", mPsdName))
-        return false;
-    if (!BindToRecord(element, context, mFolder, mPsdName, position, fieldLayer))
+    if (!BindPaintedLayer(element, context, ownerName, position, fieldLayer))
         return false;
 
     std::string tag;
@@ -62,27 +51,6 @@ bool QstTextLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&
         return false;
     }
     return true;
-}
-
-void QstTextLayerData::DoLoad()
-{
-    mImage = LoadSizedImage(mFolder + mPsdName);
-}
-
-void QstTextLayerData::DoUnload()
-{
-    delete mImage;
-    mImage = nullptr;
-}
-
-bool QstTextLayerData::DoIsInVisibleGroup(const std::string&, const std::string& mask)
-{
-    return mPsdName.compare(0, mask.size(), mask) == 0;
-}
-
-std::string QstTextLayerData::GetName()
-{
-    return mPsdName;
 }
 
 } // namespace Pavo

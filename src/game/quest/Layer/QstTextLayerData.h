@@ -2,22 +2,18 @@
 // shape, the text comes from the language table's "TextLayers" section.
 #pragma once
 
-#include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/Layer/QstPaintedLayerData.h"
 
 namespace Pavo {
 
 class Font;
 
-class QstTextLayerData : public QstLayerData
+class QstTextLayerData : public QstPaintedLayerData
 {
 public:
     // Dark brown.
     static constexpr uint32_t kDefaultColor = 0xFF2B0E00u;
 
-    std::string mFolder;
-    std::string mPsdName;
-    // Owned; null while not loaded or when the picture is missing.
-    Image* mImage = nullptr;
     std::wstring mText;
     // Not owned.
     Font* mFont = nullptr;
@@ -25,14 +21,9 @@ public:
     int32_t mAlign = -1;
 
     explicit QstTextLayerData(int32_t depth);
-    ~QstTextLayerData() override;
 
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
-    void DoLoad() override;
-    void DoUnload() override;
-    bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;
-    std::string GetName() override;
 };
 
 } // namespace Pavo

@@ -14,6 +14,7 @@
 #include "src/game/quest/Layer/QstTextLayer.h"
 #include "src/game/quest/Layer/QstTextLayerData.h"
 
+#include "framework/graphics/BMFont.h"
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Graphics.h"
 
@@ -274,6 +275,17 @@ TEST_F(LayerTest, HitTests)
     textData->mText = L"no font to write with";
     text.Draw(&g, at, nullptr);
     EXPECT_EQ(Pixels(target), std::vector<uint32_t>(64, 0xFF000000u));
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    auto* ghostText = new QstTextLayerData(0);
+    ghostText->mFolder = LayerSet("quest");
+    ghostText->mPsdName = "ghost";
+    ghostText->mText = L"no place to write in";
+    ghostText->mFont = &font;
+    ghostText->EnsureLoaded();
+    QstTextLayer unplaced(ghostText);
+    unplaced.Draw(&g, at, nullptr);
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(64, 0xFF000000u));
+    EXPECT_FALSE(unplaced.AcceptsPoint(0, 0));
     auto* particlesData = new QstParticlesLayerData(0);
     QstParticlesLayer particles(particlesData);
     EXPECT_FALSE(particles.AcceptsPoint(0, 0));
