@@ -231,10 +231,13 @@ TEST_F(SceneTest, SceneLevelErrorsAndTheirPaths)
         EXPECT_EQ(scene.mItems.size(), c.items);
         EXPECT_EQ(scene.mFields.size(), c.fields);
         // Whatever was read, every item layer has an owner and none has a state that is gone.
-        for (auto& [name, field] : scene.mFields)
-            for (QstFieldLayer* layer : field->mLayers)
-                if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer))
+        for (auto& [name, field] : scene.mFields) {
+            for (QstFieldLayer* layer : field->mLayers) {
+                if (auto* itemLayer = dynamic_cast<QstFieldItemLayer*>(layer)) {
                     EXPECT_EQ(scene.FindItem(itemLayer->mState->mItem->mName), itemLayer->mState->mItem);
+                }
+            }
+        }
     }
 }
 

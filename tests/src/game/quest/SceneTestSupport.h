@@ -108,16 +108,6 @@ protected:
             << Utf16File(L"[TextLayers]\r\ngreeting=Welcome to the old hall\r\n" + lines);
         Lang::Instance()->Reload();
     }
-    static std::string Quoted(const std::string& s)
-    {
-        std::string out = "\"";
-        for (char c : s) {
-            if (c == '"' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        return out + "\"";
-    }
     std::string Trace() const
     {
         std::ifstream in(mTrace, std::ios::binary);
