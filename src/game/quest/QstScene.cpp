@@ -367,6 +367,12 @@ void QstScene::ShowMessage(const std::wstring& text, float seconds)
         mMessageCallback(text, seconds);
 }
 
+void QstScene::FireDiaryRecordAdded()
+{
+    if (mDiaryCallback.IsBound())
+        mDiaryCallback();
+}
+
 QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName, bool, bool)
 {
     QstActionData* data = FindActionData(actionName);

@@ -110,6 +110,8 @@ public:
     void GenerateItemHintIds();
     // An empty text shows nothing.
     void ShowMessage(const std::wstring& text, float seconds);
+    // After a diary record was added; the board shows that the diary has news.
+    void FireDiaryRecordAdded();
     // A running action from the named description (none while the kinds are not built).
     QstAction* DoCreateAction(QstItem* item, const std::string& actionName, bool addToRunning, bool start);
 

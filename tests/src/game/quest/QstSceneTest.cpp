@@ -381,3 +381,25 @@ TEST_F(SceneTest, RegistrationRenamingAndLayerReplacement)
     EXPECT_EQ(scene->mLayers, (std::vector<QstFieldLayer*>{replacement}));
     delete note;
 }
+
+TEST_F(SceneTest, MessagesAndDiaryNewsGoToTheBoundCallbacks)
+{
+    QstScene scene("hall");
+    // Unbound: nothing happens.
+    scene.ShowMessage(L"hello", 2.0f);
+    scene.FireDiaryRecordAdded();
+    MessageRecorder messages;
+    struct Diary
+    {
+        void Added() { ++mCount; }
+        int mCount = 0;
+    } diary;
+    scene.mMessageCallback.Bind(&messages, &MessageRecorder::Show);
+    scene.mDiaryCallback.Bind(&diary, &Diary::Added);
+    scene.ShowMessage(L"", -1);
+    scene.ShowMessage(L"hello", 2.0f);
+    scene.FireDiaryRecordAdded();
+    EXPECT_EQ(messages.mTexts, std::vector<std::wstring>{L"hello"});
+    EXPECT_EQ(messages.mSeconds, std::vector<float>{2.0f});
+    EXPECT_EQ(diary.mCount, 1);
+}
