@@ -296,7 +296,9 @@ bool QstScene::LoadItems(QstXmlElement* parent, SLoadLayerDataCont& layerSet, co
 bool QstScene::OnXmlError(const std::string& message, const TiXmlElement* element)
 {
     const std::string path = element ? GetXmlElementPath(element, nullptr) : std::string();
-    std::string line = "(file: \"" + mFileName + "\"" + (element ? "; " : "") + path + "): " + message + "\n";
+    // "(file: \"%s%s\"%s): %s\n" with (file, "; " or "", path, message).
+    const std::string line =
+        "(file: \"" + mFileName + (element ? "; " : "") + "\"" + path + "): " + message + "\n";
     OutputDebugStringA(line.c_str());
     const std::string caption = "Xml error (\"" + mFileName + "\")!";
     const std::string text = element ? message + "\n" + path : message;

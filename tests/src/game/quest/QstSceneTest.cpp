@@ -298,7 +298,7 @@ TEST_F(SceneTest, ErrorReportForm)
     const size_t logBefore = mLog.size();
     EXPECT_FALSE(scene.OnXmlError("Broken", xml.Find("State")));
     EXPECT_FALSE(scene.OnXmlError("Plain", nullptr));
-    EXPECT_NE(mLog.find("(file: \"data\\scenes\\hall.xml\"; Scene/Field(\"main\")/Item(id=\"3\")/State): Broken\n",
+    EXPECT_NE(mLog.find("(file: \"data\\scenes\\hall.xml; \"Scene/Field(\"main\")/Item(id=\"3\")/State): Broken\n",
                         logBefore),
               std::string::npos)
         << mLog;
