@@ -135,10 +135,16 @@ TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
     ASSERT_TRUE(mixer.HasDevice());
     LoopTestTone(mixer);
     std::vector<uint32_t> backlog;
+    const char* stall = std::getenv("PAVO_TEST_STALL_MS");
     for (int step = 0; step < 210; ++step) {
         Sleep(100);
         if (step >= 50)
             backlog.push_back(mixer.DeviceBacklogFrames());
+        if (step == 100 && stall) {
+            // The device thread stalls as a starved one would: its callback waits for the lock.
+            auto lock = mixer.Change();
+            Sleep(static_cast<DWORD>(std::atoi(stall)));
+        }
     }
     mixer.Shutdown();
     std::nth_element(backlog.begin(), backlog.begin() + backlog.size() / 2, backlog.end());
@@ -276,18 +282,22 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         const char* name;
         int delayMs;
         bool slower;
+        int stallMs; // the device thread held up once, half-way
         std::string file, log;
         std::future<int> run;
     };
     // The faster device waits a quarter of its buffer's time, so even a starved device thread that
     // takes 17 ms more per buffer stays faster than the clock; a thread can only make the slower
     // one slower still.
-    Device devices[] = {{"slower", 40, true, "", "", {}}, {"faster", 6, false, "", "", {}}};
+    // The slower device is also held up once for longer than the feed catches up on: its one
+    // break must be reported where the file has it.
+    Device devices[] = {{"slower", 40, true, 800, "", "", {}}, {"faster", 6, false, 0, "", "", {}}};
     for (Device& d : devices) {
         d.file = dir.File(std::string(d.name) + ".raw");
         d.log = dir.File(std::string(d.name) + ".log");
         const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + d.file + "' SDL_DISKAUDIODELAY=" +
-                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'";
+                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'" +
+                                        (d.stallMs ? " PAVO_TEST_STALL_MS=" + std::to_string(d.stallMs) : "");
         d.run = std::async(std::launch::async, [environment, log = d.log] {
             return RunChild("AudioOutputChild.DISABLED_DiskDeviceLoop", environment, log);
         });
@@ -302,18 +312,25 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         std::vector<int16_t> stereo(raw.size() / 4 * 2);
         std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
         const size_t frames = stereo.size() / 2;
-        // The break places are device frames from the first buffer on: the file's own frames.
-        ASSERT_GE(run.deviceFrames, frames);
-        ASSERT_LE(run.deviceFrames, frames + kDeviceBufferFrames);
         size_t start = 0;
         while (start < frames && stereo[2 * start] == 0 && stereo[2 * start + 1] == 0)
             ++start;
         ASSERT_LT(start, frames) << "the loop reaches the device";
+        // The break places count the frames the feed handed the device.  SDL writes buffers of
+        // silence of its own before the device is started (more of them on a loaded machine), so
+        // the feed's frames are the file's last ones.
+        ASSERT_LE(run.deviceFrames, frames);
+        const size_t ahead = frames - run.deviceFrames;
+        EXPECT_EQ(ahead % kDeviceBufferFrames, 0u);
+        ASSERT_LE(ahead, start) << "SDL's own buffers are silent";
         // Every frame from the sound's first to the file's last: the onset from silence is a
         // sine starting at 0, as smooth as the rest.
         const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start);
         uint64_t allowed = 0;
-        for (const DeviceBreak& b : run.breaks) {
+        std::vector<DeviceBreak> breaks = run.breaks;
+        for (DeviceBreak& b : breaks) {
+            b.from += ahead;
+            b.to += ahead;
             std::printf("%s device: break of kind %d at frames %llu-%llu, %llu clock frames since the last buffer\n",
                         d.name, static_cast<int>(b.kind), static_cast<unsigned long long>(b.from),
                         static_cast<unsigned long long>(b.to), static_cast<unsigned long long>(b.away));
@@ -326,7 +343,7 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         EXPECT_LE(allowed, frames / 20) << "breaks in more than a twentieth of the file";
         size_t unexplained = 0, firstUnexplained = 0;
         for (size_t at : seams.at) {
-            const bool explained = std::any_of(run.breaks.begin(), run.breaks.end(), [&](const DeviceBreak& b) {
+            const bool explained = std::any_of(breaks.begin(), breaks.end(), [&](const DeviceBreak& b) {
                 return at >= b.from && at <= b.to + kDeviceBufferFrames;
             });
             if (!explained && unexplained++ == 0)
@@ -336,12 +353,15 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         const double loops = SoundTest::RisingCrossings(stereo, 0, start) / 100.0;
         const double cutSeconds = static_cast<double>(run.cutFrames) / 44100;
         // The pace the device really ran at, however the machine scheduled its thread.
-        const double pace = static_cast<double>(run.clockFrames) / static_cast<double>(frames);
+        const double pace = static_cast<double>(run.clockFrames) / static_cast<double>(run.deviceFrames);
         std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams "
                     "(%zu unexplained), largest second difference %d at frame %zu\n",
                     d.name, frames - start, loops, pace, seams.seams, unexplained, seams.worst, seams.worstAt);
         EXPECT_EQ(unexplained, 0u) << "the first at frame " << firstUnexplained << "; largest second difference "
                                    << seams.worst << " at frame " << seams.worstAt;
+        if (d.stallMs) {
+            EXPECT_GE(run.cutFrames, 1u) << "the stall was cut short";
+        }
         // Loops are lost only to the stalls cut short.
         EXPECT_GE(loops + cutSeconds, 20.0);
         // The setting made the device slower or faster than the clock: the loop is squeezed into
