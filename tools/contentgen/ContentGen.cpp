@@ -2,7 +2,9 @@
 // names under data/images. The same inputs give the same bytes, so builds are reproducible.
 //
 //   pavo_contentgen <program folder> <label font.ttf>
+//   pavo_contentgen layerset <description.txt> <layout folder>   (see LayerSet.h)
 #include "tools/contentgen/Art.h"
+#include "tools/contentgen/LayerSet.h"
 #include "tools/contentgen/Paint.h"
 
 #include <cstdio>
@@ -14,8 +16,12 @@ using namespace ContentGen;
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "layerset")
+        return WriteLayerSet(argv[2], argv[3]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s program-folder label-font.ttf\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s program-folder label-font.ttf\n       %s layerset description.txt folder\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::string root = std::string(argv[1]) + "/data/images/";
@@ -26,9 +32,9 @@ int main(int argc, char** argv)
         size_t count;
     };
     static bool (*const kCursors[])(const std::string&) = {WriteArrow, WriteHands,     WriteDoor,
-                                                            WriteItem,  WriteMagnifier, WriteAim};
-    static bool (*const kInterface[])(const std::string&) = {WriteButtons, WriteDarkBack, WriteFieldBorder, WriteHints,
-                                                             WriteLine,    WriteLoop,     WriteParts};
+                                                           WriteItem,  WriteMagnifier, WriteAim};
+    static bool (*const kInterface[])(const std::string&) = {
+        WriteButtons, WriteDarkBack, WriteFieldBorder, WriteHints, WriteLine, WriteLoop, WriteParts};
     static bool (*const kGame[])(const std::string&) = {WriteLantern, WriteSparkle, WriteDiary};
     const Folder folders[] = {{"cursors", kCursors, std::size(kCursors)},
                               {"interface", kInterface, std::size(kInterface)},
@@ -41,7 +47,8 @@ int main(int argc, char** argv)
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) {
-            std::fprintf(stderr, "pavo_contentgen: cannot create %s: %s\n", dir.c_str(), error.message().c_str());
+            std::fprintf(stderr, "pavo_contentgen: cannot create %s: %s\n", dir.c_str(),
+                         error.message().c_str());
             ok = false;
         }
         for (size_t i = 0; i < folder.count && ok; ++i)

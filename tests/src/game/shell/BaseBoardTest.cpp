@@ -1,7 +1,7 @@
 #include "src/game/shell/BaseBoard.h"
 #include "src/game/shell/BoardFrameTimer.h"
 
-#include "ShellTestSupport.h"
+#include "BoardFixture.h"
 #include "framework/widgets/Process.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ public:
     std::vector<float>* mSeen;
 };
 
-class BaseBoardTest : public ShellTest::ShellFixture
+class BaseBoardTest : public BoardTest::BoardFixture
 {
 };
 

@@ -1,7 +1,7 @@
 #include "src/game/shell/GameBase.h"
 #include "src/game/shell/PauseWidget.h"
 
-#include "ShellTestSupport.h"
+#include "BoardFixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/FaderBoard.h"
@@ -43,12 +43,12 @@ public:
     void OnActivated() override { mLog.push_back("activated"); }
 };
 
-class GameBaseTest : public ShellTest::ShellFixture
+class GameBaseTest : public BoardTest::BoardFixture
 {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        BoardFixture::SetUp();
         mBoard = std::make_unique<PlayBoard>();
         mBoard->SetBounds(0, 0, 1024, 768);
         mBoard->Init();
@@ -62,7 +62,7 @@ protected:
     {
         mManager->RemoveChild(mBoard.get());
         mBoard.reset();
-        ShellFixture::TearDown();
+        BoardFixture::TearDown();
     }
     // The children of the board from back to front, by role.
     std::vector<std::string> Order() const

@@ -1,0 +1,32 @@
+#include "src/game/shell/SLoadLayerDataCont.h"
+
+#include "src/game/shell/GuiLayout.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Pavo {
+
+void SLoadLayerDataCont::AddLayoutRecords(const GuiLayout& layout)
+{
+    for (const GuiLayer* layer : layout.mLayers) {
+        PsdLayerRecord& record = mLayerRecords.emplace_back();
+        record.mName = layer->mName;
+        // Depths come from the file and may be anything 32 bits hold.
+        record.mDepth = static_cast<int32_t>(std::clamp<int64_t>(int64_t(layer->mDepth) * 100,
+                                                                 std::numeric_limits<int32_t>::min(),
+                                                                 std::numeric_limits<int32_t>::max()));
+        record.mX = static_cast<float>(layer->mX);
+        record.mY = static_cast<float>(layer->mY);
+    }
+}
+
+PsdLayerRecord* SLoadLayerDataCont::FindLayer(const std::string& name)
+{
+    for (PsdLayerRecord& record : mLayerRecords)
+        if (record.mName == name)
+            return &record;
+    return nullptr;
+}
+
+} // namespace Pavo

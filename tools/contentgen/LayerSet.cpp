@@ -1,0 +1,226 @@
+#include "tools/contentgen/LayerSet.h"
+
+#include "tools/contentgen/Paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace ContentGen {
+
+namespace {
+
+struct LayerLook
+{
+    std::string look;
+    int width = 0;
+    int height = 0;
+    uint32_t colour = 0x8A6A40;
+    uint32_t second = 0x3A2A18;
+};
+
+uint32_t NameSeed(const std::string& name)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+uint32_t Darker(uint32_t rgb, double factor)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<uint32_t>(((rgb >> shift) & 0xFF) * factor) << shift;
+    return out;
+}
+
+void PaintPanel(Canvas& c, const LayerLook& l, uint32_t seed)
+{
+    cairo_t* cr = c.Cr();
+    const double w = l.width - 8;
+    const double h = l.height - 8;
+    const Shape body = [&](cairo_t* s) { RoundedRect(s, 2, 2, w, h, 10); };
+    DropShadow(c, body, 3, 4, 3, 0.45);
+    body(cr);
+    FillVertical(cr, 2, 2 + h, l.colour, Darker(l.colour, 0.6));
+    AddGrain(c, seed, 12, 0.12);
+    body(cr);
+    SetColour(cr, l.second);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
+void PaintButton(Canvas& c, const LayerLook& l, uint32_t seed)
+{
+    cairo_t* cr = c.Cr();
+    const double r = (l.height - 4) / 2.0;
+    const Shape body = [&](cairo_t* s) { RoundedRect(s, 1, 1, l.width - 4, l.height - 4, r); };
+    DropShadow(c, body, 1.5, 2, 2, 0.4);
+    body(cr);
+    FillVertical(cr, 1, l.height - 3, l.colour, Darker(l.colour, 0.55));
+    AddGrain(c, seed, 6, 0.08);
+    // The gloss over the upper half.
+    RoundedRect(cr, 5, 3, l.width - 12, (l.height - 4) * 0.45, r * 0.8);
+    FillVertical(cr, 3, 3 + (l.height - 4) * 0.45, 0xFFFFFF, l.colour, 0.35);
+    body(cr);
+    SetColour(cr, l.second);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
+{
+    cairo_t* cr = c.Cr();
+    const double band = std::max(4.0, std::min(l.width, l.height) / 8.0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    RoundedRect(cr, 0, 0, l.width, l.height, band);
+    RoundedRect(cr, band, band, l.width - 2 * band, l.height - 2 * band, band / 2);
+    FillVertical(cr, 0, l.height, l.colour, Darker(l.colour, 0.5));
+    AddGrain(c, seed, 5, 0.15);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // Studs at the corners.
+    for (int i = 0; i < 4; ++i) {
+        cairo_arc(cr, i % 2 ? l.width - band / 2 : band / 2, i / 2 ? l.height - band / 2 : band / 2, band / 3,
+                  0, 2 * M_PI);
+        SetColour(cr, l.second);
+        cairo_fill(cr);
+    }
+}
+
+bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
+{
+    cairo_t* cr = c.Cr();
+    if (l.look == "solid") {
+        cairo_rectangle(cr, 0, 0, l.width, l.height);
+        SetColour(cr, l.colour);
+        cairo_fill(cr);
+    } else if (l.look == "halves") {
+        cairo_rectangle(cr, 0, 0, l.width / 2, l.height);
+        SetColour(cr, l.colour);
+        cairo_fill(cr);
+        cairo_rectangle(cr, l.width / 2, 0, l.width - l.width / 2, l.height);
+        SetColour(cr, l.second);
+        cairo_fill(cr);
+    } else if (l.look == "panel") {
+        PaintPanel(c, l, seed);
+    } else if (l.look == "button") {
+        PaintButton(c, l, seed);
+    } else if (l.look == "frame") {
+        PaintFrame(c, l, seed);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseColour(const std::string& word, uint32_t& colour)
+{
+    if (word.size() != 7 || word[0] != '#')
+        return false;
+    char* end = nullptr;
+    colour = static_cast<uint32_t>(std::strtoul(word.c_str() + 1, &end, 16));
+    return *end == '\0';
+}
+
+// A layer line's picture, written beside the index.
+bool WritePicture(const std::string& folder, const std::string& name, const LayerLook& look)
+{
+    const std::filesystem::path path = std::filesystem::path(folder) / (name + ".png");
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+        std::fprintf(stderr, "pavo_contentgen: cannot create %s: %s\n", path.parent_path().c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    Canvas canvas(look.width, look.height);
+    if (!Paint(canvas, look, NameSeed(name))) {
+        std::fprintf(stderr, "pavo_contentgen: unknown look \"%s\" of layer %s\n", look.look.c_str(),
+                     name.c_str());
+        return false;
+    }
+    return SaveRgba(canvas, path.string());
+}
+
+} // namespace
+
+bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder)
+{
+    std::ifstream in(descriptionPath);
+    if (!in) {
+        std::fprintf(stderr, "pavo_contentgen: cannot read %s\n", descriptionPath.c_str());
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string index;
+    bool haveSection = false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#')
+            continue;
+        auto fail = [&](const char* what) {
+            std::fprintf(stderr, "%s:%d: %s\n", descriptionPath.c_str(), number, what);
+            return false;
+        };
+        if (first[0] == '[') {
+            index += line + "\r\n";
+            haveSection = true;
+            continue;
+        }
+        if (!haveSection) {
+            index += "[layers]\r\n";
+            haveSection = true;
+        }
+        if (first == "raw") {
+            std::string name, value;
+            if (!(words >> name))
+                return fail("raw needs a layer name");
+            std::getline(words >> std::ws, value);
+            index += name + "=" + value + "\r\n";
+            continue;
+        }
+        LayerLook look;
+        long x = 0, y = 0, depth = 0;
+        if (!(words >> x >> y >> depth >> look.look >> look.width >> look.height) || look.width < 1 ||
+            look.height < 1 || look.width > 4096 || look.height > 4096)
+            return fail("expected: layer x y depth look width height [#rrggbb [#rrggbb]] [opacity=N]");
+        int opacity = 255;
+        int colours = 0;
+        for (std::string word; words >> word;) {
+            if (word.rfind("opacity=", 0) == 0)
+                opacity = std::atoi(word.c_str() + 8);
+            else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
+                return fail("bad colour (#rrggbb, at most two)");
+        }
+        if (!WritePicture(folder, first, look))
+            return false;
+        // x, y, the picture's size, a blend mode, the opacity and the depth, as the layer export
+        // writes them.
+        index += first + "=" + std::to_string(x) + " " + std::to_string(y) + " " +
+                 std::to_string(look.width) + " " + std::to_string(look.height) + " 0 " +
+                 std::to_string(opacity) + " " + std::to_string(depth) + "\r\n";
+    }
+    const std::string indexPath = folder + "/layers.ini";
+    std::ofstream out(indexPath, std::ios::binary);
+    out << index;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", indexPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ContentGen
