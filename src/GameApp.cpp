@@ -6,6 +6,7 @@
 #include "framework/widgets/Process.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
+#include "src/game/shell/BaseBoard.h"
 
 namespace Pavo {
 
@@ -34,6 +35,7 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    ReleaseBoards();
     // Off the screen, every effect and template gone, then the particle files closed.
     ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.
@@ -85,13 +87,15 @@ void GameApp::SetCustomCursorsEnabled(bool enabled)
 void GameApp::OnAppFocusGained()
 {
     PavoAppBase::SetCustomCursorsEnabled(mCustomCursorChoice);
-    // (The current board hears of it once boards exist.)
+    if (mBoard)
+        mBoard->OnAppActivated();
 }
 
 void GameApp::OnAppFocusLost()
 {
     PavoAppBase::SetCustomCursorsEnabled(false);
-    // (The current board hears of it once boards exist.)
+    if (mBoard)
+        mBoard->OnAppDeactivated();
 }
 
 } // namespace Pavo
