@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Pavo;
@@ -77,6 +79,17 @@ protected:
     LogBoard* Board(const std::string& name, bool needsLoading = false)
     {
         return new LogBoard(name, &mLog, needsLoading);
+    }
+    // Real time: the loading thread runs at its own pace, whatever the manual clock says.
+    bool WaitForLoadingThread()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!mApp->mLoadingDone) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     // A first board "A" shown, its lines taken.
     LogBoard* ShowFirstBoard()
@@ -286,6 +299,7 @@ TEST_F(GameAppBoards, ABoardThatNeedsLoadingComesThroughTheLoadingScreen)
     EXPECT_EQ(b->mParent, nullptr);
     // Asked during the loading: it waits for the loaded board's hand-over.
     mApp->SwitchBoard(c);
+    ASSERT_TRUE(WaitForLoadingThread());
     const int steps = StepUntil([&] { return mApp->mLoadingScreen == nullptr; });
     // Nothing to load: the screen stays its two seconds.
     EXPECT_GE(steps, 199);
@@ -309,6 +323,7 @@ TEST_F(GameAppBoards, TheFirstBoardThatNeedsLoadingShowsAfterTheLoadingScreen)
     ASSERT_NE(mApp->mLoadingScreen, nullptr);
     EXPECT_EQ(mApp->mBoard, a);
     EXPECT_TRUE(mApp->IsSwitchingBoards());
+    ASSERT_TRUE(WaitForLoadingThread());
     StepUntil([&] { return !mApp->IsSwitchingBoards(); });
     EXPECT_EQ(mLog.Take(), (Lines{"A Init", "A LoadImages", "A OnActivate", "A OnTransitionDone"}));
     EXPECT_EQ(mManager->mFocusWidget, a);
