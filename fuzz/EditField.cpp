@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/graphics/Font.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetHost.h"

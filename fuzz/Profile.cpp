@@ -1,7 +1,7 @@
 // fuzz-libs: lanternmoor_game
 // Profile loading over arbitrary bytes: the name scan and the checksum check of a raw file, and
 // a profile holding the file's values (under plain names) that must load back with its checksum.
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "src/Profiles.h"
 
 #include <cstddef>

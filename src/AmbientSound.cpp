@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/audio/SoundInstance.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"

@@ -1,8 +1,8 @@
 // The game's part of start-up, the update step and the screen-mode follow-up.
 #include "src/GameApp.h"
 
-#include "framework/app/AnsiText.h"
-#include "framework/app/Profiler.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/Profiler.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/images/MemoryImage.h"

@@ -1,6 +1,6 @@
 #include "src/Lang.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "src/Musics.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/Random.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Random.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"

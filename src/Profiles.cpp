@@ -2,7 +2,7 @@
 // the process's current directory is never changed (the loading thread opens files meanwhile).
 #include "src/Profiles.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "platform/win32/Win32.h"
 

@@ -4,7 +4,7 @@
 // falls back to the defaults of "res\game.ini".  Main thread only.
 #pragma once
 
-#include "framework/app/StringTokenizer.h"
+#include "framework/base/StringTokenizer.h"
 #include "framework/resources/IniDocument.h"
 
 #include <cstdint>

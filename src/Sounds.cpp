@@ -1,7 +1,7 @@
 #include "src/Sounds.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/StringTokenizer.h"
+#include "framework/base/StringTokenizer.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniDocument.h"

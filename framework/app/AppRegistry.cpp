@@ -3,7 +3,7 @@
 // the order of reads and writes in LoadSettings/SaveSettings is therefore part of the demo format.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // fatal ends.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/StrUtil.h"
 #include "platform/win32/Win32.h"
 
 #include <atomic>

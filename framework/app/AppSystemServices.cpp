@@ -2,7 +2,7 @@
 // hand-over to the instance that is already running.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/ClipboardText.h"
+#include "framework/base/ClipboardText.h"
 #include "platform/win32/Win32.h"
 
 namespace Pavo {

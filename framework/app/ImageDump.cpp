@@ -2,8 +2,8 @@
 // largest first in "_dump/imagelist.html", with a 64 x 64 JPEG thumbnail and a PNG of each.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/ImageTextureSet.h"
 #include "framework/images/DDImage.h"
 #include "framework/resources/ImageLib.h"

@@ -1,6 +1,6 @@
 #include "framework/app/LeakTracker.h"
-#include "framework/app/CritSect.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/CritSect.h"
+#include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
 

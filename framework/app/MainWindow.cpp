@@ -3,7 +3,7 @@
 // from 3-D), and where the logical screen lies in the drawn picture.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDInterface.h"
@@ -56,7 +56,9 @@ void PavoAppBase::CreateMainWindow()
             mWidgetManager->mScreenImage = nullptr;
     }
 
-    if (mPlaying || mWantWindowed) {
+    // A demo plays back in a window; it is recorded in one too, so both runs draw the same
+    // frames at the same size.
+    if (mPlaying || mRecording || mWantWindowed) {
         DWORD style = WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX;
         if (mAllowMaximize)
             style |= WS_MAXIMIZEBOX;
@@ -126,18 +128,16 @@ void PavoAppBase::CreateMainWindow()
     if (mDDInterface->mD3DTester && mDDInterface->mD3DTester->mFreshResult)
         RegistryDeleteValue(L"Is3D");
 
+    bool retryLater = false;
     if (result != DDInterface::RESULT_OK) {
         if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
-            if (mFullscreenFailed) {
-                ShowPopupText(GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
-                FatalExit(1);
-            }
+            if (mFullscreenFailed)
+                ColorDepthExit();
             mForceFullscreen = true;
+            mWindowColorDepthFailed = true;
             ChangeScreenMode(false);
             return;
         }
-        // A window to fall back to exists only while full screen is not forced; otherwise the
-        // failure is as final as any other (the chain of switches must end).
         if (!mIsWindowed &&
             (result == DDInterface::RESULT_EXCLUSIVE_FAIL || result == DDInterface::RESULT_DISPCHANGE_FAIL)) {
             mFullscreenFailed = true;
@@ -145,14 +145,23 @@ void PavoAppBase::CreateMainWindow()
                 ChangeScreenMode(true);
                 return;
             }
+            // Neither mode is left: the window was refused for its colour depth, which is what
+            // the player can change.
+            if (mWindowColorDepthFailed)
+                ColorDepthExit();
+            // The window does not fit this desktop, so full screen is all there is: the display
+            // stays lost and the draw steps set it up again, as after a failed present.
+            retryLater = true;
         }
-        if (result == DDInterface::RESULT_3D_FAIL || Is3D()) {
-            Switch3D(false, true);
-            return;
+        if (!retryLater) {
+            if (result == DDInterface::RESULT_3D_FAIL || Is3D()) {
+                Switch3D(false, true);
+                return;
+            }
+            ShowPopupText(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
+                          AnsiToWideText(std::string(ResultName(result)) + " " + mDDInterface->mErrorString));
+            FatalExit(1);
         }
-        ShowPopupText(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
-                      AnsiToWideText(std::string(ResultName(result)) + " " + mDDInterface->mErrorString));
-        FatalExit(1);
     }
 
     bool wasActive = mActive;
@@ -167,9 +176,21 @@ void PavoAppBase::CreateMainWindow()
     if (mActive != wasActive)
         UpdateFocus();
 
-    RestoreImages();
-    GiveScreenImageToWidgets();
+    if (retryLater) {
+        mDisplayLost = true;
+        if (mWidgetManager)
+            mWidgetManager->mScreenImage = nullptr;
+    } else {
+        RestoreImages();
+        GiveScreenImageToWidgets();
+    }
     SetTimer(mHWnd, kFrameTimerId, static_cast<UINT>(mFrameTime), nullptr);
+}
+
+void PavoAppBase::ColorDepthExit()
+{
+    ShowPopupText(GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+    FatalExit(1);
 }
 
 int32_t PavoAppBase::InitDisplay()
@@ -265,7 +286,7 @@ void PavoAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force)
         SetForegroundWindow(mHWnd);
     }
     if (mSoundManager)
-        mSoundManager->AttachToWindow(mHWnd);
+        mSoundManager->AttachToWindow(mHWnd, mIsWindowed);
     mLastDisplayReset = timeGetTime();
 }
 

@@ -1,7 +1,7 @@
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/app/HTTPTransfer.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/BassMusicInterface.h"
 #include "framework/audio/FModMusicInterface.h"
 #include "framework/images/Image.h"

@@ -7,10 +7,10 @@
 // writes are atomic.
 #pragma once
 
-#include "framework/app/CritSect.h"
+#include "framework/base/CritSect.h"
 #include "framework/app/DemoFile.h"
 #include "framework/app/DeveloperTools.h"
-#include "framework/app/ScreenRatio.h"
+#include "framework/base/ScreenRatio.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/SharedImage.h"
@@ -94,6 +94,9 @@ public:
                                               const std::string& variant, bool* created);
     // Deletes the shared images nobody holds any more (once the purge flag is up).
     void PurgeSharedImages();
+    // Deletes the entry (name, variant) when nobody holds it: an image whose loading failed
+    // half-way, so the next lookup loads it afresh.
+    void DiscardSharedImage(const std::string& name, const std::string& variant);
 
     // ---- Settings in the registry ----
     virtual void LoadSettings();
@@ -302,6 +305,9 @@ public:
     virtual void OnCloseRequested();
     // The system cursor of a cursor index (null for the indices that show none).
     HCURSOR SystemCursorOf(int32_t index) const;
+    // Whether the real mouse is over the used part of the main window's client area; `cursor`
+    // receives its screen position.
+    bool RealMouseOverClient(POINT& cursor) const;
 
     // ---- Developer tools: keys, boxes, overlays, screenshots, image dump ----
     virtual void ShowVideoStats();
@@ -315,10 +321,15 @@ public:
     // The draw step's two calls: the overlay texts before the widgets draw, the images after.
     void PrepareDeveloperOverlays();
     void BlitDeveloperOverlays();
+    // Puts back what the overlays covered once the frame is presented, so the draw surface (and
+    // the frame hashes taken of it) never holds them.
+    void RestoreUnderDeveloperOverlays();
     DeveloperOverlays mOverlays;
 
     // ---- Main window and screen modes ----
     virtual void CreateMainWindow();
+    // The colour-depth advice, then the end of the program: no mode is left to run in.
+    [[noreturn]] void ColorDepthExit();
     virtual int32_t InitDisplay();
     virtual void ReleaseImageSurfaces();
     virtual void PreDisplayInitHook();
@@ -429,6 +440,8 @@ public:
     bool mIsWindowed = true;
     bool mForceFullscreen = false;
     bool mFullscreenFailed = false;
+    // Full screen is forced because the desktop's colour depth refused the window.
+    bool mWindowColorDepthFailed = false;
     bool mMainWindowHidden = false;
     bool mAllowMaximize = false;
     HWND mHWnd = nullptr;

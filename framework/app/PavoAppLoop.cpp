@@ -4,7 +4,7 @@
 // dirty (or once a second) and sleeps until the next step is due.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/Image.h"
@@ -115,8 +115,10 @@ bool PavoAppBase::Process(bool allowSleep)
     if (mShutdownRequested.exchange(false))
         Shutdown();
 
-    const bool paced = !mPlaying && mRefreshPaced && !mLastDrawWasEmpty && !mPacingUnreliable && !mIsWindowed &&
-                       mRefreshRate > 0;
+    // A refresh the display could not read, or had to clamp, is not the rate presents really come
+    // at: pacing to it would run the game at the monitor's speed instead of 100 updates a second.
+    const bool paced = !mPlaying && mRefreshPaced && !mLastDrawWasEmpty && !mPacingUnreliable &&
+                       !mRefreshUnreliable && !mIsWindowed && mRefreshRate > 0;
     float interval = 0.0f;
     float fraction = 1.0f;
     if (mSpeedFactor > 0.0)
@@ -347,6 +349,7 @@ bool PavoAppBase::DrawDirtyStuff()
     DWORD presentStart = timeGetTime();
     mLastDrawTime = presentStart;
     Redraw(nullptr);
+    RestoreUnderDeveloperOverlays();
     DWORD presentEnd = timeGetTime();
     if (mLastProcessTime != 0)
         mUpdateAccumulator =
@@ -402,6 +405,7 @@ void PavoAppBase::Redraw(const Rect* rect)
     if (result == DDInterface::RESULT_INVALID_COLORDEPTH && mIsWindowed) {
         if (mActive) {
             mForceFullscreen = true;
+            mWindowColorDepthFailed = true;
             ChangeScreenMode(false);
         }
     } else if (result == DDInterface::RESULT_3D_FAIL) {

@@ -191,11 +191,18 @@ bool PavoAppBase::ProcessQueuedMessage()
         return false;
     QueuedMessage m = mInputQueue.front();
     mInputQueue.pop_front();
-    if (mRecording && !mShutdown)
-        RecordDemoMessage(m.hwnd, m.message, m.wParam, m.lParam);
-
     auto remaining = [this]() { return !mInputQueue.empty(); };
     WidgetManager* manager = mWidgetManager;
+    // A key-down is recorded once it is known not to be a developer key: playback replays
+    // recorded keys to the widgets, which never saw the ones the developer keys took.
+    const bool keyDown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+    const bool recordLater = keyDown && !mPlaying && manager;
+    auto record = [&]() {
+        if (mRecording && !mShutdown)
+            RecordDemoMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    };
+    if (!recordLater)
+        record();
 
     if (!mPlaying && manager) {
         switch (m.message) {
@@ -251,12 +258,14 @@ bool PavoAppBase::ProcessQueuedMessage()
                 mDeveloperMode = !mDeveloperMode;
             }
             if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForceFullscreen && !mFullscreenFailed) {
+                record();
                 ChangeScreenMode(!mWantWindowed);
                 ClearKeyStates();
                 return remaining();
             }
             if (mDeveloperMode && OnDeveloperKey(key))
                 break;
+            record();
             BYTE state[256];
             if (GetKeyboardState(state)) {
                 wchar_t text[4] = {};
@@ -291,15 +300,7 @@ bool PavoAppBase::ProcessQueuedMessage()
                         OnWebAddressOpenFailed(mWebAddress);
                 }
                 POINT cursor{};
-                bool inside = false;
-                if (mHWnd && GetCursorPos(&cursor) && WindowFromPoint(cursor) == mHWnd) {
-                    POINT origin{0, 0};
-                    ClientToScreen(mHWnd, &origin);
-                    int32_t w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
-                    int32_t h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
-                    inside = cursor.x >= origin.x && cursor.y >= origin.y && cursor.x < origin.x + w &&
-                             cursor.y < origin.y + h;
-                }
+                bool inside = RealMouseOverClient(cursor);
                 if (inside != mMouseInside) {
                     if (mRecording && !mShutdown) {
                         DemoCommand edge;
@@ -341,6 +342,12 @@ bool PavoAppBase::ProcessQueuedMessage()
                 else
                     manager->OnMouseMove(x, y);
                 if (!mMouseInside) {
+                    // Recorded too, so playback's mouse-inside flag and cursor image follow.
+                    if (mRecording && !mShutdown) {
+                        DemoCommand entered;
+                        entered.mId = DEMO_MOUSE_ENTER;
+                        DemoWriteCommand(entered);
+                    }
                     mMouseInside = true;
                     ApplyCursorImage();
                 }
@@ -450,6 +457,18 @@ HCURSOR PavoAppBase::SystemCursorOf(int32_t index) const
     }
 }
 
+bool PavoAppBase::RealMouseOverClient(POINT& cursor) const
+{
+    cursor = POINT{0, 0};
+    if (!mHWnd || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != mHWnd)
+        return false;
+    POINT origin{0, 0};
+    ClientToScreen(mHWnd, &origin);
+    int32_t w = mDDInterface ? mDDInterface->mDisplayWidth : mWidth;
+    int32_t h = mDDInterface ? mDDInterface->mDisplayHeight : mHeight;
+    return cursor.x >= origin.x && cursor.y >= origin.y && cursor.x < origin.x + w && cursor.y < origin.y + h;
+}
+
 void PavoAppBase::ApplyCursorImage()
 {
     ++mCursorApplyCount;
@@ -469,7 +488,13 @@ void PavoAppBase::ApplyCursorImage()
         }
         if (changed)
             mForceRedraw = true;
-        SetCursor(nullptr);
+        if (mPlaying) {
+            // The demo's cursor is drawn; the real one says that the mouse steers nothing here.
+            POINT cursor{};
+            SetCursor(LoadCursorA(nullptr, RealMouseOverClient(cursor) ? IDC_NO : IDC_ARROW));
+        } else {
+            SetCursor(nullptr);
+        }
         return;
     }
     HCURSOR cursor = mOverrideCursor ? mOverrideCursor : SystemCursorOf(index);

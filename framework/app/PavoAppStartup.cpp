@@ -3,10 +3,10 @@
 // the questions about hardware acceleration asked when the application goes away.
 #include "framework/app/PavoAppBase.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/app/AppCursorShapes.h"
-#include "framework/app/Random.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Random.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/DSoundManager.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundInstance.h"
@@ -208,7 +208,8 @@ void PavoAppBase::Start()
     timeBeginPeriod(1);
     mInMainLoop = true;
     mStartTime = timeGetTime();
-    mLastProcessTime = 0;
+    // Measured from here, so the time up to the first present is credited like every later stretch.
+    mLastProcessTime = mStartTime;
     mLastInputTime = mStartTime;
     mLastTimerTick = mStartTime;
     MainLoop();

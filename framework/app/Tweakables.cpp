@@ -1,7 +1,7 @@
 // The tag registry and the reload of tweakable values from their source files.
 #include "framework/app/Tweakables.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>

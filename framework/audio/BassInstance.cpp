@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "platform/bass/Bass.h"
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinModule.h"

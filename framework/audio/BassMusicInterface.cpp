@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/BassInstance.h"
 #include "framework/audio/WaveOutVolume.h"
 #include "framework/resources/PakInterface.h"

@@ -211,8 +211,9 @@ void DSoundManager::SetMixerVolume(double volume)
 
 void DSoundManager::Idle() {}
 
-void DSoundManager::AttachToWindow(HWND window)
+void DSoundManager::AttachToWindow(HWND window, bool /*windowed*/)
 {
+    // The normal level serves both modes: sound keeps playing while the window is remade.
     if (mDirectSound)
         mDirectSound->SetCooperativeLevel(window, DSSCL_NORMAL);
 }

@@ -39,7 +39,7 @@ public:
     double GetMixerVolume() override;
     void SetMixerVolume(double volume) override;
     void Idle() override;
-    void AttachToWindow(HWND window) override;
+    void AttachToWindow(HWND window, bool windowed) override;
     void StopAll() override;
     int FindFreeSoundSlot() override;
     int CountLoadedSounds() override;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/FmodInstance.h"
 #include "framework/log/ProcessLog.h"
 #include "platform/win32/AtomicFile.h"

@@ -1,6 +1,6 @@
 #include "framework/audio/FmodInstance.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/BassInstance.h"
 #include "platform/win32/WinModule.h"
 

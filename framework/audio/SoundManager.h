@@ -26,7 +26,8 @@ public:
     virtual double GetMixerVolume() = 0;
     virtual void SetMixerVolume(double volume) = 0;
     virtual void Idle() = 0;
-    virtual void AttachToWindow(HWND window) = 0;
+    // The main window was made again, windowed or full screen.
+    virtual void AttachToWindow(HWND window, bool windowed) = 0;
     virtual void StopAll() = 0;
     // The lowest empty slot (neither sound nor name), -1 when none.
     virtual int FindFreeSoundSlot() = 0;

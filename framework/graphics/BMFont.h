@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct PakFile;
 namespace Pavo {
 
 class Image;
+class MemoryImage;
 
 struct BMFontChar
 {
@@ -104,12 +106,17 @@ private:
         // Characters by code for the codes up to the font's highest one below 65536, so drawing
         // does not walk the map for every glyph; null where the font has none.
         std::vector<const BMFontChar*> mDirect;
+        // Each page as the filtered stretch leaves it unscaled, made when glyphs first go onto a
+        // surface with the Graphics stretch flag clear.
+        std::vector<std::unique_ptr<MemoryImage>> mUnscaledPages;
     };
 
     // The character for a code, or null.
     const BMFontChar* FindChar(int32_t c) const;
 
     BMFont(const BMFont& other);
+    // The prepared copy of a page for unscaled glyphs of the filtered stretch, or null.
+    MemoryImage* UnscaledPage(size_t index);
     void DrawGlyphs(Graphics* graphics, const std::wstring& text, float x, float y, float scaleX, float scaleY,
                     int32_t spacing, int32_t horizontal, int32_t vertical);
 

@@ -57,9 +57,16 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
     // Into a plain memory image an unscaled glyph's nearest stretch is the tinted blit of the same
     // texels, which skips the per-pixel source stepping.
     bool blitUnscaled = false;
+    // A surface image whose glyphs go onto its surface: locked once for the whole text (the
+    // surface routines keep a held lock), and sent unscaled glyphs of the filtered stretch as blits
+    // of the prepared page.
+    DDImage* surfaceDest = nullptr;
+    bool locked = false;
     if (auto* surfaceImage = dynamic_cast<DDImage*>(g->mDestImage)) {
         surfaceImage->UpdateAlphaFlags();
         memoryDest = !surfaceImage->DrawsIn3D() && surfaceImage->SoftwareBound();
+        if (!surfaceImage->DrawsIn3D() && !memoryDest)
+            surfaceDest = surfaceImage;
     } else {
         blitUnscaled = memoryDest = dynamic_cast<MemoryImage*>(g->mDestImage) != nullptr;
     }
@@ -163,9 +170,41 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
                                          color, g->mDrawMode);
             continue;
         }
+        if (surfaceDest && !locked)
+            locked = surfaceDest->LockDrawSurface();
+        if (surfaceDest && unscaled && !g->mFastStretch) {
+            if (MemoryImage* prepared = UnscaledPage(static_cast<size_t>(glyph.mPage))) {
+                const Rect visible =
+                    Rect::Intersect(dest, Rect::Intersect(g->mClipRect, Rect(0, 0, surfaceDest->mWidth, surfaceDest->mHeight)));
+                page->mDrawn = true;
+                if (visible.mWidth > 0 && visible.mHeight > 0)
+                    surfaceDest->BlitImage(prepared, visible.mX, visible.mY,
+                                           Rect(glyph.mX + visible.mX - dest.mX, glyph.mY + visible.mY - dest.mY,
+                                                visible.mWidth, visible.mHeight),
+                                           color, g->mDrawMode);
+                continue;
+            }
+        }
         const bool fast = g->mFastStretch || (memoryDest && unscaled);
         g->mDestImage->BlitImageStretched(page, dest, glyphRect, g->mClipRect, color, g->mDrawMode, fast);
     }
+    if (locked)
+        surfaceDest->UnlockDrawSurface();
+}
+
+MemoryImage* BMFont::UnscaledPage(size_t index)
+{
+    std::vector<std::unique_ptr<MemoryImage>>& prepared = mShared->mUnscaledPages;
+    if (prepared.size() != mShared->mPages.size())
+        prepared.resize(mShared->mPages.size());
+    if (!prepared[index]) {
+        auto* page = dynamic_cast<MemoryImage*>(mShared->mPages[index]);
+        auto copy = std::make_unique<MemoryImage>();
+        if (!page || !DDImage::MakeUnscaledFilteredCopy(*page, *copy))
+            return nullptr;
+        prepared[index] = std::move(copy);
+    }
+    return prepared[index].get();
 }
 
 } // namespace Pavo

@@ -2,7 +2,7 @@
 // driver year, texture formats, and the five render tests read back from a 100 x 100 surface.
 #include "framework/graphics/D3DTester.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/DXErrors.h"

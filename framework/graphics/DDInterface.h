@@ -4,8 +4,8 @@
 // lock shared by the main, cursor and loading threads, and keeps the set of surface images.
 #pragma once
 
-#include "framework/app/CritSect.h"
-#include "framework/app/ScreenRatio.h"
+#include "framework/base/CritSect.h"
+#include "framework/base/ScreenRatio.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/Rect.h"
 #include "platform/ddraw/DDraw.h"

@@ -2,7 +2,7 @@
 // windowed aspect fix, the clipper, the refresh rate, the cursor areas and the pixel format.
 #include "framework/graphics/DDInterface.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/images/DDImage.h"
@@ -162,18 +162,22 @@ int32_t DDInterface::InitWindowed(HWND hwnd)
         mDisplayWidth = appAspect.Scale(mHeight);
         mDisplayHeight = mHeight;
         mDisplayAspect = appAspect;
-        // Widen the window around its client area.
+        // Widen the window around the middle of its client area, which a window widened before
+        // already has: the picture stays where it was, however often the display is set up.
         POINT origin{0, 0};
         ClientToScreen(hwnd, &origin);
+        RECT client{};
+        GetClientRect(hwnd, &client);
         RECT r;
-        r.left = origin.x - (mDisplayWidth - mWidth) / 2;
-        r.top = origin.y - (mDisplayHeight - mHeight) / 2;
+        r.left = origin.x - (mDisplayWidth - (client.right - client.left)) / 2;
+        r.top = origin.y - (mDisplayHeight - (client.bottom - client.top)) / 2;
         r.right = r.left + mDisplayWidth;
         r.bottom = r.top + mDisplayHeight;
-        const LONG left = r.left, top = r.top;
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
-        MoveWindow(hwnd, std::max<LONG>(left, 0), std::max<LONG>(top, 0), r.right - r.left, r.bottom - r.top, FALSE);
+        // The frame goes around that client rectangle; only the screen's edge holds it back.
+        MoveWindow(hwnd, std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), r.right - r.left, r.bottom - r.top,
+                   FALSE);
         if (mApp->GetStretchEnabled()) {
             mWidth = mDisplayWidth;
             mHeight = mDisplayHeight;

@@ -8,6 +8,7 @@
 #include "platform/win32/WinGdiText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +127,16 @@ void SysFont::DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::
         DrawWideTextToMemory(graphics, x, y, text, color);
         return;
     }
+    if (!surfaceImage->DrawsIn3D()) {
+        // Text put on the surface would turn translucent pixels into the colour key and drop the
+        // memory copy that holds their alpha: such an image takes the text in memory, placed as the
+        // surface would place it.
+        surfaceImage->UpdateAlphaFlags();
+        if (surfaceImage->SoftwareBound()) {
+            DrawWideTextPlaced(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical);
+            return;
+        }
+    }
     IDirectDrawSurface* surface = surfaceImage->GetOrCreateSurface();
     if (!surface)
         return;
@@ -151,16 +162,31 @@ void SysFont::DrawWideTextToDC(HDC dc, int32_t x, int32_t y, const std::wstring&
                                const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
                                int32_t vertical, float translateX, float translateY)
 {
+    DrawWideTextToDCShifted(dc, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical, translateX,
+                            translateY, 0, 0);
+}
+
+void SysFont::DrawWideTextToDCShifted(HDC dc, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                                      const Rect& clip, float scaleX, float scaleY, int32_t spacing,
+                                      int32_t horizontal, int32_t vertical, float translateX, float translateY,
+                                      int32_t shiftX, int32_t shiftY)
+{
     HGDIOBJ old = mHFont ? SelectObject(dc, mHFont) : nullptr;
     SetBkMode(dc, TRANSPARENT);
-    IntersectClipRect(dc, clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight);
+    IntersectClipRect(dc, clip.mX - shiftX, clip.mY - shiftY, clip.mX + clip.mWidth - shiftX,
+                      clip.mY + clip.mHeight - shiftY);
     const RectF r = MeasureWideText(text, static_cast<float>(x), static_cast<float>(y), scaleX, scaleY, spacing,
                                     horizontal, vertical);
     const int32_t px = static_cast<int32_t>(r.mX);
     const int32_t py = static_cast<int32_t>(r.mY);
     SetGraphicsMode(dc, GM_ADVANCED);
-    const XFORM scale{scaleX, 0, 0, scaleY, static_cast<float>(px) - scaleX * static_cast<float>(px),
-                      static_cast<float>(py) - scaleY * static_cast<float>(py)};
+    // Scaled about (px, py); the shift moves the whole picture, after the scaling.
+    const XFORM scale{scaleX,
+                      0,
+                      0,
+                      scaleY,
+                      static_cast<float>(px) - scaleX * static_cast<float>(px) - static_cast<float>(shiftX),
+                      static_cast<float>(py) - scaleY * static_cast<float>(py) - static_cast<float>(shiftY)};
     SetWorldTransform(dc, &scale);
     SetTextColor(dc, RGB(static_cast<BYTE>(color.mRed), static_cast<BYTE>(color.mGreen),
                          static_cast<BYTE>(color.mBlue)));
@@ -170,16 +196,40 @@ void SysFont::DrawWideTextToDC(HDC dc, int32_t x, int32_t y, const std::wstring&
         SelectObject(dc, old);
 }
 
-void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,
-                                   const Color& color)
-{
-    if (graphics->mDestImage == &gEmptyImage || text.empty())
-        return;
-    const int32_t w = WideTextWidth(text, 1, 1, 0);
-    const int32_t h = mHeight;
-    if (w <= 0 || h <= 0)
-        return;
+namespace {
 
+// One pixel from its renders on white and on black: the difference is the coverage, the black
+// one over the coverage the colour.
+uint32_t FromWhiteAndBlack(uint32_t onWhite, uint32_t onBlack)
+{
+    const uint32_t wp = onWhite & 0xFFFFFFu;
+    const uint32_t kp = onBlack & 0xFFFFFFu;
+    if (wp == kp)
+        return 0xFF000000u | wp;
+    if (wp == 0xFFFFFFu && (wp & kp) == 0)
+        return 0;
+    uint32_t out = 0;
+    uint32_t alpha = 255;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int32_t wc = static_cast<int32_t>((wp >> shift) & 0xFF);
+        const int32_t kc = static_cast<int32_t>((kp >> shift) & 0xFF);
+        const int32_t d = kc - wc + 255;
+        // A channel without coverage next to covered ones cannot come from grey antialiasing: read
+        // the pixel as transparent rather than divide by zero.
+        if (d <= 0)
+            return 0;
+        const uint32_t value = static_cast<uint32_t>(std::min(255, kc * 255 / d));
+        out |= value << shift;
+        alpha = std::min(alpha, static_cast<uint32_t>(std::min(d, 255)));
+    }
+    return out | (alpha << 24);
+}
+
+} // namespace
+
+bool SysFont::RenderOffscreen(int32_t w, int32_t h, const Color& color, const std::function<void(HDC)>& draw,
+                              MemoryImage& image)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = mHFont ? SelectObject(dc, mHFont) : nullptr;
     BITMAPINFO info{};
@@ -193,55 +243,26 @@ void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, con
     void* onBlackBits = nullptr;
     HBITMAP onWhite = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &onWhiteBits, nullptr, 0);
     HBITMAP onBlack = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &onBlackBits, nullptr, 0);
+    bool made = false;
     if (onWhite && onBlack) {
         const RECT all{0, 0, w, h};
-        const COLORREF ink = RGB(static_cast<BYTE>(color.mRed), static_cast<BYTE>(color.mGreen),
-                                 static_cast<BYTE>(color.mBlue));
         HGDIOBJ oldBitmap = SelectObject(dc, onWhite);
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, ink);
-        TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+        SetTextColor(dc, RGB(static_cast<BYTE>(color.mRed), static_cast<BYTE>(color.mGreen),
+                             static_cast<BYTE>(color.mBlue)));
+        draw(dc);
         SelectObject(dc, onBlack);
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+        draw(dc);
         SelectObject(dc, oldBitmap);
 
-        // Each pixel from its two renders: the difference is the coverage, the black one over the
-        // coverage the colour.
         const uint32_t* white = static_cast<const uint32_t*>(onWhiteBits);
         const uint32_t* black = static_cast<const uint32_t*>(onBlackBits);
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            const uint32_t wp = white[i] & 0xFFFFFFu;
-            const uint32_t kp = black[i] & 0xFFFFFFu;
-            uint32_t out = 0;
-            if (wp == kp) {
-                out = 0xFF000000u | wp;
-            } else if (wp != 0xFFFFFFu || (wp & kp) != 0) {
-                uint32_t alpha = 255;
-                bool covered = true;
-                for (int shift = 0; shift <= 16 && covered; shift += 8) {
-                    const int32_t wc = static_cast<int32_t>((wp >> shift) & 0xFF);
-                    const int32_t kc = static_cast<int32_t>((kp >> shift) & 0xFF);
-                    const int32_t d = kc - wc + 255;
-                    // A channel without coverage next to covered ones cannot come from grey
-                    // antialiasing: read the pixel as transparent rather than divide by zero.
-                    if (d <= 0) {
-                        covered = false;
-                        break;
-                    }
-                    const uint32_t value = static_cast<uint32_t>(std::min(255, kc * 255 / d));
-                    out |= value << shift;
-                    alpha = std::min(alpha, static_cast<uint32_t>(std::min(d, 255)));
-                }
-                out = covered ? out | (alpha << 24) : 0;
-            }
-            pixels[i] = out;
-        }
-        MemoryImage image;
-        if (image.SetPixels(pixels.data(), w, h, true))
-            graphics->DrawImageAt(&image, x, y - mAscent);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = FromWhiteAndBlack(white[i], black[i]);
+        made = image.SetPixels(pixels.data(), w, h, true);
     }
     if (oldFont)
         SelectObject(dc, oldFont);
@@ -250,6 +271,63 @@ void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, con
         DeleteObject(onWhite);
     if (onBlack)
         DeleteObject(onBlack);
+    return made;
+}
+
+void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,
+                                   const Color& color)
+{
+    if (graphics->mDestImage == &gEmptyImage || text.empty())
+        return;
+    const int32_t w = WideTextWidth(text, 1, 1, 0);
+    const int32_t h = mHeight;
+    if (w <= 0 || h <= 0)
+        return;
+    MemoryImage image;
+    if (RenderOffscreen(w, h, color,
+                        [&](HDC dc) { TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size())); }, image))
+        graphics->DrawImageAt(&image, x, y - mAscent);
+}
+
+void SysFont::DrawWideTextPlaced(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,
+                                 const Color& color, const Rect& clip, float scaleX, float scaleY, int32_t spacing,
+                                 int32_t horizontal, int32_t vertical)
+{
+    Image* dest = graphics->mDestImage;
+    if (text.empty())
+        return;
+    // Where the surface way puts the text: the measured rectangle, scaled about its corner, with the
+    // translation scaled too. A margin takes in glyphs that reach past their advance.
+    const RectF r = MeasureWideText(text, static_cast<float>(x), static_cast<float>(y), scaleX, scaleY, spacing,
+                                    horizontal, vertical);
+    const double px = static_cast<int32_t>(r.mX), py = static_cast<int32_t>(r.mY);
+    const double left = px + static_cast<double>(scaleX) * static_cast<int32_t>(px + graphics->mTransX) -
+                        static_cast<double>(scaleX) * px;
+    const double top = py + static_cast<double>(scaleY) * static_cast<int32_t>(py + graphics->mTransY) -
+                       static_cast<double>(scaleY) * py;
+    const double margin = std::ceil(std::max(std::fabs(scaleX), std::fabs(scaleY)) * mHeight / 2.0) + 2;
+    const double x0 = std::min(left, left + r.mWidth) - margin, x1 = std::max(left, left + r.mWidth) + margin;
+    const double y0 = std::min(top, top + r.mHeight) - margin, y1 = std::max(top, top + r.mHeight) + margin;
+    const Rect limit = Rect::Intersect(clip, Rect(0, 0, dest->mWidth, dest->mHeight));
+    const double cx0 = std::max<double>(std::floor(x0), limit.mX);
+    const double cy0 = std::max<double>(std::floor(y0), limit.mY);
+    const double cx1 = std::min<double>(std::ceil(x1), static_cast<double>(limit.mX) + limit.mWidth);
+    const double cy1 = std::min<double>(std::ceil(y1), static_cast<double>(limit.mY) + limit.mHeight);
+    if (!(cx1 > cx0) || !(cy1 > cy0))
+        return;
+    const Rect box(static_cast<int32_t>(cx0), static_cast<int32_t>(cy0), static_cast<int32_t>(cx1 - cx0),
+                   static_cast<int32_t>(cy1 - cy0));
+    MemoryImage image;
+    const auto draw = [&](HDC dc) {
+        // Each pass starts untransformed: the clip is set in the coordinates of the transform in force.
+        const XFORM identity{1, 0, 0, 1, 0, 0};
+        SetWorldTransform(dc, &identity);
+        DrawWideTextToDCShifted(dc, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical,
+                                graphics->mTransX, graphics->mTransY, box.mX, box.mY);
+    };
+    if (RenderOffscreen(box.mWidth, box.mHeight, color, draw, image))
+        dest->BlitImage(&image, box.mX, box.mY, Rect(0, 0, box.mWidth, box.mHeight), graphics->GetImageColor(),
+                        graphics->mDrawMode);
 }
 
 } // namespace Pavo

@@ -5,9 +5,12 @@
 #include "framework/graphics/Font.h"
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
 #include <string>
 
 namespace Pavo {
+
+class MemoryImage;
 
 class SysFont : public Font
 {
@@ -36,6 +39,20 @@ public:
 
 private:
     SysFont() = default;
+    // As DrawWideTextToDC into pixels whose origin lies at device (shiftX, shiftY).
+    void DrawWideTextToDCShifted(HDC dc, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                                 const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                                 int32_t vertical, float translateX, float translateY, int32_t shiftX,
+                                 int32_t shiftY);
+    // Runs draw on a w x h memory DC filled white and again filled black (the font, the colour and a
+    // transparent background selected) and makes image of the text's colour and coverage.
+    bool RenderOffscreen(int32_t w, int32_t h, const Color& color, const std::function<void(HDC)>& draw,
+                         MemoryImage& image);
+    // Into the pixels of a surface image that draws in software: rendered off-screen as the memory
+    // way does, at the place, scale and clip the surface way gives it.
+    void DrawWideTextPlaced(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                            const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                            int32_t vertical);
     void Create(bool bold, const std::string& face, int32_t pointSize, int32_t charSet, bool italic, bool underline,
                 bool useScreenResolution);
     void DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,

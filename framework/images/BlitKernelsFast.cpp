@@ -241,13 +241,34 @@ struct Colorizer
                 Apply(s[i], d[i]);
             i += Detail::ColorizeRowAvx2(s + i, d + i, n - i, c.r, c.g, c.b, c.a);
         }
+        if (n - i < 4) {
+            // A glyph's narrow rows: one group through a padded copy (transparent padding).
+            alignas(16) uint32_t sp[4] = {}, dp[4] = {};
+            for (int k = i; k < n; ++k) {
+                sp[k - i] = s[k];
+                dp[k - i] = d[k];
+            }
+            const __m128i sv = _mm_load_si128(reinterpret_cast<const __m128i*>(sp));
+            if (AllTransparent(sv))
+                return;
+            _mm_store_si128(reinterpret_cast<__m128i*>(dp), Four(sv, _mm_load_si128(reinterpret_cast<const __m128i*>(dp))));
+            for (int k = i; k < n; ++k)
+                d[k] = dp[k - i];
+            return;
+        }
+        // The last four are blended first, from the untouched destination, and stored last: where
+        // they overlap whole groups they give the same values, and no pixel is left to the
+        // one-at-a-time form.
+        const __m128i sl = Load(s + n - 4);
+        const bool lastDrawn = !AllTransparent(sl);
+        const __m128i last = lastDrawn ? Four(sl, Load(d + n - 4)) : sl;
         for (; i + 4 <= n; i += 4) {
             const __m128i sv = Load(s + i);
             if (!AllTransparent(sv))
                 Store(d + i, Four(sv, Load(d + i)));
         }
-        for (; i < n; ++i)
-            Apply(s[i], d[i]);
+        if (lastDrawn)
+            Store(d + n - 4, last);
     }
 };
 
@@ -564,30 +585,37 @@ void BlitRuns(const Target& dst, int x, int y, const Source& src, const uint8_t*
     }
 }
 
+namespace {
+
+// One row of the white over-blend.
+void OverRow(const uint32_t* s, uint32_t* d, int width, bool avx2)
+{
+    int i = 0;
+    if (avx2) {
+        // Up to seven pixels one at a time, so that the wide loads and stores of the destination
+        // never straddle a cache line.
+        for (const int lead = std::min(width, AlignmentLead(d)); i < lead; ++i)
+            if (A(s[i]) != 0)
+                d[i] = OverOne(s[i], d[i]);
+        i += Detail::OverRowAvx2(s + i, d + i, width - i);
+    }
+    for (; i + 4 <= width; i += 4) {
+        const __m128i sv = Load(s + i);
+        if (!AllTransparent(sv))
+            Store(d + i, OverFour(sv, Load(d + i)));
+    }
+    for (; i < width; ++i)
+        if (A(s[i]) != 0)
+            d[i] = OverOne(s[i], d[i]);
+}
+
+} // namespace
+
 void BlitOver(const Target& dst, int x, int y, const Source& src, int width, int height)
 {
     const bool avx2 = UseAvx2();
-    for (int j = 0; j < height; ++j) {
-        const uint32_t* s = src.Row(j);
-        uint32_t* d = dst.Row(y + j) + x;
-        int i = 0;
-        if (avx2) {
-            // Up to seven pixels one at a time, so that the wide loads and stores of the destination
-            // never straddle a cache line.
-            for (const int lead = std::min(width, AlignmentLead(d)); i < lead; ++i)
-                if (A(s[i]) != 0)
-                    d[i] = OverOne(s[i], d[i]);
-            i += Detail::OverRowAvx2(s + i, d + i, width - i);
-        }
-        for (; i + 4 <= width; i += 4) {
-            const __m128i sv = Load(s + i);
-            if (!AllTransparent(sv))
-                Store(d + i, OverFour(sv, Load(d + i)));
-        }
-        for (; i < width; ++i)
-            if (A(s[i]) != 0)
-                d[i] = OverOne(s[i], d[i]);
-    }
+    for (int j = 0; j < height; ++j)
+        OverRow(src.Row(j), dst.Row(y + j) + x, width, avx2);
 }
 
 void BlitColorized(const Target& dst, int x, int y, const Source& src, int width, int height, const Rgba& c)
@@ -658,29 +686,29 @@ void StretchNearest(const Target& dst, const Rect& d, const Source& image, int s
     for (int j = 0; j < d.mWidth; ++j, ax += stepX)
         columns[j] = std::clamp(static_cast<int>(ax), 0, srcWidth - 1);
     const int* col = columns.data();
+    // Each source row is gathered once into a contiguous row (enlarging repeats it on several
+    // destination rows) and blended with the blit's row routines, which take whole vectors.
+    thread_local std::vector<uint32_t> gathered;
+    gathered.resize(static_cast<size_t>(d.mWidth));
+    uint32_t* row = gathered.data();
     const bool white = c.IsWhite();
     const Colorizer tint(c);
+    const bool avx2 = UseAvx2();
+    int gatheredFrom = -1;
     double ay = src.mY;
     for (int i = 0; i < d.mHeight; ++i, ay += stepY) {
-        const uint32_t* srow = image.Row(std::clamp(static_cast<int>(ay), 0, srcHeight - 1));
+        const int sy = std::clamp(static_cast<int>(ay), 0, srcHeight - 1);
+        if (sy != gatheredFrom) {
+            const uint32_t* srow = image.Row(sy);
+            for (int j = 0; j < d.mWidth; ++j)
+                row[j] = srow[col[j]];
+            gatheredFrom = sy;
+        }
         uint32_t* drow = dst.Row(d.mY + i) + d.mX;
-        int j = 0;
-        for (; j + 4 <= d.mWidth; j += 4) {
-            const __m128i sv =
-                _mm_set_epi32(static_cast<int>(srow[col[j + 3]]), static_cast<int>(srow[col[j + 2]]),
-                              static_cast<int>(srow[col[j + 1]]), static_cast<int>(srow[col[j]]));
-            if (AllTransparent(sv))
-                continue;
-            const __m128i dv = Load(drow + j);
-            Store(drow + j, white ? OverFour(sv, dv) : tint.Four(sv, dv));
-        }
-        for (; j < d.mWidth; ++j) {
-            const uint32_t sp = srow[col[j]];
-            if (!white)
-                tint.Apply(sp, drow[j]);
-            else if (A(sp) != 0)
-                drow[j] = OverOne(sp, drow[j]);
-        }
+        if (white)
+            OverRow(row, drow, d.mWidth, avx2);
+        else
+            tint.Row(row, drow, d.mWidth, avx2);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/app/CritSect.h"
+#include "framework/base/CritSect.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
 #include "framework/log/ProcessLog.h"

@@ -60,6 +60,11 @@ public:
                                const uint8_t* coverage, int32_t maskX, int32_t maskY, int32_t maskRowLength,
                                int32_t unused);
     static bool ImageDrawsIn3D(const Image* image);
+    // The pixels of src as the filtered stretch leaves them at scale 1 (on this image's surface,
+    // with the fast flag clear): BlitImage of a part of the copy draws what BlitImageStretched of
+    // the same part, unscaled and at whole-pixel positions, draws. Lets a caller that draws many
+    // unscaled parts of one image (glyphs) prepare it once instead of once per part.
+    static bool MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy);
     // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
     // layout the rasterizer has no kernels for.
     int32_t RasterFormat() const;

@@ -70,6 +70,27 @@ Rect PointBounds(const std::vector<std::pair<float, float>>& points, const Rect&
 
 } // namespace
 
+bool DDImage::MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy)
+{
+    if (src.mWidth <= 0 || src.mHeight <= 0)
+        return false;
+    const Blit::Source whole = Blit::ReadSource(src, Bounds(src), Scratch());
+    if (!whole.bits)
+        return false;
+    // At scale 1 the filter's weights are 257 and 0 across and 256 and 0 down, so each pixel comes
+    // through alone and is composed onto the blank temporary; the weighting is then undone, as
+    // BlitImageStretched does with its temporary.
+    std::vector<uint32_t> pixels(size_t(src.mWidth) * size_t(src.mHeight));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t p = whole.Row(int(i / size_t(src.mWidth)))[i % size_t(src.mWidth)], a = p >> 24;
+        pixels[i] = a == 0 ? 0
+                           : a << 24 | ((a * ((p >> 16) & 0xFF)) >> 8) << 16 | ((a * ((p >> 8) & 0xFF)) >> 8) << 8 |
+                                 (a * (p & 0xFF)) >> 8;
+    }
+    UndoAlphaWeighting(pixels.data(), pixels.size());
+    return copy.SetPixels(pixels.data(), src.mWidth, src.mHeight, true);
+}
+
 bool DDImage::SoftwareBound() const
 {
     // An image that outlived its display draws in memory.

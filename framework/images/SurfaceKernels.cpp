@@ -295,8 +295,8 @@ void StretchWalk(const Target& dst, const Format& f, const Rect& d, const Native
 
 } // namespace
 
-void StretchNearest(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
-                    int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored)
+void StretchNearestRef(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
+                       int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored)
 {
     if (d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return;

@@ -111,6 +111,8 @@ void BlitStraight(const Target& dst, const Format& f, int x, int y, const Blit::
 // Nearest-pixel stretch of the clipped source area src into the clipped destination d, sampled in
 // 16.16 steps from the whole srcWidth x srcHeight source (native covers the image, pitch its
 // width; no runs). mode 0 normal, any other additive.
+void StretchNearestRef(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
+                       int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored);
 void StretchNearest(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
                     int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "framework/images/SurfaceKernels.h"
 #include "framework/images/SurfaceKernelsDetail.h"
@@ -273,10 +274,57 @@ const auto kSkipClear = [](uint32_t p) { return (p >> 24) == 0; };
 const auto kSkipBlack = [](uint32_t p) { return (p & 0xFFFFFF) == 0; };
 const auto kNeverCopy = [](uint32_t) { return false; };
 
+// A short row of n pixels whole, eight at a time, blend(d, source) choosing per lane (the run
+// walk would spend itself on runs of a pixel or two). The last eight are blended first, from the
+// untouched destination, and stored last: where they overlap whole groups they give the same
+// values. Fewer than eight go through a padded copy.
+template <class Blend> inline void DenseRow(uint16_t* d, const uint32_t* p, int n, Blend blend)
+{
+    if (n < 8) {
+        alignas(16) uint32_t sp[8] = {};
+        alignas(16) uint16_t dp[8] = {};
+        for (int i = 0; i < n; ++i) {
+            sp[i] = p[i];
+            dp[i] = d[i];
+        }
+        Store(dp, blend(Load(dp), Source8(sp)));
+        for (int i = 0; i < n; ++i)
+            d[i] = dp[i];
+        return;
+    }
+    const __m128i last = blend(Load(d + n - 8), Source8(p + n - 8));
+    for (int i = 0; i + 8 <= n; i += 8)
+        Store(d + i, blend(Load(d + i), Source8(p + i)));
+    Store(d + n - 8, last);
+}
+
+// Blocks this narrow (glyphs) are drawn row by row whole rather than run by run.
+constexpr int kDenseWidth = 32;
+
+template <Layout L, class Blend> void DenseRows16(const Target& dst, const Block& b, const NativeSource& s, Blend blend)
+{
+    const auto keep = [&](__m128i d, const Source8& src) {
+        const __m128i clear = _mm_cmpeq_epi16(src.a, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, blend(d, src)));
+    };
+    for (int j = 0; j < b.height; ++j)
+        DenseRow(dst.Row<uint16_t>(b.y + j) + b.x, s.native + static_cast<intptr_t>(j) * s.pitch, b.width, keep);
+}
+
 template <Layout L>
 void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
     const ColourTerms& t = l.t;
+    if (b.width <= kDenseWidth && !s.indices) {
+        // Alpha-0 pixels stay; the opaque copy of the white form is its over-blend with weight 0.
+        if (t.white)
+            DenseRows16<L>(dst, b, s, [](__m128i d, const Source8& src) { return Over8<L>(d, src); });
+        else if (t.grey)
+            DenseRows16<L>(dst, b, s, [&](__m128i d, const Source8& src) { return Grey8<L>(d, src, l); });
+        else
+            DenseRows16<L>(dst, b, s, [&](__m128i d, const Source8& src) { return Tint8<L>(d, src, l); });
+        return;
+    }
     if (t.white) {
         Rows<uint16_t>(
             dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; },
@@ -684,6 +732,91 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
 }
 
 } // namespace
+
+namespace {
+
+// Eight 5-6-5 pixels of the nearest stretch in normal mode. Each field in its own 16-bit lane
+// gives the walk's 32-bit sums: ((P & 0xF800) * k + (d & 0xF800) * w) >> 8 & 0xF800 is the top
+// field of (R * k + Rd * w) >> 8, and likewise for the others; no lane passes 16 bits.
+inline __m128i Nearest565(__m128i dv, const Source8& s, const Lanes& l)
+{
+    using F = Fields<Layout::Packed565>;
+    const F df(dv);
+    __m128i r[3];
+    if (l.t.white) {
+        // P plus the kept destination, where P has any alpha.
+        const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), s.a);
+        for (int i = 0; i < 3; ++i)
+            r[i] = _mm_srli_epi16(_mm_mullo_epi16(df.f[i], w), 8);
+        const __m128i keep = _mm_cmpeq_epi16(s.a, _mm_setzero_si128());
+        return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, _mm_add_epi16(F::Join(r[0], r[1], r[2]), s.p)));
+    }
+    // Unlike the blit's tint, an opaque pixel keeps the destination's 1/256.
+    const __m128i a = l.t.a == 255 ? s.a : Div255(_mm_mullo_epi16(s.a, l.a16));
+    const __m128i w = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const F pf(s.p);
+    for (int i = 0; i < 3; ++i)
+        r[i] = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pf.f[i], l.kField[i]), _mm_mullo_epi16(df.f[i], w)), 8);
+    const __m128i keep = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, F::Join(r[0], r[1], r[2])));
+}
+
+} // namespace
+
+void StretchNearest(const Target& dst, const Format& f, const Rect& d, const NativeSource& src, int srcWidth,
+                    int srcHeight, const RectD& s, const Rgba& c, int mode, bool mirrored)
+{
+    const bool is565 = f.bpp == 16 && f.layout == Layout::Packed565 && f.mask[1] == 0x07E0;
+    if (!is565 || mode != 0 || mirrored || d.mWidth <= 0 || d.mHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) {
+        StretchNearestRef(dst, f, d, src, srcWidth, srcHeight, s, c, mode, mirrored);
+        return;
+    }
+    // The walk's 16.16 sample positions; only the columns on the surface are drawn.
+    const int64_t u0 = static_cast<int64_t>(s.mX * 65536), v0 = static_cast<int64_t>(s.mY * 65536);
+    const int64_t du = static_cast<int64_t>(s.mWidth * 65536 / d.mWidth),
+                  dv = static_cast<int64_t>(s.mHeight * 65536 / d.mHeight);
+    const int i0 = std::max(0, -d.mX), i1 = std::min(d.mWidth, dst.width - d.mX);
+    if (i1 <= i0)
+        return;
+    const int n = i1 - i0;
+    auto column = [&](int i) {
+        return static_cast<int>(std::clamp<int64_t>((u0 + i * du) >> 16, 0, srcWidth - 1));
+    };
+    // Unscaled columns that stay inside the source (a glyph) read the source row in place; others
+    // are gathered once per source row.
+    const int first = column(i0);
+    const bool inPlace = !src.indices && du == 65536 && (u0 & 0xFFFF) == 0 && first == ((u0 >> 16) + i0) &&
+                         first + n <= srcWidth;
+    thread_local std::vector<int> columns;
+    thread_local std::vector<uint32_t> gathered;
+    if (!inPlace) {
+        columns.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            columns[static_cast<size_t>(i)] = column(i0 + i);
+        gathered.resize(static_cast<size_t>(n));
+    }
+    const Lanes l(f, c);
+    int gatheredFrom = -1;
+    for (int j = 0; j < d.mHeight; ++j) {
+        const int y = d.mY + j;
+        if (y < 0 || y >= dst.height)
+            continue;
+        const int sy = static_cast<int>(std::clamp<int64_t>((v0 + j * dv) >> 16, 0, srcHeight - 1));
+        const uint32_t* row;
+        if (inPlace) {
+            row = src.native + static_cast<intptr_t>(sy) * src.pitch + first;
+        } else {
+            if (sy != gatheredFrom) {
+                for (int i = 0; i < n; ++i)
+                    gathered[static_cast<size_t>(i)] = src.At(columns[static_cast<size_t>(i)], sy);
+                gatheredFrom = sy;
+            }
+            row = gathered.data();
+        }
+        DenseRow(dst.Row<uint16_t>(y) + d.mX + i0, row, n,
+                 [&](__m128i dd, const Source8& ss) { return Nearest565(dd, ss, l); });
+    }
+}
 
 bool BlitRotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
                  const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)

@@ -1,6 +1,6 @@
 #include "framework/particles/Particles.h"
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Matrix3x3.h"
 #include "framework/images/Image.h"

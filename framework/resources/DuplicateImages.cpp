@@ -1,7 +1,7 @@
 #include "framework/resources/DuplicateImages.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/CommonFiles.h"
 #include "framework/resources/PakInterface.h"

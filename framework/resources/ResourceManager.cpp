@@ -2,7 +2,7 @@
 #include "framework/resources/ResourceManager.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/Font.h"
 #include "framework/resources/XMLParser.h"

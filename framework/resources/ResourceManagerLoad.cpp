@@ -2,8 +2,8 @@
 #include "framework/resources/ResourceManager.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/Profiler.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Profiler.h"
+#include "framework/base/StrUtil.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/SysFont.h"
@@ -89,10 +89,14 @@ bool ResourceManager::LoadImageResource(ImageRes* res)
 
     // Only the first record of a shared image applies its alpha: later ones would apply it twice.
     if (isNew) {
-        if (!res->mAlphaImage.empty() && !LoadAlphaImage(res, image))
+        if ((!res->mAlphaImage.empty() && !LoadAlphaImage(res, image)) ||
+            (!res->mAlphaGridImage.empty() && !LoadAlphaGridImage(res, image))) {
+            // A half-made image must not stay shared: a retry would take it as loaded.
+            ref.Release();
+            if (mApp)
+                mApp->DiscardSharedImage(res->mPath, res->mVariant);
             return false;
-        if (!res->mAlphaGridImage.empty() && !LoadAlphaGridImage(res, image))
-            return false;
+        }
     }
 
     auto* memory = dynamic_cast<MemoryImage*>(image);

@@ -1,6 +1,6 @@
 #include "framework/widgets/BoardTransformerFactory.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
 #include "framework/widgets/BoardTransformerEmpty.h"

@@ -2,7 +2,7 @@
 // once the fade has finished calls its owner's close callback, once.
 #pragma once
 
-#include "framework/app/Delegate.h"
+#include "framework/base/Delegate.h"
 #include "framework/widgets/Widget.h"
 
 namespace Pavo {

@@ -1,6 +1,6 @@
 #include "framework/widgets/EditWidget.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"

@@ -2,7 +2,7 @@
 // Each half takes 41 updates (0.41 s at 10 ms per update).
 #pragma once
 
-#include "framework/app/Delegate.h"
+#include "framework/base/Delegate.h"
 #include "framework/widgets/Widget.h"
 
 #include <cstdint>

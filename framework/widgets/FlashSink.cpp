@@ -1,6 +1,6 @@
 #include "framework/widgets/FlashSink.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/widgets/FlashListener.h"
 #include "framework/widgets/FlashWidget.h"
 

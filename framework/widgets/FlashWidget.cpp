@@ -1,6 +1,6 @@
 #include "framework/widgets/FlashWidget.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
 #include "framework/log/ProcessLog.h"

@@ -2,7 +2,7 @@
 // drawn anew at random intervals. The minigames that shake a picture set it up.
 #pragma once
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "framework/widgets/WidgetHost.h"
 
-#include "framework/app/ClipboardText.h"
+#include "framework/base/ClipboardText.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"

@@ -1,6 +1,6 @@
 #include "framework/widgets/WidgetManager.h"
 
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/ImageHost.h"

@@ -4,7 +4,7 @@
 // thread loaded, so a played demo that differs from its recording shows in the frame hashes.
 // The command line is the program's own ("-record", "-play", "-demofile=...").
 #include "framework/app/PavoAppBase.h"
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"

@@ -47,6 +47,17 @@ function(e2e_stat text name out)
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# The run's statistics show 100 +- 1 updates a simulated second; <what> names the run.
+function(e2e_expect_game_speed text what)
+  e2e_stat("${text}" "Seconds" seconds)
+  e2e_stat("${text}" "Update Count" updates)
+  math(EXPR low "${seconds} * 99")
+  math(EXPR high "${seconds} * 101")
+  if(updates LESS low OR updates GREATER high)
+    message(FATAL_ERROR "${what}: ${updates} updates in ${seconds} s:\n${text}")
+  endif()
+endfunction()
+
 # Reads (out set to the value, or "missing") or writes a DWORD of the game's registry key.
 function(e2e_registry_get scratch name out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PAVO_REGISTRY_DIR=${scratch}/registry" ${REGISTRY_TOOL} get ${name}
@@ -124,4 +135,32 @@ function(e2e_stop scratch name rc_var)
   file(READ "${scratch}/${name}.rc" rc)
   string(STRIP "${rc}" rc)
   set(${rc_var} "${rc}" PARENT_SCOPE)
+endfunction()
+
+# Frame hashes (PAVO_FRAME_HASHES files) of two runs must be the same.
+function(e2e_expect_same_hashes expected actual what)
+  file(READ "${expected}" a)
+  file(READ "${actual}" b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "${what}: frames differ from the recording's\n--- recording\n${a}\n--- ${what}\n${b}")
+  endif()
+endfunction()
+
+# How many frame hashes a file holds and how many of them differ.
+function(e2e_count_hashes file count_var distinct_var)
+  file(STRINGS "${file}" hashes)
+  list(LENGTH hashes count)
+  string(REGEX REPLACE "[0-9]+ ([0-9a-f]+)" "\\1" frames "${hashes}")
+  list(REMOVE_DUPLICATES frames)
+  list(LENGTH frames distinct)
+  set(${count_var} "${count}" PARENT_SCOPE)
+  set(${distinct_var} "${distinct}" PARENT_SCOPE)
+endfunction()
+
+# The image the demo probe's loading thread loads, in the scratch's per-user folder.
+function(e2e_probe_image scratch)
+  execute_process(COMMAND convert -size 24x24 gradient:orange-navy "${scratch}/data/probe-image.png" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ImageMagick could not make the probe's image")
+  endif()
 endfunction()

@@ -30,3 +30,10 @@ expect_fatal(no_folder "The program folder cannot be opened: /nonexistent-lanter
 expect_fatal(colour_depth "text=\"Please set your desktop color depth to 16 bit.\""
   REGISTRY ScreenMode=1 ENV PAVO_DESKTOP=1280x1024x24@60 PAVO_DDRAW_FAIL=SetDisplayMode:DDERR_UNSUPPORTEDMODE
 )
+# The same desktop from a window: refused for its colour depth, the window gives way to full
+# screen, which cannot change the mode either; the advice names what the player can change. (A run
+# that went on instead is closed soon, so it fails without a long wait.)
+expect_fatal(colour_depth_window "text=\"Please set your desktop color depth to 16 bit.\""
+  REGISTRY ScreenMode=0 ENV PAVO_DESKTOP=1280x1024x24@60 PAVO_DDRAW_FAIL=SetDisplayMode:DDERR_UNSUPPORTEDMODE
+  PAVO_CLOSE_AT=3000
+)

@@ -3,7 +3,7 @@
 // to the next song once a song has ended on the clock.
 #include "tests/src/GameAudioTestUtil.h"
 
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "src/Musics.h"
 
 #include <set>

@@ -2,7 +2,7 @@
 // restarts, the Bad CRC refusal, creation, renaming, deletion and the exit save.
 #include "src/Profiles.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "platform/win32/Win32.h"
 

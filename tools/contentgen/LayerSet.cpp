@@ -41,38 +41,51 @@ uint32_t Darker(uint32_t rgb, double factor)
     return out;
 }
 
-void PaintPanel(Canvas& c, const LayerLook& l, uint32_t seed)
+// A raised body: its shadow, a gradient from the colour down to a darker shade, grain over it and
+// an outline in the second colour. `gloss` draws between the grain and the outline.
+struct Body
+{
+    Shape shape;
+    double top, bottom, shade;
+    double shadowOffset;
+    int shadowRadius;
+    double grainScale, grainStrength, outline;
+};
+
+void PaintBody(Canvas& c, const LayerLook& l, uint32_t seed, const Body& b, const Shape& gloss = nullptr)
 {
     cairo_t* cr = c.Cr();
-    const double w = l.width - 8;
-    const double h = l.height - 8;
-    const Shape body = [&](cairo_t* s) { RoundedRect(s, 2, 2, w, h, 10); };
-    DropShadow(c, body, 3, 4, 3, 0.45);
-    body(cr);
-    FillVertical(cr, 2, 2 + h, l.colour, Darker(l.colour, 0.6));
-    AddGrain(c, seed, 12, 0.12);
-    body(cr);
+    DropShadow(c, b.shape, b.shadowOffset, b.shadowOffset * 1.3, b.shadowRadius, 0.45);
+    b.shape(cr);
+    FillVertical(cr, b.top, b.bottom, l.colour, Darker(l.colour, b.shade));
+    cairo_new_path(cr);
+    AddGrain(c, seed, b.grainScale, b.grainStrength);
+    if (gloss)
+        gloss(cr);
+    b.shape(cr);
     SetColour(cr, l.second);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, b.outline);
     cairo_stroke(cr);
+}
+
+void PaintPanel(Canvas& c, const LayerLook& l, uint32_t seed)
+{
+    const double h = l.height - 8;
+    const Shape shape = [&](cairo_t* s) { RoundedRect(s, 2, 2, l.width - 8, h, 10); };
+    PaintBody(c, l, seed, {shape, 2, 2 + h, 0.6, 3, 3, 12, 0.12, 2.5});
 }
 
 void PaintButton(Canvas& c, const LayerLook& l, uint32_t seed)
 {
-    cairo_t* cr = c.Cr();
     const double r = (l.height - 4) / 2.0;
-    const Shape body = [&](cairo_t* s) { RoundedRect(s, 1, 1, l.width - 4, l.height - 4, r); };
-    DropShadow(c, body, 1.5, 2, 2, 0.4);
-    body(cr);
-    FillVertical(cr, 1, l.height - 3, l.colour, Darker(l.colour, 0.55));
-    AddGrain(c, seed, 6, 0.08);
+    const Shape shape = [&](cairo_t* s) { RoundedRect(s, 1, 1, l.width - 4, l.height - 4, r); };
     // The gloss over the upper half.
-    RoundedRect(cr, 5, 3, l.width - 12, (l.height - 4) * 0.45, r * 0.8);
-    FillVertical(cr, 3, 3 + (l.height - 4) * 0.45, 0xFFFFFF, l.colour, 0.35);
-    body(cr);
-    SetColour(cr, l.second);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    const Shape gloss = [&](cairo_t* cr) {
+        RoundedRect(cr, 5, 3, l.width - 12, (l.height - 4) * 0.45, r * 0.8);
+        FillVertical(cr, 3, 3 + (l.height - 4) * 0.45, 0xFFFFFF, l.colour, 0.35);
+        cairo_new_path(cr);
+    };
+    PaintBody(c, l, seed, {shape, 1, l.height - 3.0, 0.55, 1.5, 2, 6, 0.08, 1.5}, gloss);
 }
 
 void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
@@ -83,6 +96,7 @@ void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
     RoundedRect(cr, 0, 0, l.width, l.height, band);
     RoundedRect(cr, band, band, l.width - 2 * band, l.height - 2 * band, band / 2);
     FillVertical(cr, 0, l.height, l.colour, Darker(l.colour, 0.5));
+    cairo_new_path(cr);
     AddGrain(c, seed, 5, 0.15);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     // Studs at the corners.

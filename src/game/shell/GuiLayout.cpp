@@ -1,6 +1,6 @@
 #include "src/game/shell/GuiLayout.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"

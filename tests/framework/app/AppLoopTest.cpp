@@ -49,13 +49,8 @@ public:
     void Redraw(const Rect* rect) override
     {
         PavoAppBase::Redraw(rect);
-        if (mIsWindowed || mRefreshRate <= 0)
-            return;
-        DWORD now = timeGetTime();
-        DWORD frame = static_cast<DWORD>(static_cast<uint64_t>(now) * mRefreshRate / 1000) + 1;
-        DWORD at = static_cast<DWORD>((static_cast<uint64_t>(frame) * 1000 + mRefreshRate - 1) / mRefreshRate);
-        if (at > now)
-            Sleep(at - now);
+        if (!mIsWindowed && mRefreshRate > 0)
+            WaitForVerticalBlank(mRefreshRate);
     }
     bool mPresentEveryDraw = false;
     std::vector<int32_t> drawSteps;

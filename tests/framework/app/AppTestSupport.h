@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app/PavoAppBase.h"
+#include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,27 @@ inline int CountOf(const std::string& text, const std::string& needle)
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
         ++count;
     return count;
+}
+
+// An application initialised as start-up leaves it (window, display, sound), with settings under
+// its own registry key and the scratch folder as its runtime folder. The caller deletes it.
+template <class App = Pavo::PavoAppBase>
+App* InitTestApp(const AppScratch& scratch, const char* regKey)
+{
+    ::setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
+    App* app = new App();
+    app->mRegKey = regKey;
+    app->mCommandLineRead = true; // the test runner's arguments are not ours
+    app->Init();
+    return app;
+}
+
+// Sleeps until the next vertical blank of a monitor refreshing `hz` times a second, as a flip does.
+inline void WaitForVerticalBlank(int32_t hz)
+{
+    DWORD now = timeGetTime();
+    DWORD frame = static_cast<DWORD>(static_cast<uint64_t>(now) * hz / 1000) + 1;
+    DWORD at = static_cast<DWORD>((static_cast<uint64_t>(frame) * 1000 + hz - 1) / hz);
+    if (at > now)
+        Sleep(at - now);
 }

@@ -4,7 +4,7 @@
 
 #include "AppTestSupport.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/DDImage.h"
 #include "platform/win32/Win32.h"

@@ -3,7 +3,7 @@
 // the saver is due, and the first input after it ran repaints everything.
 #include "AppTestSupport.h"
 
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"

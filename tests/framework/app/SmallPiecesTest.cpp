@@ -1,6 +1,6 @@
-#include "framework/app/ScreenRatio.h"
-#include "framework/app/CritSect.h"
-#include "framework/app/Delegate.h"
+#include "framework/base/ScreenRatio.h"
+#include "framework/base/CritSect.h"
+#include "framework/base/Delegate.h"
 #include "framework/app/RectCenter.h"
 
 #include <gtest/gtest.h>

@@ -328,7 +328,7 @@ TEST_F(ManagerTest, AttachToWindowKeepsPlaying)
     int id = manager->LoadSound(Sound("beep"));
     SoundInstance* a = manager->CreateInstance(id);
     ASSERT_TRUE(a->Play(true, false));
-    manager->AttachToWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x20020)));
+    manager->AttachToWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x20020)), false);
     PavoClockAdvance(30);
     EXPECT_TRUE(a->IsPlaying());
     // The normal level: the primary format cannot be set any more.

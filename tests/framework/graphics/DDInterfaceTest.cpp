@@ -326,16 +326,29 @@ TEST_F(Display, WindowedAspectFixWidensTheWindow)
 {
     owner.mAspectFix = true;
     owner.mWindowAspect = AspectRatio(16, 9);
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    MoveWindow(hwnd, 400, 200, outer.right - outer.left, outer.bottom - outer.top, FALSE);
+    POINT before{0, 0};
+    ClientToScreen(hwnd, &before);
     DDInterface& d = Make();
-    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
-    EXPECT_TRUE(d.mIsWidescreen);
-    EXPECT_EQ(d.mDisplayWidth, 1365);
-    EXPECT_EQ(d.mPresentationRect, Rect((1365 - 1024) / 2, 0, 1024, 768));
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    EXPECT_EQ(client.right - client.left, 1365);
-    EXPECT_EQ(client.bottom - client.top, 768);
-    EXPECT_EQ(d.mWidth, 1024) << "without the stretch switch the draw surface keeps its size";
+    // Set up again and again (a lost display, a 3-D switch): the picture never moves.
+    for (int init = 1; init <= 3; ++init) {
+        SCOPED_TRACE(testing::Message() << "initialisation " << init);
+        ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
+        EXPECT_TRUE(d.mIsWidescreen);
+        EXPECT_EQ(d.mDisplayWidth, 1365);
+        EXPECT_EQ(d.mPresentationRect, Rect((1365 - 1024) / 2, 0, 1024, 768));
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(client.right - client.left, 1365);
+        EXPECT_EQ(client.bottom - client.top, 768);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        EXPECT_EQ(origin.x + d.mPresentationRect.mX, before.x);
+        EXPECT_EQ(origin.y, before.y);
+        EXPECT_EQ(d.mWidth, 1024) << "without the stretch switch the draw surface keeps its size";
+    }
 }
 
 TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)

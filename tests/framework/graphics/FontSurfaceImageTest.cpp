@@ -110,36 +110,6 @@ TEST(FontSurfaceImageTest, BitmapGlyphsKeepTheirColourOnSurfaceImages)
     EXPECT_EQ(softwarePixels, memoryPixels);
     EXPECT_GE(greenest(memoryPixels), 250);
 
-    // On an opaque image's surface each glyph is the stretch of its rectangle with the Graphics flag,
-    // placed by the descriptor, in either draw mode.
-    for (const bool additive : {false, true}) {
-        auto drawn = d.Image(Solid(0xFF102030u, kW * kH), kW, kH);
-        auto reference = d.Image(Solid(0xFF102030u, kW * kH), kW, kH);
-        Graphics g(drawn.get());
-        g.mFont = &font;
-        g.mColor = ink;
-        g.mDrawMode = additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL;
-        g.DrawText(L"AVAW, свет", 4, 28);
-        const BMFontDescriptor& desc = font.GetDescriptor();
-        int pen = 4;
-        int32_t previous = 0;
-        for (wchar_t wc : std::wstring(L"AVAW, свет")) {
-            const BMFontChar& c = desc.mChars.at(static_cast<int32_t>(wc));
-            const auto k = c.mKerning.find(previous);
-            const int kerning = previous != 0 && k != c.mKerning.end() ? k->second : 0;
-            if (c.mWidth > 0)
-                reference->BlitImageStretched(font.GetPages()[0],
-                                              Rect(pen + c.mXOffset + kerning, 28 - desc.mBase + c.mYOffset,
-                                                   c.mWidth, c.mHeight),
-                                              Rect(c.mX, c.mY, c.mWidth, c.mHeight), Rect(0, 0, kW, kH), ink,
-                                              g.mDrawMode, false);
-            pen += c.mXAdvance + kerning;
-            previous = static_cast<int32_t>(wc);
-        }
-        ASSERT_NE(drawn->mSurface, nullptr);
-        EXPECT_EQ(SurfacePixels(drawn->mSurface), SurfacePixels(reference->mSurface)) << "additive " << additive;
-    }
-
     // An opaque image draws on its surface with the Graphics flag; the glyphs are coloured there too.
     auto surfaceBound = d.Image(Solid(0xFF000000u, kW * kH), kW, kH);
     for (const bool fast : {false, true}) {
@@ -153,5 +123,52 @@ TEST(FontSurfaceImageTest, BitmapGlyphsKeepTheirColourOnSurfaceImages)
         for (uint32_t& p : pixels)
             p |= 0xFF000000u;
         EXPECT_GE(greenest(pixels), 250) << "fast " << fast;
+    }
+}
+
+TEST(FontSurfaceImageTest, BitmapGlyphsOnSurfacesAreTheStretchOfEachGlyph)
+{
+    // On an opaque image's surface each glyph is the stretch of its rectangle with the Graphics flag,
+    // placed by the descriptor and cut by the clip, in either draw mode and either stretch, in
+    // 32-bit and 5-6-5 layouts.
+    for (const char* layout : {"32", "565"}) {
+        TestDisplay shown(layout);
+        BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+        ASSERT_TRUE(font.IsLoaded());
+        for (const Color& ink : {Color(40, 70, 160), Color::White})
+        for (const bool additive : {false, true})
+            for (const bool fast : {false, true}) {
+                const std::string what = std::string(layout) + (additive ? " additive" : " normal") +
+                                         (fast ? " fast" : " filtered") + " ink " + std::to_string(ink.mRed);
+                auto drawn = shown.Image(Solid(0xFF102030u, kW * kH), kW, kH);
+                auto reference = shown.Image(Solid(0xFF102030u, kW * kH), kW, kH);
+                const Rect clip(11, 0, kW - 30, 27);
+                Graphics g(drawn.get());
+                g.mFont = &font;
+                g.mColor = ink;
+                g.mDrawMode = additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL;
+                g.mFastStretch = fast;
+                g.SetClip(clip);
+                g.DrawText(L"AVAW, свет", 4, 28);
+                const BMFontDescriptor& desc = font.GetDescriptor();
+                int pen = 4;
+                int32_t previous = 0;
+                for (wchar_t wc : std::wstring(L"AVAW, свет")) {
+                    const BMFontChar& c = desc.mChars.at(static_cast<int32_t>(wc));
+                    const auto k = c.mKerning.find(previous);
+                    const int kerning = previous != 0 && k != c.mKerning.end() ? k->second : 0;
+                    if (c.mWidth > 0)
+                        reference->BlitImageStretched(font.GetPages()[0],
+                                                      Rect(pen + c.mXOffset + kerning, 28 - desc.mBase + c.mYOffset,
+                                                           c.mWidth, c.mHeight),
+                                                      Rect(c.mX, c.mY, c.mWidth, c.mHeight), clip, ink,
+                                                      g.mDrawMode, fast);
+                    pen += c.mXAdvance + kerning;
+                    previous = static_cast<int32_t>(wc);
+                }
+                ASSERT_NE(drawn->mSurface, nullptr) << what;
+                EXPECT_EQ(drawn->mLockCount, 0) << what;
+                EXPECT_EQ(SurfacePixels(drawn->mSurface), SurfacePixels(reference->mSurface)) << what;
+            }
     }
 }

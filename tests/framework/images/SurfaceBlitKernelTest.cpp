@@ -305,6 +305,47 @@ TEST(SurfaceBlitKernel, StretchTwiceAsWideRepeatsColumns)
     }
 }
 
+// The nearest stretch: unscaled (glyphs), enlarged, shrunk and cut at the surface edges, in both
+// modes, mirrored or not, every layout and colour form.
+TEST(SurfaceBlitKernel, StretchFastMatchesReference)
+{
+    std::mt19937 rng(20261213);
+    struct Place
+    {
+        Rect d;
+        RectD s;
+    };
+    const int pw = 29, ph = 13, sw = 70, sh = 40;
+    const Place places[] = {
+        {Rect(3, 4, pw, ph), RectD(0, 0, pw, ph)},         {Rect(-6, -2, 20, 9), RectD(4, 1, 20, 9)},
+        {Rect(50, 30, 25, 13), RectD(2, 0, 25, 13)},       {Rect(1, 1, 58, 26), RectD(0, 0, pw, ph)},
+        {Rect(5, 2, 13, 7), RectD(0.5, 0.25, pw - 1, ph - 1)}, {Rect(0, 0, 7, 3), RectD(3.3, 2.7, 17.1, 6.4)},
+        {Rect(10, 5, 5, 6), RectD(7, 3, 5, 6)},            {Rect(66, 36, 9, 6), RectD(20, 7, 9, 6)},
+    };
+    for (const LayoutCase& l : Layouts()) {
+        const Display d(l);
+        for (AlphaKind kind : {AlphaKind::Noise, AlphaKind::Runs, AlphaKind::Mixed}) {
+            const Picture pic(d, RandomArgb(rng, pw, ph, kind), pw, ph);
+            for (const Rgba& c : Colours())
+                for (int mode : {0, 1})
+                    for (bool mirrored : {false, true})
+                        for (const Place& p : places) {
+                            Surf a(sw, sh, l.bpp), b(sw, sh, l.bpp);
+                            a.FillRandom(rng);
+                            b.bytes = a.bytes;
+                            Surface::StretchNearestRef(a.T(), d.format, p.d, pic.At(nullptr, 0, 0), pw, ph, p.s, c,
+                                                       mode, mirrored);
+                            Surface::StretchNearest(b.T(), d.format, p.d, pic.At(nullptr, 0, 0), pw, ph, p.s, c,
+                                                    mode, mirrored);
+                            ASSERT_TRUE(a == b) << l.name << " colour " << c.r << "," << c.g << "," << c.b << ","
+                                                << c.a << " mode " << mode << " to " << p.d.mX << "," << p.d.mY
+                                                << " " << p.d.mWidth << "x" << p.d.mHeight;
+                            ASSERT_TRUE(b.GuardIntact()) << l.name;
+                        }
+        }
+    }
+}
+
 TEST(SurfaceBlitKernel, StretchModes)
 {
     const LayoutCase& l = Layout("x8r8g8b8");

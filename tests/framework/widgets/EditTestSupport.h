@@ -11,7 +11,7 @@
 
 #include "ButtonTestSupport.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "framework/graphics/BMFont.h"
 #include "framework/widgets/EditListener.h"
 #include "framework/widgets/EditWidget.h"

@@ -10,7 +10,7 @@
 #include "platform/win32/WinCursor.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinTime.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <algorithm>

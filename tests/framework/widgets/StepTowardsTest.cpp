@@ -1,6 +1,6 @@
 // The stepping functions, float for float, and the random jitter built on them.
 #include "framework/widgets/StepTowards.h"
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 #include "framework/widgets/RandomShake.h"
 
 #include "platform/win32/WinRand.h"

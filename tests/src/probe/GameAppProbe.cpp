@@ -9,7 +9,7 @@
 //   crash                ends at once, as a crash would (no shutdown, no saving)
 #include "src/GameApp.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdio>

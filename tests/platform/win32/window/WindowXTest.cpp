@@ -6,13 +6,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,12 +138,13 @@ TEST_F(RealWindows, ShownWindowsGetSdlWindowsOfTheirClientAreaAndTheDesktopIsThe
     EXPECT_EQ(y, 120);
     EXPECT_NE(Capture("xdotool search --sync --name '^Shown$'"), "");
 
-    bool destroyedSeen = false;
-    PavoAddSdlWindowDestroyedListener([&](HWND which, SDL_Window* window) {
-        destroyedSeen = which == hwnd && window == sdl;
+    // The listener stays registered for the rest of the process: it holds what it needs itself.
+    auto destroyedSeen = std::make_shared<bool>(false);
+    PavoAddSdlWindowDestroyedListener([destroyedSeen, hwnd, sdl](HWND which, SDL_Window* window) {
+        *destroyedSeen = *destroyedSeen || (which == hwnd && window == sdl);
     });
     DestroyWindow(hwnd);
-    EXPECT_TRUE(destroyedSeen);
+    EXPECT_TRUE(*destroyedSeen);
     DestroyWindow(hidden);
 }
 
@@ -201,6 +205,115 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
     SDL_GetWindowPosition(PavoSdlWindowOf(hwnd), &x, &y);
     EXPECT_EQ(x, 53);
     EXPECT_EQ(y, 82);
+    DestroyWindow(hwnd);
+}
+
+namespace {
+
+// Where xwininfo sees a window: its client area on the screen, and its place in its parent (not
+// 0, 0 once a window manager has put it in a frame).
+struct XPlace
+{
+    int x = -1, y = -1, relativeX = 0, relativeY = 0;
+};
+
+XPlace XPlaceOf(const std::string& id)
+{
+    XPlace p;
+    const std::string info = Capture("xwininfo -id " + id + " 2>/dev/null");
+    auto field = [&](const char* name, int& out) {
+        const size_t at = info.find(name);
+        if (at != std::string::npos)
+            out = std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    field("Absolute upper-left X:", p.x);
+    field("Absolute upper-left Y:", p.y);
+    field("Relative upper-left X:", p.relativeX);
+    field("Relative upper-left Y:", p.relativeY);
+    return p;
+}
+
+// openbox on this process's X server, until the end of the scope; it has taken the screen over
+// (named itself on the root) once the constructor returns.
+class Openbox
+{
+public:
+    Openbox()
+    {
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 600 && mPid > 0; ++i) {
+            const std::string check = Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            const size_t at = check.find("window id # ");
+            if (at != std::string::npos &&
+                Capture("xprop -id " + check.substr(at + 12) + " _NET_WM_NAME 2>/dev/null").find("Openbox") !=
+                    std::string::npos) {
+                mRunning = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Openbox()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Running() const { return mRunning; }
+
+private:
+    pid_t mPid = -1;
+    bool mRunning = false;
+};
+
+} // namespace
+
+// A window manager that draws frames takes the position of a window it maps as the place of its
+// frame, which puts the client lower by the frame's title. That placement is no move by the
+// player: no WM_MOVE, and the client ends up where it was asked to be. A move by hand under the
+// manager still is one.
+TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
+{
+    Openbox wm;
+    ASSERT_TRUE(wm.Running()) << "openbox did not start";
+    HWND hwnd = Make(L"Framed", 100, 120);
+    RECT asked;
+    GetWindowRect(hwnd, &asked);
+    RecordingWindows::Log().clear();
+    const std::string w = std::to_string(XWindowOf(hwnd));
+    ASSERT_TRUE(PumpUntil([&] {
+        const XPlace p = XPlaceOf(w);
+        return (p.relativeX != 0 || p.relativeY != 0) && p.x == 100 && p.y == 120;
+    })) << "the framed client is at " << XPlaceOf(w).x << ", " << XPlaceOf(w).y;
+    Settle();
+    EXPECT_EQ(XPlaceOf(w).x, 100);
+    EXPECT_EQ(XPlaceOf(w).y, 120);
+    EXPECT_TRUE(RecordingWindows::Of(WM_MOVE).empty());
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, asked.left);
+    EXPECT_EQ(r.top, asked.top);
+
+    // By hand: the manager puts the frame where it was dragged, and the client's new place is the
+    // window's.
+    ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
+    ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
+    Settle();
+    const XPlace moved = XPlaceOf(w);
+    EXPECT_NE(moved.x, 100);
+    EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(moved.x, moved.y));
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, moved.x - 3);
+    EXPECT_EQ(r.top, moved.y - 22);
     DestroyWindow(hwnd);
 }
 
@@ -384,8 +497,13 @@ TEST_F(RealWindows, ATemplateDialogTakesTypedTextAndReturn)
     std::thread user([shot] {
         const std::string id = Capture("xdotool search --sync --name '^Typed Dialog$' | head -1");
         const std::string w = id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+        // Photographed once it shows more than a blank face (a loaded machine draws it late).
+        for (int i = 0; i < 300; ++i) {
+            Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+            if (std::atoi(Capture("convert '" + shot + "' -format %k info: 2>/dev/null").c_str()) > 2)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         Shell("xdotool windowfocus --sync " + w + " type --delay 20 '1:30'");
         Shell("xdotool key --window " + w + " Return");
     });

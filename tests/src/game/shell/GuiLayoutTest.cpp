@@ -174,8 +174,9 @@ TEST_F(GuiLayoutTest, EqualDepthsKeepTheirOrderInLargeSets)
         const GuiLayer* before = layout.mLayers[i - 1];
         const GuiLayer* after = layout.mLayers[i];
         ASSERT_LE(before->mDepth, after->mDepth);
-        if (before->mDepth == after->mDepth)
+        if (before->mDepth == after->mDepth) {
             ASSERT_LT(std::stoi(before->mName.substr(1)), std::stoi(after->mName.substr(1)));
+        }
     }
 }
 
@@ -225,6 +226,20 @@ TEST_F(GuiLayoutTest, LoadsEachImageOnceFromTheFolder)
     layout.LoadImages();
     EXPECT_EQ(mApp.mAsked.size(), expected.size());
     EXPECT_EQ(mLog, "");
+}
+
+TEST_F(GuiLayoutTest, FoldersAsTheGameNamesThem)
+{
+    // Backslashes and any case, as the game writes "data\gui\main_menu\" and "DATA/gui/hog_interface/".
+    std::string folder = LayerSet("screen");
+    const size_t at = folder.rfind("/testdata/layersets/screen/");
+    ASSERT_NE(at, std::string::npos);
+    folder = folder.substr(0, at) + "\\TESTDATA\\LayerSets\\Screen\\";
+    GuiLayout layout(folder, true);
+    EXPECT_EQ(layout.mFolder, folder);
+    ASSERT_EQ(layout.mLayers.size(), 11u);
+    EXPECT_EQ(mApp.mAsked[9], folder + "buttons/ok/ok_ac");
+    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
 }
 
 TEST_F(GuiLayoutTest, MissingIndexGivesAnEmptyLayoutSilently)

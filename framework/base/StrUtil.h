@@ -2,7 +2,7 @@
 // ANSI code page, wide text is UTF-16. Formats follow standard C (%s narrow, %ls wide).
 #pragma once
 
-#include "framework/app/StringTokenizer.h"
+#include "framework/base/StringTokenizer.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstdarg>

@@ -1,6 +1,6 @@
-#include "framework/app/ClipboardText.h"
+#include "framework/base/ClipboardText.h"
 
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "framework/app/CritSect.h"
+#include "framework/base/CritSect.h"
 
 namespace Pavo {
 

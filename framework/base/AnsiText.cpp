@@ -1,4 +1,4 @@
-#include "framework/app/AnsiText.h"
+#include "framework/base/AnsiText.h"
 
 #include "platform/win32/WinText.h"
 

@@ -1,4 +1,4 @@
-#include "framework/app/Profiler.h"
+#include "framework/base/Profiler.h"
 
 #include <gtest/gtest.h>
 

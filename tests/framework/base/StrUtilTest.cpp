@@ -1,4 +1,4 @@
-#include "framework/app/StrUtil.h"
+#include "framework/base/StrUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/app/ScreenRatio.h"
+#include "framework/base/ScreenRatio.h"
 
 namespace Pavo {
 

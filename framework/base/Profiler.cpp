@@ -1,5 +1,5 @@
-#include "framework/app/Profiler.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/Profiler.h"
+#include "framework/base/StrUtil.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "framework/app/WideFormat.h"
+#include "framework/base/WideFormat.h"
 
 #include "platform/win32/WinText.h"
 

@@ -1,5 +1,5 @@
-#include "framework/app/StrUtil.h"
-#include "framework/app/WideFormat.h"
+#include "framework/base/StrUtil.h"
+#include "framework/base/WideFormat.h"
 
 #include <algorithm>
 #include <cstdarg>

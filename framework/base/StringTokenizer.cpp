@@ -1,5 +1,5 @@
-#include "framework/app/StringTokenizer.h"
-#include "framework/app/StrUtil.h"
+#include "framework/base/StringTokenizer.h"
+#include "framework/base/StrUtil.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "framework/app/Random.h"
+#include "framework/base/Random.h"
 
 #include "platform/win32/WinRand.h"
 

@@ -1,4 +1,4 @@
-#include "framework/app/StringTokenizer.h"
+#include "framework/base/StringTokenizer.h"
 
 #include <gtest/gtest.h>
 
