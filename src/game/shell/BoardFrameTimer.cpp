@@ -4,24 +4,20 @@
 
 namespace Pavo {
 
-namespace {
-
-int64_t ReadCounter()
+int64_t ReadPerformanceCounter()
 {
     LARGE_INTEGER value{};
     QueryPerformanceCounter(&value);
     return value.QuadPart;
 }
 
-int64_t ReadFrequency()
+int64_t ReadPerformanceFrequency()
 {
     LARGE_INTEGER value{};
     QueryPerformanceFrequency(&value);
-    // A counter without a rate would divide by zero below.
+    // A counter without a rate would divide by zero in every use.
     return value.QuadPart > 0 ? value.QuadPart : 1;
 }
-
-} // namespace
 
 BoardFrameTimer& BoardFrameTimer::Instance()
 {
@@ -36,8 +32,8 @@ BoardFrameTimer::BoardFrameTimer()
 
 void BoardFrameTimer::Reset()
 {
-    mFrequency = ReadFrequency();
-    mLastReading = ReadCounter();
+    mFrequency = ReadPerformanceFrequency();
+    mLastReading = ReadPerformanceCounter();
     mSamples.clear();
     mSamples.push_back(mSeedSample);
     mSampleLimit = 20;
@@ -45,7 +41,7 @@ void BoardFrameTimer::Reset()
 
 float BoardFrameTimer::Step()
 {
-    const int64_t reading = ReadCounter();
+    const int64_t reading = ReadPerformanceCounter();
     double raw = static_cast<double>(reading - mLastReading) / static_cast<double>(mFrequency);
     if (raw > kLongestFrame)
         raw = kLongestFrame;

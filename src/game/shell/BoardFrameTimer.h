@@ -34,4 +34,8 @@ private:
     BoardFrameTimer();
 };
 
+// The high-resolution performance counter and its rate (never 0), for the boards' timing.
+int64_t ReadPerformanceCounter();
+int64_t ReadPerformanceFrequency();
+
 } // namespace Pavo

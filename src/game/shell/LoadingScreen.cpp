@@ -2,29 +2,16 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
-#include "platform/win32/WinTime.h"
 #include "src/GameApp.h"
+#include "src/game/shell/BoardFrameTimer.h"
 #include "src/game/shell/GuiLayout.h"
 
 namespace Pavo {
 
-namespace {
-
-int64_t ReadCounter()
-{
-    LARGE_INTEGER value{};
-    QueryPerformanceCounter(&value);
-    return value.QuadPart;
-}
-
-} // namespace
-
 LoadingScreen::LoadingScreen()
 {
-    LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
-    mCounterFrequency = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-    mStartCount = ReadCounter();
+    mCounterFrequency = ReadPerformanceFrequency();
+    mStartCount = ReadPerformanceCounter();
     mLayout = new GuiLayout("data/gui/loading/", true);
     mLampLayer = mLayout->FindLayer("lamp");
     if (mLampLayer)
@@ -66,7 +53,7 @@ void LoadingScreen::Update()
     if (mHandedOver || !mLoadDone)
         return;
     const double elapsed =
-        static_cast<double>(ReadCounter() - mStartCount) / static_cast<double>(mCounterFrequency);
+        static_cast<double>(ReadPerformanceCounter() - mStartCount) / static_cast<double>(mCounterFrequency);
     if (elapsed > mMinimumTime) {
         mHandedOver = true;
         if (gGameApp)

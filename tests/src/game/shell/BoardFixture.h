@@ -3,43 +3,17 @@
 // default host.
 #pragma once
 
+#include "framework/app/AppTestSupport.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/WinTime.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace BoardTest {
-
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pavo-shell-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        mRoot = made ? made : "";
-        mOldCwd = std::filesystem::current_path();
-        std::filesystem::create_directories(mRoot + "/res");
-        std::filesystem::current_path(mRoot);
-    }
-    ~ScratchFolder()
-    {
-        std::filesystem::current_path(mOldCwd);
-        std::error_code ec;
-        std::filesystem::remove_all(mRoot, ec);
-    }
-    const std::string& Root() const { return mRoot; }
-
-private:
-    std::string mRoot;
-    std::filesystem::path mOldCwd;
-};
 
 class BoardFixture : public ::testing::Test
 {
@@ -68,7 +42,7 @@ protected:
         }
     }
 
-    ScratchFolder mScratch;
+    AppScratch mScratch;
     Pavo::DefaultWidgetHost mHost;
     std::unique_ptr<Pavo::WidgetManager> mManager;
 };
