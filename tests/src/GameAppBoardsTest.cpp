@@ -211,8 +211,8 @@ TEST_F(GameAppBoards, ASwitchAskedWhileOneRunsIsCarriedOutOnceAfterIt)
             mApp->SwitchBoard(c);
         EXPECT_EQ(mLog.Take(), (Lines{"B Init", "B LoadImages", "B OnActivate"}));
         Step();
-        EXPECT_EQ(mLog.Take(), (Lines{"A OnLeave", "B OnTransitionDone", "C Init", "C LoadImages", "C OnActivate",
-                                      "A deleted"}));
+        EXPECT_EQ(mLog.Take(), (Lines{"A OnLeave", "B OnTransitionDone", "C Init", "C LoadImages",
+                                      "C OnActivate", "A deleted"}));
         Step();
         EXPECT_EQ(mLog.Take(), (Lines{"B OnLeave", "C OnTransitionDone", "B deleted"}));
         EXPECT_EQ(mApp->mBoard, c);
@@ -281,7 +281,8 @@ TEST_F(GameAppBoards, ShutdownFreesTheRunningSwitchAndTheQueuedBoards)
     EXPECT_NE(mApp->mTransition, nullptr);
     mLog.Take();
     mApp.reset();
-    EXPECT_EQ(mLog.Take(), (Lines{"B OnLeave", "B deleted", "A OnLeave", "A deleted", "C deleted", "D deleted"}));
+    EXPECT_EQ(mLog.Take(),
+              (Lines{"B OnLeave", "B deleted", "A OnLeave", "A deleted", "C deleted", "D deleted"}));
 }
 
 TEST_F(GameAppBoards, ABoardThatNeedsLoadingComesThroughTheLoadingScreen)

@@ -39,9 +39,10 @@ public:
     }
 
 private:
-    static constexpr Image** kSlots[] = {&IMAGE_CURSOR_ARROW, &IMAGE_CURSOR_ARROW_RED, &IMAGE_CURSOR_AIM,
-                                         &IMAGE_CURSOR_AIM_HIT, &IMAGE_CURSOR_AIM_MISS, &IMAGE_CURSOR_DOOR,
-                                         &IMAGE_CURSOR_HAND, &IMAGE_CURSOR_HAND2, &IMAGE_CURSOR_MAGNIFIER};
+    static constexpr Image** kSlots[] = {
+        &IMAGE_CURSOR_ARROW,   &IMAGE_CURSOR_ARROW_RED, &IMAGE_CURSOR_AIM,
+        &IMAGE_CURSOR_AIM_HIT, &IMAGE_CURSOR_AIM_MISS,  &IMAGE_CURSOR_DOOR,
+        &IMAGE_CURSOR_HAND,    &IMAGE_CURSOR_HAND2,     &IMAGE_CURSOR_MAGNIFIER};
     std::vector<Image*> mSaved;
     std::vector<std::unique_ptr<MemoryImage>> mImages;
 };

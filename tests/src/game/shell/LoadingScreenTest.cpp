@@ -16,11 +16,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Pavo;
@@ -76,7 +76,8 @@ protected:
         std::filesystem::create_directories("data/gui");
         std::filesystem::copy(ShellTest::LayerSet("loading"), "data/gui/loading",
                               std::filesystem::copy_options::recursive);
-        std::filesystem::copy(ShellTest::LayerSet("tiles"), "data/tiles", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ShellTest::LayerSet("tiles"), "data/tiles",
+                              std::filesystem::copy_options::recursive);
         PavoClockSetManual(true);
         mApp = std::make_unique<GameApp>();
     }
@@ -133,7 +134,8 @@ TEST(LoadingScreenLamps, TheRowFillsWithTheIntegerPartOfTheFraction)
     {
         int32_t loaded, total, lamps;
     };
-    const Case cases[] = {{0, 0, 0}, {0, 10, 0}, {1, 10, 3}, {5, 10, 18}, {9, 10, 33}, {10, 10, 37}, {3, 0, 0}};
+    const Case cases[] = {{0, 0, 0},   {0, 10, 0},   {1, 10, 3}, {5, 10, 18},
+                          {9, 10, 33}, {10, 10, 37}, {3, 0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(LoadingScreen::LampsFor(c.loaded, c.total), c.lamps) << c.loaded << " of " << c.total;
 }
