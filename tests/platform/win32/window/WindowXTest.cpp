@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,15 +49,14 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-// Dispatches messages until the condition holds (a generous limit stops a broken run).
+void Pump();
+
+// Dispatches messages until the condition holds (a generous deadline stops a broken run).
 template <typename F> bool PumpUntil(F condition)
 {
-    for (int i = 0; i < 1000; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -64,18 +64,37 @@ template <typename F> bool PumpUntil(F condition)
     return false;
 }
 
-// Lets the display's pending events arrive (a window's first exposure, focus) before a test
-// starts looking at messages.
-void Settle()
+void Pump()
 {
-    for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
+}
+
+// Waits until the window is viewable on the X server, then makes the server hand over every
+// event it has made so far (its first exposure, focus, our own moves) and dispatches them, so a
+// test starts looking at messages with nothing of the set-up still on its way.
+void Settle(HWND hwnd)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes = {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) && attributes.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(attributes.map_state, IsViewable) << "the window never became viewable";
+    XSync(display, False);
+    Pump();
 }
 
 bool Got(UINT message)
@@ -138,7 +157,7 @@ TEST_F(RealWindows, ShownWindowsGetSdlWindowsOfTheirClientAreaAndTheDesktopIsThe
     EXPECT_EQ(y, 120);
     EXPECT_NE(Capture("xdotool search --sync --name '^Shown$'"), "");
 
-    // The listener stays registered for the rest of the process: it holds what it needs itself.
+    // Listeners stay for the process's life: this one owns what it writes.
     auto destroyedSeen = std::make_shared<bool>(false);
     PavoAddSdlWindowDestroyedListener([destroyedSeen, hwnd, sdl](HWND which, SDL_Window* window) {
         *destroyedSeen = *destroyedSeen || (which == hwnd && window == sdl);
@@ -153,7 +172,7 @@ TEST_F(RealWindows, RealXInputReachesTheWindowProcedure)
     HWND hwnd = Make(L"Input", 100, 100);
     const unsigned long id = XWindowOf(hwnd);
     ASSERT_NE(id, 0u);
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     const std::string w = std::to_string(id);
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + w + " mousemove --window " + w + " 20 30 click 1 key a"), 0);
@@ -185,7 +204,7 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
 {
     HWND hwnd = Make(L"Moved", 100, 100);
     const std::string w = std::to_string(XWindowOf(hwnd));
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
     ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
@@ -197,7 +216,7 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
     // Our own moves are not reported back as moves by hand.
     RecordingWindows::Log().clear();
     MoveWindow(hwnd, 50, 60, r.right - r.left, r.bottom - r.top, FALSE);
-    Settle();
+    Settle(hwnd);
     auto moves = RecordingWindows::Of(WM_MOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].lParam, MAKELPARAM(53, 82));
@@ -294,7 +313,7 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
         const XPlace p = XPlaceOf(w);
         return (p.relativeX != 0 || p.relativeY != 0) && p.x == 100 && p.y == 120;
     })) << "the framed client is at " << XPlaceOf(w).x << ", " << XPlaceOf(w).y;
-    Settle();
+    Settle(hwnd);
     EXPECT_EQ(XPlaceOf(w).x, 100);
     EXPECT_EQ(XPlaceOf(w).y, 120);
     EXPECT_TRUE(RecordingWindows::Of(WM_MOVE).empty());
@@ -307,7 +326,7 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
     // window's.
     ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
     ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
-    Settle();
+    Settle(hwnd);
     const XPlace moved = XPlaceOf(w);
     EXPECT_NE(moved.x, 100);
     EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(moved.x, moved.y));
@@ -322,9 +341,10 @@ TEST_F(RealWindows, FocusGivenByTheDisplayActivatesWithTheSameMessages)
     HWND a = Make(L"First", 50, 50);
     HWND b = Make(L"Second", 500, 50);
     SetForegroundWindow(a);
-    Settle();
+    Settle(a);
+    Settle(b);
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(a))), 0);
-    Settle();
+    Settle(a);
     RecordingWindows::Log().clear();
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(b))), 0);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; }));
@@ -349,7 +369,7 @@ TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
     SDL_Renderer* renderer = SDL_CreateRenderer(PavoSdlWindowOf(hwnd), -1, SDL_RENDERER_SOFTWARE);
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     SDL_RenderSetLogicalSize(renderer, 320, 240);
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     const std::string w = std::to_string(XWindowOf(hwnd));
     ASSERT_EQ(Shell("xdotool mousemove --window " + w + " 200 100"), 0);
@@ -398,7 +418,7 @@ TEST_F(RealWindows, AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
     TempDir dir;
     ::setenv("PAVO_TRACE", (dir / "trace.txt").c_str(), 1);
     HWND hwnd = Make(L"Owner", 100, 100);
-    Settle();
+    Settle(hwnd);
     struct Case
     {
         const wchar_t* caption;
@@ -497,14 +517,16 @@ TEST_F(RealWindows, ATemplateDialogTakesTypedTextAndReturn)
     std::thread user([shot] {
         const std::string id = Capture("xdotool search --sync --name '^Typed Dialog$' | head -1");
         const std::string w = id.substr(0, id.find('\n'));
-        // Photographed once it shows more than a blank face (a loaded machine draws it late).
-        for (int i = 0; i < 300; ++i) {
+        // Photographed once drawn: more than the one colour of a freshly mapped window.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
             if (std::atoi(Capture("convert '" + shot + "' -format %k info: 2>/dev/null").c_str()) > 2)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        Shell("xdotool windowfocus --sync " + w + " type --delay 20 '1:30'");
+        // The keys reach the server's queue in order ahead of Return; nothing waits on time.
+        Shell("xdotool windowfocus --sync " + w + " type '1:30'");
         Shell("xdotool key --window " + w + " Return");
     });
     std::vector<WORD> t = EditDialogTemplate();
