@@ -79,6 +79,7 @@ void GameApp::InitHook()
 
     LoadStartupSongs();
     InstallCursorWidget();
+    SetCursorType(1);
     mMusics = new Musics();
     // After the resource groups, so the built-in effects find their strip.
     InitGlobalParticles();
