@@ -18,6 +18,9 @@ $(RELEASE_DIR)/CMakeCache.txt:
 
 play: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j$(JOBS) --target lanternmoor
+	@if [ "$${PAVO_HEADLESS:-}" = 1 ] || [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		echo "No display: Lanternmoor runs headless, without a window or sound; press Ctrl+C to stop it."; \
+	fi
 	cd $(RELEASE_DIR)/game && ./lanternmoor
 
 test: deps

@@ -66,6 +66,10 @@ int32_t ParseCommandNumber(const std::string& text)
 
 int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool deleteOldest)
 {
+    // The prefix may start with a folder: names are listed and matched without it.
+    size_t cut = prefix.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : prefix.substr(0, cut + 1);
+    const std::string namePrefix = prefix.substr(folder.size());
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((prefix + "*.dmo").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
@@ -77,7 +81,7 @@ int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool delete
     do {
         int32_t number = 0;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            !NumberedDemoNumber(entry.cFileName, prefix, number))
+            !NumberedDemoNumber(entry.cFileName, namePrefix, number))
             continue;
         ++count;
         highest = std::max(highest, number);
@@ -89,7 +93,7 @@ int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool delete
     FindClose(find);
 
     if (deleteOldest && count > 0 && count > limit - 1)
-        DeleteFileA(lowestName.c_str());
+        DeleteFileA((folder + lowestName).c_str());
     return highest;
 }
 
@@ -166,15 +170,18 @@ void PavoAppBase::ApplyCommandOption(const std::string& name, const std::string&
         int32_t keep = ParseCommandNumber(value);
         if (keep < 1)
             keep = 5;
-        int64_t number = int64_t(PruneNumberedDemos(mDemoPrefix, keep, true)) + 1;
-        mDemoFileName = MakeDemoPathAbsolute(DemoName(mDemoPrefix, number));
+        // Numbered, recorded and played in one folder: the per-user one every demo is written to.
+        const std::string prefix = MakeDemoPathAbsolute(mDemoPrefix);
+        int64_t number = int64_t(PruneNumberedDemos(prefix, keep, true)) + 1;
+        mDemoFileName = DemoName(prefix, number);
         mRecording = true;
         mPlaying = false;
     } else if (name == "-playnum") {
         // 64-bit, so a huge or negative value names a demo that does not exist instead of wrapping.
         int64_t back = std::max<int64_t>(int64_t(ParseCommandNumber(value)) - 1, 0);
-        int64_t number = int64_t(PruneNumberedDemos(mDemoPrefix, 0, false)) - back;
-        mDemoFileName = DemoName(mDemoPrefix, number);
+        const std::string prefix = MakeDemoPathAbsolute(mDemoPrefix);
+        int64_t number = int64_t(PruneNumberedDemos(prefix, 0, false)) - back;
+        mDemoFileName = DemoName(prefix, number);
         mPlaying = true;
         mRecording = false;
     } else if (name == "-demofile") {

@@ -170,4 +170,19 @@ void PavoAppBase::PurgeSharedImages()
     }
 }
 
+void PavoAppBase::DiscardSharedImage(const std::string& name, const std::string& variant)
+{
+    DisplayLock lock(this);
+    auto it = mSharedImages.find(std::make_pair(name, variant));
+    if (it == mSharedImages.end() || it->second.mShared.mRefCount.load() != 0)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(mSharedLoadMutex);
+        if (it->second.mLoading)
+            return;
+    }
+    delete it->second.mShared.mImage;
+    mSharedImages.erase(it);
+}
+
 } // namespace Pavo

@@ -167,15 +167,10 @@ INT_PTR DemoPositionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         GetClientRect(dialog, &client);
         MoveWindow(list, 10, 10, client.right - 20, client.bottom - 20, TRUE);
         int widest = 0;
-        for (const DemoMarker& marker : app->mDemoMarkers) {
-            if (marker.mUpdateCount <= app->mUpdateCount)
-                continue;
-            const int64_t seconds =
-                static_cast<int64_t>(app->mFrameTime) * (app->mDemoTotalUpdates - marker.mUpdateCount) / 1000;
-            std::string text = FormatString("%s (%02d:%02d:%02d)", marker.mName.c_str(), static_cast<int>(seconds / 3600),
-                                            static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+        for (const auto& [text, update] : DemoMarkerEntries(app->mDemoMarkers, app->mUpdateCount,
+                                                            app->mDemoTotalUpdates, app->mFrameTime)) {
             LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), marker.mUpdateCount);
+            SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), update);
             widest = std::max(widest, TextWidth(list, text));
         }
         SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + AverageCharWidth(list)), 0);

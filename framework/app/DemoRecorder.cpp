@@ -4,6 +4,7 @@
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/base/Random.h"
+#include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
@@ -103,6 +104,10 @@ void PavoAppBase::WriteDemoFile()
 {
     if (!mRecording)
         return;
+    // The per-user folder may not exist yet on a first run.
+    const std::string folder = GetPathFolder(mDemoFileName);
+    if (!folder.empty())
+        MakeDirectories(folder);
     FILE* file = PavoFopen(mDemoFileName.c_str(), "w+b");
     if (!file)
         return; // recording never fails visibly
@@ -198,7 +203,10 @@ void PavoAppBase::RecordDisplaySettings()
 
 bool PavoAppBase::DemoEnded() const
 {
-    return mDemoStopped || mDemoEndedByClose || (mDemoHeaderConsumed && mDemoBuffer.IsReadDone());
+    // The shortest command takes 10 bits, so fewer than 8 left after a whole command are the
+    // last byte's padding: the stream has ended whatever those bits hold.
+    return mDemoStopped || mDemoEndedByClose ||
+           (mDemoHeaderConsumed && mDemoBuffer.SizeInBits() - mDemoBuffer.ReadPosition() < 8);
 }
 
 void PavoAppBase::DemoStop(const std::string& command)
@@ -206,6 +214,8 @@ void PavoAppBase::DemoStop(const std::string& command)
     if (mDemoStopped)
         return;
     mDemoStopped = true;
+    // Nothing more is read: a header left pending would hold every later update back.
+    mDemoHeaderConsumed = true;
     char line[160];
     std::snprintf(line, sizeof line, "Demo playback stopped: %s at update %d", command.c_str(),
                   static_cast<int>(mUpdateCount));
@@ -217,17 +227,20 @@ void PavoAppBase::DemoStop(const std::string& command)
 bool PavoAppBase::DemoReadCommandHeader()
 {
     if (mDemoHeaderConsumed) {
-        if (DemoEnded())
+        if (DemoEnded()) {
+            // The writer pads with zero bits; anything else there is a command cut off.
+            const int left = mDemoBuffer.SizeInBits() - mDemoBuffer.ReadPosition();
+            if (!mDemoStopped && !mDemoEndedByClose && left > 0 && mDemoBuffer.ReadBits(left) != 0)
+                DemoStop("a cut command header");
             return false;
+        }
         mDemoHeaderBitPos = mDemoBuffer.ReadPosition();
         int32_t delta = 0;
         bool shortForm = false;
         int32_t id = 0;
         if (!ReadDemoCommandHeader(mDemoBuffer, delta, shortForm, id)) {
-            // Up to 7 bits pad the last byte; more than that is a header cut off.
-            if (mDemoBuffer.SizeInBits() - mDemoHeaderBitPos >= 8)
-                DemoStop("a cut command header");
-            mDemoHeaderConsumed = true;
+            // Padding ends the stream above, so this is a header cut off.
+            DemoStop("a cut command header");
             return false;
         }
         mDemoCommandUpdate += delta;

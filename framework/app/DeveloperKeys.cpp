@@ -55,10 +55,13 @@ std::string VideoStatsText(const VideoStats& stats)
 
 bool PavoAppBase::OnDeveloperKey(int32_t key)
 {
+    // While a demo plays the widget manager's table holds the recorded keys; the developer
+    // at the keyboard means the ones held now.
     const bool* keys = mWidgetManager ? mWidgetManager->mKeysDown : nullptr;
-    const bool shift = keys && keys[VK_SHIFT];
-    const bool ctrl = keys && keys[VK_CONTROL];
-    const bool alt = keys && keys[VK_MENU];
+    auto held = [&](int vk) { return mPlaying ? (GetKeyState(vk) & 0x8000) != 0 : keys && keys[vk]; };
+    const bool shift = held(VK_SHIFT);
+    const bool ctrl = held(VK_CONTROL);
+    const bool alt = held(VK_MENU);
 
     switch (key) {
     case 'R':

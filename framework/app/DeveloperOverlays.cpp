@@ -10,7 +10,9 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Pavo {
 
@@ -20,17 +22,63 @@ constexpr int32_t kOverlayWidth = 50;
 constexpr int32_t kMargin = 10;
 constexpr int ANSI_CHARSET_CODE = 0;
 
-// The overlay's image, made on first use with its font.
-MemoryImage* OverlayImage(PavoAppBase& app, MemoryImage*& image, std::unique_ptr<Font>& font)
+Font* OverlayFont(std::unique_ptr<Font>& font)
 {
     if (!font)
         font = std::make_unique<SysFont>("Tahoma", 8, ANSI_CHARSET_CODE);
+    return font.get();
+}
+
+// The overlay's image, made on first use with its font; wider than usual when `widest` (the
+// longest text it will show) needs it.
+MemoryImage* OverlayImage(PavoAppBase& app, MemoryImage*& image, std::unique_ptr<Font>& font,
+                          const std::string& widest = std::string())
+{
+    Font* f = OverlayFont(font);
     if (!image) {
         image = app.NewImage();
-        image->CreateBlank(kOverlayWidth, font->Height() + 4);
+        const int32_t width = std::max(kOverlayWidth, f->TextWidth(widest, 1.0f, 1.0f, 0) + 4);
+        image->CreateBlank(width, f->Height() + 4);
         image->ForceAlphaFlags(false, false);
     }
     return image;
+}
+
+std::string DemoTimeText(int64_t updates, int32_t frameTime)
+{
+    const int64_t seconds = std::max<int64_t>(0, updates) * frameTime / 1000;
+    return FormatString("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                        static_cast<int>(seconds % 60));
+}
+
+// Copies the rectangle between the surface and `bytes` (clipped to the surface).
+bool CopyCovered(DDImage& screen, DeveloperOverlays::Covered& covered, bool save)
+{
+    if (!screen.LockDrawSurface())
+        return false;
+    const DDSURFACEDESC& desc = screen.mLockedSurfaceDesc;
+    const size_t pixelBytes = desc.ddpfPixelFormat.dwRGBBitCount / 8;
+    const int32_t x0 = std::max(0, covered.mX);
+    const int32_t y0 = std::max(0, covered.mY);
+    const int32_t x1 = std::min(static_cast<int32_t>(desc.dwWidth), covered.mX + covered.mWidth);
+    const int32_t y1 = std::min(static_cast<int32_t>(desc.dwHeight), covered.mY + covered.mHeight);
+    const size_t rowBytes = x1 > x0 ? static_cast<size_t>(x1 - x0) * pixelBytes : 0;
+    if (save)
+        covered.mBytes.resize(rowBytes * static_cast<size_t>(std::max(0, y1 - y0)));
+    for (int32_t y = y0; y < y1 && rowBytes > 0; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch +
+                       static_cast<size_t>(x0) * pixelBytes;
+        uint8_t* kept = covered.mBytes.data() + static_cast<size_t>(y - y0) * rowBytes;
+        if (save)
+            std::memcpy(kept, row, rowBytes);
+        else
+            std::memcpy(row, kept, rowBytes);
+    }
+    screen.UnlockDrawSurface();
+    // The surface changed under any memory copy of it.
+    if (!save)
+        screen.DiscardMemoryCopies();
+    return true;
 }
 
 void DrawOverlayText(MemoryImage* image, Font* font, const std::string& text)
@@ -92,18 +140,16 @@ void PavoAppBase::DrawMousePositionOverlay(int32_t x, int32_t y)
 void PavoAppBase::DrawDemoTimeOverlay()
 {
     DeveloperOverlays& o = mOverlays;
-    MemoryImage* image = OverlayImage(*this, o.mDemoImage, o.mDemoFont);
+    // Wide enough for the longest time it shows, so no digit is cut off.
+    MemoryImage* image = OverlayImage(*this, o.mDemoImage, o.mDemoFont, DemoTimeText(mDemoTotalUpdates, mFrameTime));
     const DWORD now = GetTickCount();
     const double period = mSpeedFactor > 0.0 ? 1000.0 / mSpeedFactor : 1000.0;
     if (o.mDemoTickValid && static_cast<double>(static_cast<DWORD>(now - o.mLastDemoTick)) < period)
         return;
     o.mLastDemoTick = now;
     o.mDemoTickValid = true;
-    const int64_t updatesLeft = std::max<int64_t>(0, static_cast<int64_t>(mDemoTotalUpdates) - mUpdateCount);
-    const int64_t seconds = updatesLeft * mFrameTime / 1000;
     DrawOverlayText(image, o.mDemoFont.get(),
-                    FormatString("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                                 static_cast<int>(seconds % 60)));
+                    DemoTimeText(static_cast<int64_t>(mDemoTotalUpdates) - mUpdateCount, mFrameTime));
 }
 
 void PavoAppBase::PrepareDeveloperOverlays()
@@ -127,14 +173,36 @@ void PavoAppBase::BlitDeveloperOverlays()
     const int32_t width = screen->mWidth;
     const int32_t height = screen->mHeight;
     const int32_t sharedHeight = mOverlays.mImage ? mOverlays.mImage->mHeight : 0;
+    auto* surfaceScreen = dynamic_cast<DDImage*>(screen);
+    auto blit = [&](MemoryImage* image, int32_t x, int32_t y) {
+        if (surfaceScreen) {
+            DeveloperOverlays::Covered covered;
+            covered.mX = x;
+            covered.mY = y;
+            covered.mWidth = image->mWidth;
+            covered.mHeight = image->mHeight;
+            if (CopyCovered(*surfaceScreen, covered, true))
+                mOverlays.mCovered.push_back(std::move(covered));
+        }
+        graphics.DrawImageAt(image, x, y);
+    };
     if (mOverlays.mOn && mOverlays.mImage) {
         MemoryImage* image = mOverlays.mImage;
-        graphics.DrawImageAt(image, width - image->mWidth - kMargin, height - image->mHeight - kMargin);
+        blit(image, width - image->mWidth - kMargin, height - image->mHeight - kMargin);
     }
     if (mPlaying && mOverlays.mDemoImage) {
         MemoryImage* image = mOverlays.mDemoImage;
-        graphics.DrawImageAt(image, width - image->mWidth - kMargin, height - image->mHeight - sharedHeight - 15);
+        blit(image, width - image->mWidth - kMargin, height - image->mHeight - sharedHeight - 15);
     }
+}
+
+void PavoAppBase::RestoreUnderDeveloperOverlays()
+{
+    auto* screen = mWidgetManager ? dynamic_cast<DDImage*>(mWidgetManager->mScreenImage) : nullptr;
+    // Last saved first: overlapping overlays give back the oldest bytes.
+    for (auto it = mOverlays.mCovered.rbegin(); screen && it != mOverlays.mCovered.rend(); ++it)
+        CopyCovered(*screen, *it, false);
+    mOverlays.mCovered.clear();
 }
 
 } // namespace Pavo

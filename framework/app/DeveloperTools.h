@@ -39,6 +39,16 @@ struct DeveloperOverlays
     // Demo time: the tick of its last refresh.
     uint32_t mLastDemoTick = 0;
     bool mDemoTickValid = false;
+    // The screen's bytes under the overlays while they are blitted in, row after row.
+    struct Covered
+    {
+        int32_t mX = 0;
+        int32_t mY = 0;
+        int32_t mWidth = 0;
+        int32_t mHeight = 0;
+        std::vector<uint8_t> mBytes;
+    };
+    std::vector<Covered> mCovered;
 };
 
 // "1,234,567"; "0" for zero.
@@ -89,7 +99,8 @@ std::string ImageListHtml(const std::vector<ImageDumpRow>& rows, const std::stri
 // The 64 x 64 thumbnail: pixel (x, y) samples (trunc((x + 0.5) * width) / 64, likewise y).
 std::vector<uint32_t> SampleThumbnail(const uint32_t* pixels, int32_t width, int32_t height);
 
-// The number of the next screenshot in a folder: 1 + the highest N of the "image<N>.png" there.
+// The number of the next screenshot in a folder: 1 + the highest N of the "image<N>.png" there;
+// the lowest free number when the highest is the largest an int holds.
 int32_t NextScreenshotNumber(const std::string& folder);
 
 // The in-memory templates of the two playback dialogs (1024 bytes of 16-bit words).

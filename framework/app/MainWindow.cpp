@@ -56,7 +56,9 @@ void PavoAppBase::CreateMainWindow()
             mWidgetManager->mScreenImage = nullptr;
     }
 
-    if (mPlaying || mWantWindowed) {
+    // A demo plays back in a window; it is recorded in one too, so both runs draw the same
+    // frames at the same size.
+    if (mPlaying || mRecording || mWantWindowed) {
         DWORD style = WS_POPUPWINDOW | WS_CLIPCHILDREN | WS_DLGFRAME | WS_MINIMIZEBOX;
         if (mAllowMaximize)
             style |= WS_MAXIMIZEBOX;

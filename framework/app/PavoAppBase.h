@@ -94,6 +94,9 @@ public:
                                               const std::string& variant, bool* created);
     // Deletes the shared images nobody holds any more (once the purge flag is up).
     void PurgeSharedImages();
+    // Deletes the entry (name, variant) when nobody holds it: an image whose loading failed
+    // half-way, so the next lookup loads it afresh.
+    void DiscardSharedImage(const std::string& name, const std::string& variant);
 
     // ---- Settings in the registry ----
     virtual void LoadSettings();
@@ -318,6 +321,9 @@ public:
     // The draw step's two calls: the overlay texts before the widgets draw, the images after.
     void PrepareDeveloperOverlays();
     void BlitDeveloperOverlays();
+    // Puts back what the overlays covered once the frame is presented, so the draw surface (and
+    // the frame hashes taken of it) never holds them.
+    void RestoreUnderDeveloperOverlays();
     DeveloperOverlays mOverlays;
 
     // ---- Main window and screen modes ----

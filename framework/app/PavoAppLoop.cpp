@@ -349,6 +349,7 @@ bool PavoAppBase::DrawDirtyStuff()
     DWORD presentStart = timeGetTime();
     mLastDrawTime = presentStart;
     Redraw(nullptr);
+    RestoreUnderDeveloperOverlays();
     DWORD presentEnd = timeGetTime();
     if (mLastProcessTime != 0)
         mUpdateAccumulator =

@@ -191,11 +191,18 @@ bool PavoAppBase::ProcessQueuedMessage()
         return false;
     QueuedMessage m = mInputQueue.front();
     mInputQueue.pop_front();
-    if (mRecording && !mShutdown)
-        RecordDemoMessage(m.hwnd, m.message, m.wParam, m.lParam);
-
     auto remaining = [this]() { return !mInputQueue.empty(); };
     WidgetManager* manager = mWidgetManager;
+    // A key-down is recorded once it is known not to be a developer key: playback replays
+    // recorded keys to the widgets, which never saw the ones the developer keys took.
+    const bool keyDown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+    const bool recordLater = keyDown && !mPlaying && manager;
+    auto record = [&]() {
+        if (mRecording && !mShutdown)
+            RecordDemoMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    };
+    if (!recordLater)
+        record();
 
     if (!mPlaying && manager) {
         switch (m.message) {
@@ -251,12 +258,14 @@ bool PavoAppBase::ProcessQueuedMessage()
                 mDeveloperMode = !mDeveloperMode;
             }
             if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForceFullscreen && !mFullscreenFailed) {
+                record();
                 ChangeScreenMode(!mWantWindowed);
                 ClearKeyStates();
                 return remaining();
             }
             if (mDeveloperMode && OnDeveloperKey(key))
                 break;
+            record();
             BYTE state[256];
             if (GetKeyboardState(state)) {
                 wchar_t text[4] = {};
@@ -333,6 +342,12 @@ bool PavoAppBase::ProcessQueuedMessage()
                 else
                     manager->OnMouseMove(x, y);
                 if (!mMouseInside) {
+                    // Recorded too, so playback's mouse-inside flag and cursor image follow.
+                    if (mRecording && !mShutdown) {
+                        DemoCommand entered;
+                        entered.mId = DEMO_MOUSE_ENTER;
+                        DemoWriteCommand(entered);
+                    }
                     mMouseInside = true;
                     ApplyCursorImage();
                 }

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 
 namespace Pavo {
 
@@ -60,18 +61,31 @@ bool ReadScreenPixels(DDInterface& display, ImageLib::Image& out)
 
 int32_t NextScreenshotNumber(const std::string& folder)
 {
-    int32_t highest = 0;
+    std::set<int32_t> taken;
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((folder + "*.png").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             int32_t number = 0;
-            if (ReadScreenshotNumber(entry.cFileName, number) && number > highest)
-                highest = number;
+            if (ReadScreenshotNumber(entry.cFileName, number))
+                taken.insert(number);
         } while (FindNextFileA(find, &entry));
         FindClose(find);
     }
-    return highest == INT32_MAX ? -1 : highest + 1;
+    if (taken.empty())
+        return 1;
+    if (*taken.rbegin() < INT32_MAX)
+        return *taken.rbegin() + 1;
+    // Nothing lies past the largest number: the lowest free one is next, so one odd file
+    // name does not end screenshots for good.
+    int32_t number = 1;
+    for (int32_t n : taken) {
+        if (n > number)
+            break;
+        if (n == number)
+            ++number;
+    }
+    return number;
 }
 
 void PavoAppBase::TakeScreenshot()

@@ -85,9 +85,20 @@ bool DeleteFolderTree(const std::string& path)
 {
     if (path.size() < 2)
         return false;
-    std::string folder = path;
-    if (!IsSeparator(folder.back()))
-        folder += '\\';
+    // The path itself is checked like the entries inside it: when it is a link, the link goes
+    // and whatever it leads to stays.
+    std::string self = StripTrailingSeparator(path);
+    DWORD attributes = GetFileAttributesA(self.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return RemoveDirectoryA(self.c_str()) != FALSE;
+        return DeleteFileA(self.c_str()) != FALSE;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    std::string folder = self + '\\';
 
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &entry);

@@ -116,7 +116,11 @@ bool CollectPakFiles(std::vector<PakBuildRecord>& list, const std::string& folde
             continue;
         }
         // The ANSI conversion puts '?' for what the code page lacks; no stored name holds one.
-        if (name.find('?') != std::string::npos) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+            // A FIFO or device would block the build or never end.
+            PLOG_ERROR("Pak builder: %s is not a regular file", path.c_str());
+            ok = false;
+        } else if (name.find('?') != std::string::npos) {
             PLOG_ERROR("Pak builder: the name of %s does not fit the ANSI code page", path.c_str());
             ok = false;
         } else if (path.size() > kMaxNameBytes) {
@@ -135,6 +139,13 @@ bool CollectPakFiles(std::vector<PakBuildRecord>& list, const std::string& folde
 
 bool BuildPakArchive(const std::string& folder, const std::string& archivePath)
 {
+    // Without the folder there is nothing to pack: an empty archive would replace the one a
+    // player has.
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        PLOG_ERROR("Pak builder: there is no folder %s", folder.c_str());
+        return false;
+    }
     std::vector<PakBuildRecord> list;
     if (!CollectPakFiles(list, folder))
         return false;

@@ -119,6 +119,8 @@ public:
     virtual bool ReadFontElement(XMLParserElement* element);
     virtual bool ReadDefaultsElement(XMLParserElement* element);
     virtual bool ReadGroupElements();
+    // The input ended inside a group: an error unless the parser already has one.
+    bool ReportGroupCutOff();
     // Freeing and loading.
     virtual void FreeGroup(const std::string& group);
     virtual void FreeGroupInMap(ResMap& map, const std::string& group);

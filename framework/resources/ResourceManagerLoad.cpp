@@ -89,10 +89,14 @@ bool ResourceManager::LoadImageResource(ImageRes* res)
 
     // Only the first record of a shared image applies its alpha: later ones would apply it twice.
     if (isNew) {
-        if (!res->mAlphaImage.empty() && !LoadAlphaImage(res, image))
+        if ((!res->mAlphaImage.empty() && !LoadAlphaImage(res, image)) ||
+            (!res->mAlphaGridImage.empty() && !LoadAlphaGridImage(res, image))) {
+            // A half-made image must not stay shared: a retry would take it as loaded.
+            ref.Release();
+            if (mApp)
+                mApp->DiscardSharedImage(res->mPath, res->mVariant);
             return false;
-        if (!res->mAlphaGridImage.empty() && !LoadAlphaGridImage(res, image))
-            return false;
+        }
     }
 
     auto* memory = dynamic_cast<MemoryImage*>(image);

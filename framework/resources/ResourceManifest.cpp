@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -216,14 +217,23 @@ bool ResourceManager::ReadGroupElements()
                 break;
             }
             if (!ended)
-                return false;
+                return ReportGroupCutOff();
         } else if (element.mType == XMLParserElement::TYPE_ELEMENT) {
             return ReportError("Element Not Expected '" + WideToAnsiText(element.mValue) + "'");
         } else if (element.mType == XMLParserElement::TYPE_END) {
             return true;
         }
     }
-    return false;
+    return ReportGroupCutOff();
+}
+
+bool ResourceManager::ReportGroupCutOff()
+{
+    // The parser's own failure is reported by the caller; an input that simply stops inside a
+    // group would otherwise read as a shorter group.
+    if (mXMLParser->HasFailed())
+        return false;
+    return ReportError("Unexpected End of File");
 }
 
 bool ResourceManager::ReadCommonAttributes(XMLParserElement* element, BaseRes* res, ResMap& map)
@@ -316,11 +326,19 @@ bool ResourceManager::ReadSoundElement(XMLParserElement* element)
         std::string text = Attribute(element, L"volume");
         char* end = nullptr;
         double volume = std::strtod(text.c_str(), &end);
+        // The sound layer turns the volume into an integer level: infinity or NaN cannot be one.
+        if (end != text.c_str() && !std::isfinite(volume))
+            return ReportError("Invalid volume");
         if (end != text.c_str())
             sound->mVolume = volume;
     }
-    if (HasAttribute(element, L"pan"))
-        sound->mPanning = LeadingNumber(Attribute(element, L"pan"));
+    if (HasAttribute(element, L"pan")) {
+        std::string text = Attribute(element, L"pan");
+        long long pan = std::strtoll(text.c_str(), nullptr, 10);
+        if (pan < -10000 || pan > 10000)
+            return ReportError("Invalid pan");
+        sound->mPanning = static_cast<int>(pan);
+    }
     return true;
 }
 

@@ -358,9 +358,10 @@ bool XMLParser::NextElement(XMLParserElement* element)
             wchar_t c = 0;
             bool illegal = false;
             if (!GetChar(c, illegal)) {
+                // A byte that is no character is the fault, wherever the node stood.
                 if (illegal)
                     Fail(L"Illegal Character");
-                if (element->mType != E::TYPE_NONE)
+                else if (element->mType != E::TYPE_NONE)
                     Fail(L"Unexpected End of File");
                 return false;
             }

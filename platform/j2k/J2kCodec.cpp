@@ -8,6 +8,7 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,8 @@ constexpr size_t kMaxEncodedSize = 256u * 1024 * 1024;
 // filter margins around it at every level).
 constexpr size_t kDecodeBudget = 64u * 1024 * 1024;
 constexpr size_t kPartialDecodeCost = 4;
+// Tests lower it to show banding on pictures a fraction of the size.
+std::atomic<size_t> gDecodeBudget{kDecodeBudget};
 constexpr int kBandUnit = 64;
 
 struct J2KHandle
@@ -367,7 +370,7 @@ int BandHeight(const J2KHandle& h, int width, int reduce)
 {
     const size_t perRow =
         static_cast<size_t>(h.components) * 4 * static_cast<size_t>(width) * kPartialDecodeCost;
-    int rows = static_cast<int>(std::min<size_t>(kDecodeBudget / std::max<size_t>(perRow, 1), 1 << 20));
+    int rows = static_cast<int>(std::min<size_t>(gDecodeBudget.load() / std::max<size_t>(perRow, 1), 1 << 20));
     rows = std::max(kBandUnit, rows / kBandUnit * kBandUnit);
     return static_cast<int>(std::min<long long>(static_cast<long long>(rows) << reduce, 0x40000000));
 }
@@ -389,7 +392,7 @@ int DecodeInto(J2KHandle* h, int width, int height, int reduce, int bpp, unsigne
     // The codec holds every component as 32-bit samples: a picture whose samples exceed the budget
     // is decoded a band of rows at a time, each band converted into the output before the next.
     const size_t wholeBytes = static_cast<size_t>(h->components) * 4 * static_cast<size_t>(width) * height;
-    if (wholeBytes <= kDecodeBudget) {
+    if (wholeBytes <= gDecodeBudget.load()) {
         if (!opj_decode(whole.codec, whole.stream, whole.image) ||
             !opj_end_decompress(whole.codec, whole.stream))
             return J2K_ERR_DECODE;
@@ -592,3 +595,12 @@ const char* J2K_getErrorStr(int error)
 }
 
 } // extern "C"
+
+namespace Pavo {
+
+void SetJ2KDecodeBudget(size_t bytes)
+{
+    gDecodeBudget = bytes ? bytes : kDecodeBudget;
+}
+
+} // namespace Pavo

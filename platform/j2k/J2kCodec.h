@@ -3,6 +3,8 @@
 // declared here as well so the module's own tests can call them directly.
 #pragma once
 
+#include <cstddef>
+
 // Stream callbacks a caller hands to J2K_OpenCustom; every call gets the caller's user data.
 struct J2K_Callbacks
 {
@@ -51,4 +53,7 @@ const char* J2K_getErrorStr(int error);
 namespace Pavo {
 // Adds "j2k-codec.dll" to the platform's table of built-in modules (idempotent).
 void RegisterJ2KCodecModule();
+// Memory the decoder may hold beyond the caller's buffer before it decodes in bands of rows
+// (64 MB; 0 restores that). Tests lower it to band small pictures.
+void SetJ2KDecodeBudget(size_t bytes);
 } // namespace Pavo

@@ -1,5 +1,6 @@
 // Modal dialogs from in-memory templates: the template reader, the dialog window and its modal
 // run, the headless answer, and the dialog item calls.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -167,6 +168,17 @@ std::string AnswerHeadless(HWND dialog, Dialog::State& state)
 {
     const char* env = std::getenv("PAVO_DIALOG_ANSWER");
     const std::string answer = env ? env : "cancel";
+    // What a user would see in the list before choosing.
+    if (HWND list = state.FirstOfKind(Dialog::Kind::ListBox)) {
+        const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::vector<char> buffer(static_cast<size_t>(std::max<LRESULT>(0, length)) + 1, '\0');
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.data()));
+            const std::string text(buffer.data());
+            PavoTrace("dialog list item=\"" + text + "\"");
+        }
+    }
     if (answer != "cancel") {
         if (HWND edit = state.FirstOfKind(Dialog::Kind::Edit)) {
             SetWindowTextA(edit, answer.c_str());

@@ -40,6 +40,8 @@ DWORD AttributesOf(const std::string& hostPath, struct stat* out)
 DWORD AttributesFromStat(const struct stat& st)
 {
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DEVICE;
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;

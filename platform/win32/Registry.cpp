@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,7 @@ using namespace Pavo::Platform;
 namespace {
 
 constexpr const char* kValuesFile = "@values";
+constexpr const char* kLockFile = "@lock";
 
 struct KeyObject : KernelObject
 {
@@ -155,6 +157,43 @@ LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values
         return ERROR_CANTREAD;
     return ParseRegistryValues(bytes, values) ? ERROR_SUCCESS : ERROR_BADDB;
 }
+
+// Another process may change the same key at the same time (a second copy of the game saving
+// while this one loads, a screen-saver copy beside the game). Each change is a read of the whole
+// values file, an edit and a rename over it, so two of them interleaved would lose one: every
+// change takes an advisory lock on the key's lock file for the whole step. Readers need no lock,
+// the rename shows them either file whole. The lock cannot live on the values file itself, which
+// the rename replaces.
+class KeyChangeLock
+{
+public:
+    explicit KeyChangeLock(const std::string& folder)
+    {
+        const std::string path = folder + "/" + kLockFile;
+        mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (mFd < 0)
+            return;
+        while (::flock(mFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(mFd);
+                mFd = -1;
+                return;
+            }
+        }
+    }
+    ~KeyChangeLock()
+    {
+        if (mFd >= 0)
+            ::close(mFd); // releases the lock
+    }
+    KeyChangeLock(const KeyChangeLock&) = delete;
+    KeyChangeLock& operator=(const KeyChangeLock&) = delete;
+
+    bool Held() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
 
 LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>& values)
 {
@@ -392,6 +431,9 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
     std::string folder = KeyFolder(key);
     if (!IsDirectory(folder) && !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key)))
         return ERROR_KEY_DELETED;
+    KeyChangeLock changing(folder);
+    if (!changing.Held())
+        return ERROR_CANTWRITE;
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);
     if (rc == ERROR_BADDB)
@@ -420,6 +462,11 @@ LSTATUS DeleteValue(HKEY handle, const std::string& name)
         return ERROR_ACCESS_DENIED;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
+    if (!IsDirectory(folder))
+        return ERROR_FILE_NOT_FOUND; // no values stored under it
+    KeyChangeLock changing(folder);
+    if (!changing.Held())
+        return ERROR_CANTWRITE;
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);
     if (rc != ERROR_SUCCESS)

@@ -27,6 +27,10 @@ LPARAM g_lastKeyParam = 1;
 // Positions the stand-in asked SDL windows to take; a MOVED event reporting one of them is the
 // echo of that request, not a move by hand.
 std::map<uint32_t, std::deque<POINT>> g_requestedPositions;
+// Framed placements put right since the stand-in last asked for a position itself: a manager
+// that keeps refusing the place is followed after a few, instead of being asked forever.
+std::map<uint32_t, int> g_placementsPutRight;
+constexpr int kMaxPlacementsPutRight = 3;
 
 // The window an SDL event is for: the window of its SDL id, or, for events without a known
 // window (pushed by a harness, or headless), the active window.
@@ -212,8 +216,8 @@ void OnText(const SDL_TextInputEvent& e)
         PostInput(target, WM_CHAR, static_cast<WPARAM>(static_cast<uint16_t>(unit)), g_lastKeyParam);
 }
 
-// True for the report of a position the stand-in asked for (that request and older ones are then
-// done with); any other report ends the wait for echoes.
+// True for the report of a position the stand-in asked for (older requests are then done with;
+// that one stays, as the window manager may still answer it with a placement of its own, below).
 bool IsEcho(uint32_t sdlId, int x, int y)
 {
     auto it = g_requestedPositions.find(sdlId);
@@ -222,11 +226,36 @@ bool IsEcho(uint32_t sdlId, int x, int y)
     auto& list = it->second;
     for (auto p = list.begin(); p != list.end(); ++p) {
         if (p->x == x && p->y == y) {
-            list.erase(list.begin(), p + 1);
+            list.erase(list.begin(), p);
             return true;
         }
     }
-    list.clear();
+    return false;
+}
+
+// A window manager that draws frames takes the position of a window it maps as the place of its
+// frame, so the client lands lower and to the right by the frame's edges. Such a report is the
+// manager's answer to a position the stand-in asked for, not a move by the player: true then,
+// with the position that was asked for.
+bool IsFramedPlacement(SDL_Window* sdl, uint32_t sdlId, int x, int y, POINT* asked)
+{
+    auto it = g_requestedPositions.find(sdlId);
+    if (!sdl || it == g_requestedPositions.end())
+        return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0 || (top == 0 && left == 0))
+        return false;
+    if (g_placementsPutRight[sdlId] >= kMaxPlacementsPutRight)
+        return false;
+    auto& list = it->second;
+    for (auto p = list.begin(); p != list.end(); ++p) {
+        if (p->x + left == x && p->y + top == y) {
+            ++g_placementsPutRight[sdlId];
+            *asked = *p;
+            list.erase(list.begin(), p);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -244,6 +273,13 @@ void OnWindowEvent(const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MOVED: {
         if (fullScreen || IsIconic(hwnd) || IsEcho(e.windowID, e.data1, e.data2))
             break;
+        POINT asked;
+        if (IsFramedPlacement(sdl, e.windowID, e.data1, e.data2, &asked)) {
+            // Now that SDL knows the frame, asking again puts the client where it belongs.
+            SDL_SetWindowPosition(sdl, asked.x, asked.y);
+            break;
+        }
+        g_requestedPositions.erase(e.windowID); // moved by hand: earlier requests are answered
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
         if (origin.x == e.data1 && origin.y == e.data2)
@@ -354,6 +390,7 @@ void PumpEvents()
 
 void NoteRequestedPosition(uint32_t sdlId, int x, int y)
 {
+    g_placementsPutRight.erase(sdlId);
     auto& list = g_requestedPositions[sdlId];
     list.push_back(POINT{x, y});
     if (list.size() > 4)
@@ -363,6 +400,7 @@ void NoteRequestedPosition(uint32_t sdlId, int x, int y)
 void ForgetWindow(uint32_t sdlId)
 {
     g_requestedPositions.erase(sdlId);
+    g_placementsPutRight.erase(sdlId);
 }
 
 } // namespace Pavo::Platform::Sdl

@@ -12,6 +12,8 @@ constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+// FIFOs, sockets and device nodes: not files whose bytes can be read to an end.
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 // Symbolic links carry this (with FILE_ATTRIBUTE_DIRECTORY when they lead to a folder); removing
 // one removes the link, never what it points to.

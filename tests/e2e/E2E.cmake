@@ -136,3 +136,31 @@ function(e2e_stop scratch name rc_var)
   string(STRIP "${rc}" rc)
   set(${rc_var} "${rc}" PARENT_SCOPE)
 endfunction()
+
+# Frame hashes (PAVO_FRAME_HASHES files) of two runs must be the same.
+function(e2e_expect_same_hashes expected actual what)
+  file(READ "${expected}" a)
+  file(READ "${actual}" b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "${what}: frames differ from the recording's\n--- recording\n${a}\n--- ${what}\n${b}")
+  endif()
+endfunction()
+
+# How many frame hashes a file holds and how many of them differ.
+function(e2e_count_hashes file count_var distinct_var)
+  file(STRINGS "${file}" hashes)
+  list(LENGTH hashes count)
+  string(REGEX REPLACE "[0-9]+ ([0-9a-f]+)" "\\1" frames "${hashes}")
+  list(REMOVE_DUPLICATES frames)
+  list(LENGTH frames distinct)
+  set(${count_var} "${count}" PARENT_SCOPE)
+  set(${distinct_var} "${distinct}" PARENT_SCOPE)
+endfunction()
+
+# The image the demo probe's loading thread loads, in the scratch's per-user folder.
+function(e2e_probe_image scratch)
+  execute_process(COMMAND convert -size 24x24 gradient:orange-navy "${scratch}/data/probe-image.png" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ImageMagick could not make the probe's image")
+  endif()
+endfunction()

@@ -16,26 +16,79 @@ function(x11_geometry id out)
   set(${out} "${values}" PARENT_SCOPE)
 endfunction()
 
-# Waits (at most a minute) until the game's visible window has its client area at x, y with that
-# size, and gives its id. The window is looked up afresh each time: SDL may replace the X window
-# while it sets it up, and the window system applies moves and full screen on its own time.
+# The game's visible windows now, one "id x y width height" each (of the client area; "id gone"
+# for one that went meanwhile). Looked up afresh each time: SDL may replace the X window while it
+# sets it up.
+function(x11_game_windows out)
+  execute_process(COMMAND xdotool search --onlyvisible --name "^Lanternmoor"
+    OUTPUT_VARIABLE ids OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX MATCHALL "[0-9]+" ids "${ids}")
+  set(windows "")
+  foreach(id IN LISTS ids)
+    x11_geometry(${id} g)
+    list(APPEND windows "${id} ${g}")
+  endforeach()
+  set(${out} "${windows}" PARENT_SCOPE)
+endfunction()
+
+# The pause between two looks of a wait that began at <start> (string(TIMESTAMP ... "%s")); once
+# two minutes of wall-clock time have passed, the test fails with <failure>. (A wait that counted
+# its rounds would stretch far past that on a loaded machine.)
+function(x11_wait_round start failure)
+  string(TIMESTAMP now "%s")
+  math(EXPR waited "${now} - ${start}")
+  if(waited GREATER 120)
+    message(FATAL_ERROR "${failure}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+endfunction()
+
+# Waits until the game's visible window has its client area at x, y with that size, and gives
+# its id; the window system applies moves and full screen on its own time.
 function(x11_game_window_at x y w h out)
   set(seen "no window")
-  foreach(i RANGE 600)
-    execute_process(COMMAND xdotool search --onlyvisible --name "^Lanternmoor"
-      OUTPUT_VARIABLE ids OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    string(REGEX MATCHALL "[0-9]+" ids "${ids}")
-    foreach(id IN LISTS ids)
-      x11_geometry(${id} now)
-      if(now STREQUAL "${x} ${y} ${w} ${h}")
-        set(${out} ${id} PARENT_SCOPE)
+  string(TIMESTAMP start "%s")
+  foreach(round RANGE 1000000)
+    x11_game_windows(windows)
+    foreach(window IN LISTS windows)
+      if(window MATCHES "^([0-9]+) ${x} ${y} ${w} ${h}$")
+        set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
         return()
       endif()
-      set(seen "window ${id} at ${now}")
+      set(seen "window ${window}")
     endforeach()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+    x11_wait_round(${start} "${seen} (id x y width height); expected the game's client area at ${x} ${y} ${w} ${h}")
   endforeach()
-  message(FATAL_ERROR "${seen} (x y width height); expected the game's client area at ${x} ${y} ${w} ${h}")
+endfunction()
+
+# Waits until the game's visible window of that size has left x, y and stays at its new place
+# over two looks; gives that place of its client area.
+function(x11_game_window_moved_from x y w h out_x out_y)
+  set(seen "no window")
+  set(last "")
+  string(TIMESTAMP start "%s")
+  foreach(round RANGE 1000000)
+    x11_game_windows(windows)
+    set(now "")
+    foreach(window IN LISTS windows)
+      if(window MATCHES "^[0-9]+ (-?[0-9]+) (-?[0-9]+) ${w} ${h}$")
+        if(NOT "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}" STREQUAL "${x} ${y}")
+          set(now "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}")
+        endif()
+      endif()
+      set(seen "window ${window}")
+    endforeach()
+    if(NOT now STREQUAL "" AND now STREQUAL last)
+      string(REPLACE " " ";" now "${now}")
+      list(GET now 0 nx)
+      list(GET now 1 ny)
+      set(${out_x} ${nx} PARENT_SCOPE)
+      set(${out_y} ${ny} PARENT_SCOPE)
+      return()
+    endif()
+    set(last "${now}")
+    x11_wait_round(${start} "${seen} (id x y width height); expected the game's client area to leave ${x} ${y}")
+  endforeach()
 endfunction()
 
 # The number of pixels in which two images differ (ImageMagick's absolute error count).
@@ -82,4 +135,23 @@ function(x11_expect_same_image a b)
   if(NOT count EQUAL 0)
     message(FATAL_ERROR "${a} and ${b} differ in ${count} pixels")
   endif()
+endfunction()
+
+# Starts openbox on DISPLAY (its output in <scratch>/openbox.out; it goes with the X server) and
+# waits until it has taken the screen over (it names itself on the root), so that no window of
+# the game is mapped while the manager is still starting.
+function(x11_start_openbox scratch)
+  execute_process(COMMAND /bin/sh -c "openbox --sm-disable > '${scratch}/openbox.out' 2>&1 < /dev/null &")
+  foreach(i RANGE 600)
+    execute_process(COMMAND xprop -root _NET_SUPPORTING_WM_CHECK OUTPUT_VARIABLE check ERROR_QUIET)
+    if(check MATCHES "window id # (0x[0-9a-f]+)")
+      execute_process(COMMAND xprop -id ${CMAKE_MATCH_1} _NET_WM_NAME OUTPUT_VARIABLE name ERROR_QUIET)
+      if(name MATCHES "Openbox")
+        return()
+      endif()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  file(READ "${scratch}/openbox.out" out)
+  message(FATAL_ERROR "openbox did not take the screen over:\n${out}")
 endfunction()

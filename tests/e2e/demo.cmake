@@ -12,20 +12,10 @@ function(demo_dump file out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-function(expect_same_hashes expected actual what)
-  file(READ "${expected}" a)
-  file(READ "${actual}" b)
-  if(NOT a STREQUAL b)
-    message(FATAL_ERROR "${what}: frames differ from the recording's\n--- recording\n${a}\n--- ${what}\n${b}")
-  endif()
-endfunction()
 
 e2e_scratch(demo)
 set(demo "${SCRATCH}/run.dmo")
-execute_process(COMMAND convert -size 24x24 gradient:orange-navy "${SCRATCH}/data/probe-image.png" RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "ImageMagick could not make the probe's image")
-endif()
+e2e_probe_image("${SCRATCH}")
 e2e_registry_set("${SCRATCH}" ProbeValue 1234)
 
 # Recording: real (scripted) input through SDL's queue, closed after 1.5 simulated seconds.
@@ -35,11 +25,15 @@ e2e_run("${SCRATCH}" rc out
 if(NOT rc EQUAL 0 OR NOT EXISTS "${demo}")
   message(FATAL_ERROR "the recording run failed (${rc}):\n${out}")
 endif()
-file(STRINGS "${SCRATCH}/record.hashes" hashes)
-list(LENGTH hashes count)
+e2e_count_hashes("${SCRATCH}/record.hashes" count distinct)
 if(count LESS 10)
   message(FATAL_ERROR "only ${count} frame hashes were written")
 endif()
+# The input changes what is drawn: equal hashes below mean equal frames, not a frozen screen.
+if(distinct LESS 5)
+  message(FATAL_ERROR "only ${distinct} different frames among ${count}")
+endif()
+message(STATUS "recording: ${count} frame hashes, ${distinct} different")
 
 # The demo states the run's input readably. When the loading thread finished is up to the thread:
 # its hand-over is there once, wherever it falls.
@@ -75,12 +69,23 @@ foreach(pass 1 2 3)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "playback ${pass} failed (${rc}):\n${out}")
   endif()
-  expect_same_hashes("${SCRATCH}/record.hashes" "${SCRATCH}/play${pass}.hashes" "playback ${pass}")
+  e2e_expect_same_hashes("${SCRATCH}/record.hashes" "${SCRATCH}/play${pass}.hashes" "playback ${pass}")
 endforeach()
 e2e_registry_get("${SCRATCH}" ProbeValue value)
 if(NOT value EQUAL 77)
   message(FATAL_ERROR "a playback wrote the registry: ProbeValue is ${value}")
 endif()
+
+# Once more from a fresh data folder: no registry, no settings, only the probe's own image.
+set(recorded "${SCRATCH}")
+e2e_scratch(demo_fresh)
+file(COPY "${recorded}/data/probe-image.png" DESTINATION "${SCRATCH}/data")
+e2e_run("${SCRATCH}" rc out ENV PAVO_FRAME_HASHES=${SCRATCH}/fresh.hashes ARGS -play -demofile=${demo})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the playback from a fresh data folder failed (${rc}):\n${out}")
+endif()
+e2e_expect_same_hashes("${recorded}/record.hashes" "${SCRATCH}/fresh.hashes" "playback from a fresh data folder")
+set(SCRATCH "${recorded}")
 
 # Demos the program refuses at start-up: the reader's text and exit code 1.
 file(WRITE "${SCRATCH}/other.txt" "product 0.9\ntotal 10\n0 display 1 60\n")

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -193,15 +195,32 @@ TEST(AppCommandLine, NumberedDemos)
     }
 }
 
-TEST(AppCommandLine, RecordedNumberedDemoLandsInTheDataFolder)
+TEST(AppCommandLine, NumberedDemosLiveInTheDataFolderNotTheWorkingFolder)
 {
     AppScratch scratch;
-    SetUserDataFolder(L"/users/data/");
+    const std::string data = (std::filesystem::current_path() / "user data").string() + "/";
+    std::filesystem::create_directories(data);
+    SetUserDataFolder(StringToWString(data));
+    // Demos in the working folder are someone else's: neither counted nor deleted.
+    scratch.Write("pavoapp7.dmo", "not ours");
+    for (int run = 1; run <= 5; ++run) {
+        PavoAppBase app;
+        app.SplitCommandLine("-recnum=3");
+        ASSERT_EQ(app.mDemoFileName, data + "pavoapp" + std::to_string(run) + ".dmo");
+        std::ofstream(app.mDemoFileName) << "run " << run;
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        kept.push_back(entry.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"pavoapp3.dmo", "pavoapp4.dmo", "pavoapp5.dmo"}));
+    EXPECT_TRUE(std::filesystem::exists("pavoapp7.dmo"));
+
     PavoAppBase app;
-    app.SplitCommandLine("-recnum=2");
-    EXPECT_EQ(app.mDemoFileName, "/users/data/pavoapp1.dmo");
     app.SplitCommandLine("-playnum=1");
-    EXPECT_EQ(app.mDemoFileName, "pavoapp0.dmo"); // used unchanged
+    EXPECT_EQ(app.mDemoFileName, data + "pavoapp5.dmo");
+    app.SplitCommandLine("-playnum=3");
+    EXPECT_EQ(app.mDemoFileName, data + "pavoapp3.dmo");
     SetUserDataFolder(L"");
 }
 

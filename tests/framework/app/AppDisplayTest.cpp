@@ -11,6 +11,8 @@
 #include "platform/win32/Win32.h"
 #include "platform/win32/WinWindow.h"
 
+#include "tests/support/ThreadState.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -88,13 +90,18 @@ TEST_F(AppWithDisplay, ImageHostAnswersWithTheDisplay)
 TEST_F(AppWithDisplay, TheDisplayLockIsTheImageLock)
 {
     std::atomic<bool> entered{false};
+    std::atomic<pid_t> otherThread{0};
     display->mCritSect.Enter();
     std::thread other([&] {
+        otherThread = PavoTest::ThisThreadId();
         app->LockDisplay();
         entered = true;
         app->UnlockDisplay();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The other thread either gets through (the fault) or is seen blocked on the lock.
+    EXPECT_TRUE(PavoTest::WaitUntil([&] {
+        return entered || (otherThread && PavoTest::ThreadState(otherThread) == 'S');
+    })) << "the other thread neither took the lock nor was seen waiting for it";
     EXPECT_FALSE(entered.load()) << "the application's lock waits for the display's";
     display->mCritSect.Leave();
     other.join();

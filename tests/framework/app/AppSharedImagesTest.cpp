@@ -3,6 +3,7 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/WidgetHost.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -67,19 +68,31 @@ TEST(AppSharedImages, SecondLookupWaitsForTheFirstLoad)
     std::atomic<bool> secondDone{false};
     Image* secondImage = nullptr;
 
+    std::atomic<pid_t> waiterThread{0};
+
     std::thread loader([&] { app.LookupSharedImage(first, "images/tree", "", &firstCreated); });
     app.WaitStarted();
+    // The display lock is free while the first lookup loads: drawing goes on.
+    {
+        DisplayLock lock(&app);
+    }
     std::thread waiter([&] {
+        waiterThread = PavoTest::ThisThreadId();
         app.LookupSharedImage(second, "images/tree", "", &secondCreated);
         // What the caller sees at once, before anything else can store the image.
         secondImage = second.GetImage();
         secondDone = true;
     });
-    // The display lock is free while the first lookup loads: drawing goes on.
-    {
-        DisplayLock lock(&app);
-        EXPECT_FALSE(secondDone);
-    }
+    // The loader stays held until the second lookup holds its reference and sleeps: the only
+    // place it can then sleep is the wait for the first load. A lookup that does not wait runs
+    // to its end instead, with no image yet.
+    const bool waiting = PavoTest::WaitUntil([&] {
+        const pid_t tid = waiterThread.load();
+        return secondDone || (tid && first.mSharedImage->mRefCount.load() == 2 &&
+                              PavoTest::ThreadState(tid) == 'S');
+    });
+    EXPECT_FALSE(secondDone) << "the second lookup returned while the first was still loading";
+    EXPECT_TRUE(waiting) << "the second lookup was never seen waiting for the first load";
     app.Release();
     loader.join();
     waiter.join();

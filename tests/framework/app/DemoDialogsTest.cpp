@@ -111,6 +111,14 @@ TEST_F(DemoDialogRunTest, MarkerListListsLaterMarkersAndDoubleClickJumps)
         EXPECT_EQ(mApp.ShowDemoPositionsDialog(), IDOK);
     }
     EXPECT_EQ(mApp.mDemoTargetUpdate, 90000);
+    // The list shows the later markers with the time from each to the end (10 ms updates).
+    const std::string trace = mScratch.Trace();
+    const size_t door = trace.find("dialog list item=\"door (00:11:40)\"");
+    const size_t end = trace.find("dialog list item=\"end (00:01:40)\"");
+    EXPECT_NE(door, std::string::npos) << trace;
+    EXPECT_NE(end, std::string::npos) << trace;
+    EXPECT_LT(door, end);
+    EXPECT_EQ(trace.find("start ("), std::string::npos) << trace;
 
     mApp.mDemoTargetUpdate = 0;
     {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <string>
@@ -198,6 +199,7 @@ struct Answers
     std::string clipboard;
     std::string custom;
     std::vector<std::string> widgetLog;
+    bool mouseInside = false;
 };
 
 } // namespace
@@ -216,6 +218,9 @@ TEST_F(DemoRun, PlaybackGivesTheRecordedInputAndAnswersAfterTheWorldChanged)
     const std::vector<Input> script = {
         {0, WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)},  {3, WM_MOUSEMOVE, 0, MAKELPARAM(110, 105)},
         {3, WM_LBUTTONDOWN, 0, MAKELPARAM(110, 105)}, {4, WM_MOUSEMOVE, 0, MAKELPARAM(141, 105)},
+        // Developer keys (developer mode is on while recording) never reach the widgets.
+        {20, WM_KEYDOWN, VK_SHIFT, 0}, {20, WM_KEYDOWN, VK_F10, 0}, {21, WM_KEYUP, VK_F10, 0},
+        {21, WM_KEYUP, VK_SHIFT, 0},
         {45, WM_KEYDOWN, 'A', 0},                    {45, WM_CHAR, L'\x0416', 0},
         {45, WM_KEYUP, 'A', 0},                      {46, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0},
         {47, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 10)},   {48, WM_LBUTTONUP, 0, MAKELPARAM(-5, 10)},
@@ -227,6 +232,7 @@ TEST_F(DemoRun, PlaybackGivesTheRecordedInputAndAnswersAfterTheWorldChanged)
         if (HasFatalFailure())
             return answers;
         answers.music = PavoAppBase::StoredVolume(app->mMusicVolume);
+        app->mDeveloperMode = recording;
         size_t next = 0;
         bool asked = false;
         for (int guard = 0; guard < 1000 && !app->mShutdown; ++guard) {
@@ -255,6 +261,7 @@ TEST_F(DemoRun, PlaybackGivesTheRecordedInputAndAnswersAfterTheWorldChanged)
             app->DoUpdateFrames();
         }
         answers.widgetLog = widget.log;
+        answers.mouseInside = app->mMouseInside;
         EXPECT_TRUE(app->mShutdown);
         EXPECT_EQ(app->mUpdateCount, 60);
         EXPECT_FALSE(app->mDemoStopped) << app->mDemoStopReason;
@@ -275,6 +282,10 @@ TEST_F(DemoRun, PlaybackGivesTheRecordedInputAndAnswersAfterTheWorldChanged)
     EXPECT_EQ(recorded.clipboard, "clip at recording");
     EXPECT_EQ(recorded.custom, "recorded");
     ASSERT_FALSE(recorded.widgetLog.empty());
+    EXPECT_TRUE(recorded.mouseInside);
+    const std::vector<std::string> devKeys = {"20 key 16 0 0", "21 keyup 121 0 0", "21 keyup 16 0 0"};
+    EXPECT_TRUE(std::search(recorded.widgetLog.begin(), recorded.widgetLog.end(), devKeys.begin(), devKeys.end()) !=
+                recorded.widgetLog.end());
 
     // The world moves on: other settings, another clipboard.
     WriteRaw("MusicVolume", 7);
@@ -290,6 +301,7 @@ TEST_F(DemoRun, PlaybackGivesTheRecordedInputAndAnswersAfterTheWorldChanged)
         EXPECT_EQ(played.clipboard, "clip at recording") << pass;
         EXPECT_EQ(played.custom, "recorded") << pass;
         EXPECT_EQ(played.widgetLog, recorded.widgetLog) << pass;
+        EXPECT_EQ(played.mouseInside, recorded.mouseInside) << pass;
     }
     // Playback wrote nothing: the registry holds what the world changed it to.
     EXPECT_EQ(ReadRawText("Custom"), "changed since");
@@ -365,7 +377,11 @@ TEST_F(DemoRun, CorruptOrOutOfStepStreamsStopWithOneLineAndCloseAHeadlessRun)
          "key-down where registry-read was expected at update 0"},
         {"registry answer nobody asked for",
          {{2, Long(DEMO_REGISTRY_WRITE, 1)}},
-         [this](PavoAppBase&) { PlayUntil(5); },
+         [this](PavoAppBase& a) {
+             PlayUntil(5);
+             // The stopped stream holds no update back.
+             EXPECT_EQ(a.mUpdateCount, 5);
+         },
          "registry-write not asked for at update 2"},
         {"data block cut short",
          {{0, cut}},
@@ -398,6 +414,48 @@ TEST_F(DemoRun, CorruptOrOutOfStepStreamsStopWithOneLineAndCloseAHeadlessRun)
         EXPECT_TRUE(closed) << c.what;
         // A stopped demo feeds nothing more.
         EXPECT_TRUE(app->DemoEnded());
+        Stop();
+    }
+}
+
+// The last byte of a stream carries 0 to 7 bits of padding; whatever they hold, the stream ends
+// there and a headless run is told to close. Zero bits are the writer's padding; others are a
+// command cut off, which is said once.
+TEST_F(DemoRun, StreamsEndingOnPaddingEndPlayback)
+{
+    for (int run = 0; run < 8; ++run) {
+        const int keys = run % 4;
+        const bool ones = run >= 4;
+        SCOPED_TRACE(run);
+        std::vector<std::pair<int32_t, DemoCommand>> commands;
+        for (int k = 0; k < keys; ++k)
+            commands.push_back({3 + k, Long(DEMO_KEY_DOWN, 'A' + k)});
+        WriteDemo(commands);
+        // Ones after the last command read as a short header too.
+        std::string bytes = scratch.Read("run.dmo");
+        const int usedBits = 26 + 18 * keys;
+        const bool cut = ones && usedBits % 8 != 0;
+        if (cut)
+            bytes.back() = static_cast<char>(static_cast<uint8_t>(bytes.back()) | (0xFF << (usedBits % 8)));
+        scratch.Write("run.dmo", bytes);
+        Start(false, true, false);
+        ASSERT_FALSE(HasFatalFailure());
+        MSG drop;
+        while (PeekMessageA(&drop, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        PlayUntil(20);
+        EXPECT_EQ(app->mUpdateCount, 20);
+        EXPECT_EQ(widget.log.size(), static_cast<size_t>(keys));
+        EXPECT_TRUE(app->DemoEnded());
+        EXPECT_EQ(app->mDemoStopped, cut) << app->mDemoStopReason;
+        if (cut)
+            EXPECT_EQ(app->mDemoStopReason, "Demo playback stopped: a cut command header at update " +
+                                                std::to_string(keys == 0 ? 0 : 2 + keys));
+        MSG msg;
+        bool closed = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            closed = closed || (msg.message == WM_CLOSE && msg.hwnd == app->mHWnd);
+        EXPECT_TRUE(closed);
         Stop();
     }
 }
@@ -563,4 +621,25 @@ TEST_F(DemoRun, BadFilesEndTheStartWithTheReadersText)
         EXPECT_FALSE(reader.ReadDemoFile(error)) << c.what;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.what;
     }
+}
+
+TEST_F(DemoRun, ARecordingCreatesTheFolderItIsWrittenTo)
+{
+    demoPath = scratch.Root() + "/not/yet/there/run.dmo";
+    Start(true, false, false);
+    ASSERT_FALSE(HasFatalFailure());
+    Send(WM_KEYDOWN, 'Q');
+    while (app->ProcessQueuedMessage()) {
+    }
+    app->DoUpdateFrames();
+    Stop();
+    ASSERT_TRUE(std::filesystem::exists(demoPath));
+    std::ifstream in(demoPath, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    DemoFileContents contents;
+    std::string error;
+    bool seedRead = false;
+    const std::string version = "1.02";
+    ASSERT_TRUE(ParseDemoFile(bytes, &version, contents, error, seedRead)) << error;
+    EXPECT_EQ(contents.mTotalUpdates, 1);
 }

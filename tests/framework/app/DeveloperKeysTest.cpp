@@ -4,6 +4,7 @@
 
 #include "framework/base/Profiler.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
@@ -58,6 +59,30 @@ TEST_F(DeveloperKeysTest, SpeedStepAndOverlayKeys)
     Press('R', {}, false);
     // Without a display a screenshot or a dump of nothing still takes the key.
     Press(VK_F11, {}, true);
+}
+
+// During playback the table holds the recorded keys; the modifiers are the ones held now.
+TEST_F(DeveloperKeysTest, PlaybackReadsTheLiveModifiers)
+{
+    BYTE state[256] = {};
+    SetKeyboardState(state);
+    mApp.mPlaying = true;
+    Press(VK_F10, {VK_CONTROL}, true); // Ctrl only in the recording
+    EXPECT_EQ(mApp.mSpeedFactor, 1.0);
+    EXPECT_EQ(mApp.mSingleStep, 1);
+
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    Press(VK_F10, {}, true);
+    EXPECT_EQ(mApp.mSpeedFactor, 0.25);
+    state[VK_CONTROL] = 0;
+    state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    Press(VK_F10, {}, true);
+    EXPECT_EQ(mApp.mSingleStep, 0);
+    state[VK_SHIFT] = 0;
+    SetKeyboardState(state);
+    mApp.mPlaying = false;
 }
 
 TEST_F(DeveloperKeysTest, BoxesOfTheKeys)
@@ -196,14 +221,43 @@ TEST(DeveloperOverlayTest, OverlaysLandBottomRightOfTheScreen)
     // While a demo plays its time shows above the shared overlay.
     paintRed();
     app.mPlaying = true;
-    app.mDemoTotalUpdates = 3600 * 100 + 61 * 100;
+    app.mDemoTotalUpdates = 3600 * 100 + 60 * 100;
     app.PrepareDeveloperOverlays();
     app.BlitDeveloperOverlays();
     ASSERT_NE(app.mOverlays.mDemoImage, nullptr);
     const int32_t demoTop = 150 - app.mOverlays.mDemoImage->mHeight - h - 15;
     ASSERT_GE(demoTop, 1);
-    EXPECT_EQ(pixel(left, demoTop), 0u);
-    EXPECT_EQ(pixel(left, demoTop - 1), red);
+    const int32_t demoLeft = 200 - app.mOverlays.mDemoImage->mWidth - 10;
+    EXPECT_EQ(pixel(demoLeft, demoTop), 0u);
+    EXPECT_EQ(pixel(demoLeft, demoTop - 1), red);
+
+    // The whole text shows, its last digit too: as much ink as the same text drawn with the
+    // same font where nothing can cut it.
+    auto whiteIn = [](MemoryImage& image) {
+        int64_t ink = 0;
+        const uint32_t* px = image.GetPixels();
+        for (int i = 0; i < image.mWidth * image.mHeight; ++i)
+            ink += px[i] & 0xFFu;
+        return ink;
+    };
+    std::unique_ptr<MemoryImage> wide(app.NewImage());
+    wide->CreateBlank(300, app.mOverlays.mDemoImage->mHeight);
+    {
+        Graphics g(wide.get());
+        g.mColor = Color::Black;
+        g.FillRectangle(0, 0, 300, wide->mHeight);
+        g.mFont = app.mOverlays.mDemoFont.get();
+        g.mColor = Color::White;
+        g.DrawText(L"01:01:00", 2, app.mOverlays.mDemoFont->Ascent());
+    }
+    EXPECT_GT(whiteIn(*wide), 2550);
+    EXPECT_EQ(whiteIn(*app.mOverlays.mDemoImage), whiteIn(*wide));
+
+    // Once presented, the screen gets back what the overlays covered.
+    app.RestoreUnderDeveloperOverlays();
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(pixel(x, y), red) << x << "," << y;
     app.mPlaying = false;
 }
 

@@ -67,6 +67,24 @@ TEST_F(FoldersTest, DeleteFolderTreeRemovesLinksNotTheirTargets)
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 
+TEST_F(FoldersTest, DeleteFolderTreeGivenALinkRemovesOnlyTheLink)
+{
+    fs::path target = root / "target";
+    fs::create_directories(target / "sub" / "deeper");
+    Touch(target / "a.txt");
+    Touch(target / "sub" / "deeper" / "b.bin");
+    fs::create_directory_symlink(target, root / "dirlink");
+    fs::create_symlink(target / "a.txt", root / "filelink");
+
+    for (const std::string& given : {(root / "dirlink").string(), (root / "filelink").string()}) {
+        SCOPED_TRACE(given);
+        EXPECT_TRUE(DeleteFolderTree(given + "\\"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(given)));
+    }
+    EXPECT_TRUE(fs::exists(target / "a.txt"));
+    EXPECT_TRUE(fs::exists(target / "sub" / "deeper" / "b.bin"));
+}
+
 TEST_F(FoldersTest, DeleteFolderTreeReportsFailures)
 {
     if (::geteuid() == 0)

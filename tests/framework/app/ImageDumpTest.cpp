@@ -127,3 +127,30 @@ TEST(ImageDumpTest, ThumbnailSamplesNearestPixels)
 }
 
 } // namespace
+
+TEST(ImageDumpTest, DumpFolderThatIsALinkLeavesItsTargetAlone)
+{
+    AppScratch scratch;
+    SetUserDataFolder(StringToWString(scratch.Root() + "/user/"));
+    const std::string elsewhere = scratch.Root() + "/elsewhere";
+    fs::create_directories(elsewhere + "/sub/deeper");
+    std::ofstream(elsewhere + "/precious.txt") << "keep";
+    std::ofstream(elsewhere + "/sub/deeper/also.bin") << "keep too";
+    fs::create_directories(scratch.Root() + "/user");
+    fs::create_directory_symlink(elsewhere, scratch.Root() + "/user/_dump");
+
+    PavoAppBase app;
+    const std::vector<uint32_t> px = Pattern(4, 4, false);
+    std::unique_ptr<MemoryImage> image(app.NewImage());
+    image->SetPixels(px.data(), 4, 4, true);
+    app.DumpImages();
+
+    EXPECT_EQ(ReadAll(elsewhere + "/precious.txt"), "keep");
+    EXPECT_EQ(ReadAll(elsewhere + "/sub/deeper/also.bin"), "keep too");
+    EXPECT_FALSE(fs::exists(elsewhere + "/imagelist.html"));
+    // The link made way for a real folder holding the dump.
+    EXPECT_FALSE(fs::is_symlink(scratch.Root() + "/user/_dump"));
+    EXPECT_TRUE(fs::exists(scratch.Root() + "/user/_dump/imagelist.html"));
+    EXPECT_TRUE(fs::exists(scratch.Root() + "/user/_dump/img0000.png"));
+    SetUserDataFolder(L"");
+}

@@ -77,6 +77,23 @@ TEST(ScreenshotTest, NumberingSkipsTakenNamesAndNeverOverwrites)
         EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
 }
 
+TEST(ScreenshotTest, TheLargestNumberDoesNotEndScreenshots)
+{
+    DevTest::AppWithDisplay world("1024x768x32@60");
+    ASSERT_EQ(world.mResult, DDInterface::RESULT_OK);
+    fs::create_directories(world.User("_screenshots"));
+    for (const char* name : {"image2147483647.png", "image1.png", "image2.png", "image4.png"})
+        std::ofstream(world.User(std::string("_screenshots/") + name)) << "taken";
+    EXPECT_EQ(NextScreenshotNumber(world.User("_screenshots/")), 3);
+    world.mApp->TakeScreenshot();
+    world.mApp->TakeScreenshot();
+    int w = 0, h = 0;
+    EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image3.png"), w, h).size(), 64u * 48u);
+    EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image5.png"), w, h).size(), 64u * 48u);
+    std::ifstream largest(world.User("_screenshots/image2147483647.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(largest), {}), "taken");
+}
+
 TEST(ScreenshotTest, UnwritableFolderIsSkippedSilently)
 {
     DevTest::AppWithDisplay world("1024x768x32@60");

@@ -218,6 +218,8 @@ TEST(ImageLibJ2kPeak, ProbeChild)
         GTEST_SKIP()
             << "only run as the child of ImageLibJ2kTest.SmallFileClaimingAHugePictureStaysNearTheOutput";
     ASSERT_TRUE(ImageLib::LoadJ2KCodec());
+    // A quarter of the usual budget for a quarter of the largest picture.
+    Pavo::SetJ2KDecodeBudget(16u << 20);
     const long before = PeakNow();
     std::unique_ptr<Image> image;
     if (what.rfind("file:", 0) == 0) {
@@ -234,8 +236,9 @@ TEST(ImageLibJ2kPeak, ProbeChild)
 
 TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
 {
-    // A small codestream whose size marker is patched to 16384 x 4096 (the tile size with it, so
-    // the picture is one tile): 16 KB of file for a 256 MB picture.
+    // A small codestream whose size marker is patched to 8192 x 2048 (the tile size with it, so
+    // the picture is one tile): 16 KB of file for a 64 MB picture, decoded under a working
+    // budget lowered in the same proportion from the one the largest picture meets.
     Picture p = MakePicture(128, 128, 0);
     std::vector<uint8_t> bytes = ReadFile(Encode(p, "small.j2k", false));
     ASSERT_GT(bytes.size(), 40u);
@@ -245,10 +248,10 @@ TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
     };
-    put32(8, 16384);
-    put32(12, 4096);
-    put32(24, 16384);
-    put32(28, 4096);
+    put32(8, 8192);
+    put32(12, 2048);
+    put32(24, 8192);
+    put32(28, 2048);
     WriteFile(dir / "huge.j2k", bytes);
 
     // Each measurement in a fresh process, without the address sanitizer's quarantine (which
@@ -269,11 +272,11 @@ TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
         int w = 0, h = 0;
         if (at != std::string::npos)
             std::sscanf(out.c_str() + at, "PEAK %ld %dx%d", &kb, &w, &h);
-        EXPECT_EQ(w, 16384);
-        EXPECT_EQ(h, 4096);
+        EXPECT_EQ(w, 8192);
+        EXPECT_EQ(h, 2048);
         return kb;
     };
-    const long output = peak("fill:16384x4096");
+    const long output = peak("fill:8192x2048");
     const long decode = peak("file:" + Path("huge.j2k"));
     ASSERT_GT(output, 0);
     ASSERT_GT(decode, 0);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 using namespace PakTest;
 namespace fs = std::filesystem;
@@ -141,6 +142,15 @@ TEST_F(PakBuilderTest, RefusalsLeaveTheOldArchiveAndLogTheFile)
              fs::resize_file("Data/huge2.bin", 1536ull << 20);
          },
          nullptr, "game.dat"},
+        // Would block the build on opening it, or never end.
+        {"a FIFO", [] {
+             WriteFile("Data/ok.txt", "x");
+             ASSERT_EQ(::mkfifo("Data/pipe", 0600), 0);
+         },
+         nullptr, "pipe is not a regular file"},
+        // Nothing to pack: the player's archive stays.
+        {"no Data folder", [] {}, nullptr, "there is no folder Data"},
+        {"Data is a file", [] { WriteFile("Data", "not a folder"); }, nullptr, "there is no folder Data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,12 +165,6 @@ TEST_F(PakBuilderTest, RefusalsLeaveTheOldArchiveAndLogTheFile)
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
     }
-}
-
-TEST_F(PakBuilderTest, NoDataFolderGivesAnEmptyArchive)
-{
-    ASSERT_TRUE(Pavo::BuildPakArchive("Data", "game.dat"));
-    EXPECT_EQ(ReadFile("game.dat").size(), 9u);
 }
 
 } // namespace

@@ -362,6 +362,35 @@ TEST_F(ResourceManagerTest, AFailedGroupKeepsWhatLoadedAndRetriesOnlyTheRest)
     EXPECT_THROW(manager->RequireImage("MADE"), ResourceManagerException);
 }
 
+// An image whose alpha could not be merged is not left behind as loaded: the retry fails the
+// same way, and once the alpha is right it loads whole.
+TEST_F(ResourceManagerTest, ARetryAfterAFailedAlphaMergeFailsAgainOrLoadsWhole)
+{
+    WritePng("base.png", 2, 2, [](int, int) { return 0xFF0000FFu; });
+    WritePng("alpha.png", 3, 3, [](int, int) { return 0xFF000040u; });
+    WritePng("strip.png", 4, 2, [](int, int) { return 0xFF00FF00u; });
+    WritePng("grid.png", 1, 1, [](int, int) { return 0xFF000080u; });
+    ASSERT_TRUE(ReadManifest("<Resources id=\"g\">\n"
+                             "  <Image id=\"A\" path=\"base.png\" alphaimage=\"alpha.png\" nopal=\"\"/>\n"
+                             "</Resources>\n"
+                             "<Resources id=\"h\">\n"
+                             "  <Image id=\"G\" path=\"strip.png\" alphagrid=\"grid.png\" cols=\"2\" nopal=\"\"/>\n"
+                             "</Resources>\n"))
+        << manager->GetErrorText();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(manager->LoadGroup("g")) << attempt;
+        EXPECT_EQ(manager->GetErrorText(), "AlphaImage size mismatch between base.png and alpha.png") << attempt;
+        EXPECT_FALSE(manager->LoadGroup("h")) << attempt;
+        EXPECT_EQ(manager->GetErrorText(), "GridAlphaImage size mismatch between strip.png and grid.png") << attempt;
+    }
+    WritePng("alpha.png", 2, 2, [](int, int) { return 0xFF000040u; });
+    WritePng("grid.png", 2, 2, [](int, int) { return 0xFF000080u; });
+    ASSERT_TRUE(manager->LoadGroup("g")) << manager->GetErrorText();
+    ASSERT_TRUE(manager->LoadGroup("h")) << manager->GetErrorText();
+    EXPECT_EQ(dynamic_cast<MemoryImage*>(manager->RequireImage("A").GetImage())->GetPixels()[3], 0x400000FFu);
+    EXPECT_EQ(dynamic_cast<MemoryImage*>(manager->RequireImage("G").GetImage())->GetPixels()[7], 0x8000FF00u);
+}
+
 TEST_F(ResourceManagerTest, IncrementalLoadingStepsThroughTheGroup)
 {
     WritePng("a.png", 2, 2, [](int, int) { return 0xFF101010u; });

@@ -225,6 +225,50 @@ TEST(ResourceManifest, AttributesOfEachKind)
     EXPECT_EQ(f2->mImagePath, "fonts/text.png");
 }
 
+// Values the sound layer cannot take, and a manifest that stops inside a group, fail the
+// manifest with the line they were met on.
+TEST(ResourceManifest, CutGroupsAndUnusableSoundValuesAreRefused)
+{
+    const std::string group = "<ResourceManifest>\n<Resources id=\"g\">\n"
+                              "  <Image id=\"a\" path=\"a\"/>\n";
+    struct Case
+    {
+        std::string text;
+        const char* error;
+        int line;
+    };
+    const Case cases[] = {
+        {group, "Unexpected End of File", 4},
+        {group + "  <Image id=\"b\" path=\"b\">", "Unexpected End of File", 4},
+        {group + "  <Image id=\"b\" path=\"b\"/", "Unexpected End of File", 4}, // the parser's own
+        {group + "  <Sound id=\"s\" path=\"s\" volume=\"1e999\"/>\n</Resources></ResourceManifest>",
+         "Invalid volume", 4},
+        {group + "  <Sound id=\"s\" path=\"s\" volume=\"nan\"/>\n</Resources></ResourceManifest>", "Invalid volume",
+         4},
+        {group + "  <Sound id=\"s\" path=\"s\" pan=\"10001\"/>\n</Resources></ResourceManifest>", "Invalid pan", 4},
+        {group + "  <Sound id=\"s\" path=\"s\" pan=\"-99999999999\"/>\n</Resources></ResourceManifest>",
+         "Invalid pan", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScratchManifest file(c.text);
+        ResourceManager manager(nullptr);
+        EXPECT_FALSE(manager.ReadManifestFile(file.Path()));
+        EXPECT_EQ(manager.GetErrorText(), std::string(c.error) + " on Line " + std::to_string(c.line) +
+                                              " in File '" + file.Path() + "'");
+    }
+
+    // The edges of the ranges are fine.
+    ScratchManifest edges(Manifest("<Resources id=\"g\">\n"
+                                   "  <Sound id=\"lo\" path=\"a\" pan=\"-10000\" volume=\"0\"/>\n"
+                                   "  <Sound id=\"hi\" path=\"b\" pan=\"10000\" volume=\"1.5\"/>\n"
+                                   "</Resources>\n"));
+    ResourceManager manager(nullptr);
+    ASSERT_TRUE(manager.ReadManifestFile(edges.Path())) << manager.GetErrorText();
+    EXPECT_EQ(static_cast<ResourceManager::SoundRes*>(manager.mSoundMap.at("lo"))->mPanning, -10000);
+    EXPECT_EQ(static_cast<ResourceManager::SoundRes*>(manager.mSoundMap.at("hi"))->mPanning, 10000);
+}
+
 TEST(ResourceManifest, AnimationsAreCompleted)
 {
     struct Case

@@ -175,7 +175,8 @@ TEST_F(XMLParserTest, ErrorsCarryTheirTextAndLine)
         {"<a>\x01</a>", L"Illegal Character", 1, 1},
         {"<!-- never closed", L"Unexpected End of File", 1, 0},
         {"\xEF\xBB\xBF<a>\xC0\x80</a>", L"Illegal Character", 1, 1},
-        {"\xEF\xBB\xBF<a>x\xC0\x80</a>", L"Unexpected End of File", 1, 1},
+        {"\xEF\xBB\xBF<a>x\xC0\x80</a>", L"Illegal Character", 1, 1},
+        {"\xEF\xBB\xBF<a b=\"\xE9\"/>", L"Illegal Character", 1, 0},
         {"\xEF\xBB\xBF\xE9", L"Illegal Character", 1, 0},
     };
     for (const Case& c : cases) {
@@ -215,8 +216,8 @@ TEST_F(XMLParserTest, IllegalUtf8Sequences)
     for (const char* bad : cases) {
         Parsed p = Parse(std::string("\xEF\xBB\xBF<a>x") + bad + "</a>");
         EXPECT_TRUE(p.failed) << bad;
-        EXPECT_TRUE(p.error == L"Unexpected End of File") << bad;
-        // At the top level the illegal character is reported as such.
+        EXPECT_EQ(p.error, L"Illegal Character") << bad;
+        // At the top level too.
         Parsed top = Parse(std::string("\xEF\xBB\xBF") + bad);
         EXPECT_EQ(top.error, L"Illegal Character") << bad;
     }

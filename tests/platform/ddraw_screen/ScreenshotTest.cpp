@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "XProbe.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/DDrawTestUtil.h"
 #include "platform/ddraw/Presenter.h"
@@ -71,7 +72,7 @@ private:
         close(fds[1]);
         pipe_ = fds[0];
         std::string text;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         // The number ends with a line break; the server may close its end after writing it.
         while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
             pollfd p = {pipe_, POLLIN, 0};
@@ -83,15 +84,23 @@ private:
                 break;
             text.append(c, static_cast<size_t>(n));
         }
-        // A server that lost a race for its display number dies soon after saying it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (waitpid(pid_, nullptr, WNOHANG) != 0) {
-            pid_ = -1; // already gone
-            return false;
-        }
         if (text.empty() || text.back() != '\n')
             return false;
         text.pop_back();
+        // Ours once it answers while still running: a server that lost a race for its display
+        // number dies soon after saying it.
+        bool answers = false;
+        while (!answers && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, nullptr, WNOHANG) != 0) {
+                pid_ = -1; // already gone
+                return false;
+            }
+            answers = XServerAnswers(":" + text) && waitpid(pid_, nullptr, WNOHANG) == 0;
+            if (!answers)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!answers)
+            return false;
         display_ = ":" + text;
         setenv("DISPLAY", display_.c_str(), 1);
         return true;
@@ -130,10 +139,20 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Give it time to take the screen over; a window manager that died says so at once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0;
+        // Ready once it has announced itself on the root window; one that died is a failure.
+        const char* display = std::getenv("DISPLAY");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) != 0) {
+                pid_ = -1;
+                return false;
+            }
+            if (display && XHasWindowManager(display))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
     }
     ~WindowManager()
     {
@@ -222,7 +241,8 @@ int ExpectPicture(const Scene& s, bool fullScreen, uint32_t (*pattern)(int, int)
                   Present present)
 {
     int wrong = -1;
-    for (int attempt = 0; attempt < 20 && wrong != 0; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int attempt = 0; wrong != 0 && (attempt == 0 || std::chrono::steady_clock::now() < deadline); ++attempt) {
         if (attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         present();
@@ -333,7 +353,8 @@ void PresentAndCheck(const Scene& s)
         ASSERT_EQ(std::system(move.c_str()), 0) << move;
         bool seen = false;
         LPARAM last = -1;
-        for (int i = 0; i < 150 && !seen; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwnd) {
@@ -358,10 +379,18 @@ void PresentAndCheck(const Scene& s)
         ASSERT_EQ(dd->CreateClipper(0, clipper.out(), nullptr), DD_OK);
         ASSERT_EQ(clipper->SetHWnd(0, hwnd), DD_OK);
         ASSERT_EQ(primary->SetClipper(clipper.get()), DD_OK);
-        for (int i = 0; i < 15; ++i) { // the window manager puts the window back
+        // The window manager puts the window back at its own size.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        RECT client{};
+        while (std::chrono::steady_clock::now() < deadline) {
             Pump();
+            GetClientRect(hwnd, &client);
+            if (client.right == s.width && client.bottom == s.height)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        EXPECT_EQ(client.right, s.width) << "the window never got its own size back";
+        EXPECT_EQ(client.bottom, s.height);
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
         ExpectPicture(s, false, pattern, 1, origin.x, origin.y, [&] {

@@ -216,10 +216,15 @@ TEST_F(J2kCodecTest, LossyAndReducedDecodesMatchOpenJpegTools)
 
 TEST_F(J2kCodecTest, PicturesTooLargeToHoldWholeDecodeBandByBandAlike)
 {
-    // 4100 x 1400 RGB: more 32-bit samples than the decoder holds at once, so it decodes bands of
-    // rows; a lossy file, so every band's edges meet the wavelet filters of its neighbours; one
-    // tile, and tiles that the bands cut across.
-    const int w = 4100, h = 1400;
+    // 1100 x 700 RGB under a 4 MB working budget: more 32-bit samples than the decoder holds at
+    // once, so it decodes bands of rows; a lossy file, so every band's edges meet the wavelet
+    // filters of its neighbours; one tile, and tiles that the bands cut across.
+    Pavo::SetJ2KDecodeBudget(4u << 20);
+    struct Restore
+    {
+        ~Restore() { Pavo::SetJ2KDecodeBudget(0); }
+    } restore;
+    const int w = 1100, h = 700;
     std::vector<uint8_t> px = MakePicture(w, h, 3);
     for (const char* extra : {"-n 5 -r 20", "-n 3 -r 10 -t 1000,300"}) {
         SCOPED_TRACE(extra);

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "TempDir.h"
@@ -295,6 +298,121 @@ TEST_F(Registry, AStoreThatFailsPartWayLeavesThePreviousValuesWhole)
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "reg/HKEY_CURRENT_USER/Software/Full"))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, std::set<std::string>{"@values"});
+    EXPECT_EQ(names, (std::set<std::string>{"@lock", "@values"})); // no temporary file left
     RegCloseKey(key);
+}
+
+namespace {
+
+constexpr int kValuesPerWriter = 150;
+
+// A writer's value name; its data is the index.
+std::string WriterValue(const std::string& tag, int i)
+{
+    return tag + "-" + std::to_string(i);
+}
+
+// Runs this test program twice at once as RegistryProbe.WriterChild, one child per tag, started
+// together; true when both report that every call succeeded.
+bool RunWriters(const std::string& step, const std::vector<std::string>& tags, const std::string& startFile)
+{
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    self[length] = '\0';
+    std::filesystem::remove(startFile);
+    std::vector<pid_t> children;
+    for (const std::string& tag : tags) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("PAVO_REGISTRY_PROBE", (step + ":" + tag + ":" + startFile).c_str(), 1);
+            ::unsetenv("PAVO_TRACE");
+            ::execl(self, self, "--gtest_filter=RegistryProbe.WriterChild", static_cast<char*>(nullptr));
+            std::_Exit(2);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    std::ofstream(startFile) << "go";
+    bool ok = children.size() == tags.size();
+    for (pid_t pid : children) {
+        int status = 0;
+        ok &= waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+} // namespace
+
+// Run in a child process by the test below (PAVO_REGISTRY_PROBE=<set|delete>:<tag>:<start file>):
+// once the start file exists, sets 150 values of its own under the game's key, or deletes every
+// third of them. The exit code says whether every call reported success.
+TEST(RegistryProbe, WriterChild)
+{
+    const char* probe = std::getenv("PAVO_REGISTRY_PROBE");
+    if (!probe)
+        GTEST_SKIP() << "only run as a child of Registry.TwoProcessesWritingTheSameKeyKeepEveryChange";
+    const std::string spec = probe;
+    const size_t first = spec.find(':'), second = spec.find(':', first + 1);
+    const std::string step = spec.substr(0, first);
+    const std::string tag = spec.substr(first + 1, second - first - 1);
+    const std::string start = spec.substr(second + 1);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brightleaf\\Lanternmoor", 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        std::_Exit(3);
+    // Both writers begin together, so that their changes overlap.
+    for (int waited = 0; !std::filesystem::exists(start); ++waited) {
+        if (waited > 240000)
+            std::_Exit(4);
+        ::usleep(500);
+    }
+    bool ok = true;
+    for (DWORD i = 0; i < kValuesPerWriter; ++i) {
+        const std::string name = WriterValue(tag, static_cast<int>(i));
+        if (step == "set")
+            ok &= RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) ==
+                  ERROR_SUCCESS;
+        else if (i % 3 == 0)
+            ok &= RegDeleteValueA(key, name.c_str()) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    std::_Exit(ok ? 0 : 1);
+}
+
+// Two copies of the program changing the settings at once (a second copy loading while the first
+// saves at exit, a screen-saver copy beside the game) keep every change of both.
+TEST_F(Registry, TwoProcessesWritingTheSameKeyKeepEveryChange)
+{
+    const std::vector<std::string> tags = {"first", "second"};
+    // Values present and holding their index, of the writers' values whose index passes the filter.
+    auto count = [&](auto wanted) {
+        HKEY key = CreateKey("Software\\Brightleaf\\Lanternmoor");
+        int present = 0;
+        for (const std::string& tag : tags) {
+            for (int i = 0; i < kValuesPerWriter; ++i) {
+                DWORD got = 0, size = 4;
+                if (wanted(i) &&
+                    RegQueryValueExA(key, WriterValue(tag, i).c_str(), nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&got), &size) == ERROR_SUCCESS &&
+                    got == static_cast<DWORD>(i))
+                    ++present;
+            }
+        }
+        RegCloseKey(key);
+        return present;
+    };
+    auto all = [](int) { return true; };
+    auto deleted = [](int i) { return i % 3 == 0; };
+    auto kept = [](int i) { return i % 3 != 0; };
+
+    ASSERT_TRUE(RunWriters("set", tags, dir / "start"));
+    EXPECT_EQ(count(all), 2 * kValuesPerWriter)
+        << 2 * kValuesPerWriter - count(all) << " of " << 2 * kValuesPerWriter << " values lost";
+
+    ASSERT_TRUE(RunWriters("delete", tags, dir / "start"));
+    EXPECT_EQ(count(deleted), 0) << "deleted values came back";
+    EXPECT_EQ(count(kept), 2 * (kValuesPerWriter - kValuesPerWriter / 3))
+        << "values lost while others were deleted";
 }

@@ -6,13 +6,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <fcntl.h>
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,15 +49,14 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-// Dispatches messages until the condition holds (a generous limit stops a broken run).
+void Pump();
+
+// Dispatches messages until the condition holds (a generous deadline stops a broken run).
 template <typename F> bool PumpUntil(F condition)
 {
-    for (int i = 0; i < 1000; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -61,18 +64,37 @@ template <typename F> bool PumpUntil(F condition)
     return false;
 }
 
-// Lets the display's pending events arrive (a window's first exposure, focus) before a test
-// starts looking at messages.
-void Settle()
+void Pump()
 {
-    for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
+}
+
+// Waits until the window is viewable on the X server, then makes the server hand over every
+// event it has made so far (its first exposure, focus, our own moves) and dispatches them, so a
+// test starts looking at messages with nothing of the set-up still on its way.
+void Settle(HWND hwnd)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes = {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) && attributes.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(attributes.map_state, IsViewable) << "the window never became viewable";
+    XSync(display, False);
+    Pump();
 }
 
 bool Got(UINT message)
@@ -135,12 +157,13 @@ TEST_F(RealWindows, ShownWindowsGetSdlWindowsOfTheirClientAreaAndTheDesktopIsThe
     EXPECT_EQ(y, 120);
     EXPECT_NE(Capture("xdotool search --sync --name '^Shown$'"), "");
 
-    bool destroyedSeen = false;
-    PavoAddSdlWindowDestroyedListener([&](HWND which, SDL_Window* window) {
-        destroyedSeen = which == hwnd && window == sdl;
+    // Listeners stay for the process's life: this one owns what it writes.
+    auto destroyedSeen = std::make_shared<bool>(false);
+    PavoAddSdlWindowDestroyedListener([destroyedSeen, hwnd, sdl](HWND which, SDL_Window* window) {
+        *destroyedSeen = *destroyedSeen || (which == hwnd && window == sdl);
     });
     DestroyWindow(hwnd);
-    EXPECT_TRUE(destroyedSeen);
+    EXPECT_TRUE(*destroyedSeen);
     DestroyWindow(hidden);
 }
 
@@ -149,7 +172,7 @@ TEST_F(RealWindows, RealXInputReachesTheWindowProcedure)
     HWND hwnd = Make(L"Input", 100, 100);
     const unsigned long id = XWindowOf(hwnd);
     ASSERT_NE(id, 0u);
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     const std::string w = std::to_string(id);
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + w + " mousemove --window " + w + " 20 30 click 1 key a"), 0);
@@ -181,7 +204,7 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
 {
     HWND hwnd = Make(L"Moved", 100, 100);
     const std::string w = std::to_string(XWindowOf(hwnd));
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
     ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
@@ -193,7 +216,7 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
     // Our own moves are not reported back as moves by hand.
     RecordingWindows::Log().clear();
     MoveWindow(hwnd, 50, 60, r.right - r.left, r.bottom - r.top, FALSE);
-    Settle();
+    Settle(hwnd);
     auto moves = RecordingWindows::Of(WM_MOVE);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].lParam, MAKELPARAM(53, 82));
@@ -204,14 +227,124 @@ TEST_F(RealWindows, MovingTheWindowByHandGivesWmMove)
     DestroyWindow(hwnd);
 }
 
+namespace {
+
+// Where xwininfo sees a window: its client area on the screen, and its place in its parent (not
+// 0, 0 once a window manager has put it in a frame).
+struct XPlace
+{
+    int x = -1, y = -1, relativeX = 0, relativeY = 0;
+};
+
+XPlace XPlaceOf(const std::string& id)
+{
+    XPlace p;
+    const std::string info = Capture("xwininfo -id " + id + " 2>/dev/null");
+    auto field = [&](const char* name, int& out) {
+        const size_t at = info.find(name);
+        if (at != std::string::npos)
+            out = std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    field("Absolute upper-left X:", p.x);
+    field("Absolute upper-left Y:", p.y);
+    field("Relative upper-left X:", p.relativeX);
+    field("Relative upper-left Y:", p.relativeY);
+    return p;
+}
+
+// openbox on this process's X server, until the end of the scope; it has taken the screen over
+// (named itself on the root) once the constructor returns.
+class Openbox
+{
+public:
+    Openbox()
+    {
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 600 && mPid > 0; ++i) {
+            const std::string check = Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+            const size_t at = check.find("window id # ");
+            if (at != std::string::npos &&
+                Capture("xprop -id " + check.substr(at + 12) + " _NET_WM_NAME 2>/dev/null").find("Openbox") !=
+                    std::string::npos) {
+                mRunning = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Openbox()
+    {
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    bool Running() const { return mRunning; }
+
+private:
+    pid_t mPid = -1;
+    bool mRunning = false;
+};
+
+} // namespace
+
+// A window manager that draws frames takes the position of a window it maps as the place of its
+// frame, which puts the client lower by the frame's title. That placement is no move by the
+// player: no WM_MOVE, and the client ends up where it was asked to be. A move by hand under the
+// manager still is one.
+TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
+{
+    Openbox wm;
+    ASSERT_TRUE(wm.Running()) << "openbox did not start";
+    HWND hwnd = Make(L"Framed", 100, 120);
+    RECT asked;
+    GetWindowRect(hwnd, &asked);
+    RecordingWindows::Log().clear();
+    const std::string w = std::to_string(XWindowOf(hwnd));
+    ASSERT_TRUE(PumpUntil([&] {
+        const XPlace p = XPlaceOf(w);
+        return (p.relativeX != 0 || p.relativeY != 0) && p.x == 100 && p.y == 120;
+    })) << "the framed client is at " << XPlaceOf(w).x << ", " << XPlaceOf(w).y;
+    Settle(hwnd);
+    EXPECT_EQ(XPlaceOf(w).x, 100);
+    EXPECT_EQ(XPlaceOf(w).y, 120);
+    EXPECT_TRUE(RecordingWindows::Of(WM_MOVE).empty());
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, asked.left);
+    EXPECT_EQ(r.top, asked.top);
+
+    // By hand: the manager puts the frame where it was dragged, and the client's new place is the
+    // window's.
+    ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
+    ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
+    Settle(hwnd);
+    const XPlace moved = XPlaceOf(w);
+    EXPECT_NE(moved.x, 100);
+    EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(moved.x, moved.y));
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, moved.x - 3);
+    EXPECT_EQ(r.top, moved.y - 22);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(RealWindows, FocusGivenByTheDisplayActivatesWithTheSameMessages)
 {
     HWND a = Make(L"First", 50, 50);
     HWND b = Make(L"Second", 500, 50);
     SetForegroundWindow(a);
-    Settle();
+    Settle(a);
+    Settle(b);
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(a))), 0);
-    Settle();
+    Settle(a);
     RecordingWindows::Log().clear();
     ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(XWindowOf(b))), 0);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == b; }));
@@ -236,7 +369,7 @@ TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
     SDL_Renderer* renderer = SDL_CreateRenderer(PavoSdlWindowOf(hwnd), -1, SDL_RENDERER_SOFTWARE);
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     SDL_RenderSetLogicalSize(renderer, 320, 240);
-    Settle();
+    Settle(hwnd);
     RecordingWindows::Log().clear();
     const std::string w = std::to_string(XWindowOf(hwnd));
     ASSERT_EQ(Shell("xdotool mousemove --window " + w + " 200 100"), 0);
@@ -285,7 +418,7 @@ TEST_F(RealWindows, AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
     TempDir dir;
     ::setenv("PAVO_TRACE", (dir / "trace.txt").c_str(), 1);
     HWND hwnd = Make(L"Owner", 100, 100);
-    Settle();
+    Settle(hwnd);
     struct Case
     {
         const wchar_t* caption;
@@ -384,9 +517,16 @@ TEST_F(RealWindows, ATemplateDialogTakesTypedTextAndReturn)
     std::thread user([shot] {
         const std::string id = Capture("xdotool search --sync --name '^Typed Dialog$' | head -1");
         const std::string w = id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
-        Shell("xdotool windowfocus --sync " + w + " type --delay 20 '1:30'");
+        // Photographed once drawn: more than the one colour of a freshly mapped window.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Shell("import -window " + w + " '" + shot + "' >/dev/null 2>&1");
+            if (std::atoi(Capture("convert '" + shot + "' -format %k info: 2>/dev/null").c_str()) > 2)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The keys reach the server's queue in order ahead of Return; nothing waits on time.
+        Shell("xdotool windowfocus --sync " + w + " type '1:30'");
         Shell("xdotool key --window " + w + " Return");
     });
     std::vector<WORD> t = EditDialogTemplate();

@@ -1,0 +1,50 @@
+# A headless playback always ends: the probe's recorded demo cut at every length, and the same
+# demo without its close, each played to an exit code of 0 (played to the end of what is there)
+# or 1 (refused at start-up), never running on.
+include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+
+e2e_scratch(demo_cut)
+set(demo "${SCRATCH}/run.dmo")
+e2e_probe_image("${SCRATCH}")
+e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=1500 PAVO_INPUT_SCRIPT=${DATA_DIR}/demo_input.txt ARGS -record -demofile=${demo})
+if(NOT rc EQUAL 0 OR NOT EXISTS "${demo}")
+  message(FATAL_ERROR "the recording run failed (${rc}):\n${out}")
+endif()
+
+# A run that does not end is killed well before the whole test's time-out and named.
+function(play_ends file what out_rc)
+  e2e_env("${SCRATCH}" env)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} -play -demofile=${file}
+    WORKING_DIRECTORY "${SCRATCH}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc MATCHES "^[01]$")
+    message(FATAL_ERROR "${what}: the playback did not end cleanly (${rc}):\n${out}${err}")
+  endif()
+  set(${out_rc} "${rc}" PARENT_SCOPE)
+endfunction()
+
+# The same demo compiled again without its close: it ends where the stream does.
+execute_process(COMMAND ${DEMOC} dump "${demo}" OUTPUT_VARIABLE script RESULT_VARIABLE rc)
+string(REGEX REPLACE "\n[0-9]+ close\n" "\n" script "${script}")
+file(WRITE "${SCRATCH}/noclose.txt" "${script}")
+execute_process(COMMAND ${DEMOC} compile "${SCRATCH}/noclose.txt" "${SCRATCH}/noclose.dmo" RESULT_VARIABLE rc2)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "the demo compiler failed (${rc}, ${rc2})")
+endif()
+play_ends("${SCRATCH}/noclose.dmo" "the demo without its close" rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the demo without its close exited with ${rc}")
+endif()
+
+file(SIZE "${demo}" size)
+set(played 0)
+set(refused 0)
+foreach(length RANGE 0 ${size})
+  execute_process(COMMAND head -c ${length} "${demo}" OUTPUT_FILE "${SCRATCH}/cut.dmo")
+  play_ends("${SCRATCH}/cut.dmo" "cut at ${length} of ${size} bytes" rc)
+  if(rc EQUAL 0)
+    math(EXPR played "${played} + 1")
+  else()
+    math(EXPR refused "${refused} + 1")
+  endif()
+endforeach()
+message(STATUS "${size} bytes: ${played} cut demos played to their end, ${refused} refused")
