@@ -1,8 +1,9 @@
-// Something the player could usefully do next in a scene: click a scene item, or use a pool item
-// on it. Lists of candidates live for one hint search.
+// What the hint search finds: a scene item that can usefully be clicked, or one that a pool item
+// can be used on. Candidates live only for one search.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Pavo {
 
@@ -12,7 +13,8 @@ class QstItem;
 class QstItemState;
 class QstPoolItem;
 
-// An item of the inventory pool as the search sees it.
+// An item lying in the pool as the search sees it: the pool's entry, the state it lies in and the
+// item. Entries without an item or a state are never listed.
 struct HintPoolEntry
 {
     QstPoolItem* mPoolItem = nullptr;
@@ -20,17 +22,26 @@ struct HintPoolEntry
     QstItem* mItem = nullptr;
 };
 
-struct HintCandidate
+class HintCandidate
 {
+public:
+    // The field showing the scene item.
     QstField* mField = nullptr;
     QstFieldItemLayer* mLayer = nullptr;
     // The scene item's current state.
     QstItemState* mState = nullptr;
     QstItem* mItem = nullptr;
-    // The field the candidate's action would open; empty when it opens none.
+    // The field the candidate's action opens; empty when it opens none.
     std::string mTargetFieldName;
-    // Use candidates only.
+    // Use candidates only: the pool item to be used on the scene item.
     HintPoolEntry mPoolEntry;
+
+    // A particle cue on the scene item: "Hint" when asked, else the scene cluster's "flash_" effect.
+    // Only a field on screen (with a parent) shows one; true when a cue was added.
+    bool ShowCue(bool useHint) const;
 };
+
+using HintCandidateList = std::vector<HintCandidate>;
+using HintPoolList = std::vector<HintPoolEntry>;
 
 } // namespace Pavo

@@ -17,7 +17,7 @@ class QstFieldLayerExtraDraw;
 class QstItem;
 class QstItemState;
 class QstLayer;
-struct HintCandidate;
+class HintCandidate;
 struct HintPoolEntry;
 
 class QstFieldLayer
