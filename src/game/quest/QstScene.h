@@ -129,6 +129,10 @@ public:
 
     // ---- Saved state ----
 
+    // Scene names come from scripts and profiles: a plain name is not empty and never leaves the
+    // scenes folder.
+    static bool IsPlainSceneName(const std::string& name);
+
     // ---- Hints ----
 
     // Above this area (square pixels) a click candidate is too easy to see to be worth a glint.
