@@ -6,6 +6,7 @@
 #include "framework/base/Delegate.h"
 #include "framework/graphics/Color.h"
 #include "framework/widgets/Widget.h"
+#include "src/game/quest/HintCandidate.h"
 #include "src/game/quest/QstItemListener.h"
 #include "src/game/shell/LevelBase.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
@@ -133,6 +134,30 @@ public:
     static bool IsPlainSceneName(const std::string& name);
 
     // ---- Hints ----
+
+    // Above this area (square pixels) a click candidate is too easy to see to be worth a glint.
+    static constexpr float kIdleGlintMaxArea = 10000;
+
+    // Cues what the player could usefully do next: a click first, else the use of a pool item (the
+    // scene item is cued and the pool item glints for 3 s). False after the "no more hints" text.
+    bool ShowHint();
+    // Searches every declared field, open or not, and keeps what the top field can reach; those
+    // that open a field go to the front of their list.
+    void CollectHintCandidates(HintCandidateList& clicks, HintCandidateList& uses);
+    // Whether the candidate can be acted on from the named field: it lies there and either opens no
+    // field, opens one that is itself the hint, or opens one where something useful waits. A field
+    // already on the search path holds nothing, so fields opening one another end the search.
+    bool IsReachable(const HintCandidate& candidate, const std::string& fieldName, const HintCandidateList& clicks,
+                     const HintCandidateList& uses);
+    // The items in the pool, in place order.
+    void CollectPoolEntries(HintPoolList& entries);
+    // One small candidate, picked by the global generator, gets the cluster's flash.
+    void ShowIdleGlint();
+    // The developer view: every candidate cued, each use's pool item glinting (not held up).
+    void ShowAllHintCues();
+    // Links the uses of every cluster scene; makes their hint ids when [Game] "GenerateHintIds" is 1.
+    static void GenerateHintIds();
+    static void GenerateHintIds(const std::vector<QstScene*>& scenes);
 
     // ---- Diary ----
 
