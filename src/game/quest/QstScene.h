@@ -125,6 +125,9 @@ public:
 
     // ---- Running actions ----
 
+    // The creator handed to descriptions: DoCreateAction(item, name, not added, not started).
+    QstAction* CreateChildAction(QstItem* item, const std::string& actionName);
+
     // ---- Update and field stack ----
 
     // ---- Saved state ----
