@@ -369,16 +369,6 @@ void QstScene::FireDiaryRecordAdded()
         mDiaryCallback();
 }
 
-QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName, bool, bool)
-{
-    QstActionData* data = FindActionData(actionName);
-    if (!data) {
-        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists", actionName.c_str());
-        return nullptr;
-    }
-    return data->CreateAction(mActor, item, QstActionCreator());
-}
-
 void QstScene::SetSceneLookup(SceneLookup lookup)
 {
     gSceneLookup = lookup;

@@ -20,7 +20,7 @@ class TiXmlElement;
 
 namespace Pavo {
 
-class Avatar;
+class AvatarFaceRequest;
 class QstActor;
 class QstField;
 class QstFieldLayer;
@@ -50,7 +50,7 @@ public:
     // Owned.
     QstActor* mActor = nullptr;
     QstPoolData* mPool = nullptr;
-    Avatar* mAvatar = nullptr;
+    AvatarFaceRequest* mAvatar = nullptr;
     // Owned: item-state layers of painted layers that no field's mask covers.
     std::vector<QstFieldLayer*> mLayers;
     SLoadLayerDataCont mLayerSet;

@@ -42,7 +42,7 @@ protected:
     EQstCursorType ChildrenCursorType(QstActor* actor, std::string* text, bool* conditional, std::string* textKey);
     bool ChildrenUseStateText(QstActor* actor, QstItem* item, QstItemState* state);
     // Set while the group is being asked or made: a UseAction name that leads back here is cut
-    // (logged once per meeting) instead of recursing without end.
+    // (logged once per group) instead of recursing without end.
     bool EnterOnce();
     void Leave() { mBusy = false; }
 
@@ -54,6 +54,7 @@ protected:
 
 private:
     bool mBusy = false;
+    bool mCycleReported = false;
 };
 
 } // namespace Pavo

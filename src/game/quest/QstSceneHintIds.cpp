@@ -1,5 +1,5 @@
-// The hint search of a quest scene and what it drives: the hint itself, the idle glint, the
-// developer view, and the hint-id pass of a new game.
+// The hint-id pass of a new game. (Apart from the search: the game ini's reader and the language
+// table's do not share a file.)
 #include "src/game/quest/QstScene.h"
 
 #include "src/game/quest/QstItem.h"
