@@ -188,9 +188,16 @@ void QstScene::OnFieldClosed(QstField* field)
 void QstScene::Init()
 {
     const bool loaded = Load();
-    // Opening "main" comes with the scene runtime; a scene without it shows nothing.
-    if (!FindField("main") && loaded)
-        OnXmlError("Field \"main\" not found", nullptr);
+    QstField* main = FindField("main");
+    if (!main) {
+        // A scene without it shows nothing; a failed load has already reported.
+        if (loaded)
+            OnXmlError("Field \"main\" not found", nullptr);
+        return;
+    }
+    // The base view: at once, without frame, backdrop or close button.
+    OpenField("main", false);
+    main->mFrameDrawn = false;
 }
 
 void QstScene::SaveState()

@@ -24,9 +24,11 @@ class AvatarFaceRequest;
 class QstActor;
 class QstField;
 class QstFieldLayer;
+class QstItemState;
 class QstPoolData;
 class QstXmlElement;
 class SceneDistortion;
+struct SBackFromHOGData;
 struct AmbientSoundSet;
 
 class QstScene : public Widget, public LevelBase, public QstItemListener
@@ -129,6 +131,53 @@ public:
     QstAction* CreateChildAction(QstItem* item, const std::string& actionName);
 
     // ---- Update and field stack ----
+
+    // What the hint engine runs on the scene's timers: the idle glint when the glint timer runs
+    // out, and the developer view of every hint cue (keypad "+" held, every 50th update).
+    enum class HintEvent { IdleGlint, ShowAllCues };
+    using HintHook = void (*)(QstScene* scene, HintEvent event);
+    // Unset (the default), both events do nothing.
+    static void SetHintHook(HintHook hook);
+
+    // The board's per-update call with its smoothed frame time (not the widget update): fields,
+    // the running actions of every loaded scene (once per widget-manager update step), distortion,
+    // focus, glint timer, sea waves, the developer hint view, and a redraw.
+    void Update(float dt);
+    // Puts the named field on top of the stack: a popup gets a backdrop that closes it, a plain
+    // view shows at once. Null (logged, stack unchanged) when the scene has no such field.
+    QstField* OpenField(const std::string& name, bool asPopup);
+    // Starts closing the top field; the base view is never closed this way.
+    void CloseTopField();
+    // Every field above the base view leaves the stack at once, as a finished close.
+    void CloseFieldsAboveBase();
+    // Loads the fields' and leftover layers' images and the ambient sounds; only on a change.
+    // Safe on the loading thread: it holds the display lock throughout.
+    void Prepare();
+    // Releases the layers' images (the ambient sounds stay); only on a change.
+    void Unprepare();
+    // Every field's visible group of that name.
+    void SetVisibleGroup(const std::string& groupName, bool visible, bool immediately);
+    void DisableFieldClose(const std::string& fieldName);
+    // The top field decides; with no field on screen the pick is allowed.
+    bool AllowPoolPick(QstItem* item, QstItemState* poolState);
+    // The parent first (the scene does not grab the focus back meanwhile), then the top field.
+    void OnKeyDown(int32_t key) override;
+    // The return from a hidden-object level: the won group runs and the listed items go into the
+    // pool at once. Without a pool, the pool of the scene's cluster.
+    void BackFromHOG(const SBackFromHOGData& record, QstPoolData* pool);
+
+    // Updates of all scenes so far; every 50th may show the developer hint view.
+    static int32_t GetUpdateCounter();
+
+    // The manager update step (manager, count) whose actions walk already ran this scene's
+    // actions; the walk runs once per step, whichever scene updates first.
+    const void* mActionsWalkManager = nullptr;
+    int32_t mActionsWalkStep = -1;
+
+    // Recomputes which fields take input: only the top one.
+    void UpdateDisabledFields();
+    // This scene's running actions, once: done ones are deleted, the others updated.
+    void RunActions(float dt);
 
     // ---- Saved state ----
 

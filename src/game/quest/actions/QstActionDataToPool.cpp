@@ -17,8 +17,8 @@ bool QstActionDataToPool::InitFromXML(QstXmlElement* element)
     mFlyFromItem = element->GetString("fly_from_item", "");
     if (const char* pos = element->GetAttributeText("fly_from_pos", false)) {
         StringTokenizer tokens(pos);
-        tokens.ReadFloat(mFlyFromPos.x);
-        tokens.ReadFloat(mFlyFromPos.y);
+        tokens.ReadFloat(mFlyFromPos.mX);
+        tokens.ReadFloat(mFlyFromPos.mY);
         mHasPosition = true;
     }
     mNoFly = element->GetBool("no_fly", false);

@@ -58,7 +58,8 @@ void QstActor::RemoveFromPool(QstItem* ownItem, const std::string& itemName)
 
 void QstActor::UpdatePoolItem(const std::string& itemName)
 {
-    GetPool()->RefreshItem(itemName);
+    if (QstItem* item = ResolveItem(itemName))
+        GetPool()->RefreshItem(item);
 }
 
 } // namespace Pavo
