@@ -33,12 +33,6 @@ namespace {
 
 QstScene::SceneLookup gSceneLookup = nullptr;
 
-// Scene names come from scripts and profiles: nothing that leaves the scenes folder.
-bool IsSafeSceneName(const std::string& name)
-{
-    return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
-}
-
 // TinyXML reads nested elements recursively: deeper files than any scene needs are refused before
 // they can exhaust the stack.
 constexpr int kMaxXmlDepth = 200;
@@ -211,7 +205,7 @@ void QstScene::LoadState()
 
 bool QstScene::Load()
 {
-    if (!IsSafeSceneName(mName)) {
+    if (!IsPlainSceneName(mName)) {
         PLOG_ERROR("Scene name refused: \"%s\"", mName.c_str());
         return OnXmlError("Can't load file", nullptr);
     }

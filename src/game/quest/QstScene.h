@@ -128,6 +128,10 @@ public:
 
     // ---- Saved state ----
 
+    // Scene names come from scripts and profiles: a plain name is not empty and never leaves the
+    // scenes folder.
+    static bool IsPlainSceneName(const std::string& name);
+
     // ---- Hints ----
 
     // ---- Diary ----

@@ -2,6 +2,7 @@
 
 #include "src/game/shell/GuiLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Pavo {
@@ -12,6 +13,11 @@ const char* const GameControllerCommon::kFrameFolder = "data/gui/ramka/";
 const char* const GameControllerCommon::kDiaryFolder = "data/gui/notebook/";
 const char* const GameControllerCommon::kInGameMenuFolder = "data/gui/ingamemenu/";
 const char* const GameControllerCommon::kOptionsFolder = "data/gui/options/";
+
+GameControllerCommon::GameControllerCommon() : mPlayerInfo(std::make_unique<PlayerInfo>())
+{
+    mPlayerInfoBase = mPlayerInfo.get();
+}
 
 GameControllerCommon* GameControllerCommon::Instance()
 {
@@ -42,6 +48,17 @@ void GameControllerCommon::FreeSharedLayouts()
         delete *layout;
         *layout = nullptr;
     }
+}
+
+void GameControllerCommon::RegisterStore(const Delegate<void()>& clearStore)
+{
+    mStoreClearers.push_back(clearStore);
+}
+
+void GameControllerCommon::UnregisterStore(const Delegate<void()>& clearStore)
+{
+    mStoreClearers.erase(std::remove(mStoreClearers.begin(), mStoreClearers.end(), clearStore),
+                         mStoreClearers.end());
 }
 
 } // namespace Pavo

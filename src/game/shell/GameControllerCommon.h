@@ -3,6 +3,9 @@
 #pragma once
 
 #include "src/game/shell/GameControllerBase.h"
+#include "src/game/shell/PlayerInfo.h"
+
+#include <memory>
 
 namespace Pavo {
 
@@ -11,6 +14,8 @@ class GuiLayout;
 class GameControllerCommon : public GameControllerBase
 {
 public:
+    // Owned, made by the constructor.
+    std::unique_ptr<PlayerInfo> mPlayerInfo;
     // Owned; null until LoadSharedLayouts and after FreeSharedLayouts.
     GuiLayout* mFrameLayout = nullptr;
     GuiLayout* mDiaryLayout = nullptr;
@@ -26,13 +31,19 @@ public:
     void LoadSharedLayouts();
     void FreeSharedLayouts();
 
+    // Every level store registers its ClearStore here when it is made.
+    void RegisterStore(const Delegate<void()>& clearStore);
+    // A store that goes away before the controller takes its callback back.
+    void UnregisterStore(const Delegate<void()>& clearStore);
+    PlayerInfo* GetPlayerInfo() { return mPlayerInfo.get(); }
+
     static const char* const kFrameFolder;
     static const char* const kDiaryFolder;
     static const char* const kInGameMenuFolder;
     static const char* const kOptionsFolder;
 
 private:
-    GameControllerCommon() = default;
+    GameControllerCommon();
 };
 
 // Set by the first Instance call.

@@ -1,0 +1,77 @@
+// The store of quest scenes: every scene loaded so far, made on demand by name; the current scene;
+// the inventory pools, one per cluster; names of the form "scene:item" resolved across scenes; and
+// what the player changed in scenes and pools, written to and read from the current profile.
+#pragma once
+
+#include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameControllerDer.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Pavo {
+
+class QstField;
+class QstItem;
+class QstPoolData;
+
+class QstGameControllerScene : public GameControllerDer<QstScene, GameControllerCommon, StoreAll>
+{
+public:
+    // Owned, by pool name (a cluster name).
+    std::map<std::string, QstPoolData*> mPools;
+    // Oldest first; at most the current scene and the one before it between calls. Only these
+    // keep their images prepared.
+    std::vector<std::string> mRecentScenes;
+
+    // Made on first use, destroyed at process exit.
+    static QstGameControllerScene* Instance();
+
+    ~QstGameControllerScene() override;
+
+    QstScene* GetScene(const std::string& name) { return GetLevel(name); }
+    // Null while no scene is current.
+    QstScene* GetCurrentScene() { return GetCurrentLevel(); }
+    void SetCurrentName(const std::string& name) override { SetCurrentLevel(name); }
+    // Also records the place in the profile and unprepares the scene that drops out of the recent
+    // list.
+    void SetCurrentLevel(const std::string& name);
+    // Made empty on first request.
+    QstPoolData* GetPool(const std::string& name);
+
+    // Pools first, then scenes; everything is deleted.
+    void ClearStore() override;
+    void SaveStore() override;
+    void SavePools();
+    void LoadPools();
+
+    // "scene:item"; null for anything else, a missing item, or a scene name that is not a plain
+    // name (no scene is made for it).
+    QstItem* FindItemByFullName(const std::string& text);
+    // "scene:rest" → the scene, and `text` becomes "rest"; otherwise null and `text` unchanged.
+    QstScene* SplitSceneName(std::string& text);
+    // "scene:field" in that scene, or "field" in `scene`; opened as a popup. Null when nothing
+    // opened.
+    QstField* OpenFieldByFullName(QstScene* scene, const std::string& name);
+
+    static const char* const kScenesSection;
+    static const char* const kPoolsSection;
+    static const char* const kMainSection;
+    static const char* const kPoolsKey;
+    static const char* const kLastSceneKey;
+
+private:
+    QstGameControllerScene();
+    void DeletePools();
+};
+
+// Set by the first Instance call.
+extern QstGameControllerScene* gQstGameControllerScene;
+
+// Every scene named in the game ini's [Clusters], once each, in byte order of the names; made and
+// loaded on demand.
+void CollectClusterScenes(std::vector<QstScene*>& list);
+
+} // namespace Pavo
