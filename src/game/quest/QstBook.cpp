@@ -3,6 +3,7 @@
 #include "src/Lang.h"
 #include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GuiLayout.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/PopInAnimation.h"
 #include "src/game/shell/ShellColors.h"
 
@@ -44,7 +45,15 @@ int32_t CentredBaseline(const Rect& rect, const Font* font)
 
 QstBook::QstBook(const std::string& clusterName, DarkBack* backdrop) : mName(clusterName), mBackdrop(backdrop)
 {
-    mLayout = GameControllerCommon::Instance()->mDiaryLayout;
+    GameControllerCommon* controller = GameControllerCommon::Instance();
+    DiaryEntry& entry = controller->GetPlayerInfo()->GetDiaryEntry(clusterName);
+    entry.mNewRecord = false;
+    std::vector<int32_t> noteNumbers;
+    noteNumbers.reserve(entry.mRecords.size());
+    for (const auto& record : entry.mRecords)
+        noteNumbers.push_back(NoteNumber(record.first));
+
+    mLayout = controller->mDiaryLayout;
     if (!mLayout)
         PLOG_ERROR("Diary layout \"%s\" not loaded", GameControllerCommon::kDiaryFolder);
     mFolder = FolderFor(clusterName);
@@ -83,10 +92,15 @@ QstBook::QstBook(const std::string& clusterName, DarkBack* backdrop) : mName(clu
             mPagePos[i] = BookPos(page);
         }
     }
+
+    BuildPages(noteNumbers);
+    // The page comes from the profile: a damaged value must not open past the notes.
+    mCurrentPage = std::min(entry.mPage & ~1u, LastSpreadPage());
 }
 
 QstBook::~QstBook()
 {
+    GameControllerCommon::Instance()->GetPlayerInfo()->GetDiaryEntry(mName).mPage = mCurrentPage;
     RemoveAllChildren(true, false);
     for (ScaleButton*& button : mButtons)
         button = nullptr;

@@ -92,7 +92,7 @@ TEST_F(Book, PagesFromNotes)
     {
         const char* what;
         const char* cluster;
-        std::vector<int32_t> notes;
+        std::vector<std::string> records;
         std::vector<PageView> pages;
     };
     const Rect textLeft(30, 60, 180, 190), textRight(230, 60, 180, 190);
@@ -100,25 +100,25 @@ TEST_F(Book, PagesFromNotes)
         {"no notes", "manor", {}, {}},
         {"three parts: heading, picture and its own text area on the first page only",
          "manor",
-         {1},
+         {"1"},
          {{L"The key", L"Found a key", Rect(36, 120, 170, 100), "book_new/records/note_01", Point(40, 70)},
           {L"", L"It is old", textRight, "", Point()},
           {L"", L"It fits the door", textLeft, "", Point()}}},
         {"a picture without text area, then one moved to the right page",
          "manor",
-         {2, 1},
+         {"02", "1"},
          {{L"The door", L"Locked", Rect(30, 105, 180, 145), "book_new/records/note_02", Point(50, 65)},
           {L"The key", L"Found a key", Rect(236, 120, 170, 100), "book_new/records/note_01", Point(240, 70)},
           {L"", L"It is old", textLeft, "", Point()},
           {L"", L"It fits the door", textRight, "", Point()}}},
-        {"a note without picture", "manor", {3}, {{L"Rain", L"It rains", textLeft, "", Point()}}},
-        {"boat reads the old book", "boat", {1}, {{L"Old key", L"An old note", Rect(30, 130, 180, 120),
+        {"a note without picture", "manor", {"3"}, {{L"Rain", L"It rains", textLeft, "", Point()}}},
+        {"boat reads the old book", "boat", {"1"}, {{L"Old key", L"An old note", Rect(30, 130, 180, 120),
                                                    "book_old/records/note_01", Point(40, 70)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SetDiary(c.cluster, c.records);
         QstBook* book = Open(c.cluster);
-        book->BuildPages(c.notes);
         std::vector<PageView> seen;
         for (const QstBookPage& page : book->mPages) {
             PageView view{page.mHeading, page.mText, page.mTextRect, "", page.mPicturePos};
@@ -159,8 +159,8 @@ TEST_F(Book, ArrowsStopAtTheLastSpread)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pages);
+        SetDiary("manor", std::vector<std::string>(c.pages, "3"));
         QstBook* book = Open("manor");
-        book->BuildPages(std::vector<int32_t>(c.pages, 3));
         ASSERT_EQ(book->mPages.size(), c.pages);
         std::vector<uint32_t> seen;
         for (size_t i = 0; i < c.rightSteps.size(); ++i) {
@@ -181,8 +181,8 @@ TEST_F(Book, ArrowsStopAtTheLastSpread)
 
 TEST_F(Book, PopsInThenClosesWithTheBackdropAndDeletesItself)
 {
+    SetDiary("manor", std::vector<std::string>(5, "3"));
     QstBook* book = Open("manor");
-    book->BuildPages(std::vector<int32_t>(5, 3));
     ScaleButton* right = book->mButtons[QstBook::kRightArrow];
     Step();
     EXPECT_FLOAT_EQ(book->mAppear, 0.03f);
@@ -222,4 +222,66 @@ TEST_F(Book, ClickOnTheBackdropClosesOnce)
     book->Close();
     DarkBack* backdrop = mBackdrop;
     EXPECT_TRUE(StepUntil([&] { return !IsOpen(book) && !IsOpen(backdrop); }));
+}
+
+TEST_F(Book, OpeningReadsTheEntryAndClearsItsNewRecordFlag)
+{
+    // No entry yet: the book makes an empty one.
+    QstBook* empty = Open("garden");
+    EXPECT_TRUE(empty->mPages.empty());
+    ASSERT_EQ(Diary().count("garden"), 1u);
+    SetDiary("manor", {"3", "2"}, 0, true);
+    QstBook* book = Open("manor");
+    EXPECT_EQ(book->mPages.size(), 2u);
+    EXPECT_EQ(book->mPages[1].mHeading, L"The door");
+    EXPECT_FALSE(Diary()["manor"].mNewRecord);
+    EXPECT_EQ(Diary()["manor"].mRecords.size(), 2u) << "the records stay";
+}
+
+TEST_F(Book, ReopensAtTheSpreadItWasClosedAt)
+{
+    SetDiary("manor", std::vector<std::string>(7, "3"));
+    QstBook* book = Open("manor");
+    book->OnButtonReleased(QstBook::kRightArrow, 0);
+    book->OnButtonReleased(QstBook::kRightArrow, 0);
+    EXPECT_EQ(book->mCurrentPage, 4u);
+    book->Close();
+    ASSERT_TRUE(StepUntil([&] { return !IsOpen(book); }));
+    EXPECT_EQ(Diary()["manor"].mPage, 4u);
+    // Notes added meanwhile appear, at the same spread.
+    Diary()["manor"].mRecords.emplace_back("2", 1);
+    QstBook* again = Open("manor");
+    EXPECT_EQ(again->mPages.size(), 8u);
+    EXPECT_EQ(again->mCurrentPage, 4u);
+    again->OnButtonReleased(QstBook::kRightArrow, 0);
+    EXPECT_EQ(again->mCurrentPage, 6u);
+    EXPECT_EQ(again->mPages[7].mHeading, L"The door");
+}
+
+TEST_F(Book, APageFromADamagedProfileIsBounded)
+{
+    struct Case
+    {
+        unsigned stored;
+        size_t pages;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {999, 0, 0}, {3, 2, 0}, {2, 2, 0}, {3, 5, 2}, {999, 5, 4},
+        {4, 6, 4}, {5, 7, 4}, {6, 7, 6}, {7, 7, 6}, {8, 7, 6}, {UINT_MAX, 3, 2}, {0x80000000u, 9, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " of " + std::to_string(c.pages));
+        SetDiary("manor", std::vector<std::string>(c.pages, "3"), c.stored);
+        QstBook* book = Open("manor");
+        EXPECT_EQ(book->mCurrentPage, c.shown);
+        // Leafing from there stays within the notes as well.
+        book->OnButtonReleased(QstBook::kRightArrow, 0);
+        const uint32_t leafed = book->mCurrentPage;
+        EXPECT_LE(leafed, book->LastSpreadPage());
+        EXPECT_EQ(leafed % 2, 0u);
+        RemoveFromParentAndDelete(book);
+        mApp->SweepDeferredDeletes();
+        EXPECT_EQ(Diary()["manor"].mPage, leafed) << "the bounded page goes back";
+    }
 }

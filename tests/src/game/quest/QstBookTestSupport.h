@@ -8,6 +8,7 @@
 
 #include "src/game/quest/QstBook.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/PlayerInfo.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/images/MemoryImage.h"
@@ -38,6 +39,7 @@ protected:
         fs::copy_file(fs::path(PAVO_GAME_DIR) / "data" / "particles" / "notebook", particles / "notebook",
                       fs::copy_options::overwrite_existing);
         Pavo::GameControllerCommon::Instance()->LoadSharedLayouts();
+        Diary().clear();
         mLayout = Pavo::GameControllerCommon::Instance()->mDiaryLayout;
 
         mFont = std::make_unique<Pavo::BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
@@ -78,6 +80,7 @@ protected:
         mScreen.reset();
         Pavo::GameControllerCommon::Instance()->FreeSharedLayouts();
         std::filesystem::remove_all(ScratchDir() + "/data/gui");
+        Diary().clear();
         PavoClockSetManual(false);
         SceneFixture::TearDown();
     }
@@ -112,6 +115,22 @@ protected:
         mManager->AddChild(mBackdrop);
         mManager->AddChild(book);
         return book;
+    }
+    static std::map<std::string, Pavo::DiaryEntry>& Diary()
+    {
+        return Pavo::GameControllerCommon::Instance()->GetPlayerInfo()->mDiary;
+    }
+    // The cluster's diary as the MsgBook action leaves it: records named by note number.
+    static Pavo::DiaryEntry& SetDiary(const std::string& cluster, const std::vector<std::string>& names,
+                                      unsigned page = 0, bool newRecord = false)
+    {
+        Pavo::DiaryEntry& entry = Diary()[cluster];
+        entry.mRecords.clear();
+        for (const std::string& name : names)
+            entry.mRecords.emplace_back(name, 1);
+        entry.mPage = page;
+        entry.mNewRecord = newRecord;
+        return entry;
     }
     bool IsOpen(const Pavo::Widget* widget) const { return mManager->HasChild(widget); }
     // The whole screen redrawn.
