@@ -88,6 +88,18 @@ private:
     std::vector<std::string> mPath;
 };
 
+// The runtime's timers run the search: the idle glint and the developer view.
+void RunHintEvent(QstScene* scene, QstScene::HintEvent event)
+{
+    if (event == QstScene::HintEvent::IdleGlint)
+        scene->ShowIdleGlint();
+    else
+        scene->ShowAllHintCues();
+}
+
+// Set once at start-up, before any scene updates.
+const bool gHintHookSet = (QstScene::SetHintHook(&RunHintEvent), true);
+
 // Those that open a field first: each goes before the ones placed so far.
 void Place(HintCandidateList& list, const HintCandidate& candidate)
 {

@@ -424,3 +424,17 @@ TEST_F(HintsTest, TheDeveloperViewCuesEveryCandidateAndGlintsWithoutHolding)
     EXPECT_EQ(mPool->mHighlightedItem, nullptr);
     EXPECT_EQ(mPool->mHighlightTimer, 0.0f);
 }
+
+TEST_F(HintsTest, TheSceneUpdateRunsTheGlintWhenItsTimerRunsOut)
+{
+    QstScene* scene = Case({"lamp"});
+    QstField* main = scene->FindField("main");
+    scene->mGlintTimer = 0.005f;
+    scene->Update(0.01f);
+    ASSERT_EQ(Cues(main).size(), 1u);
+    const Vector2F at = LitCentre(Cues(main)[0]);
+    EXPECT_NEAR(at.mX, 104, 10);
+    EXPECT_NEAR(at.mY, 14, 10);
+    EXPECT_GE(scene->mGlintTimer, 4.0f);
+    EXPECT_LE(scene->mGlintTimer, 8.0f);
+}
