@@ -190,6 +190,7 @@ TEST_F(ActionTest, ItemsByOwnAndFullNames)
     mHall->FindItem("key")->SetState("normal", true);
     Run("cross_scene");
     EXPECT_EQ(State("qa_attic:chest"), "open");
+    Step();
     // A click script run for its own item.
     QstItem* key = mHall->FindItem("key");
     key->mCurrentState->OnClick();
