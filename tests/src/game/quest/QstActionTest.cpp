@@ -62,9 +62,10 @@ protected:
     {
         StoreFixture::SetUp();
         const std::string ini = ScratchDir() + "/res/qa_game.ini";
-        // SkipHOG is read once per process: every test here runs with it on.
+        // SkipHOG is read once per process: every test here runs with it on, except in a process
+        // of its own.
         std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
-                                                "[Game]\r\nSkipHOG=1\r\n";
+                                             << (mSkipHog ? "[Game]\r\nSkipHOG=1\r\n" : "");
         LoadGameIni(ini);
         for (const char* name : {"qa_hall", "qa_attic"})
             WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
@@ -110,6 +111,7 @@ protected:
         return names;
     }
 
+    bool mSkipHog = true;
     RecordingFlow mFlow;
     MessageRecorder mMessages;
     QstScene* mHall = nullptr;
@@ -190,6 +192,7 @@ TEST_F(ActionTest, ItemsByOwnAndFullNames)
     mHall->FindItem("key")->SetState("normal", true);
     Run("cross_scene");
     EXPECT_EQ(State("qa_attic:chest"), "open");
+    Step();
     // A click script run for its own item.
     QstItem* key = mHall->FindItem("key");
     key->mCurrentState->OnClick();
@@ -303,6 +306,36 @@ TEST_F(ActionTest, SkippedHiddenObjectLevelCountsAsWon)
     EXPECT_EQ(State("note"), "pool");
     EXPECT_EQ(LogCount("Failed to get item \"ghost\" (hog_00_WinHOG)"), 1) << mLog;
     EXPECT_TRUE(mFlow.mCalls.empty()) << "with the switch on, no level is asked for";
+}
+
+namespace {
+
+class HogLevelTest : public ActionTest
+{
+protected:
+    void SetUp() override
+    {
+        mSkipHog = false;
+        ActionTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndTheStoryGoesOn)
+{
+    // A process of its own: the switch is read once per process and the others run with it on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Run("hog");
+            const bool asked = mFlow.mCalls == std::vector<std::string>{"hog attic"};
+            const bool logged = LogCount("hidden-object levels are not built yet: \"attic\" counts as won") == 1;
+            const bool won = mFlow.mProgress == 1 && State("note") == "pool";
+            std::fprintf(stderr, "asked=%d logged=%d won=%d\n", asked, logged, won);
+            std::_Exit(asked && logged && won ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "asked=1 logged=1 won=1");
 }
 
 TEST_F(ActionTest, PopupsAndVisibleGroups)
