@@ -72,7 +72,7 @@ std::string Describe(QstActionData* data)
         return head + (d->mShow ? "Show " : "Hide ") + d->mGroupName + " " + Flags(d->mIsImmediately, false);
     if (auto* d = dynamic_cast<QstActionDataToPool*>(data)) {
         char pos[64];
-        std::snprintf(pos, sizeof pos, "%g,%g", d->mFlyFromPos.x, d->mFlyFromPos.y);
+        std::snprintf(pos, sizeof pos, "%g,%g", d->mFlyFromPos.mX, d->mFlyFromPos.mY);
         return head + "ToPool item=" + d->mItemName + " state=" + d->mNewState + " dst=" + d->mDstItem +
                " from=" + d->mFlyFromItem + " pos=" + (d->mHasPosition ? pos : "-") + " nofly=" +
                Flags(d->mNoFly, false) + " arrival=" + d->mArrivalActionName;
