@@ -33,8 +33,7 @@ namespace {
 
 QstScene::SceneLookup gSceneLookup = nullptr;
 
-// TinyXML reads nested elements recursively: deeper files than any scene needs are refused before
-// they can exhaust the stack.
+// Deeper than any scene needs.
 constexpr int kMaxXmlDepth = 200;
 
 // The deepest element nesting of the text, counted over tags (quoted attribute values, comments,
@@ -71,7 +70,9 @@ int XmlNestingDepth(const char* text)
     return deepest;
 }
 
-bool ParseBoundedXml(TiXmlDocument& doc, const char* text)
+} // namespace
+
+bool QstScene::ParseBoundedXml(TiXmlDocument& doc, const char* text)
 {
     if (XmlNestingDepth(text) > kMaxXmlDepth) {
         doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
@@ -80,8 +81,6 @@ bool ParseBoundedXml(TiXmlDocument& doc, const char* text)
     doc.Parse(text);
     return !doc.Error();
 }
-
-} // namespace
 
 QstScene::QstScene(const std::string& name)
     : LevelBase(name), mFileName(kScenesFolder + name + ".xml"), mActor(new QstActor(this, nullptr)),
@@ -198,16 +197,6 @@ void QstScene::Init()
     // The base view: at once, without frame, backdrop or close button.
     OpenField("main", false);
     main->mFrameDrawn = false;
-}
-
-void QstScene::SaveState()
-{
-    PLOG_INFO("Scene \"%s\": saved states are not kept yet", mName.c_str());
-}
-
-void QstScene::LoadState()
-{
-    PLOG_INFO("Scene \"%s\": saved states are not read yet", mName.c_str());
 }
 
 bool QstScene::Load()

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace Pavo {
@@ -83,7 +84,8 @@ public:
     // Loads the scene. A scene without a field "main" opens nothing; it says so when the files
     // loaded (a failed load has already reported).
     void Init() override;
-    // Saved scene states are not kept yet: both log a line and change nothing.
+    // [Scenes] <name> of the current profile: written when something differs or an old entry
+    // must be cleared; read back, reopening the saved popups.
     void SaveState() override;
     void LoadState() override;
 
@@ -184,6 +186,14 @@ public:
     // Scene names come from scripts and profiles: a plain name is not empty and never leaves the
     // scenes folder.
     static bool IsPlainSceneName(const std::string& name);
+    // TinyXML reads nested elements recursively: text nested deeper than any scene needs is refused
+    // before it can exhaust the stack. False (with the document's error set) when not parsed.
+    static bool ParseBoundedXml(TiXmlDocument& doc, const char* text);
+    // The saved-state document; empty when nothing differs from the scene as loaded.
+    std::string SaveStateXml();
+    // Applies a saved-state document. False when it was ignored or loading stopped at a bad
+    // element (reported; what came before stays, the popups are not reopened).
+    bool LoadStateXml(const std::string& text);
 
     // ---- Hints ----
 
