@@ -79,15 +79,17 @@ protected:
     }
     void TearDown() override
     {
+        // Cues and glints go before the particle files, and those before the application.
         for (auto& scene : mScenes)
             scene->mPool = nullptr;
         mPool.reset();
-        SceneFixture::TearDown();
+        mScenes.clear();
         GetGlobalParticles()->RemoveAllEffects();
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
         WriteGameIni("");
+        SceneFixture::TearDown();
     }
     // The game ini: the fixture scene's cluster and the test's own lines.
     static void WriteGameIni(const std::string& lines)
@@ -107,8 +109,8 @@ protected:
         EXPECT_NE(found, nullptr) << item;
         return found ? found->FindState(state) : nullptr;
     }
-    // The fixture scene on screen: "game" made a puzzle, every field shown (so its layers know
-    // their places), "main" on the stack; only the named items left on, the key in the pool when
+    // The fixture scene on screen: "game" made a puzzle, the scene prepared (so every field's
+    // layers know their places), "main" on the stack; only the named items left on, the key in the pool when
     // asked.
     QstScene* Case(const std::set<std::string>& on, bool keyInPool = false)
     {
@@ -120,16 +122,15 @@ protected:
         EXPECT_TRUE(puzzle->InitFromXML(&element, scene->mLayerSet));
         delete game;
         game = puzzle;
-        for (auto& [name, field] : scene->mFields)
-            field->OnShow();
-        if (scene->mFieldStack.empty()) {
-            QstField* main = scene->FindField("main");
-            scene->mFieldStack.push_back(main);
-            scene->AddChild(main);
+        scene->Prepare();
+        EXPECT_EQ(scene->mFieldStack, std::vector<QstField*>{scene->FindField("main")});
+        for (const char* name : kFieldItems) {
+            // The gem starts off: switched on, it shows its "normal" state.
+            const char* state = !on.count(name) ? "off" : std::string(name) == "gem" ? "normal" : nullptr;
+            if (state) {
+                EXPECT_TRUE(scene->FindItem(name)->SetState(state, true)) << name;
+            }
         }
-        for (const char* name : kFieldItems)
-            if (!on.count(name))
-                EXPECT_TRUE(scene->FindItem(name)->SetState("off", true)) << name;
         scene->mMessageCallback = Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
         if (keyInPool) {
             mPool = std::make_unique<QstPoolData>();
@@ -154,11 +155,12 @@ protected:
                 cues.push_back(cue);
         return cues;
     }
-    // Where a cue's effect shows after a few updates: the centre of its lit pixels in scene
-    // coordinates (the effect draws in application coordinates; the scene sits at 0, 0).
+    // Where a cue's effect shows after a fifth of a second: the centre of its lit pixels in scene
+    // coordinates (the effect draws in application coordinates; the scene sits at 0, 0). Particles
+    // scatter evenly about the emitter, so their centre is the start point's neighbourhood.
     static Vector2F LitCentre(ParticlesWidget* cue)
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 20; ++i)
             cue->mEffect->Update(0.01f);
         MemoryImage target;
         Fill(target, 320, 240, 0xFF000000u);
@@ -354,6 +356,7 @@ TEST_F(HintsTest, TheIdleGlintPicksBySeededGeneratorAmongSmallClicksAndUses)
         const Vector2F at = LitCentre(cues[0]);
         EXPECT_NEAR(at.mX, expected == 0 ? 104 : 103, 10) << "seed " << seed;
         EXPECT_NEAR(at.mY, expected == 0 ? 14 : 43, 10) << "seed " << seed;
+        main->RemoveChild(cues[0]);
         delete cues[0];
         EXPECT_TRUE(main->GetParticlesWidgets().empty());
     }
