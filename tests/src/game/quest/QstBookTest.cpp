@@ -374,3 +374,37 @@ TEST_F(Book, DrawnSpreadsReadBack)
     expectNumber(numberLeft, 3, kLeft2, true);
     expectNumber(numberRight, 4, kRight2, false);
 }
+
+TEST_F(Book, WithoutItsLayoutLayersTheBookStillOpensAndCloses)
+{
+    SetDiary("manor", {"1", "2"});
+    struct Case
+    {
+        const char* what;
+        const char* layout; // "" for no diary layout at all
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no layout", "", "Diary layout \"data/gui/notebook/\" not loaded"},
+        {"a layout without the diary's layers", "ramka", "has no layer \"date_left\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameControllerCommon::Instance()->FreeSharedLayouts();
+        if (*c.layout)
+            InstallDiaryLayout(c.layout);
+        const int before = LogCount(c.logged);
+        QstBook* book = Open("manor");
+        EXPECT_GE(LogCount(c.logged), before + 1);
+        // The texts are there; what the layout lacks is simply not drawn.
+        ASSERT_EQ(book->mPages.size(), 4u);
+        EXPECT_EQ(book->mPages[0].mPicture, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return book->mAppear == 1.0f; }));
+        Redraw();
+        book->OnButtonReleased(QstBook::kRightArrow, 0);
+        book->OnButtonReleased(QstBook::kCloseButton, 0);
+        DarkBack* backdrop = mBackdrop;
+        EXPECT_TRUE(StepUntil([&] { return !IsOpen(book) && !IsOpen(backdrop); }));
+        EXPECT_EQ(Diary()["manor"].mPage, 2u);
+    }
+}
