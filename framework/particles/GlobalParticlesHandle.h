@@ -17,6 +17,8 @@ public:
 
     // These do nothing once the slot is gone.
     void StartAt(const Vector2F& point);
+    // The emitter goes to the point; live particles stay where they are.
+    void MoveTo(const Vector2F& point);
     void SetLooping();
     void StopEmitting();
 

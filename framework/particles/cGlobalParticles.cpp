@@ -24,6 +24,12 @@ void GlobalParticlesHandle::StartAt(const Vector2F& point)
         mEffect->StartAt(point);
 }
 
+void GlobalParticlesHandle::MoveTo(const Vector2F& point)
+{
+    if (mEffect)
+        mEffect->MoveTo(point, false);
+}
+
 void GlobalParticlesHandle::SetLooping()
 {
     if (mEffect)

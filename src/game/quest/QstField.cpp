@@ -2,7 +2,15 @@
 
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstFieldLayer.h"
+#include "src/game/quest/QstFieldLayerExtraDraw.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/shell/PopInAnimation.h"
+#include "framework/app/DismissWidget.h"
+#include "framework/widgets/DarkBack.h"
+#include "framework/widgets/StepTowards.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/shell/GameControllerCommon.h"
@@ -16,6 +24,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pavo {
 
@@ -152,16 +161,310 @@ void QstField::AssignGroupLayers()
                 group.mLayers.push_back(layer);
 }
 
+void QstField::SaveState(QstXmlElement* element)
+{
+    for (auto& [name, group] : mVisibleGroups) {
+        std::string exceptions;
+        for (QstFieldLayer* layer : group.mLayers) {
+            if (layer->mLayer->mData->mGroupVisible == group.mVisible)
+                continue;
+            if (!exceptions.empty())
+                exceptions += ",";
+            exceptions += layer->mLayer->mData->GetName();
+        }
+        if (group.mVisible && exceptions.empty())
+            continue;
+        QstXmlElement child(element, "VisibleGroup");
+        child.SetStringAttribute("name", group.mName);
+        child.SetBoolAttribute("is_visible", group.mVisible);
+        child.SetStringAttribute("exception", exceptions);
+    }
+    if (mCloseDisabled)
+        element->SetAttributeTrue("CloseHidden");
+}
+
+bool QstField::LoadState(QstXmlElement* element)
+{
+    if (!element->mElement)
+        return true;
+    for (TiXmlElement* e = element->mElement->FirstChildElement("VisibleGroup"); e;
+         e = e->NextSiblingElement("VisibleGroup")) {
+        QstXmlElement groupElement(e, *element);
+        std::string name;
+        if (!groupElement.ReadString("name", name))
+            return false;
+        auto found = mVisibleGroups.find(name);
+        if (found == mVisibleGroups.end()) {
+            groupElement.ReportError("Try to load from profile visible group that does not exists: \"" + name + "\"");
+            return false;
+        }
+        bool visible = false;
+        std::string exceptionText;
+        if (!groupElement.ReadBool("is_visible", visible) || !groupElement.ReadString("exception", exceptionText))
+            return false;
+        std::vector<std::string> exceptions;
+        for (size_t start = 0; start <= exceptionText.size();) {
+            size_t comma = exceptionText.find(',', start);
+            if (comma == std::string::npos)
+                comma = exceptionText.size();
+            if (comma > start)
+                exceptions.push_back(exceptionText.substr(start, comma - start));
+            start = comma + 1;
+        }
+        VisibleGroup& group = found->second;
+        group.mVisible = visible;
+        for (QstFieldLayer* layer : group.mLayers) {
+            const bool excepted =
+                std::find(exceptions.begin(), exceptions.end(), layer->mLayer->mData->GetName()) != exceptions.end();
+            layer->mLayer->SetGroupVisible(excepted ? !visible : visible, true);
+            layer->mLayer->Update(0.001f);
+        }
+    }
+    if (element->mElement->Attribute("CloseHidden"))
+        DisableClose();
+    return true;
+}
+
+void QstField::OnShow()
+{
+    if (mLayers.empty())
+        return;
+    for (QstFieldLayer* layer : mLayers)
+        layer->Load();
+    if (mBoundsComputed)
+        return;
+    mBoundsComputed = true;
+    bool any = false;
+    RectF bounds;
+    for (QstFieldLayer* layer : mLayers) {
+        if (layer->IgnoredForBounds())
+            continue;
+        RectF layerBounds;
+        layer->GetBounds(layerBounds);
+        bounds = any ? RectF::UnionWith(bounds, layerBounds) : layerBounds;
+        any = true;
+    }
+    for (QstFieldLayer* layer : mLayers) {
+        layer->mField = this;
+        if (layer->mExtraDraw)
+            layer->mExtraDraw->mField = this;
+    }
+    // With every layer ignored the field keeps its default bounds, as with no layers.
+    if (!any)
+        return;
+    bounds.mX -= 20;
+    bounds.mWidth += 40;
+    bounds.mY -= 25 + mTopMargin;
+    bounds.mHeight += 50 + mTopMargin + mBottomMargin;
+    SetBounds(static_cast<int32_t>(bounds.mX), static_cast<int32_t>(bounds.mY),
+              static_cast<int32_t>(bounds.mWidth) + 1, static_cast<int32_t>(bounds.mHeight) + 1);
+    for (QstFieldLayer* layer : mLayers) {
+        layer->mLayer->mX -= bounds.mX;
+        layer->mLayer->mY -= bounds.mY;
+    }
+}
+
+void QstField::OnHide()
+{
+    for (QstFieldLayer* layer : mLayers)
+        layer->Unload();
+}
+
+void QstField::Update(float dt)
+{
+    bool settled = mOpenProgress == mOpenTarget;
+    if (!settled) {
+        if (std::fabs(mOpenProgress - mOpenTarget) < kOpenStep) {
+            mOpenProgress = mOpenTarget;
+            settled = true;
+        } else {
+            mOpenProgress += mOpenProgress < mOpenTarget ? kOpenStep : -kOpenStep;
+        }
+    }
+    if (settled && mOpenTarget == 0 && !mClosed) {
+        NotifyClosed();
+        mClosed = true;
+        for (ParticlesWidget* widget : std::vector<ParticlesWidget*>(GetParticlesWidgets().begin(),
+                                                                     GetParticlesWidgets().end())) {
+            ForgetParticlesWidget(widget);
+            widget->ClearOwner();
+            DismissWidgetOnce(widget, widget->mDismissed);
+        }
+    }
+    for (QstFieldLayer* layer : mLayers)
+        layer->Update(dt);
+    for (FieldButton* button : mButtons)
+        if (button)
+            button->Update(dt);
+    for (auto it = mExitLabels.begin(); it != mExitLabels.end();) {
+        ExitLabel& label = it->second;
+        const float visibleTarget = label.mPresent && (label.mHovered || mExitLabelsEnabled) ? 1.0f : 0.0f;
+        StepTowards(label.mPulse, 3 * dt, label.mHovered ? 1.0f : 0.0f);
+        StepTowards(label.mVisibility, 3 * dt, visibleTarget);
+        if (visibleTarget == 0 && label.mVisibility == 0)
+            it = mExitLabels.erase(it);
+        else
+            ++it;
+    }
+    SyncExitLabels();
+}
+
+void QstField::SyncExitLabels()
+{
+    std::map<QstItemState*, std::string> exits;
+    for (QstFieldLayer* layer : mLayers) {
+        std::string key;
+        if (QstItemState* state = layer->GetExitState(key))
+            exits.emplace(state, key);
+    }
+    for (auto& [state, label] : mExitLabels)
+        label.mPresent = false;
+    for (auto& [state, key] : exits) {
+        auto found = mExitLabels.find(state);
+        if (found != mExitLabels.end()) {
+            found->second.mPresent = true;
+            continue;
+        }
+        ExitLabel label;
+        label.mState = state;
+        label.mPresent = true;
+        label.mText = (*Lang::Instance())("Scenes", key);
+        mExitLabels.emplace(state, label);
+    }
+}
+
 void QstField::OnOpen()
 {
     mOpenTarget = 1.0f;
     mClosed = false;
     if (mButtons[0])
-        mButtons[0]->mShowFraction = (mButtons[0]->mVisible = mClosable) ? 1.0f : 0.0f;
+        mButtons[0]->SetVisible(mClosable, true);
     if (mButtons[1])
-        mButtons[1]->mShowFraction = (mButtons[1]->mVisible = mSkipShown) ? 1.0f : 0.0f;
+        mButtons[1]->SetVisible(mSkipShown, true);
+    if (mBackdrop) {
+        if (mClosable)
+            mBackdrop->mCloseCallback.Bind(this, &QstField::Close);
+        else
+            mBackdrop->mCloseCallback.Clear();
+    }
 }
 
 void QstField::OnClose() {}
+
+void QstField::Close()
+{
+    mOpenTarget = 0;
+    if (mBackdrop) {
+        mBackdrop->mTargetFraction = 0;
+        mBackdrop->mRemoveWhenHidden = true;
+        mBackdrop->mCloseCallback.Clear();
+        mBackdrop = nullptr;
+    }
+}
+
+void QstField::DisableClose()
+{
+    mCloseDisabled = true;
+    mClosable = false;
+    if (mBackdrop)
+        mBackdrop->mCloseCallback.Clear();
+    if (mButtons[0])
+        mButtons[0]->SetVisible(false, false);
+}
+
+void QstField::SetGroupVisible(const std::string& groupName, bool visible, bool immediately)
+{
+    auto found = mVisibleGroups.find(groupName);
+    if (found == mVisibleGroups.end())
+        return;
+    found->second.mVisible = visible;
+    for (QstFieldLayer* layer : found->second.mLayers)
+        layer->mLayer->SetGroupVisible(visible, immediately);
+}
+
+Color QstField::GetAppearColor()
+{
+    const Color sceneColor = mScene ? mScene->mColor : Color::White;
+    return Color::Modulate(sceneColor, PopInColor(mOpenProgress));
+}
+
+void QstField::NotifyClosed()
+{
+    if (mScene) {
+        mScene->OnFieldClosed(this);
+        if (mParent == mScene)
+            mScene->RemoveChild(this);
+    }
+}
+
+bool QstField::FilterItemHover(int32_t, int32_t, QstFieldLayer*, int32_t&)
+{
+    return false;
+}
+
+bool QstField::OnFieldClick(int32_t, int32_t, QstFieldLayer*)
+{
+    return false;
+}
+
+bool QstField::AllowPoolPick(QstItem*, QstItemState*)
+{
+    return true;
+}
+
+bool QstField::UseItemAt(int32_t, int32_t, const std::string&, const std::string&, std::string& targetItem,
+                         std::string& targetState)
+{
+    return mHoveredLayer && mHoveredLayer->GetUseTarget(targetItem, targetState);
+}
+
+bool QstField::IsClickAllowed(int32_t, int32_t)
+{
+    return true;
+}
+
+bool QstField::IsHintExcluded()
+{
+    return false;
+}
+
+void QstField::OnContentMouseMove(int32_t, int32_t) {}
+
+void QstField::OnContentMouseDown(int32_t, int32_t, int32_t, int32_t) {}
+
+void QstField::OnFieldMouseLeave() {}
+
+void QstField::OnKeyDown(int32_t key)
+{
+    if (key == 27 && mClosable)
+        Close();
+}
+
+void QstField::OnButtonReleased(int32_t id, int32_t)
+{
+    if (id == kCloseButtonId)
+        Close();
+}
+
+void QstField::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    Widget::SetBounds(x, y, width, height);
+    PlaceButtons();
+}
+
+void QstField::PlaceButtons()
+{
+    for (FieldButton* button : mButtons) {
+        if (!button)
+            continue;
+        button->mX = static_cast<int32_t>(mWidth * 0.5f - 0.5f * button->mWidth);
+        button->mY = button == mButtons[0] ? mHeight - button->mHeight : 0;
+    }
+}
+
+Rect QstField::GetContentRect() const
+{
+    return Rect(20, mTopMargin + 25, mWidth - 40, mHeight - mBottomMargin - mTopMargin - 50);
+}
 
 } // namespace Pavo

@@ -2,10 +2,12 @@
 
 #include "src/Profiles.h"
 #include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/actions/QstActor.h"
 
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
+#include "framework/resources/PakInterface.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +23,11 @@ const char* const QstGameControllerScene::kPoolsKey = "Pools";
 const char* const QstGameControllerScene::kLastSceneKey = "LastScene";
 
 namespace {
+
+// The location tag of a quest scene in [Main] "LastScene".
+const char* const kSceneLocationTag = "scene";
+// The current scene and the one before it.
+constexpr size_t kPreparedScenes = 2;
 
 QstScene* LookUpScene(const std::string& name)
 {
@@ -62,12 +69,107 @@ QstGameControllerScene::~QstGameControllerScene()
         gQstGameControllerScene = nullptr;
 }
 
+void QstGameControllerScene::SetCurrentLevel(const std::string& name)
+{
+    mCurrentName = name;
+    Profiles::Instance()->SetValue(kMainSection, kLastSceneKey, std::string(kSceneLocationTag) + ":" + name);
+    if (!mRecentScenes.empty() && mRecentScenes.back() == name)
+        return;
+    mRecentScenes.erase(std::remove(mRecentScenes.begin(), mRecentScenes.end(), name), mRecentScenes.end());
+    mRecentScenes.push_back(name);
+    if (mRecentScenes.size() > kPreparedScenes) {
+        const std::string oldest = mRecentScenes.front();
+        mRecentScenes.erase(mRecentScenes.begin());
+        GetScene(oldest)->Unprepare();
+    }
+}
+
+QstPoolData* QstGameControllerScene::GetPool(const std::string& name)
+{
+    QstPoolData*& pool = mPools[name];
+    if (!pool)
+        pool = new QstPoolData();
+    return pool;
+}
+
+void QstGameControllerScene::ClearStore()
+{
+    SavePools();
+    SaveLevels();
+    DropCachedLevel();
+    // Pools go while the scenes and items they hold are still there; scenes forget them first.
+    for (auto& [name, scene] : mStore) {
+        scene->mPool = nullptr;
+        if (scene->mActor)
+            scene->mActor->mPool = nullptr;
+    }
+    DeletePools();
+    DeleteLevels();
+    // A later SetCurrentLevel must not load a scene only to release it.
+    mRecentScenes.clear();
+}
+
+void QstGameControllerScene::SaveStore()
+{
+    GameControllerDer::SaveStore();
+    SavePools();
+}
+
+void QstGameControllerScene::SavePools()
+{
+    Profiles* profiles = Profiles::Instance();
+    std::string names;
+    for (auto& [name, pool] : mPools) {
+        if (!names.empty())
+            names += ",";
+        names += name;
+        const std::string text = pool->SaveXml();
+        if (!text.empty() || profiles->HasValue(kPoolsSection, name))
+            profiles->SetValue(kPoolsSection, name, text);
+    }
+    profiles->SetValue(kMainSection, kPoolsKey, names);
+}
+
+void QstGameControllerScene::LoadPools()
+{
+    Profiles* profiles = Profiles::Instance();
+    if (!profiles->HasValue(kMainSection, kPoolsKey))
+        return;
+    StringTokenizer names = profiles->GetValueList(kMainSection, kPoolsKey);
+    std::string name;
+    while (names.NextToken(name)) {
+        if (name.empty() || !profiles->HasValue(kPoolsSection, name))
+            continue;
+        const std::string text = profiles->GetString(kPoolsSection, name);
+        if (!text.empty())
+            GetPool(name)->LoadXml(text);
+    }
+}
+
+void QstGameControllerScene::DeletePools()
+{
+    std::map<std::string, QstPoolData*> pools;
+    pools.swap(mPools);
+    for (auto& [name, pool] : pools)
+        delete pool;
+}
+
 QstItem* QstGameControllerScene::FindItemByFullName(const std::string& text)
 {
     std::string sceneName;
     std::string itemName;
     if (!SplitFullName(text, sceneName, itemName) || !QstScene::IsPlainSceneName(sceneName))
         return nullptr;
+    // Names come from profiles too: a scene the content no longer has is not made (and reported
+    // as a broken scene file) just to find nothing in it.
+    if (!FindLevel(sceneName)) {
+        PakFile* file = PakOpen((std::string(QstScene::kScenesFolder) + sceneName + ".xml").c_str());
+        if (!file) {
+            PLOG_ERROR("Item \"%s\": no scene \"%s\"", text.c_str(), sceneName.c_str());
+            return nullptr;
+        }
+        PakClose(file);
+    }
     return GetScene(sceneName)->FindItem(itemName);
 }
 
@@ -79,6 +181,18 @@ QstScene* QstGameControllerScene::SplitSceneName(std::string& text)
         return nullptr;
     text = rest;
     return GetScene(sceneName);
+}
+
+QstField* QstGameControllerScene::OpenFieldByFullName(QstScene* scene, const std::string& name)
+{
+    std::string fieldName = name;
+    if (QstScene* named = SplitSceneName(fieldName)) {
+        scene = named;
+    } else if (fieldName.find(':') != std::string::npos) {
+        PLOG_ERROR("Field \"%s\" not opened: no such scene", name.c_str());
+        return nullptr;
+    }
+    return scene ? scene->OpenField(fieldName, true) : nullptr;
 }
 
 } // namespace Pavo

@@ -33,8 +33,7 @@ namespace {
 
 QstScene::SceneLookup gSceneLookup = nullptr;
 
-// TinyXML reads nested elements recursively: deeper files than any scene needs are refused before
-// they can exhaust the stack.
+// Deeper than any scene needs.
 constexpr int kMaxXmlDepth = 200;
 
 // The deepest element nesting of the text, counted over tags (quoted attribute values, comments,
@@ -71,7 +70,9 @@ int XmlNestingDepth(const char* text)
     return deepest;
 }
 
-bool ParseBoundedXml(TiXmlDocument& doc, const char* text)
+} // namespace
+
+bool QstScene::ParseBoundedXml(TiXmlDocument& doc, const char* text)
 {
     if (XmlNestingDepth(text) > kMaxXmlDepth) {
         doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
@@ -80,8 +81,6 @@ bool ParseBoundedXml(TiXmlDocument& doc, const char* text)
     doc.Parse(text);
     return !doc.Error();
 }
-
-} // namespace
 
 QstScene::QstScene(const std::string& name)
     : LevelBase(name), mFileName(kScenesFolder + name + ".xml"), mActor(new QstActor(this, nullptr)),
@@ -188,19 +187,16 @@ void QstScene::OnFieldClosed(QstField* field)
 void QstScene::Init()
 {
     const bool loaded = Load();
-    // Opening "main" comes with the scene runtime; a scene without it shows nothing.
-    if (!FindField("main") && loaded)
-        OnXmlError("Field \"main\" not found", nullptr);
-}
-
-void QstScene::SaveState()
-{
-    PLOG_INFO("Scene \"%s\": saved states are not kept yet", mName.c_str());
-}
-
-void QstScene::LoadState()
-{
-    PLOG_INFO("Scene \"%s\": saved states are not read yet", mName.c_str());
+    QstField* main = FindField("main");
+    if (!main) {
+        // A scene without it shows nothing; a failed load has already reported.
+        if (loaded)
+            OnXmlError("Field \"main\" not found", nullptr);
+        return;
+    }
+    // The base view: at once, without frame, backdrop or close button.
+    OpenField("main", false);
+    main->mFrameDrawn = false;
 }
 
 bool QstScene::Load()
@@ -367,16 +363,6 @@ void QstScene::FireDiaryRecordAdded()
 {
     if (mDiaryCallback.IsBound())
         mDiaryCallback();
-}
-
-QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName, bool, bool)
-{
-    QstActionData* data = FindActionData(actionName);
-    if (!data) {
-        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists", actionName.c_str());
-        return nullptr;
-    }
-    return data->CreateAction(mActor, item, QstActionCreator());
 }
 
 void QstScene::SetSceneLookup(SceneLookup lookup)

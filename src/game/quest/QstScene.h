@@ -6,6 +6,7 @@
 #include "framework/base/Delegate.h"
 #include "framework/graphics/Color.h"
 #include "framework/widgets/Widget.h"
+#include "src/game/quest/HintCandidate.h"
 #include "src/game/quest/QstItemListener.h"
 #include "src/game/shell/LevelBase.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
@@ -15,17 +16,20 @@
 #include <string>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace Pavo {
 
-class Avatar;
+class AvatarFaceRequest;
 class QstActor;
 class QstField;
 class QstFieldLayer;
+class QstItemState;
 class QstPoolData;
 class QstXmlElement;
 class SceneDistortion;
+struct SBackFromHOGData;
 struct AmbientSoundSet;
 
 class QstScene : public Widget, public LevelBase, public QstItemListener
@@ -49,7 +53,7 @@ public:
     // Owned.
     QstActor* mActor = nullptr;
     QstPoolData* mPool = nullptr;
-    Avatar* mAvatar = nullptr;
+    AvatarFaceRequest* mAvatar = nullptr;
     // Owned: item-state layers of painted layers that no field's mask covers.
     std::vector<QstFieldLayer*> mLayers;
     SLoadLayerDataCont mLayerSet;
@@ -80,7 +84,8 @@ public:
     // Loads the scene. A scene without a field "main" opens nothing; it says so when the files
     // loaded (a failed load has already reported).
     void Init() override;
-    // Saved scene states are not kept yet: both log a line and change nothing.
+    // [Scenes] <name> of the current profile: written when something differs or an old entry
+    // must be cleared; read back, reopening the saved popups.
     void SaveState() override;
     void LoadState() override;
 
@@ -124,15 +129,97 @@ public:
 
     // ---- Running actions ----
 
+    // The creator handed to descriptions: DoCreateAction(item, name, not added, not started).
+    QstAction* CreateChildAction(QstItem* item, const std::string& actionName);
+
     // ---- Update and field stack ----
+
+    // What the hint engine runs on the scene's timers: the idle glint when the glint timer runs
+    // out, and the developer view of every hint cue (keypad "+" held, every 50th update).
+    enum class HintEvent { IdleGlint, ShowAllCues };
+    using HintHook = void (*)(QstScene* scene, HintEvent event);
+    // Unset (the default), both events do nothing.
+    static void SetHintHook(HintHook hook);
+
+    // The board's per-update call with its smoothed frame time (not the widget update): fields,
+    // the running actions of every loaded scene (once per widget-manager update step), distortion,
+    // focus, glint timer, sea waves, the developer hint view, and a redraw.
+    void Update(float dt);
+    // Puts the named field on top of the stack: a popup gets a backdrop that closes it, a plain
+    // view shows at once. Null (logged, stack unchanged) when the scene has no such field.
+    QstField* OpenField(const std::string& name, bool asPopup);
+    // Starts closing the top field; the base view is never closed this way.
+    void CloseTopField();
+    // Every field above the base view leaves the stack at once, as a finished close.
+    void CloseFieldsAboveBase();
+    // Loads the fields' and leftover layers' images and the ambient sounds; only on a change.
+    // Safe on the loading thread: it holds the display lock throughout.
+    void Prepare();
+    // Releases the layers' images (the ambient sounds stay); only on a change.
+    void Unprepare();
+    // Every field's visible group of that name.
+    void SetVisibleGroup(const std::string& groupName, bool visible, bool immediately);
+    void DisableFieldClose(const std::string& fieldName);
+    // The top field decides; with no field on screen the pick is allowed.
+    bool AllowPoolPick(QstItem* item, QstItemState* poolState);
+    // The parent first (the scene does not grab the focus back meanwhile), then the top field.
+    void OnKeyDown(int32_t key) override;
+    // The return from a hidden-object level: the won group runs and the listed items go into the
+    // pool at once. Without a pool, the pool of the scene's cluster.
+    void BackFromHOG(const SBackFromHOGData& record, QstPoolData* pool);
+
+    // Updates of all scenes so far; every 50th may show the developer hint view.
+    static int32_t GetUpdateCounter();
+
+    // The manager update step (manager, count) whose actions walk already ran this scene's
+    // actions; the walk runs once per step, whichever scene updates first.
+    const void* mActionsWalkManager = nullptr;
+    int32_t mActionsWalkStep = -1;
+
+    // Recomputes which fields take input: only the top one.
+    void UpdateDisabledFields();
+    // This scene's running actions, once: done ones are deleted, the others updated.
+    void RunActions(float dt);
 
     // ---- Saved state ----
 
     // Scene names come from scripts and profiles: a plain name is not empty and never leaves the
     // scenes folder.
     static bool IsPlainSceneName(const std::string& name);
+    // TinyXML reads nested elements recursively: text nested deeper than any scene needs is refused
+    // before it can exhaust the stack. False (with the document's error set) when not parsed.
+    static bool ParseBoundedXml(TiXmlDocument& doc, const char* text);
+    // The saved-state document; empty when nothing differs from the scene as loaded.
+    std::string SaveStateXml();
+    // Applies a saved-state document. False when it was ignored or loading stopped at a bad
+    // element (reported; what came before stays, the popups are not reopened).
+    bool LoadStateXml(const std::string& text);
 
     // ---- Hints ----
+
+    // Above this area (square pixels) a click candidate is too easy to see to be worth a glint.
+    static constexpr float kIdleGlintMaxArea = 10000;
+
+    // Cues what the player could usefully do next: a click first, else the use of a pool item (the
+    // scene item is cued and the pool item glints for 3 s). False after the "no more hints" text.
+    bool ShowHint();
+    // Searches every declared field, open or not, and keeps what the top field can reach; those
+    // that open a field go to the front of their list.
+    void CollectHintCandidates(HintCandidateList& clicks, HintCandidateList& uses);
+    // Whether the candidate can be acted on from the named field: it lies there and either opens no
+    // field, opens one that is itself the hint, or opens one where something useful waits. A field
+    // already on the search path holds nothing, so fields opening one another end the search.
+    bool IsReachable(const HintCandidate& candidate, const std::string& fieldName, const HintCandidateList& clicks,
+                     const HintCandidateList& uses);
+    // The items in the pool, in place order.
+    void CollectPoolEntries(HintPoolList& entries);
+    // One small candidate, picked by the global generator, gets the cluster's flash.
+    void ShowIdleGlint();
+    // The developer view: every candidate cued, each use's pool item glinting (not held up).
+    void ShowAllHintCues();
+    // Links the uses of every cluster scene; makes their hint ids when [Game] "GenerateHintIds" is 1.
+    static void GenerateHintIds();
+    static void GenerateHintIds(const std::vector<QstScene*>& scenes);
 
     // ---- Diary ----
 

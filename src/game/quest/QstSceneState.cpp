@@ -1,10 +1,151 @@
+// What the player changed in a scene, kept in the current profile as XML under [Scenes] <scene>:
+// the popups on screen, the fields' own state and the items off their start state.
 #include "src/game/quest/QstScene.h"
 
+#include "src/Profiles.h"
+#include "src/game/quest/QstField.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstXmlElement.h"
+
+#include "framework/log/ProcessLog.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <memory>
+
 namespace Pavo {
+
+namespace {
+
+const char* const kScenesSection = "Scenes";
+const char* const kBaseFieldName = "main";
+
+} // namespace
 
 bool QstScene::IsPlainSceneName(const std::string& name)
 {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string QstScene::SaveStateXml()
+{
+    // The root exists only once something is written into it.
+    auto rootElement = std::make_unique<TiXmlElement>("Scene");
+    QstXmlElement root(rootElement.get(), QstXmlErrorHandler(this, &QstScene::OnXmlError));
+
+    std::string drawFields;
+    for (size_t i = 1; i < mFieldStack.size(); ++i) {
+        if (!drawFields.empty())
+            drawFields += ",";
+        drawFields += mFieldStack[i]->mName;
+    }
+    if (!drawFields.empty())
+        root.SetStringAttribute("draw_fields", drawFields);
+
+    for (auto& [name, field] : mFields) {
+        QstXmlElement element(&root, "Field");
+        field->SaveState(&element);
+        if (element.mElement)
+            element.SetStringAttribute("name", name);
+    }
+    for (auto& [name, item] : mItems) {
+        if (!item->mCurrentState || item->mCurrentState->mName == item->mStartStateName)
+            continue;
+        QstXmlElement element(&root, "Item");
+        element.SetStringAttribute("state", item->mCurrentState->mName);
+        element.SetStringAttribute("name", name);
+    }
+
+    if (!rootElement->FirstAttribute() && rootElement->NoChildren())
+        return std::string();
+    TiXmlDocument doc;
+    doc.LinkEndChild(rootElement.release());
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return printer.Str();
+}
+
+void QstScene::SaveState()
+{
+    const std::string text = SaveStateXml();
+    Profiles* profiles = Profiles::Instance();
+    if (text.empty() && !profiles->HasValue(kScenesSection, mName))
+        return;
+    profiles->SetValue(kScenesSection, mName, text);
+}
+
+void QstScene::LoadState()
+{
+    Profiles* profiles = Profiles::Instance();
+    if (!profiles->HasValue(kScenesSection, mName))
+        return;
+    LoadStateXml(profiles->GetString(kScenesSection, mName));
+}
+
+bool QstScene::LoadStateXml(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    TiXmlDocument doc;
+    if (!ParseBoundedXml(doc, text.c_str())) {
+        PLOG_ERROR("Scene \"%s\": saved state is not XML, ignored", mName.c_str());
+        return false;
+    }
+    TiXmlElement* rootElement = doc.RootElement();
+    if (!rootElement || rootElement->ValueStr() != "Scene") {
+        PLOG_ERROR("Scene \"%s\": saved state has no root \"Scene\", ignored", mName.c_str());
+        return false;
+    }
+    QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
+
+    // The first bad element stops the loading: later ones may rest on it.
+    for (TiXmlElement* e = rootElement->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {
+        QstXmlElement element(e, root);
+        std::string name;
+        if (!element.ReadString("name", name))
+            return false;
+        QstField* field = FindField(name);
+        if (!field) {
+            element.ReportError("Try to load from profile field that does not exists: \"" + name + "\"");
+            return false;
+        }
+        field->LoadState(&element);
+    }
+    for (TiXmlElement* e = rootElement->FirstChildElement("Item"); e; e = e->NextSiblingElement("Item")) {
+        QstXmlElement element(e, root);
+        std::string name;
+        if (!element.ReadString("name", name))
+            return false;
+        QstItem* item = FindItem(name);
+        if (!item) {
+            element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
+            return false;
+        }
+        item->LoadState(&element);
+    }
+
+    CloseFieldsAboveBase();
+    const std::string drawFields = root.GetString("draw_fields", "");
+    for (size_t start = 0; start <= drawFields.size();) {
+        size_t comma = drawFields.find(',', start);
+        if (comma == std::string::npos)
+            comma = drawFields.size();
+        const std::string name = drawFields.substr(start, comma - start);
+        start = comma + 1;
+        if (name.empty())
+            continue;
+        const bool onScreen = std::any_of(mFieldStack.begin(), mFieldStack.end(),
+                                          [&](const QstField* field) { return field->mName == name; });
+        if (name == kBaseFieldName || onScreen) {
+            PLOG_ERROR("Scene \"%s\": saved field \"%s\" is already on screen, not opened again", mName.c_str(),
+                       name.c_str());
+            continue;
+        }
+        OpenField(name, true);
+    }
+    return true;
 }
 
 } // namespace Pavo

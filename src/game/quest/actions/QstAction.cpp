@@ -2,6 +2,10 @@
 
 namespace Pavo {
 
+QstAction::QstAction(QstActor* actor, QstItem* item) : mActor(actor), mItem(item) {}
+
 QstAction::~QstAction() = default;
+
+void QstAction::Update(float) {}
 
 } // namespace Pavo

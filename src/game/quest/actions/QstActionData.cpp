@@ -19,9 +19,7 @@ bool QstActionData::InitFromXML(QstXmlElement* element)
 
 EQstCursorType QstActionData::GetCursorType(QstActor*, std::string*, bool* conditional, std::string*)
 {
-    if (conditional)
-        *conditional = false;
-    return CursorNone;
+    return Answer(CursorNone, conditional);
 }
 
 void QstActionData::Visit(const QstActionVisitor& visitor)
@@ -39,6 +37,28 @@ QstAction* QstActionData::CreateAction(QstActor*, QstItem*, const QstActionCreat
 bool QstActionData::UsesStateText(QstActor*, QstItem*, QstItemState*)
 {
     return false;
+}
+
+bool QstActionData::ReadItemName(QstXmlElement* element, std::string& item)
+{
+    // "???" stands for an absent attribute: it cannot be told from an empty one otherwise.
+    item = element->GetString("item", "???");
+    if (item == "???") {
+        item.clear();
+        return true;
+    }
+    if (item.empty()) {
+        element->ReportError("Attribute \"item\" can't be void string (name=\"" + mName + "\")");
+        return false;
+    }
+    return true;
+}
+
+EQstCursorType QstActionData::Answer(EQstCursorType kind, bool* conditional)
+{
+    if (conditional)
+        *conditional = false;
+    return kind;
 }
 
 namespace {

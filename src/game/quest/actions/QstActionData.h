@@ -43,6 +43,13 @@ public:
     virtual QstAction* CreateAction(QstActor* actor, QstItem* item, const QstActionCreator& creator);
     // True when the item state's own click text speaks for this action.
     virtual bool UsesStateText(QstActor* actor, QstItem* item, QstItemState* state);
+
+protected:
+    // The "item" attribute: absent gives the empty text (the action's own item); present but empty
+    // is reported and gives false.
+    bool ReadItemName(QstXmlElement* element, std::string& item);
+    // The answer of the kinds without a condition: the flag, when given, cleared.
+    static EQstCursorType Answer(EQstCursorType kind, bool* conditional);
 };
 
 // Visits the tree under `root` and registers every description through the item (and so in its

@@ -3,7 +3,10 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/CreateActionData.h"
+#include "src/game/quest/actions/QstActionsGroup.h"
 #include "src/game/quest/actions/QstActor.h"
+
+#include "framework/log/ProcessLog.h"
 
 #include <tinyxml.h>
 
@@ -17,6 +20,13 @@ QstActionsGroupData* QstActionsGroupData::CreateFromXML(QstXmlElement* element, 
 {
     QstActionsGroupData* group = new QstActionsGroupData(name);
     group->InitFromXML(element);
+    return group;
+}
+
+QstActionsGroupData* QstActionsGroupData::CreateNested(QstXmlElement* element, const std::string& name)
+{
+    QstActionsGroupData* group = new QstActionsGroupData(name);
+    group->ReadChildren(element);
     return group;
 }
 
@@ -66,17 +76,42 @@ QstActionData* QstActionsGroupData::ResolveChild(const Child& child, QstActor* a
     return scene ? scene->FindActionData(child.mName) : nullptr;
 }
 
+bool QstActionsGroupData::EnterOnce()
+{
+    if (mBusy) {
+        // Cursor questions come with every mouse move: once per description is enough.
+        if (mCycleReported)
+            return false;
+        mCycleReported = true;
+        PLOG_ERROR("Action \"%s\" leads back to itself through UseAction; the repeated use is skipped",
+                   mName.c_str());
+        return false;
+    }
+    mBusy = true;
+    return true;
+}
+
 EQstCursorType QstActionsGroupData::GetCursorType(QstActor* actor, std::string* text, bool* conditional,
                                                   std::string* textKey)
 {
     if (conditional)
         *conditional = false;
+    if (!EnterOnce())
+        return CursorNone;
+    const EQstCursorType kind = ChildrenCursorType(actor, text, conditional, textKey);
+    Leave();
+    return kind;
+}
+
+EQstCursorType QstActionsGroupData::ChildrenCursorType(QstActor* actor, std::string* text, bool* conditional,
+                                                       std::string* textKey)
+{
     bool anyPopup = false;
     bool anyAction = false;
     for (const Child& child : mChildren) {
+        // A UseAction naming nothing registered counts as absent.
         QstActionData* data = ResolveChild(child, actor);
-        // A UseAction naming nothing registered, or the group itself through a loop of names.
-        if (!data || data == this)
+        if (!data)
             continue;
         bool childConditional = false;
         const EQstCursorType kind = data->GetCursorType(actor, text, &childConditional, textKey);
@@ -107,12 +142,30 @@ void QstActionsGroupData::CollectScenes(std::set<std::string>& scenes)
 
 bool QstActionsGroupData::UsesStateText(QstActor* actor, QstItem* item, QstItemState* state)
 {
+    if (!EnterOnce())
+        return false;
+    const bool uses = ChildrenUseStateText(actor, item, state);
+    Leave();
+    return uses;
+}
+
+bool QstActionsGroupData::ChildrenUseStateText(QstActor* actor, QstItem* item, QstItemState* state)
+{
     for (const Child& child : mChildren) {
         QstActionData* data = ResolveChild(child, actor);
-        if (data && data != this && data->UsesStateText(actor, item, state))
+        if (data && data->UsesStateText(actor, item, state))
             return true;
     }
     return false;
+}
+
+QstAction* QstActionsGroupData::CreateAction(QstActor* actor, QstItem* item, const QstActionCreator& creator)
+{
+    if (!EnterOnce())
+        return nullptr;
+    QstAction* action = new QstActionsGroup(actor, item, this, creator);
+    Leave();
+    return action;
 }
 
 } // namespace Pavo

@@ -1,9 +1,14 @@
 // The scene's agent for running actions: what actions ask about items and states goes through it.
-// It knows its scene; the pool of the scene's cluster is looked up on first use.
+// It knows its scene; the pool of the scene's cluster is looked up on first use and kept.
 #pragma once
+
+#include "framework/graphics/Vector2F.h"
+
+#include <string>
 
 namespace Pavo {
 
+class QstItem;
 class QstPoolData;
 class QstScene;
 
@@ -20,6 +25,21 @@ public:
     virtual ~QstActor();
 
     QstScene* GetScene() const { return mScene; }
+
+    // "item" of this scene, or "scene:item" of a scene of the store.
+    QstItem* ResolveItem(const std::string& name);
+    // The item's current state name; empty when there is no such item.
+    std::string GetItemState(const std::string& name);
+    // The pool of the scene's cluster, through the scene store on first use.
+    QstPoolData* GetPool();
+    // The named item (the own item when the name is empty) into the pool; a missing item is logged.
+    // `flyFromPos` may be null.
+    void ToPool(QstItem* ownItem, const std::string& itemName, const std::string& newState,
+                const std::string& arrivalActionName, const std::string& dstItemName, bool noFly,
+                const std::string& flyFromItemName, const Vector2F* flyFromPos);
+    void RemoveFromPool(QstItem* ownItem, const std::string& itemName);
+    // The pool's entry of the item shows its current state again.
+    void UpdatePoolItem(const std::string& itemName);
 };
 
 } // namespace Pavo

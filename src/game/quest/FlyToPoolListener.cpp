@@ -1,0 +1,7 @@
+#include "src/game/quest/FlyToPoolListener.h"
+
+namespace Pavo {
+
+FlyToPoolListener::~FlyToPoolListener() = default;
+
+} // namespace Pavo

@@ -1,0 +1,228 @@
+// The field's drawing (layers, frame, buttons, exit labels) and its buttons.
+#include "src/game/quest/QstField.h"
+
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/QstFieldItemLayer.h"
+#include "src/game/quest/QstFieldLayer.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/shell/PopInAnimation.h"
+#include "src/game/shell/ShellColors.h"
+
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/widgets/StepTowards.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Pavo {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+int32_t Alpha255(float fraction)
+{
+    return std::clamp(static_cast<int32_t>(255 * fraction), 0, 255);
+}
+
+// Only the alpha of the base colour changes.
+Color WithAlphaScaled(const Color& base, int32_t alpha)
+{
+    return Color(base.mRed, base.mGreen, base.mBlue, base.mAlpha * alpha / 255);
+}
+
+} // namespace
+
+void FieldButton::Update(float dt)
+{
+    StepTowards(mShowFraction, dt, mVisible ? 1.0f : 0.0f);
+    if (mVisible) {
+        StepTowards(mLockElapsed, dt, mLockDuration);
+        if (mLockDuration != 0)
+            mReady = mLockElapsed / mLockDuration;
+    }
+    const bool ready = mReady == 1.0f;
+    StepTowards(mReadyFraction, 3 * dt, ready ? 1.0f : 0.0f);
+    StepTowards(mHoverFraction, 3 * dt, mHovered && ready ? 1.0f : 0.0f);
+    StepTowards(mPressFraction, 3 * dt, mPressed && mHovered && ready ? 1.0f : 0.0f);
+}
+
+void FieldButton::Press(int32_t clicks)
+{
+    if (!mVisible || mReady != 1.0f)
+        return;
+    mPressed = true;
+    if (mListener)
+        mListener->OnButtonPressed(mId, clicks);
+}
+
+void FieldButton::Release(int32_t clicks)
+{
+    if (!mPressed)
+        return;
+    mPressed = false;
+    if (mHovered && mListener)
+        mListener->OnButtonReleased(mId, clicks);
+}
+
+void FieldButton::SetVisible(bool visible, bool immediately)
+{
+    mVisible = visible;
+    if (immediately)
+        mShowFraction = visible ? 1.0f : 0.0f;
+}
+
+void FieldButton::SetElapsed(float value)
+{
+    mLockElapsed = value;
+    if (mLockDuration != 0)
+        mReady = mLockElapsed / mLockDuration;
+}
+
+bool FieldButton::FaceHit(const Face& face, int32_t x, int32_t y) const
+{
+    Image* image = face.mImage;
+    if (!image)
+        return false;
+    const int32_t px = x - mX - face.mOffsetX;
+    const int32_t py = y - mY - face.mOffsetY;
+    if (px < 0 || py < 0 || px >= image->mWidth || py >= image->mHeight)
+        return false;
+    // Only memory pixels can be read; any other image counts wherever it lies.
+    auto* pixels = dynamic_cast<MemoryImage*>(image);
+    if (!pixels || !pixels->GetPixels())
+        return true;
+    return pixels->GetPixels()[py * image->mWidth + px] > 0x0AFFFFFFu;
+}
+
+void FieldButton::Draw(Graphics& g)
+{
+    if (mShowFraction == 0)
+        return;
+    g.SaveState();
+    g.mColor = Color::Modulate(g.mColor, Color(255, 255, 255, Alpha255(mShowFraction)));
+    g.mTransX += mX;
+    g.mTransY += mY;
+    const Color base = g.mColor;
+    if (mNormal.mImage)
+        g.DrawImageAt(mNormal.mImage, mNormal.mOffsetX, mNormal.mOffsetY);
+    if (mReady != 0 && mHoverFraction != 1 && mPressFraction != 1 && mIn.mImage) {
+        g.mColor = WithAlphaScaled(base, Alpha255((1 - mPressFraction) * (1 - mHoverFraction)));
+        const int32_t width = static_cast<int32_t>(mIn.mImage->mWidth * mReady);
+        g.DrawImagePart(mIn.mImage, mIn.mOffsetX, mIn.mOffsetY, Rect(0, 0, width, mIn.mImage->mHeight));
+    }
+    if (mReady == 1.0f) {
+        if (mHoverFraction != 0 && mPressFraction != 1 && mAc.mImage) {
+            g.mColor = WithAlphaScaled(base, Alpha255(mHoverFraction * (1 - mPressFraction)));
+            g.DrawImageAt(mAc.mImage, mAc.mOffsetX, mAc.mOffsetY);
+        }
+        if (mPressFraction != 0 && mDn.mImage) {
+            g.mColor = WithAlphaScaled(base, Alpha255(mPressFraction));
+            g.DrawImageAt(mDn.mImage, mDn.mOffsetX, mDn.mOffsetY);
+        }
+    }
+    const int32_t textAlpha = std::min(static_cast<int32_t>(255 * mReadyFraction), 255);
+    if (textAlpha > 0 && FONT_BUTTON) {
+        g.mFont = FONT_BUTTON;
+        g.mColor = Color::Modulate(base, Color(ShellTextColor.mRed, ShellTextColor.mGreen, ShellTextColor.mBlue,
+                                               textAlpha));
+        const int32_t x = static_cast<int32_t>(0.5f * (mWidth - g.MeasureTextWidth(mTooltip)));
+        const int32_t y = static_cast<int32_t>(0.5f * (mHeight - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent()));
+        g.DrawText(mTooltip, x, y);
+    }
+    g.RestoreState();
+}
+
+void QstField::Draw(Graphics& g)
+{
+    ApplyPopInTransform(g, mOpenProgress, mWidth, mHeight);
+    const Color sceneColor = mScene ? mScene->mColor : Color::White;
+    g.mColor = Color::Modulate(sceneColor, g.mColor);
+    const Color color = g.mColor;
+    for (QstFieldLayer* layer : mLayers) {
+        if (!layer->IsVisible())
+            continue;
+        g.mColor = color;
+        layer->DrawWithHook(g);
+    }
+    g.mColor = color;
+}
+
+void QstField::DrawAfterChildren(Graphics& g)
+{
+    g.SaveState();
+    ApplyPopInTransform(g, mOpenProgress, mWidth, mHeight);
+    const Color sceneColor = mScene ? mScene->mColor : Color::White;
+    g.mColor = Color::Modulate(sceneColor, g.mColor);
+    if (mFrameDrawn && mFrameImage)
+        g.DrawImageGrid(Rect(0, mTopMargin, mWidth, mHeight - mBottomMargin - mTopMargin), mFrameImage);
+    for (FieldButton* button : mButtons)
+        if (button)
+            button->Draw(g);
+    DrawExitLabels(g);
+    g.RestoreState();
+}
+
+void QstField::DrawExitLabels(Graphics& g)
+{
+    Font* font = FONT_TEXT_BOLD;
+    for (auto& [state, label] : mExitLabels) {
+        g.SaveState();
+        g.mColor = Color::Modulate(g.mColor, Color(255, 255, 255, Alpha255(label.mVisibility)));
+        const Color labelColor = g.mColor;
+        const int32_t ascent = font ? font->Ascent() : 0;
+        float x = 0;
+        float top = 0;
+        if (QstFieldItemLayer* exit = state->mExitLayer) {
+            RectF bounds;
+            exit->GetBounds(bounds);
+            const float scale = 1 + 0.2f * (0.5f + 0.5f * std::sin(label.mPulse * kPi / 2));
+            const float cx = bounds.mX + bounds.mWidth / 2;
+            const float cy = bounds.mY + bounds.mHeight / 2;
+            g.SaveState();
+            g.mScaleX = scale;
+            g.mScaleY = scale;
+            g.mScaleOrigX = cx;
+            g.mScaleOrigY = cy;
+            exit->Draw(g);
+            g.RestoreState();
+            x = cx;
+            top = bounds.mY + bounds.mHeight;
+            if (static_cast<int32_t>(top) > 700)
+                top = bounds.mY - ascent - 20;
+        } else {
+            const RectF bounds = state->GetBounds();
+            const float cx = bounds.mX + bounds.mWidth / 2;
+            const float cy = bounds.mY + bounds.mHeight / 2;
+            Image* door = IMAGE_CURSOR_DOOR;
+            if (door) {
+                g.DrawImageAt(door, static_cast<int32_t>(cx - door->mWidth / 2.0f),
+                              static_cast<int32_t>(cy - door->mHeight / 2.0f));
+                top = cy + door->mHeight / 2.0f;
+            } else {
+                top = cy;
+            }
+            x = cx;
+        }
+        if (font) {
+            g.mFont = font;
+            const int32_t textX = static_cast<int32_t>(x - g.MeasureTextWidth(label.mText) / 2.0f);
+            const int32_t baseline = static_cast<int32_t>(top) + ascent + 5;
+            const Color shadow(ShellTextColor.mRed, ShellTextColor.mGreen, ShellTextColor.mBlue,
+                               static_cast<int32_t>(ShellTextColor.mAlpha * 0.4f));
+            g.mColor = Color::Modulate(labelColor, shadow);
+            static const int32_t kShifts[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+            for (const auto& shift : kShifts)
+                g.DrawText(label.mText, textX + shift[0], baseline + shift[1]);
+            g.mColor = Color::Modulate(labelColor, ShellHighlightColor);
+            g.DrawText(label.mText, textX, baseline);
+        }
+        g.RestoreState();
+    }
+}
+
+} // namespace Pavo

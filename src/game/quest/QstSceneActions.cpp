@@ -1,0 +1,35 @@
+// The scene's side of running actions: making them from the registered descriptions.
+#include "src/game/quest/QstScene.h"
+
+#include "src/game/quest/actions/QstAction.h"
+#include "src/game/quest/actions/QstActionData.h"
+
+#include "framework/log/ProcessLog.h"
+
+namespace Pavo {
+
+QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName, bool addToRunning, bool start)
+{
+    QstActionData* data = FindActionData(actionName);
+    if (!data) {
+        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists", actionName.c_str());
+        return nullptr;
+    }
+    QstAction* action = data->CreateAction(mActor, item, QstActionCreator(this, &QstScene::CreateChildAction));
+    if (!action)
+        return nullptr;
+    // In the list before it starts: what its start sets going (another scene's fields, a won level's
+    // group) may walk or extend the list.
+    if (addToRunning)
+        mRunningActions.push_back(action);
+    if (start)
+        action->Start();
+    return action;
+}
+
+QstAction* QstScene::CreateChildAction(QstItem* item, const std::string& actionName)
+{
+    return DoCreateAction(item, actionName, false, false);
+}
+
+} // namespace Pavo

@@ -1,0 +1,53 @@
+#include "src/game/quest/actions/QstActionToHOG.h"
+
+#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/quest/actions/QstActionDataToHOG.h"
+#include "src/game/quest/actions/QstActor.h"
+#include "src/game/quest/actions/QstGameFlow.h"
+
+#include "framework/log/ProcessLog.h"
+#include "framework/resources/IniFile.h"
+
+namespace Pavo {
+
+namespace {
+
+// Read once per process: a developer switch that treats every level as won at once.
+bool SkipHiddenObjectLevels()
+{
+    static const bool skip = GameIniGetInt("Game", "SkipHOG", -1, -1) == 1;
+    return skip;
+}
+
+} // namespace
+
+QstActionToHOG::QstActionToHOG(QstActor* actor, QstItem* item, QstActionDataToHOG* data)
+    : QstAction(actor, item), mData(data)
+{
+}
+
+void QstActionToHOG::Start()
+{
+    mDone = true;
+    const bool skip = SkipHiddenObjectLevels();
+    QstScene* scene = mActor->GetScene();
+    SBackFromHOGData record;
+    record.mSceneName = scene->mName;
+    record.mItem = mItem ? mActor->ResolveItem(mItem->mFullName) : nullptr;
+    record.mWonGroupName = mData->mWonGroupName;
+    record.mItems = mData->mItems;
+    record.mNoToPool = mData->mNoToPool ? 1 : 0;
+    record.mHogItem = mData->mHogItem;
+    if (!skip) {
+        QstGameFlow* flow = QstGameFlow::Get();
+        if (flow && flow->ShowHiddenObjectLevel(mData->mSceneName, record))
+            return;
+        // The story goes on as if the level had been won.
+        PLOG_ERROR("hidden-object levels are not built yet: \"%s\" counts as won", mData->mSceneName.c_str());
+    }
+    scene->BackFromHOG(record, mActor->GetPool());
+}
+
+} // namespace Pavo

@@ -1,0 +1,23 @@
+#include "src/game/quest/actions/QstGameFlow.h"
+
+namespace Pavo {
+
+namespace {
+
+QstGameFlow* gGameFlow = nullptr;
+
+} // namespace
+
+QstGameFlow::~QstGameFlow() = default;
+
+QstGameFlow* QstGameFlow::Get()
+{
+    return gGameFlow;
+}
+
+void QstGameFlow::Set(QstGameFlow* flow)
+{
+    gGameFlow = flow;
+}
+
+} // namespace Pavo

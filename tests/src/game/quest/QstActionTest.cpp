@@ -1,0 +1,374 @@
+// Running scripts in real scenes of the store: groups, condition groups and waits with their start,
+// update and done rules; every instant kind's effect on items, pool, diary, stack, particle layer
+// and the game flow; the mended faults (end actions released, unknown and cyclic names skipped,
+// no current scene).
+#include "QstGameControllerSceneStoreFixture.h"
+
+#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/quest/QstField.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/actions/QstAction.h"
+#include "src/game/quest/actions/QstActionWait.h"
+#include "src/game/quest/actions/QstActor.h"
+#include "src/game/quest/actions/QstGameFlow.h"
+#include "src/game/shell/GameControllerCommon.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/particles/EmitterFile.h"
+#include "framework/particles/ParticlesCommon.h"
+#include "framework/particles/cGlobalParticles.h"
+#include "framework/resources/IniFile.h"
+#include "framework/widgets/WidgetManager.h"
+
+using namespace Pavo;
+using namespace QuestTest;
+
+namespace {
+
+// The shell's side, recorded.
+class RecordingFlow : public QstGameFlow
+{
+public:
+    void ShowScene(const std::string& sceneName, QstScene* fadeFrom) override
+    {
+        mCalls.push_back("scene " + sceneName + " from " + (fadeFrom ? fadeFrom->mName : "none"));
+    }
+    void ShowMovie(const std::string& movieName, const QstMovieParams& params) override
+    {
+        mCalls.push_back("movie " + movieName + " next=" + params.mNextScene + " done=" + params.mDoneGroupName +
+                         " scene=" + params.mSceneName + " item=" + (params.mItem ? params.mItem->mFullName : "none"));
+    }
+    bool ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData&) override
+    {
+        mCalls.push_back("hog " + levelName);
+        return false;
+    }
+    void AddProgress() override { ++mProgress; }
+
+    std::vector<std::string> mCalls;
+    int mProgress = 0;
+};
+
+class ActionTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        const std::string ini = ScratchDir() + "/res/qa_game.ini";
+        // SkipHOG is read once per process: every test here runs with it on.
+        std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
+                                                "[Game]\r\nSkipHOG=1\r\n";
+        GameIni().Load(ini);
+        for (const char* name : {"qa_hall", "qa_attic"})
+            WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
+        QstGameFlow::Set(&mFlow);
+        GameControllerCommon::Instance()->GetPlayerInfo()->mDiary.clear();
+        mHall = mStore->GetScene("qa_hall");
+        mStore->mCurrentName = "qa_hall";
+        ASSERT_EQ(mStore->GetCurrentScene(), mHall);
+        mHall->mDiaryCallback.Bind(this, &ActionTest::OnDiary);
+        mHall->mMessageCallback.Bind(&mMessages, &MessageRecorder::Show);
+        ASSERT_TRUE(Boxes().empty()) << Trace();
+    }
+    void TearDown() override
+    {
+        QstGameFlow::Set(nullptr);
+        StoreFixture::TearDown();
+        std::ofstream(ScratchDir() + "/res/qa_game.ini", std::ios::binary) << "";
+        GameIni().Load(ScratchDir() + "/res/qa_game.ini");
+    }
+    void OnDiary() { ++mDiaryFired; }
+
+    QstItem* Item(const std::string& name) { return mHall->ResolveItem(name); }
+    std::string State(const std::string& name)
+    {
+        QstItem* item = Item(name);
+        return item ? item->mCurrentState->mName : "missing";
+    }
+    QstAction* Run(const std::string& script)
+    {
+        return mHall->DoCreateAction(mHall->FindItem("scripts"), script, true, true);
+    }
+    // One update step of the shown scene.
+    void Step(float dt = 0.25f) { mHall->Update(dt); }
+
+    RecordingFlow mFlow;
+    MessageRecorder mMessages;
+    QstScene* mHall = nullptr;
+    int mDiaryFired = 0;
+};
+
+} // namespace
+
+TEST_F(ActionTest, GroupDoneAtStartLeavesAtTheNextUpdate)
+{
+    QstAction* action = Run("at_start");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->IsDone());
+    EXPECT_EQ(State("door"), "open");
+    ASSERT_EQ(mHall->mRunningActions.size(), 1u);
+    Step();
+    EXPECT_TRUE(mHall->mRunningActions.empty());
+}
+
+TEST_F(ActionTest, WaitsEndWhenTheirTimeRunsOut)
+{
+    // Time 0: the end group comes with the first update.
+    QstAction* zero = Run("wait0");
+    EXPECT_FALSE(zero->IsDone());
+    EXPECT_EQ(State("door"), "closed");
+    Step();
+    EXPECT_EQ(State("door"), "open");
+    Step();
+    EXPECT_TRUE(mHall->mRunningActions.empty());
+
+    // Nested: the outer end group holds the inner wait; each end group runs once.
+    Item("door")->SetState("closed", true);
+    Run("nested");
+    std::vector<std::string> trail;
+    for (int i = 0; i < 6; ++i) {
+        Step();
+        trail.push_back(std::to_string(mFlow.mProgress) + State("door") + std::to_string(mHall->mRunningActions.size()));
+    }
+    EXPECT_EQ(trail, (std::vector<std::string>{"0closed1", "1closed1", "2open1", "2open0", "2open0", "2open0"}));
+}
+
+TEST_F(ActionTest, ConditionGroups)
+{
+    // False: nothing runs, not even the wait inside, and it is done at once.
+    QstAction* no = Run("false_condition");
+    EXPECT_TRUE(no->IsDone());
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_EQ(mFlow.mProgress, 0);
+    // True, with a condition on another scene's item.
+    Run("true_condition");
+    EXPECT_EQ(mFlow.mProgress, 1);
+    // A missing item counts as met and is logged; a SetState on it does nothing.
+    Run("missing");
+    EXPECT_EQ(State("door"), "open");
+    EXPECT_EQ(LogCount("QstActionDataCheckState name=\"missing_00\" can't get state for item \"ghost\""), 1) << mLog;
+}
+
+TEST_F(ActionTest, UnknownAndCyclicNamesAreSkipped)
+{
+    QstAction* unknown = Run("unknown_child");
+    EXPECT_TRUE(unknown->IsDone()) << "the missing child does not hold the group up";
+    EXPECT_EQ(State("door"), "open");
+    EXPECT_EQ(LogCount("Try to create action with type \"nowhere\" that doesn't exists"), 1);
+
+    QstAction* cycle = Run("cycle");
+    EXPECT_TRUE(cycle->IsDone());
+    EXPECT_EQ(mFlow.mProgress, 1);
+    EXPECT_EQ(LogCount("Action \"cycle\" leads back to itself through UseAction"), 1) << mLog;
+    EXPECT_EQ(Run("nothing_here"), nullptr);
+}
+
+TEST_F(ActionTest, ItemsByOwnAndFullNames)
+{
+    // No "item": the item the script runs for.
+    mHall->DoCreateAction(mHall->FindItem("key"), "own_item", true, true);
+    EXPECT_EQ(State("key"), "pool");
+    mHall->FindItem("key")->SetState("normal", true);
+    Run("cross_scene");
+    EXPECT_EQ(State("qa_attic:chest"), "open");
+    // A click script run for its own item.
+    QstItem* key = mHall->FindItem("key");
+    key->mCurrentState->OnClick();
+    EXPECT_EQ(mHall->mRunningActions.size(), 1u);
+    Step();
+    EXPECT_EQ(State("door"), "closed");
+    Step();
+    EXPECT_EQ(State("door"), "open");
+}
+
+TEST_F(ActionTest, ActionsOfAnotherSceneAdvanceWithTheShownScene)
+{
+    QstScene* attic = mStore->GetScene("qa_attic");
+    QstItem* chest = attic->FindItem("chest");
+    chest->mCurrentState->OnClick();
+    ASSERT_EQ(attic->mRunningActions.size(), 1u);
+    Step();
+    EXPECT_EQ(chest->mCurrentState->mName, "shut");
+    Step();
+    EXPECT_EQ(chest->mCurrentState->mName, "open");
+    Step();
+    EXPECT_TRUE(attic->mRunningActions.empty());
+}
+
+TEST_F(ActionTest, PoolThroughTheActor)
+{
+    QstPoolData* pool = mHall->mActor->GetPool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool, mStore->GetPool("house"));
+    EXPECT_EQ(mStore->GetScene("qa_attic")->mActor->GetPool(), mStore->GetPool("boat"));
+    Run("to_pool");
+    EXPECT_TRUE(pool->ContainsItem(Item("note")));
+    Run("from_pool");
+    EXPECT_FALSE(pool->ContainsItem(Item("note")));
+    EXPECT_EQ(LogCount("QstActor::RemoveFromPool: Item \"ghost\" not found"), 1);
+    mHall->mActor->ToPool(nullptr, "ghost", "pool", "", "", true, "", nullptr);
+    EXPECT_EQ(LogCount("QstActor::ToPool: Item \"ghost\" not found"), 1);
+}
+
+TEST_F(ActionTest, DiaryRecords)
+{
+    WriteLang(L"[book_new]\r\nrec03_1=a\r\nrec03_2=b\r\nrec03_4=d\r\nrec04_1=x\r\n[book_old]\r\nrec01_1=y\r\n");
+    Run("book3");
+    Run("book3");
+    const DiaryEntry& house = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary["house"];
+    ASSERT_EQ(house.mRecords.size(), 1u) << "a record already held changes nothing";
+    EXPECT_EQ(house.mRecords[0], (std::pair<std::string, int>("3", 2)));
+    EXPECT_EQ(house.mPage, 0u);
+    EXPECT_TRUE(house.mNewRecord);
+    EXPECT_EQ(mDiaryFired, 1);
+    // Sum 1 + 3 = 4, even: page 2.
+    Run("book4");
+    EXPECT_EQ(house.mRecords.back(), (std::pair<std::string, int>("4", 1)));
+    EXPECT_EQ(house.mPage, 2u);
+    // The cluster of the current scene decides, whatever scene the script is in.
+    mStore->mCurrentName = "qa_attic";
+    QstScene* attic = mStore->GetScene("qa_attic");
+    attic->DoCreateAction(attic->FindItem("scripts"), "book_boat", true, true);
+    const DiaryEntry& boat = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary["boat"];
+    ASSERT_EQ(boat.mRecords.size(), 1u);
+    EXPECT_EQ(boat.mRecords[0], (std::pair<std::string, int>("1", 1))) << "book_old for the boat";
+}
+
+TEST_F(ActionTest, MessageBubble)
+{
+    WriteLang(L"[MsgBubble]\r\nlocked=It is locked.\r\n");
+    Run("bubble");
+    EXPECT_EQ(mMessages.mTexts, (std::vector<std::wstring>{L"It is locked."}));
+    EXPECT_EQ(mMessages.mSeconds, (std::vector<float>{-1}));
+}
+
+TEST_F(ActionTest, NoCurrentSceneLogsAndDoesNothing)
+{
+    mStore->mCurrentName.clear();
+    GameControllerCommon::Instance()->ReleaseCurrentLevel();
+    WriteLang(L"[MsgBubble]\r\nlocked=It is locked.\r\n");
+    Run("bubble");
+    Run("book3");
+    EXPECT_TRUE(mMessages.mTexts.empty());
+    EXPECT_TRUE(GameControllerCommon::Instance()->GetPlayerInfo()->mDiary.empty());
+    EXPECT_EQ(LogCount("MsgBubble \"locked\": no current scene"), 1);
+    EXPECT_EQ(LogCount("MsgBook \"3\": no current scene"), 1);
+}
+
+TEST_F(ActionTest, BoardSwitchesAndProgressGoThroughTheGameFlow)
+{
+    Run("leave");
+    Run("movie");
+    Run("progress");
+    EXPECT_EQ(mFlow.mCalls, (std::vector<std::string>{
+                                "scene qa_attic from qa_hall",
+                                "movie intro next=qa_attic done=movie_00_OnDone scene=qa_hall item=qa_hall:scripts"}));
+    EXPECT_EQ(mFlow.mProgress, 1);
+    EXPECT_NE(mHall->FindActionData("movie_00_OnDone"), nullptr) << "the done group is registered for the board";
+    // Without a flow they are logged and dropped.
+    QstGameFlow::Set(nullptr);
+    Run("leave");
+    EXPECT_EQ(LogCount("No game flow: scene \"qa_attic\" is not shown"), 1);
+}
+
+TEST_F(ActionTest, SkippedHiddenObjectLevelCountsAsWon)
+{
+    QstPoolData* pool = mHall->mActor->GetPool();
+    Run("hog_no_pool");
+    EXPECT_EQ(mFlow.mProgress, 1) << "the won group ran";
+    EXPECT_FALSE(pool->ContainsItem(Item("note")));
+    EXPECT_EQ(State("note"), "normal");
+    Run("hog");
+    EXPECT_EQ(mFlow.mProgress, 2);
+    EXPECT_TRUE(pool->ContainsItem(Item("note")));
+    EXPECT_EQ(State("note"), "pool");
+    EXPECT_EQ(LogCount("Failed to get item \"ghost\" (hog_00_WinHOG)"), 1) << mLog;
+    EXPECT_TRUE(mFlow.mCalls.empty()) << "with the switch on, no level is asked for";
+}
+
+TEST_F(ActionTest, WaitReleasesItsEndAction)
+{
+    // Destroyed while its end group runs (the inner wait): LeakSanitizer sees a lost end action.
+    Run("nested");
+    Step();
+    Step();
+    auto* group = mHall->mRunningActions.front();
+    ASSERT_FALSE(group->IsDone());
+    mStore->ClearStore();
+    mHall = nullptr;
+}
+
+namespace {
+
+class ParticlesActionTest : public ActionTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionTest::SetUp();
+        std::ofstream("res/qa_sparks.ptc", std::ios::binary) << "PTC1\n"
+                                                               "emitter qa_sparks\n"
+                                                               "  length 0.5\n"
+                                                               "  type g\n"
+                                                               "    rate 400\n"
+                                                               "    life 0.3 0.3\n"
+                                                               "    texture disc 4 FFFFFF\n"
+                                                               "  end\n"
+                                                               "end\n";
+        OpenParticleFiles();
+    }
+    void TearDown() override
+    {
+        GetGlobalParticles()->RemoveAllEffects();
+        ShutdownParticleFiles();
+        std::filesystem::remove("res/qa_sparks.ptc");
+        ActionTest::TearDown();
+    }
+    // The centre of what the layer's newest effect draws after a short run.
+    static std::pair<int, int> NewestEffectCentre()
+    {
+        cGlobalParticles* layer = GetGlobalParticles();
+        EXPECT_FALSE(layer->mSlots.empty());
+        if (layer->mSlots.empty())
+            return {-1, -1};
+        ParticlesCommon* effect = layer->mSlots.back().mEffect;
+        effect->Update(0.05f);
+        MemoryImage target;
+        Fill(target, 256, 128, 0xFF000000u);
+        Graphics g(&target);
+        g.mColor = Color::White;
+        effect->Draw(&g);
+        const std::vector<uint32_t> pixels = Pixels(target);
+        long sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 256; ++x)
+                if ((pixels[size_t(y) * 256 + x] & 0xFFFFFF) != 0) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        EXPECT_GT(n, 0);
+        return n ? std::pair<int, int>(int(sx / n), int(sy / n)) : std::pair<int, int>(-1, -1);
+    }
+};
+
+} // namespace
+
+TEST_F(ParticlesActionTest, EffectStartsAtItsPositionOrTheMouse)
+{
+    Run("particles_at");
+    auto [x, y] = NewestEffectCentre();
+    EXPECT_NEAR(x, 100, 3);
+    EXPECT_NEAR(y, 50, 3);
+    WidgetManager* manager = mApp->mWidgetManager;
+    manager->mMouseX = 30;
+    manager->mMouseY = 90;
+    Run("particles_mouse");
+    std::tie(x, y) = NewestEffectCentre();
+    EXPECT_NEAR(x, 30, 3);
+    EXPECT_NEAR(y, 90, 3);
+}
