@@ -10,9 +10,12 @@
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
 
 #include "framework/images/MemoryImage.h"
+
+#include <algorithm>
 
 namespace Pavo {
 
@@ -135,6 +138,22 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
     HoverExitLabels(x, y);
     if (GetContentRect().ContainsXY(x, y) && !IsOnButton(x, y))
         OnContentMouseMove(x, y);
+}
+
+QstItem* QstField::GetHeldItem()
+{
+    return mScene && mScene->mPool ? mScene->mPool->GetHeldItem() : nullptr;
+}
+
+bool QstField::HeldItemStillInPool(QstItem* item)
+{
+    return mScene && mScene->mPool && mScene->mPool->ContainsItem(item);
+}
+
+void QstField::ReturnHeldItem()
+{
+    if (mScene && mScene->mPool)
+        mScene->mPool->ReleaseHeldItem();
 }
 
 void QstField::RequestFace(int32_t outcome)
@@ -270,21 +289,5 @@ void QstField::OnMouseDrag(int32_t x, int32_t y)
 {
     UpdateButtonHover(x, y);
 }
-
-} // namespace Pavo
-
-namespace Pavo {
-
-QstItem* QstField::GetHeldItem()
-{
-    return nullptr;
-}
-
-bool QstField::HeldItemStillInPool(QstItem*)
-{
-    return false;
-}
-
-void QstField::ReturnHeldItem() {}
 
 } // namespace Pavo
