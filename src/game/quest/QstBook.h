@@ -91,6 +91,8 @@ public:
 private:
     // A layer of the layout, or null (also without a layout).
     GuiLayer* Layer(const std::string& name) const;
+    // As Layer; a layer the diary cannot do without is logged when the layout lacks it.
+    GuiLayer* RequiredLayer(const std::string& name) const;
     // The layer's position in book coordinates.
     Point BookPos(const GuiLayer* layer) const;
     // The layer's position in book coordinates and its image's size; empty without the layer.

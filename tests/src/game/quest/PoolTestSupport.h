@@ -16,9 +16,12 @@
 #include "src/game/quest/QstPoolItemFly.h"
 #include "src/game/quest/QstPoolWidget.h"
 
+#include "framework/graphics/BMFont.h"
 #include "framework/particles/EmitterFile.h"
+#include "framework/widgets/DarkBack.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/cGlobalParticles.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace QuestTest {
@@ -166,6 +169,69 @@ protected:
     std::unique_ptr<Pavo::GuiLayout> mLayout;
     std::unique_ptr<Pavo::QstPoolData> mPool;
     std::unique_ptr<Pavo::QstPoolWidget> mWidget;
+};
+
+// The close-up dialogs over a board on the manager: their layout copied to
+// "data/gui/closeup_trash/", the fonts they write with, and a backdrop under them.
+class DialogFixture : public PoolFixture
+{
+protected:
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        namespace fs = std::filesystem;
+        fs::remove_all("data/gui/closeup_trash");
+        fs::create_directories("data/gui");
+        fs::copy(LayerSet("qp_trash"), "data/gui/closeup_trash", fs::copy_options::recursive);
+        mFont = std::make_unique<Pavo::BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+        Pavo::FONT_TEXT_BOLD = mFont.get();
+        Pavo::FONT_BUTTON = mFont.get();
+        mBoard = std::make_unique<Pavo::Widget>();
+        mBoard->SetBounds(0, 0, 800, 600);
+        mManager->AddChild(mBoard.get());
+        mBackdrop = new Pavo::DarkBack();
+        mBackdrop->SetBounds(0, 0, 800, 600);
+        mBoard->AddChild(mBackdrop);
+    }
+    void TearDown() override
+    {
+        mApp->SweepDeferredDeletes();
+        mBoard->RemoveAllChildren(true, true);
+        mManager->RemoveChild(mBoard.get());
+        mBoard.reset();
+        mApp->SweepDeferredDeletes();
+        Pavo::FONT_TEXT_BOLD = nullptr;
+        Pavo::FONT_BUTTON = nullptr;
+        mFont.reset();
+        PoolFixture::TearDown();
+    }
+    // One update of the whole tree, then the deferred deletions, as the application's step.
+    void Frame()
+    {
+        mManager->UpdateFrame();
+        mApp->SweepDeferredDeletes();
+    }
+    template <class Condition> bool FrameUntil(Condition condition, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            Frame();
+        }
+        return condition();
+    }
+    bool OnBoard(const Pavo::Widget* widget) const { return mBoard->HasChild(widget); }
+    void Click(int x, int y)
+    {
+        mManager->OnMouseMove(x, y);
+        mManager->OnMouseDown(x, y, 1);
+        mManager->OnMouseUp(x, y, 1);
+    }
+
+    std::unique_ptr<Pavo::BMFont> mFont;
+    std::unique_ptr<Pavo::Widget> mBoard;
+    // Owned by the board.
+    Pavo::DarkBack* mBackdrop = nullptr;
 };
 
 } // namespace QuestTest
