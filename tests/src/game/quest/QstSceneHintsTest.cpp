@@ -5,6 +5,7 @@
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -84,6 +85,7 @@ protected:
             scene->mPool = nullptr;
         mPool.reset();
         mScenes.clear();
+        QstGameControllerScene::Instance()->ClearStore();
         GetGlobalParticles()->RemoveAllEffects();
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
@@ -244,6 +246,19 @@ TEST_F(HintsTest, HintIdsMadeWhenAskedAddMissingKeysAndEmptyTextsClear)
     scene->RegenerateHintIds();
     EXPECT_EQ(State(scene, "lock", "locked")->mHintId, "");
     EXPECT_TRUE(State(scene, "lock", "locked")->mHintIdDone);
+}
+
+TEST_F(HintsTest, TheNewGamePassTakesEveryClusterSceneFromTheStore)
+{
+    WriteScene("qh_hints", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    WriteGameIni("[Game]\r\nGenerateHintIds=1\r\n");
+    QstScene::GenerateHintIds();
+    // The store made the cluster's scene once; its uses are linked and its ids made.
+    QstScene* scene = QstGameControllerScene::Instance()->GetScene("qh_hints");
+    ASSERT_NE(scene, nullptr);
+    QstItemState* locked = State(scene, "lock", "locked");
+    EXPECT_EQ(locked->mIncomingUses.size(), 1u);
+    EXPECT_EQ(locked->mHintId, "qh_hints.room/lock");
 }
 
 TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
