@@ -90,7 +90,10 @@ protected:
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
-        WriteGameIni("");
+        // Later tests start from an empty game ini, clusters included.
+        const std::string ini = ScratchDir() + "/res/qh_game.ini";
+        std::ofstream(ini, std::ios::binary).close();
+        LoadGameIni(ini);
         SceneFixture::TearDown();
     }
     // The game ini: the fixture scene's cluster and the test's own lines.
