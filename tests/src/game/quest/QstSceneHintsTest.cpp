@@ -2,6 +2,7 @@
 // and without something inside, a door to a field that is itself the hint, fields that open each
 // other, a pool key usable on a lock, a large wall; the cues as real particle effects; the idle
 // glint's choice; and the hint-id pass of a new game over a copy of the language file.
+#include "QstSceneHintsIni.h"
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
@@ -24,11 +25,6 @@
 
 using namespace Pavo;
 using namespace QuestTest;
-
-namespace QuestTest {
-// QstSceneHintsIni.cpp: the game ini's reader and the language table's do not share a file.
-void LoadGameIni(const std::string& path);
-} // namespace QuestTest
 
 namespace {
 
