@@ -195,7 +195,7 @@ void QstField::DrawExitLabels(Graphics& g)
             if (static_cast<int32_t>(top) > 700)
                 top = bounds.mY - ascent - 20;
         } else {
-            const RectF bounds = state->GetBounds();
+            const RectF bounds = StateBoundsInField(state);
             const float cx = bounds.mX + bounds.mWidth / 2;
             const float cy = bounds.mY + bounds.mHeight / 2;
             Image* door = IMAGE_CURSOR_DOOR;

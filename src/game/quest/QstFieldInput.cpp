@@ -10,9 +10,12 @@
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstScene.h"
 
 #include "framework/images/MemoryImage.h"
+
+#include <algorithm>
 
 namespace Pavo {
 
@@ -73,13 +76,22 @@ bool QstField::IsOnButton(int32_t x, int32_t y)
     return false;
 }
 
+RectF QstField::StateBoundsInField(QstItemState* state)
+{
+    // The state's own bounds are in scene pixels; the field's layers are field-relative.
+    RectF bounds = state->GetBounds();
+    bounds.mX -= static_cast<float>(mX);
+    bounds.mY -= static_cast<float>(mY);
+    return bounds;
+}
+
 bool QstField::InExitCircle(const ExitLabel& label, int32_t x, int32_t y)
 {
     RectF bounds;
     if (label.mState->mExitLayer)
         label.mState->mExitLayer->GetBounds(bounds);
     else
-        bounds = label.mState->GetBounds();
+        bounds = StateBoundsInField(label.mState);
     const float dx = x - (bounds.mX + bounds.mWidth / 2);
     const float dy = y - (bounds.mY + bounds.mHeight / 2);
     return dx * dx + dy * dy <= (bounds.mWidth * bounds.mWidth + bounds.mHeight * bounds.mHeight) * 0.25f;
@@ -135,6 +147,22 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
     HoverExitLabels(x, y);
     if (GetContentRect().ContainsXY(x, y) && !IsOnButton(x, y))
         OnContentMouseMove(x, y);
+}
+
+QstItem* QstField::GetHeldItem()
+{
+    return mScene && mScene->mPool ? mScene->mPool->GetHeldItem() : nullptr;
+}
+
+bool QstField::HeldItemStillInPool(QstItem* item)
+{
+    return mScene && mScene->mPool && mScene->mPool->ContainsItem(item);
+}
+
+void QstField::ReturnHeldItem()
+{
+    if (mScene && mScene->mPool)
+        mScene->mPool->ReleaseHeldItem();
 }
 
 void QstField::RequestFace(int32_t outcome)
@@ -270,21 +298,5 @@ void QstField::OnMouseDrag(int32_t x, int32_t y)
 {
     UpdateButtonHover(x, y);
 }
-
-} // namespace Pavo
-
-namespace Pavo {
-
-QstItem* QstField::GetHeldItem()
-{
-    return nullptr;
-}
-
-bool QstField::HeldItemStillInPool(QstItem*)
-{
-    return false;
-}
-
-void QstField::ReturnHeldItem() {}
 
 } // namespace Pavo
