@@ -25,8 +25,8 @@ using namespace Pavo;
 using namespace QuestTest;
 
 namespace QuestTest {
-// Kept apart from the language table's header (QstSceneHintsIni.cpp).
-void LoadGameIni(const std::string& path);
+// Kept apart from the language table's header (QstActionTestIni.cpp).
+void ReplaceGameIni(const std::string& path);
 } // namespace QuestTest
 
 namespace {
@@ -66,7 +66,7 @@ protected:
         // of its own.
         std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
                                              << (mSkipHog ? "[Game]\r\nSkipHOG=1\r\n" : "");
-        LoadGameIni(ini);
+        ReplaceGameIni(ini);
         for (const char* name : {"qa_hall", "qa_attic"})
             WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
         QstGameFlow::Set(&mFlow);
@@ -82,8 +82,7 @@ protected:
     {
         QstGameFlow::Set(nullptr);
         StoreFixture::TearDown();
-        std::ofstream(ScratchDir() + "/res/qa_game.ini", std::ios::binary) << "";
-        LoadGameIni(ScratchDir() + "/res/qa_game.ini");
+        ReplaceGameIni("");
     }
     void OnDiary() { ++mDiaryFired; }
 
