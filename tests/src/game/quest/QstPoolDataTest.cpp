@@ -581,6 +581,16 @@ TEST_F(PoolDataTest, HitTestNeedsAlphaOf21InsideMemoryImages)
     mPool->mSlideFraction = 1.0f;
     EXPECT_TRUE(mPool->HitTest(1, 100)) << "the panel is read where it slid to";
     EXPECT_FALSE(mPool->HitTest(1, 0));
+    // Pixels that cannot be read answer by the image's bounds.
+    Image opaque;
+    opaque.mWidth = 4;
+    opaque.mHeight = 1;
+    mPool->mPanelImage = &opaque;
+    mPool->mSlideFraction = 0.0f;
+    EXPECT_TRUE(mPool->HitTest(0, 0));
+    EXPECT_TRUE(mPool->HitTest(3, 0));
+    EXPECT_FALSE(mPool->HitTest(4, 0));
+    EXPECT_FALSE(mPool->HitTest(0, 1));
     mPool->mPanelImage = nullptr;
 }
 
