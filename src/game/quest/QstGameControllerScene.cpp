@@ -161,13 +161,11 @@ QstItem* QstGameControllerScene::FindItemByFullName(const std::string& text)
     if (!SplitFullName(text, sceneName, itemName) || !QstScene::IsPlainSceneName(sceneName))
         return nullptr;
     // Names come from profiles too: a scene the content no longer has is not made (and reported
-    // as a broken scene file) just to find nothing in it.
+    // as a broken scene file) just to find nothing in it; the caller reports the missing item.
     if (!FindLevel(sceneName)) {
         PakFile* file = PakOpen((std::string(QstScene::kScenesFolder) + sceneName + ".xml").c_str());
-        if (!file) {
-            PLOG_ERROR("Item \"%s\": no scene \"%s\"", text.c_str(), sceneName.c_str());
+        if (!file)
             return nullptr;
-        }
         PakClose(file);
     }
     return GetScene(sceneName)->FindItem(itemName);

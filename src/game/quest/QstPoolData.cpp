@@ -4,11 +4,13 @@
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstFieldItemLayer.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstPoolItemFly.h"
+#include "src/game/quest/QstXmlElement.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -20,6 +22,7 @@
 #include "framework/widgets/StepTowards.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
 #include "platform/win32/WinInput.h"
 
 #include <tinyxml.h>
@@ -614,7 +617,9 @@ void QstPoolData::LayoutPlaces(float dt)
 DrawTransform QstPoolData::CopyTransform(const QstItemStateDraw* draw, const QstLayer* copy, float scale)
 {
     DrawTransform transform;
-    transform.Scale(scale, scale);
+    // Full size stays a plain blit, pixel for pixel.
+    if (scale != 1.0f)
+        transform.Scale(scale, scale);
     transform.Translate(draw->mX + copy->mX + copy->mData->mWidth * 0.5f,
                         draw->mY + copy->mY + copy->mData->mHeight * 0.5f);
     return transform;
@@ -717,6 +722,66 @@ std::string QstPoolData::SaveXml() const
     TiXmlPrinter printer;
     doc.Accept(&printer);
     return printer.Str();
+}
+
+namespace {
+// Far beyond any real pool; a damaged profile cannot make more places than this.
+constexpr int32_t kMaxLoadedPlaces = 1000;
+} // namespace
+
+bool QstPoolData::OnXmlError(const std::string& message, const TiXmlElement* element)
+{
+    const std::string path = element ? GetXmlElementPath(element, nullptr) : std::string();
+    // "(load from profile%s%s): %s\n" with ("; " or "", path, message).
+    const std::string line = std::string("(load from profile") + (element ? "; " : "") + path + "): " + message + "\n";
+    OutputDebugStringA(line.c_str());
+    const std::string text = element ? message + "\n" + path : message;
+    MessageBoxA(nullptr, text.c_str(), "Xml error (load from profile)!", MB_OK);
+    return false;
+}
+
+void QstPoolData::LoadXml(const std::string& text)
+{
+    if (text.empty())
+        return;
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    TiXmlElement* root = doc.RootElement();
+    if (doc.Error() || !root || root->ValueStr() != "Pool")
+        return;
+    const QstXmlErrorHandler handler(this, &QstPoolData::OnXmlError);
+    int32_t loaded = 0;
+    for (TiXmlElement* child = root->FirstChildElement("PoolPlace"); child;
+         child = child->NextSiblingElement("PoolPlace")) {
+        if (loaded >= kMaxLoadedPlaces) {
+            PLOG_ERROR("QstPoolData::LoadXml: more than %d saved places; the rest is dropped",
+                       static_cast<int>(kMaxLoadedPlaces));
+            break;
+        }
+        QstXmlElement element(child, handler);
+        std::string itemName;
+        std::string stateName;
+        if (!element.ReadString("item", itemName) || !element.ReadString("item_state", stateName))
+            continue;
+        // An entry the pool could not show is dropped rather than kept as a blank place.
+        QstItem* item = QstGameControllerScene::Instance()->FindItemByFullName(itemName);
+        if (!item) {
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" not found; dropped", itemName.c_str());
+            continue;
+        }
+        if (!item->FindState(stateName)) {
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; dropped", itemName.c_str(),
+                       stateName.c_str());
+            continue;
+        }
+        QstPoolPlace& place = GetPoolPlace(nullptr);
+        place.mTargetScale = 1.0f;
+        place.mScale = 1.0f;
+        auto* entry = new QstPoolItem(this, item, stateName);
+        entry->mShown = true;
+        place.mItem = entry;
+        ++loaded;
+    }
 }
 
 } // namespace Pavo

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TiXmlElement;
+
 namespace Pavo {
 
 class GlobalParticlesHandle;
@@ -193,6 +195,8 @@ public:
     static void OnFlyArrivedFor(QstPoolItem* item, uint64_t serial);
 
 private:
+    // Profile errors: a debugger line and a box; loading goes on.
+    bool OnXmlError(const std::string& message, const TiXmlElement* element);
     void HandToListeners(QstPoolItemExtBase* item);
     QstPoolPlace& AppendPlace();
     void LayoutPlaces(float dt);

@@ -1,6 +1,8 @@
 #include "src/game/quest/QstPoolItemFly.h"
 
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItemStateDraw.h"
+#include "src/game/quest/QstScene.h"
 
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/StepTowards.h"
@@ -89,7 +91,12 @@ void QstPoolItemFly::RunArrivalAction()
 {
     if (mArrivalAction.empty())
         return;
-    PLOG_ERROR("QstPoolItemFly: no current scene for the arrival action \"%s\"", mArrivalAction.c_str());
+    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
+    if (!scene) {
+        PLOG_ERROR("QstPoolItemFly: no current scene for the arrival action \"%s\"", mArrivalAction.c_str());
+        return;
+    }
+    scene->DoCreateAction(nullptr, mArrivalAction, true, true);
 }
 
 } // namespace Pavo

@@ -2,11 +2,18 @@
 // table's do not share a file.)
 #include "src/game/quest/QstScene.h"
 
-#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstGameControllerScene.h"
 
 #include "framework/resources/IniFile.h"
 
 namespace Pavo {
+
+void QstScene::GenerateHintIds()
+{
+    std::vector<QstScene*> scenes;
+    CollectClusterScenes(scenes);
+    GenerateHintIds(scenes);
+}
 
 void QstScene::GenerateHintIds(const std::vector<QstScene*>& scenes)
 {

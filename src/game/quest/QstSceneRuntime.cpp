@@ -134,9 +134,9 @@ void QstScene::Update(float dt)
     if (mManager)
         SeaWaveClock += 0.01f;
 
-    // 7.
+    // 7. The keypad "+" held down (the key state's high bit).
     ++gUpdateCounter;
-    if (gUpdateCounter % kHintViewPeriod == 0 && (GetKeyState(VK_ADD) & 0x80))
+    if (gUpdateCounter % kHintViewPeriod == 0 && (GetKeyState(VK_ADD) & 0x8000))
         RunHintHook(this, HintEvent::ShowAllCues);
 
     // 8.

@@ -320,7 +320,7 @@ namespace {
 // open) and "key" (normal) for the conditions.
 std::string CursorScene(const std::vector<std::string>& scripts)
 {
-    std::string xml = R"(<Scene><Field name="main" mask="room/">
+    std::string xml = R"(<Scene ambient_sounds=""><Field name="main" mask="room/">
         <Item name="door" start_state="closed"><State name="closed"/><State name="open"/></Item>
         <Item name="key"><State name="normal"/></Item>)";
     for (size_t i = 0; i < scripts.size(); ++i)

@@ -19,11 +19,15 @@
 #include "framework/particles/EmitterFile.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/cGlobalParticles.h"
-#include "framework/resources/IniFile.h"
 #include "framework/widgets/WidgetManager.h"
 
 using namespace Pavo;
 using namespace QuestTest;
+
+namespace QuestTest {
+// Kept apart from the language table's header (QstSceneHintsIni.cpp).
+void LoadGameIni(const std::string& path);
+} // namespace QuestTest
 
 namespace {
 
@@ -58,10 +62,11 @@ protected:
     {
         StoreFixture::SetUp();
         const std::string ini = ScratchDir() + "/res/qa_game.ini";
-        // SkipHOG is read once per process: every test here runs with it on.
+        // SkipHOG is read once per process: every test here runs with it on, except in a process
+        // of its own.
         std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
-                                                "[Game]\r\nSkipHOG=1\r\n";
-        GameIni().Load(ini);
+                                             << (mSkipHog ? "[Game]\r\nSkipHOG=1\r\n" : "");
+        LoadGameIni(ini);
         for (const char* name : {"qa_hall", "qa_attic"})
             WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
         QstGameFlow::Set(&mFlow);
@@ -78,7 +83,7 @@ protected:
         QstGameFlow::Set(nullptr);
         StoreFixture::TearDown();
         std::ofstream(ScratchDir() + "/res/qa_game.ini", std::ios::binary) << "";
-        GameIni().Load(ScratchDir() + "/res/qa_game.ini");
+        LoadGameIni(ScratchDir() + "/res/qa_game.ini");
     }
     void OnDiary() { ++mDiaryFired; }
 
@@ -92,9 +97,21 @@ protected:
     {
         return mHall->DoCreateAction(mHall->FindItem("scripts"), script, true, true);
     }
-    // One update step of the shown scene.
-    void Step(float dt = 0.25f) { mHall->Update(dt); }
+    // One update step of the manager and the shown scene.
+    void Step(float dt = 0.25f)
+    {
+        ++mApp->mWidgetManager->mUpdateCount;
+        mHall->Update(dt);
+    }
+    std::vector<std::string> Stack()
+    {
+        std::vector<std::string> names;
+        for (QstField* field : mHall->mFieldStack)
+            names.push_back(field->mName);
+        return names;
+    }
 
+    bool mSkipHog = true;
     RecordingFlow mFlow;
     MessageRecorder mMessages;
     QstScene* mHall = nullptr;
@@ -175,6 +192,7 @@ TEST_F(ActionTest, ItemsByOwnAndFullNames)
     mHall->FindItem("key")->SetState("normal", true);
     Run("cross_scene");
     EXPECT_EQ(State("qa_attic:chest"), "open");
+    Step();
     // A click script run for its own item.
     QstItem* key = mHall->FindItem("key");
     key->mCurrentState->OnClick();
@@ -288,6 +306,60 @@ TEST_F(ActionTest, SkippedHiddenObjectLevelCountsAsWon)
     EXPECT_EQ(State("note"), "pool");
     EXPECT_EQ(LogCount("Failed to get item \"ghost\" (hog_00_WinHOG)"), 1) << mLog;
     EXPECT_TRUE(mFlow.mCalls.empty()) << "with the switch on, no level is asked for";
+}
+
+namespace {
+
+class HogLevelTest : public ActionTest
+{
+protected:
+    void SetUp() override
+    {
+        mSkipHog = false;
+        ActionTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndTheStoryGoesOn)
+{
+    // A process of its own: the switch is read once per process and the others run with it on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Run("hog");
+            const bool asked = mFlow.mCalls == std::vector<std::string>{"hog attic"};
+            const bool logged = LogCount("hidden-object levels are not built yet: \"attic\" counts as won") == 1;
+            const bool won = mFlow.mProgress == 1 && State("note") == "pool";
+            std::fprintf(stderr, "asked=%d logged=%d won=%d\n", asked, logged, won);
+            std::_Exit(asked && logged && won ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "asked=1 logged=1 won=1");
+}
+
+TEST_F(ActionTest, PopupsAndVisibleGroups)
+{
+    ASSERT_EQ(Stack(), (std::vector<std::string>{"main"}));
+    // With only the base view on screen nothing closes.
+    Run("unpopup");
+    Step();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"main"}));
+    Run("popup");
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"main", "close"}));
+    QstField* close = mHall->FindField("close");
+    EXPECT_TRUE(close->mClosable);
+    Run("unpopup");
+    for (int i = 0; i < 200 && Stack().size() > 1; ++i)
+        Step(0.01f);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"main"}));
+    // By full name, in this scene.
+    Run("lock");
+    EXPECT_TRUE(close->mCloseDisabled);
+    EXPECT_FALSE(mHall->FindField("main")->mCloseDisabled);
+    ASSERT_EQ(mHall->FindField("main")->mVisibleGroups.count("dust"), 1u);
+    Run("dust");
+    EXPECT_FALSE(mHall->FindField("main")->mVisibleGroups["dust"].mVisible);
 }
 
 TEST_F(ActionTest, WaitReleasesItsEndAction)

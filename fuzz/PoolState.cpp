@@ -1,0 +1,34 @@
+// fuzz-libs: lanternmoor_game
+// A saved pool of arbitrary bytes loaded into a new pool whose items resolve through the scene
+// store, written back, and the pool deleted. Nothing may crash or leak.
+#include "QuestFuzzFolder.h"
+
+#include "framework/app/PavoAppBase.h"
+#include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstPoolData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace Pavo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = QuestFuzz::SetUpRoomFolder("pool-state");
+    if (!ready)
+        return 0;
+    static PavoAppBase* app = new PavoAppBase();
+    (void)app;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    auto pool = std::make_unique<QstPoolData>();
+    pool->LoadXml(text.c_str());
+    const std::string saved = pool->SaveXml();
+    auto again = std::make_unique<QstPoolData>();
+    again->LoadXml(saved);
+    if (again->SaveXml() != saved)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Damaged saved state read from a real profile file: each bad scene or pool entry is reported as
+// the store reports it, never crashes, leaves every other scene and pool loading, and after the
+// next save point everything the damage did not touch reads back byte for byte the same.
+#include "QstGameControllerSceneProfileFixture.h"
+
+#include "src/game/quest/QstPoolData.h"
+
+using namespace Pavo;
+using namespace QuestTest;
+
+namespace {
+
+const char* const kGoodSceneB = "<Scene draw_fields=\"close\">\n    <Item state=\"taken\" name=\"key\" />\n</Scene>\n";
+const char* const kGoodPool = "<Pool>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n</Pool>\n";
+
+struct Damage
+{
+    const char* name;
+    // Null: the entry stays good.
+    const char* scene;
+    const char* pool;
+    // Expected in the trace (a box) or the log; empty: nothing.
+    const char* box;
+    const char* log;
+    // qs2a afterwards.
+    const char* key;
+    const char* door;
+    bool dustVisible;
+    std::vector<std::string> stack;
+    // Items the pool holds afterwards.
+    size_t poolItems;
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+std::string Deep()
+{
+    std::string text = "<Scene>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<Field name=\"main\">";
+    return text;
+}
+
+const std::string kDeep = Deep();
+
+const Damage kDamages[] = {
+    {"Unparsable", "<Scene><Item name=", nullptr, "", "saved state is not XML", "normal", "closed", true, {"main"}, 1},
+    {"TooDeep", kDeep.c_str(), nullptr, "", "saved state is not XML", "normal", "closed", true, {"main"}, 1},
+    {"WrongRoot", "<Pool draw_fields=\"close\" />", nullptr, "", "has no root \"Scene\"", "normal", "closed", true,
+     {"main"}, 1},
+    {"MissingField",
+     "<Scene draw_fields=\"close\"><Field name=\"main\"><VisibleGroup name=\"dust\" is_visible=\"0\" exception=\"\" />"
+     "</Field><Field name=\"gone\" /><Item state=\"taken\" name=\"key\" /></Scene>",
+     nullptr, "Try to load from profile field that does not exists: \\\"gone\\\"", "", "normal", "closed", false,
+     {"main"}, 1},
+    {"MissingItem",
+     "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"x\" name=\"gone\" />"
+     "<Item state=\"taken\" name=\"key\" /></Scene>",
+     nullptr, "Try to load from profile item that does not exists: \\\"gone\\\"", "", "normal", "open", true,
+     {"main"}, 1},
+    {"MissingName", "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"taken\" /></Scene>",
+     nullptr, "Attribute \\\"name\\\" not found", "", "normal", "open", true, {"main"}, 1},
+    {"FieldWithoutName", "<Scene draw_fields=\"close\"><Field /><Item state=\"taken\" name=\"key\" /></Scene>",
+     nullptr, "Attribute \\\"name\\\" not found", "", "normal", "closed", true, {"main"}, 1},
+    {"UnknownState", "<Scene draw_fields=\"close\"><Item state=\"nope\" name=\"key\" /></Scene>", nullptr, "", "",
+     "normal", "closed", true, {"main", "close"}, 1},
+    {"PoolItemMissing", nullptr,
+     "<Pool><PoolPlace item=\"qs2b:gone\" item_state=\"normal\" /><PoolPlace item=\"qs2b:key\" item_state=\"taken\" />"
+     "</Pool>",
+     "", "qs2b:gone", "normal", "closed", true, {"main"}, 1},
+    {"PoolSceneMissing", nullptr, "<Pool><PoolPlace item=\"nowhere:key\" item_state=\"taken\" /></Pool>", "",
+     "nowhere:key", "normal", "closed", true, {"main"}, 0},
+    {"PoolSceneNotPlain", nullptr,
+     "<Pool><PoolPlace item=\"../qs2b:key\" item_state=\"taken\" /><PoolPlace item=\"a\\b:key\" "
+     "item_state=\"taken\" /></Pool>",
+     "", "", "normal", "closed", true, {"main"}, 0},
+    {"PoolStateMissing", nullptr, "<Pool><PoolPlace item=\"qs2b:key\" /></Pool>", "Xml error (load from profile)!",
+     "(load from profile; ", "normal", "closed", true, {"main"}, 0},
+    {"PoolUnparsable", nullptr, "<Pool><PoolPlace", "", "", "normal", "closed", true, {"main"}, 0},
+};
+
+class DamageTest : public ProfileFixture, public ::testing::WithParamInterface<Damage>
+{
+};
+
+} // namespace
+
+TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
+{
+    const Damage& damage = GetParam();
+    WriteRooms({"qs2a", "qs2b"});
+    // A real profile file holding the damage beside good entries.
+    Set("Scenes", "qs2a", damage.scene ? damage.scene : "");
+    Set("Scenes", "qs2b", kGoodSceneB);
+    Set("Main", "Pools", "attic");
+    Set("Pools", "attic", damage.pool ? damage.pool : kGoodPool);
+    Set("Notes", "kept", "a,b , c");
+    ReloadProfile();
+    mLog.clear();
+
+    // What loading a profile's game runs.
+    std::vector<QstScene*> scenes = {mStore->GetScene("qs2a"), mStore->GetScene("qs2b")};
+    for (QstScene* scene : scenes)
+        scene->LoadState();
+    mStore->LoadPools();
+
+    const std::string trace = Trace();
+    if (*damage.box)
+        EXPECT_NE(trace.find(damage.box), std::string::npos) << trace;
+    else
+        EXPECT_EQ(trace.find("message box"), std::string::npos) << trace;
+    if (*damage.log)
+        EXPECT_EQ(LogCount(damage.log), 1) << mLog;
+
+    QstScene* a = scenes[0];
+    EXPECT_EQ(StateOf(a, "key"), damage.key);
+    EXPECT_EQ(StateOf(a, "door"), damage.door);
+    EXPECT_EQ(a->FindField("main")->mVisibleGroups["dust"].mVisible, damage.dustVisible);
+    EXPECT_EQ(Stack(a), damage.stack);
+    // The other scene and the pool load.
+    EXPECT_EQ(StateOf(scenes[1], "key"), "taken");
+    EXPECT_EQ(Stack(scenes[1]), (std::vector<std::string>{"main", "close"}));
+    size_t held = 0;
+    for (const QstPoolPlace& place : mStore->GetPool("attic")->mPlaces)
+        held += place.mItem ? 1 : 0;
+    EXPECT_EQ(held, damage.poolItems);
+    EXPECT_EQ(mStore->FindLevel("nowhere"), nullptr);
+    EXPECT_EQ(mStore->mStore.size(), 2u) << "no scene is made for a damaged name";
+
+    // The next save point, written and read back.
+    mStore->ClearStore();
+    ReloadProfile();
+    EXPECT_EQ(Value("Scenes", "qs2b"), kGoodSceneB);
+    EXPECT_EQ(Value("Notes", "kept"), "a,b , c");
+    EXPECT_EQ(Value("Main", "Pools"), "attic");
+    if (!damage.pool)
+        EXPECT_EQ(Value("Pools", "attic"), kGoodPool);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DamageTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });

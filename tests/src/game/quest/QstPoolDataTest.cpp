@@ -1,0 +1,786 @@
+// The inventory pool: its layout from the HUD, places, items put in with and without a flight,
+// removal and closing up, the dock's magnifying, the slide, dragging out, highlighting with its
+// glint, the mouse, drawing and the profile text.
+#include "PoolTestSupport.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
+#include "platform/win32/WinInput.h"
+#include "src/game/quest/Layer/QstLayer.h"
+#include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/QstFieldItemLayer.h"
+
+#include <cmath>
+
+using namespace Pavo;
+using namespace QuestTest;
+
+namespace {
+
+class PoolDataTest : public PoolFixture
+{
+protected:
+    // A picture of the items' layer set, as its own image.
+    Image* ItemImage(const std::string& name)
+    {
+        if (!mItemImages)
+            mItemImages = std::make_unique<GuiLayout>(LayerSet("qp_items"), true);
+        GuiLayer* layer = mItemImages->FindLayer(name);
+        EXPECT_NE(layer, nullptr) << name;
+        return layer ? layer->mImage : nullptr;
+    }
+    void TearDown() override
+    {
+        mItemImages.reset();
+        PoolFixture::TearDown();
+    }
+    std::unique_ptr<GuiLayout> mItemImages;
+
+    // Brings the panel fully up with the mouse on the arrow.
+    void RaisePanel()
+    {
+        MouseTo(300, 590);
+        ASSERT_TRUE(mPool->mMouseOver);
+        ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; }));
+    }
+};
+
+class HoverRecorder
+{
+public:
+    void Show(const std::wstring& text, float seconds)
+    {
+        mTexts.push_back(text);
+        mSeconds = seconds;
+    }
+    std::vector<std::wstring> mTexts;
+    float mSeconds = 0;
+};
+
+class PickGate
+{
+public:
+    bool Allow(QstItem* item, QstItemState* state)
+    {
+        mAsked.emplace_back(item, state);
+        return mAllow;
+    }
+    bool mAllow = true;
+    std::vector<std::pair<QstItem*, QstItemState*>> mAsked;
+};
+
+} // namespace
+
+TEST_F(PoolDataTest, LayoutComesFromTheHudLayers)
+{
+    MakePool();
+    EXPECT_EQ(mPool->mPanelX, 100);
+    EXPECT_EQ(mPool->mPanelY, 500);
+    EXPECT_EQ(mPool->mPanelWidth, 400);
+    EXPECT_EQ(mPool->mPanelHeight, 100) << "down to the bottom of the 600-pixel screen";
+    EXPECT_EQ(mPool->mArrowX, 180);
+    EXPECT_EQ(mPool->mArrowY, 85);
+    EXPECT_EQ(mPool->mFirstPlaceX, 30);
+    EXPECT_EQ(mPool->mFirstPlaceY, 10);
+    EXPECT_EQ(mPool->mPlaceWidth, 60);
+    EXPECT_EQ(mPool->mGap, 10);
+    EXPECT_EQ(Rect(mPool->mStripX, mPool->mStripY, mPool->mStripWidth, mPool->mStripHeight), Rect(20, 0, 350, 70));
+    // Seven places at rest with their gaps fill the strip.
+    EXPECT_FLOAT_EQ(7 * (60 * mPool->mRestScale + 10), 350.0f);
+    EXPECT_FLOAT_EQ(mPool->mNeighbourScale, (1 + mPool->mRestScale) / 2);
+    EXPECT_EQ(mPool->mPlaces.size(), 5u);
+    EXPECT_EQ(ItemCount(), 0);
+    EXPECT_EQ(mPool->mSlideFraction, 1.0f) << "a new pool starts down";
+    EXPECT_EQ(LogCount("inventory/"), 0) << mLog;
+}
+
+TEST_F(PoolDataTest, MissingLayersAreLoggedOnceAndNothingDividesByZero)
+{
+    GuiLayout empty;
+    mPool = std::make_unique<QstPoolData>();
+    mPool->mLayout = &empty;
+    mPool->InitLayout();
+    for (const char* name : {"inventory/inventory", "inventory/place", "inventory/lowarrow", "inventory/lowerline",
+                             "inventory/1", "inventory/2"})
+        EXPECT_EQ(LogCount(std::string("\"") + name + "\""), 1) << name << "\n" << mLog;
+    EXPECT_EQ(mPool->mRestScale, 1.0f);
+    EXPECT_EQ(mPool->mNeighbourScale, 1.0f);
+    PutAtOnce("key");
+    for (int i = 0; i < 50; ++i)
+        mPool->Update(0.01f);
+    for (const QstPoolPlace& place : mPool->mPlaces) {
+        EXPECT_TRUE(std::isfinite(place.mX) && std::isfinite(place.mWidth));
+        ASSERT_TRUE(place.mItem == nullptr || std::isfinite(place.mItem->mFitScale));
+    }
+    MemoryImage screen;
+    Fill(screen, 400, 100, 0xFF000000u);
+    Graphics g(&screen);
+    mPool->Draw(g);
+    EXPECT_FALSE(mPool->HitTest(0, 0));
+    mPool->MouseDown(30, 30, 1, 1);
+    EXPECT_EQ(mPool->mHeldDrag, nullptr);
+    mPool.reset();
+}
+
+TEST_F(PoolDataTest, PanelRisesOverTheArrowAndSinksThreeIdleSecondsAfterTheMouseLeft)
+{
+    MakePool();
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_EQ(mPool->mSlideFraction, 1.0f) << "idle from the start";
+    RaisePanel();
+    MouseTo(400, 100);
+    EXPECT_FALSE(mPool->mMouseOver);
+    for (int i = 0; i < 250; ++i)
+        Step();
+    EXPECT_EQ(mPool->mSlideFraction, 0.0f) << "still up 2.5 s after the mouse left";
+    EXPECT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 1.0f; }));
+}
+
+TEST_F(PoolDataTest, ItemsPutWithoutFlightShowAtOnceAndASixthAppendsAPlace)
+{
+    WriteLang(L"[PoolItems]\r\nqppool:key_pool=Old key\r\n");
+    MakePool();
+    for (const char* name : {"key", "cup", "gem", "lamp", "book"})
+        PutAtOnce(name);
+    EXPECT_EQ(mPool->mPlaces.size(), 5u);
+    PutAtOnce("coin");
+    ASSERT_EQ(mPool->mPlaces.size(), 6u);
+    EXPECT_EQ(IndexOf("coin"), 5);
+    for (const QstPoolPlace& place : mPool->mPlaces) {
+        ASSERT_NE(place.mItem, nullptr);
+        EXPECT_TRUE(place.mItem->mShown);
+        EXPECT_EQ(place.mItem->mStateDraw->mState->mName, "pool");
+        EXPECT_EQ(place.mItem->mItem->mCurrentState->mName, "pool") << "the item left the scene";
+    }
+    EXPECT_TRUE(mPool->ContainsItem(Item("coin")));
+    EXPECT_FALSE(mPool->ContainsItem(Item("rope")));
+    EXPECT_FALSE(mPool->ContainsItem(nullptr));
+    EXPECT_EQ(mPool->mPlaces[0].mItem->mDisplayName, L"Old key");
+    EXPECT_EQ(mPool->mPlaces[1].mItem->mDisplayName, L"???");
+    EXPECT_TRUE(mWidget->mExtBoard->mItems.empty()) << "nothing flew";
+}
+
+TEST_F(PoolDataTest, DestinationItemsAndBadPutsChangeNoPlace)
+{
+    MakePool();
+    PutAtOnce("key");
+    // Into the key's entry: nothing new, the key's picture stays.
+    mPool->PutItem(Item("cup"), "pool", "", Item("key"), true, nullptr, nullptr);
+    EXPECT_FALSE(mPool->ContainsItem(Item("cup")));
+    EXPECT_EQ(Item("cup")->mCurrentState->mName, "pool");
+    EXPECT_EQ(mPool->mPlaces[0].mItem->mItem, Item("key"));
+    // A destination not in the pool: logged, an empty place appended, nothing put in.
+    mPool->PutItem(Item("gem"), "pool", "", Item("rope"), true, nullptr, nullptr);
+    EXPECT_EQ(LogCount("Item \"rope\" in pool not found"), 1) << mLog;
+    EXPECT_EQ(mPool->mPlaces.size(), 6u);
+    EXPECT_EQ(ItemCount(), 1);
+    // No item, and a state the item lacks: logged, nothing held.
+    mPool->PutItem(nullptr, "pool", "", nullptr, true, nullptr, nullptr);
+    EXPECT_EQ(LogCount("QstPoolData::PutItem: no item"), 1) << mLog;
+    mPool->PutItem(Item("ghost"), "pool", "", nullptr, false, nullptr, nullptr);
+    EXPECT_EQ(LogCount("has no state \"pool\""), 1) << mLog;
+    EXPECT_EQ(ItemCount(), 1);
+    EXPECT_TRUE(mWidget->mExtBoard->mItems.empty());
+}
+
+TEST_F(PoolDataTest, RefreshShowsTheItemsNewStateInItsFirstPlace)
+{
+    MakePool();
+    PutAtOnce("key");
+    QstItem* key = Item("key");
+    key->SetState("normal", true);
+    EXPECT_EQ(mPool->mPlaces[0].mItem->mStateDraw->mState->mName, "pool");
+    mPool->RefreshItem(key);
+    EXPECT_EQ(mPool->mPlaces[0].mItem->mStateDraw->mState->mName, "normal");
+    mPool->RefreshItem(Item("cup"));
+    EXPECT_EQ(ItemCount(), 1);
+}
+
+TEST_F(PoolDataTest, AFlyingItemShowsWhenItsFlightArrives)
+{
+    MakePool();
+    Step();
+    QstItem* key = Item("key");
+    const RectF bounds = key->mCurrentState->GetBounds();
+    mPool->PutItem(key, "pool", "", nullptr, false, nullptr, nullptr);
+    ASSERT_EQ(mWidget->mExtBoard->mItems.size(), 1u);
+    auto* fly = dynamic_cast<QstPoolItemFly*>(mWidget->mExtBoard->mItems[0]);
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(fly->mStart.mX, bounds.mX + bounds.mWidth * 0.5f);
+    EXPECT_EQ(fly->mStart.mY, bounds.mY + bounds.mHeight * 0.5f);
+    EXPECT_EQ(fly->mEnd.mX, 300.0f);
+    EXPECT_EQ(fly->mEnd.mY, 590.0f);
+    const float dx = fly->mEnd.mX - fly->mStart.mX;
+    const float dy = fly->mEnd.mY - fly->mStart.mY;
+    const float duration = std::sqrt(dx * dx + dy * dy) / 500.0f;
+    // The flight adds 0.01 per update until it reaches the duration.
+    int updates = 0;
+    for (float elapsed = 0; elapsed < duration; elapsed += 0.01f)
+        ++updates;
+    QstPoolItem* entry = mPool->mPlaces[0].mItem;
+    ASSERT_NE(entry, nullptr);
+    for (int i = 0; i < updates - 1; ++i)
+        Step();
+    EXPECT_FALSE(entry->mShown) << "still flying after " << updates - 1 << " updates";
+    EXPECT_GT(fly->mFlight.mPoint.mY, fly->mStart.mY);
+    Step();
+    EXPECT_TRUE(entry->mShown);
+    EXPECT_TRUE(mWidget->mExtBoard->mItems.empty()) << "the arrived fly is deleted";
+}
+
+TEST_F(PoolDataTest, FlightStartsAtTheFlyFromItemOrPoint)
+{
+    MakePool();
+    QstItem* lamp = Item("lamp");
+    const RectF lampBounds = lamp->mCurrentState->GetBounds();
+    const Vector2F point(12, 34);
+    struct Case
+    {
+        const char* item;
+        QstItem* from;
+        const Vector2F* point;
+        Vector2F start;
+    } cases[] = {
+        {"key", lamp, &point, Vector2F(lampBounds.mX + lampBounds.mWidth * 0.5f, lampBounds.mY + lampBounds.mHeight * 0.5f)},
+        {"cup", nullptr, &point, point},
+    };
+    for (const Case& c : cases) {
+        mPool->PutItem(Item(c.item), "pool", "", nullptr, false, c.from, c.point);
+        auto* fly = dynamic_cast<QstPoolItemFly*>(mWidget->mExtBoard->mItems.back());
+        ASSERT_NE(fly, nullptr);
+        EXPECT_EQ(fly->mStart.mX, c.start.mX) << c.item;
+        EXPECT_EQ(fly->mStart.mY, c.start.mY) << c.item;
+    }
+}
+
+TEST_F(PoolDataTest, AnArrivalTouchesOnlyEntriesALivePoolStillHolds)
+{
+    MakePool(false);
+    QstPoolExtBoard board;
+    mPool->AddExtItemListener(Delegate<void(QstPoolItemExtBase*)>(&board, &QstPoolExtBoard::AddItem));
+    // Removed while flying.
+    mPool->PutItem(Item("key"), "pool", "", nullptr, false, nullptr, nullptr);
+    mPool->RemoveItem(Item("key"));
+    // The pool itself goes while the next one flies.
+    mPool->PutItem(Item("cup"), "pool", "", nullptr, false, nullptr, nullptr);
+    ASSERT_EQ(board.mItems.size(), 2u);
+    mPool.reset();
+    for (int i = 0; i < 1000 && !board.mItems.empty(); ++i)
+        board.Update(0.01f);
+    EXPECT_TRUE(board.mItems.empty());
+}
+
+TEST_F(PoolDataTest, AFlyDeletedOnItsWayStillArrivesOnce)
+{
+    MakePool();
+    mPool->PutItem(Item("key"), "pool", "", nullptr, false, nullptr, nullptr);
+    QstPoolItem* entry = mPool->mPlaces[0].mItem;
+    EXPECT_FALSE(entry->mShown);
+    mManager->RemoveChild(mWidget.get());
+    mWidget.reset();
+    EXPECT_TRUE(entry->mShown) << "the flight's end came with its board";
+
+    class Counter
+    {
+    public:
+        void Arrived(QstPoolItem*, uint64_t) { ++mCount; }
+        int mCount = 0;
+    } counter;
+    {
+        QstPoolItemFly fly(Item("cup"), "pool", Vector2F(0, 0), Vector2F(0, 50), "");
+        fly.mArrival.Bind(&counter, &Counter::Arrived);
+        for (int i = 0; i < 20; ++i)
+            fly.Update(0.01f);
+        EXPECT_EQ(counter.mCount, 1);
+        EXPECT_TRUE(fly.mDone);
+    }
+    EXPECT_EQ(counter.mCount, 1) << "an arrived fly does not report again when deleted";
+    {
+        QstPoolItemFly still(Item("gem"), "pool", Vector2F(5, 5), Vector2F(5, 5), "");
+        still.mArrival.Bind(&counter, &Counter::Arrived);
+        still.Update(0.0f);
+        EXPECT_EQ(counter.mCount, 2) << "a flight of no length arrives on its first update";
+        EXPECT_EQ(still.GetProgress(), 1.0f);
+    }
+    EXPECT_EQ(counter.mCount, 2);
+}
+
+TEST_F(PoolDataTest, AnArrivalActionWithoutACurrentSceneIsLoggedAndSkipped)
+{
+    MakePool();
+    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+    EXPECT_EQ(LogCount("no current scene for the arrival action \"after_key\""), 1) << mLog;
+    EXPECT_TRUE(mPool->mPlaces[0].mItem->mShown);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal");
+}
+
+TEST_F(PoolDataTest, AnArrivalActionRunsInTheCurrentSceneWhenTheFlightEnds)
+{
+    MakePool();
+    QstGameControllerScene::Instance()->SetCurrentLevel("qppool");
+    ASSERT_NE(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
+    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
+    Step();
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal") << "not before the arrival";
+    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
+    for (int i = 0; i < 10 && Item("gem")->mCurrentState->mName != "pool"; ++i)
+        scene->RunActions(0.01f);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "pool");
+    // No current scene for the tests after this one.
+    using Store = GameControllerDer<QstScene, GameControllerCommon, StoreAll>;
+    QstGameControllerScene::Instance()->Store::SetCurrentName("");
+    QstGameControllerScene::Instance()->mRecentScenes.clear();
+    EXPECT_EQ(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
+}
+
+TEST_F(PoolDataTest, RemovedItemsLeaveHolesUntilThePanelIsDown)
+{
+    MakePool();
+    for (const char* name : {"key", "cup", "gem", "lamp", "book", "coin", "rope"})
+        PutAtOnce(name);
+    RaisePanel();
+    mPool->RemoveItem(Item("cup"));
+    mPool->RemoveItem(Item("book"));
+    EXPECT_FALSE(mPool->ContainsItem(Item("cup")));
+    for (int i = 0; i < 100; ++i)
+        Step();
+    ASSERT_EQ(mPool->mPlaces.size(), 7u) << "the holes stay while the panel is up";
+    EXPECT_EQ(mPool->mPlaces[1].mItem, nullptr);
+    EXPECT_EQ(mPool->mPlaces[4].mItem, nullptr);
+    MouseTo(400, 100);
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 1.0f; }));
+    Step();
+    ASSERT_EQ(mPool->mPlaces.size(), 5u);
+    const char* expected[] = {"key", "gem", "lamp", "coin", "rope"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(IndexOf(expected[i]), i) << expected[i];
+    EXPECT_FALSE(mPool->mCompactPending);
+    // Fewer items than five still leave five places.
+    mPool->RemoveItem(Item("key"));
+    mPool->RemoveItem(Item("gem"));
+    Step();
+    EXPECT_EQ(mPool->mPlaces.size(), 5u);
+    EXPECT_EQ(IndexOf("lamp"), 0);
+}
+
+TEST_F(PoolDataTest, PlacesMagnifyOnlyOnBoardsBuiltWithEightOrMore)
+{
+    MakePool();
+    Step();
+    for (const char* name : {"key", "cup", "gem", "lamp", "book", "coin", "rope", "box"})
+        PutAtOnce(name);
+    RaisePanel();
+    MouseTo(PlaceCentre(2).mX, PlaceCentre(2).mY);
+    for (int i = 0; i < 200; ++i)
+        Step();
+    for (const QstPoolPlace& place : mPool->mPlaces)
+        EXPECT_EQ(place.mScale, 1.0f) << "built with five places: no magnifying";
+
+    mPool->InitLayout();
+    const float rest = mPool->mRestScale;
+    ASSERT_LT(rest, 1.0f);
+    for (int i = 0; i < 300; ++i)
+        Step();
+    const Vector2F mouse(static_cast<float>(mManager->mMouseX - mPool->mPanelX),
+                         static_cast<float>(mManager->mMouseY - mPool->mPanelY));
+    const int over = mPool->FindPlaceAt(mouse.mX, mouse.mY);
+    ASSERT_GE(over, 1);
+    ASSERT_LE(over, 6);
+    for (int i = 0; i < 8; ++i) {
+        const float expected = i == over ? 1.0f : (std::abs(i - over) == 1 ? mPool->mNeighbourScale : rest);
+        EXPECT_FLOAT_EQ(mPool->mPlaces[i].mScale, expected) << "place " << i << ", mouse over " << over;
+        EXPECT_FLOAT_EQ(mPool->mPlaces[i].mWidth, 60 * expected);
+    }
+}
+
+TEST_F(PoolDataTest, OverPlaceRuleSharesTheGapsBetweenNeighbours)
+{
+    MakePool();
+    mPool->mSlideFraction = 0.0f;
+    mPool->mHighlightTimer = 100.0f;
+    Step();
+    // Places at x 30, 100, 170 ... (60 wide, gap 10), y 10 to 70.
+    struct Case
+    {
+        float x, y;
+        int place;
+    } cases[] = {
+        {30, 10, 0}, {89, 69, 0}, {94, 40, 0}, {95, 40, 1}, {99, 40, 1}, {100, 40, 1},
+        {25, 40, -1}, {30, 70, -1}, {19, 40, -1}, {369, 40, 4}, {370, 40, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mPool->FindPlaceAt(c.x, c.y), c.place) << c.x << "," << c.y;
+    // Slid down by 100: the same places answer 100 pixels lower.
+    mPool->mSlideFraction = 1.0f;
+    mPool->mForcedHidden = true;
+    Step();
+    EXPECT_EQ(mPool->FindPlaceAt(95, 140), 1);
+    EXPECT_EQ(mPool->FindPlaceAt(95, 40), -1);
+}
+
+TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesItBack)
+{
+    MakePool();
+    Step();
+    PutAtOnce("key");
+    PutAtOnce("lamp");
+    PickGate gate;
+    mPool->mDragPermission.Bind(&gate, &PickGate::Allow);
+    RaisePanel();
+    const Point key = PlaceCentre(0);
+    MouseTo(key.mX, key.mY);
+    gate.mAllow = false;
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    ASSERT_EQ(gate.mAsked.size(), 1u);
+    EXPECT_EQ(gate.mAsked[0].first, Item("key"));
+    EXPECT_EQ(gate.mAsked[0].second->mName, "pool");
+    EXPECT_EQ(mPool->mHeldDrag, nullptr) << "refused";
+
+    gate.mAllow = true;
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    ASSERT_NE(mPool->mHeldDrag, nullptr);
+    EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
+    EXPECT_EQ(IndexOf("key"), 0) << "the item stays in its place";
+    ASSERT_EQ(mWidget->mExtBoard->mItems.size(), 1u);
+    QstPoolItemDrag* drag = mPool->mHeldDrag;
+    EXPECT_EQ(drag->mDragScale, 1.0f);
+
+    MouseTo(400, 200);
+    ASSERT_TRUE(StepUntil([&] { return drag->mAlpha == 1.0f; }));
+    EXPECT_FALSE(drag->mDone);
+    MemoryImage screen;
+    Fill(screen, 800, 600, 0xFF000000u);
+    Graphics g(&screen);
+    mWidget->mExtBoard->Draw(g);
+    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, drawn as
+    // Graphics draws the key's picture there.
+    MemoryImage expected;
+    Fill(expected, 800, 600, 0xFF000000u);
+    {
+        Graphics reference(&expected);
+        reference.mColor = Color::White;
+        reference.mColorizeImages = true;
+        reference.DrawImageSubpixel(ItemImage("room/key"), 455.0f, 260.0f);
+    }
+    EXPECT_EQ(Pixels(screen), Pixels(expected));
+    EXPECT_EQ(screen.GetPixelAt(470, 270) & 0xFF00FFFFu, 0xFF000000u) << "red inside";
+    EXPECT_NE(screen.GetPixelAt(470, 270), 0xFF000000u);
+    EXPECT_EQ(screen.GetPixelAt(454, 270), 0xFF000000u);
+    EXPECT_EQ(screen.GetPixelAt(470, 259), 0xFF000000u);
+
+    // Back over the pool: the next click gives the item back and takes nothing new.
+    MouseTo(key.mX, key.mY);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(mPool->mHeldDrag, nullptr);
+    EXPECT_TRUE(drag->mReleased);
+    EXPECT_EQ(gate.mAsked.size(), 2u);
+    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+    EXPECT_EQ(IndexOf("key"), 0);
+
+    // A large item is drawn to fit 60 x 60.
+    QstPoolItemDrag lamp(Item("lamp"));
+    EXPECT_FLOAT_EQ(lamp.mDragScale, 0.75f);
+}
+
+TEST_F(PoolDataTest, HighlightScrollsAnItemOffTheStripIntoViewAndItsGlintFollows)
+{
+    MakePool();
+    Step();
+    for (const char* name : {"key", "cup", "gem", "lamp", "book", "coin", "rope", "box", "cap", "jar"})
+        PutAtOnce(name);
+    MouseTo(0, 0);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    ASSERT_EQ(mPool->mScroll, 0.0f);
+    QstPoolItem* rope = mPool->mPlaces[6].mItem;
+    mPool->HighlightItem(Item("rope"));
+    ASSERT_NE(rope->mGlint, nullptr);
+    EXPECT_EQ(mPool->mHighlightTimer, 3.0f);
+    // The glint's effect, swapped for one that records what the handle tells it.
+    auto* recorder = new RecordingEffect;
+    for (EffectSlot& slot : gGlobalParticles->mSlots) {
+        if (slot.mHandle == rope->mGlint) {
+            delete slot.mEffect;
+            slot.mEffect = recorder;
+            rope->mGlint->mEffect = recorder;
+        }
+    }
+    ASSERT_EQ(rope->mGlint->mEffect, recorder);
+    // Six places of 60 with five gaps before the rope, half the rope, less half the strip.
+    ASSERT_TRUE(StepUntil([&] { return mPool->mScroll == 265.0f; }));
+    const QstPoolPlace& place = mPool->mPlaces[6];
+    EXPECT_GE(place.mX, mPool->mStripX);
+    EXPECT_LE(place.mX + place.mWidth, mPool->mStripX + mPool->mStripWidth);
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; })) << "the highlight raises the panel";
+    Step();
+    EXPECT_GT(recorder->mMoves, 0);
+    EXPECT_FLOAT_EQ(recorder->mAt.mX, mPool->mPanelX + place.mX + place.mWidth / 2);
+    EXPECT_FLOAT_EQ(recorder->mAt.mY, mPool->mPanelY + place.mY + place.mHeight / 2);
+    EXPECT_FALSE(recorder->mStopped);
+    ASSERT_TRUE(StepUntil([&] { return mPool->mHighlightedItem == nullptr; }));
+    EXPECT_TRUE(recorder->mStopped) << "the highlight's end stops the glint";
+    EXPECT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 1.0f; }));
+    // Moving a handle whose slot is gone does nothing.
+    GlobalParticlesHandle orphan(nullptr, false);
+    orphan.MoveTo(Vector2F(1, 2));
+}
+
+TEST_F(PoolDataTest, ForcedHiddenKeepsThePanelDownAndShowsNoToolTips)
+{
+    MakePool();
+    Step();
+    WriteLang(L"[PoolItems]\r\nqppool:key_pool=Old key\r\n");
+    PutAtOnce("key");
+    HoverRecorder hover;
+    mPool->mHoverDelegate.Bind(&hover, &HoverRecorder::Show);
+    mPool->mForcedHidden = true;
+    MouseTo(300, 590);
+    for (int i = 0; i < 300; ++i)
+        Step();
+    EXPECT_EQ(mPool->mSlideFraction, 1.0f);
+    // Right over the key's slid place: still no tool tip.
+    MouseTo(PlaceCentre(0).mX, PlaceCentre(0).mY);
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_TRUE(hover.mTexts.empty());
+    mPool->mForcedHidden = false;
+    RaisePanel();
+    MouseTo(PlaceCentre(0).mX, PlaceCentre(0).mY);
+    Step();
+    ASSERT_FALSE(hover.mTexts.empty());
+    EXPECT_EQ(hover.mTexts.back(), L"Old key");
+    EXPECT_FLOAT_EQ(hover.mSeconds, 0.1f);
+}
+
+TEST_F(PoolDataTest, HitTestNeedsAlphaOf21InsideMemoryImages)
+{
+    MakePool();
+    MemoryImage panel;
+    Fill(panel, 4, 1, 0);
+    panel.GetPixels()[0] = 0x14FFFFFFu;
+    panel.GetPixels()[1] = 0x15000000u;
+    panel.GetPixels()[2] = 0xFF000000u;
+    panel.MarkPixelsChanged();
+    mPool->mPanelImage = &panel;
+    mPool->mArrowImage = nullptr;
+    mPool->mLineImage = nullptr;
+    mPool->mSlideFraction = 0.0f;
+    struct Case
+    {
+        int x, y;
+        bool hit;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, true}, {3, 0, false}, {4, 0, false}, {-1, 0, false}, {1, 1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mPool->HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
+    mPool->mSlideFraction = 1.0f;
+    EXPECT_TRUE(mPool->HitTest(1, 100)) << "the panel is read where it slid to";
+    EXPECT_FALSE(mPool->HitTest(1, 0));
+    // Pixels that cannot be read answer by the image's bounds.
+    Image opaque;
+    opaque.mWidth = 4;
+    opaque.mHeight = 1;
+    mPool->mPanelImage = &opaque;
+    mPool->mSlideFraction = 0.0f;
+    EXPECT_TRUE(mPool->HitTest(0, 0));
+    EXPECT_TRUE(mPool->HitTest(3, 0));
+    EXPECT_FALSE(mPool->HitTest(4, 0));
+    EXPECT_FALSE(mPool->HitTest(0, 1));
+    mPool->mPanelImage = nullptr;
+}
+
+TEST_F(PoolDataTest, APlaceDrawsAsGraphicsComposesItsImages)
+{
+    MakePool();
+    Step();
+    PutAtOnce("key");
+    mPool->mSlideFraction = 0.0f;
+    mPool->mForcedHidden = false;
+    mPool->mHighlightTimer = 100.0f;
+    MouseTo(0, 0);
+    Step();
+    ASSERT_EQ(mPool->GetSlideOffset(), 0.0f);
+
+    MemoryImage drawn;
+    Fill(drawn, 400, 100, 0xFF101010u);
+    {
+        Graphics g(&drawn);
+        g.mColor = Color::White;
+        mPool->Draw(g);
+    }
+    MemoryImage expected;
+    Fill(expected, 400, 100, 0xFF101010u);
+    {
+        Graphics g(&expected);
+        g.mColor = Color::White;
+        auto image = [&](const char* name) { return mLayout->FindLayer(name)->mImage; };
+        g.DrawImageAt(image("inventory/lowarrow"), 180, 85);
+        g.DrawImageAt(image("inventory/inventory"), 0, 0);
+        for (int i = 0; i < 5; ++i)
+            g.DrawImageGrid(Rect(30 + 70 * i, 10, 60, 60), image("inventory/1"));
+        // The key (30 x 20) centred in the first place at its own size, tinted by the colour.
+        g.SaveState();
+        g.IntersectClip(20, 0, 350, 70);
+        g.mColorizeImages = true;
+        g.DrawImageSubpixel(ItemImage("room/key"), 45.0f, 30.0f);
+        g.RestoreState();
+        g.DrawImageAt(image("inventory/place"), 0, 0);
+        g.DrawImageAt(image("inventory/lowerline"), 0, 95);
+    }
+    const std::vector<uint32_t> a = Pixels(drawn);
+    const std::vector<uint32_t> b = Pixels(expected);
+    size_t differ = 0;
+    while (differ < a.size() && a[differ] == b[differ])
+        ++differ;
+    EXPECT_EQ(differ, a.size()) << "first difference at " << differ % 400 << "," << differ / 400 << ": " << std::hex
+                                << a[std::min(differ, a.size() - 1)] << " drawn, " << b[std::min(differ, a.size() - 1)]
+                                << " expected";
+}
+
+TEST_F(PoolDataTest, ProfileTextKeepsPlaceOrderAndLoadingClosesHoles)
+{
+    MakePool();
+    EXPECT_EQ(mPool->SaveXml(), "") << "no items, no document";
+    for (const char* name : {"key", "cup", "gem", "lamp", "book", "coin"})
+        PutAtOnce(name);
+    for (const char* name : {"cup", "lamp", "book"})
+        mPool->RemoveItem(Item(name));
+    const std::string text = mPool->SaveXml();
+    EXPECT_EQ(text, "<Pool>\n"
+                    "    <PoolPlace item=\"qppool:key\" item_state=\"pool\" />\n"
+                    "    <PoolPlace item=\"qppool:gem\" item_state=\"pool\" />\n"
+                    "    <PoolPlace item=\"qppool:coin\" item_state=\"pool\" />\n"
+                    "</Pool>\n");
+
+    QstPoolData loaded;
+    loaded.LoadXml(text);
+    ASSERT_EQ(loaded.mPlaces.size(), 3u);
+    const char* expected[] = {"key", "gem", "coin"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(loaded.mPlaces[i].mItem, nullptr);
+        EXPECT_EQ(loaded.mPlaces[i].mItem->mItem->mName, expected[i]);
+        EXPECT_TRUE(loaded.mPlaces[i].mItem->mShown);
+        EXPECT_EQ(loaded.mPlaces[i].mItem->mStateDraw->mState->mName, "pool");
+    }
+    EXPECT_EQ(loaded.SaveXml(), text);
+}
+
+TEST_F(PoolDataTest, DamagedProfileEntriesAreDroppedWithOneLineEach)
+{
+    QstPoolData pool;
+    pool.LoadXml("<Pool>\n"
+                 "  <PoolPlace item=\"qppool:nothing\" item_state=\"pool\"/>\n"
+                 "  <PoolPlace item=\"qppool:ghost\" item_state=\"pool\"/>\n"
+                 "  <PoolPlace item=\"noscene\" item_state=\"pool\"/>\n"
+                 "  <PoolPlace item=\"qppool:key\"/>\n"
+                 "  <PoolPlace item_state=\"pool\"/>\n"
+                 "  <PoolPlace item=\"qppool:gem\" item_state=\"pool\"/>\n"
+                 "</Pool>\n");
+    ASSERT_EQ(pool.mPlaces.size(), 1u);
+    EXPECT_EQ(pool.mPlaces[0].mItem->mItem->mName, "gem");
+    EXPECT_EQ(LogCount("saved item \"qppool:nothing\" not found"), 1) << mLog;
+    EXPECT_EQ(LogCount("saved item \"qppool:ghost\" has no state \"pool\""), 1) << mLog;
+    EXPECT_EQ(LogCount("saved item \"noscene\" not found"), 1) << mLog;
+    EXPECT_EQ(LogCount("(load from profile; Pool/PoolPlace"), 2) << mLog;
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attribute \"item_state\" not found\nPool/PoolPlace",
+                                                 "Attribute \"item\" not found\nPool/PoolPlace"}));
+    // Not a pool: nothing.
+    for (const char* text : {"", "<Other><PoolPlace item=\"qppool:key\" item_state=\"pool\"/></Other>", "<Pool"}) {
+        QstPoolData other;
+        other.LoadXml(text);
+        EXPECT_TRUE(other.mPlaces.empty()) << text;
+    }
+}
+
+TEST_F(PoolDataTest, ASavedPoolCannotGrowBeyondItsPlaceLimit)
+{
+    std::string text = "<Pool>";
+    for (int i = 0; i < 1003; ++i)
+        text += "<PoolPlace item=\"qppool:coin\" item_state=\"pool\"/>";
+    text += "</Pool>";
+    QstPoolData pool;
+    pool.LoadXml(text);
+    EXPECT_EQ(pool.mPlaces.size(), 1000u);
+    EXPECT_EQ(LogCount("saved places; the rest is dropped"), 1) << mLog;
+}
+
+TEST_F(PoolDataTest, TheWidgetForwardsToThePoolAndCarriesTheExtBoardOntoTheManager)
+{
+    MakePool();
+    EXPECT_EQ(mWidget->mPriority, 1);
+    EXPECT_EQ(mWidget->GetBounds(), Rect(100, 500, 400, 100));
+    EXPECT_EQ(mWidget->mExtBoard->mParent, mManager);
+    EXPECT_FALSE(mWidget->mExtBoard->mMouseVisible);
+    EXPECT_EQ(mWidget->mExtBoard->GetBounds(), Rect(0, 0, 800, 600));
+    mManager->RemoveChild(mWidget.get());
+    EXPECT_EQ(mWidget->mExtBoard->mParent, nullptr);
+    EXPECT_TRUE(mPool->mExtItemListeners.size() == 1u);
+    mWidget.reset();
+    EXPECT_TRUE(mPool->mExtItemListeners.empty()) << "the widget's listener leaves with it";
+}
+
+TEST_F(PoolDataTest, LoadItemImagesLoadsEveryStateOfEveryItem)
+{
+    MakePool();
+    PutAtOnce("key");
+    PutAtOnce("cup");
+    auto loadedStates = [&](const char* name) {
+        int loaded = 0;
+        for (auto& [stateName, state] : Item(name)->mStates) {
+            for (QstFieldItemLayer* layer : state->mLayers)
+                loaded += layer->mLayer->mData->mLoaded;
+        }
+        return loaded;
+    };
+    ASSERT_LT(loadedStates("key"), 2) << "the scene state is not loaded yet";
+    mPool->LoadItemImages();
+    EXPECT_EQ(loadedStates("key"), 2);
+    EXPECT_EQ(loadedStates("cup"), 2);
+    EXPECT_LT(loadedStates("gem"), 2) << "only the pool's items";
+}
+
+TEST_F(PoolDataTest, AHeldKeypadKeyHighlightsItsPlaceEveryFiftiethUpdate)
+{
+    MakePool();
+    for (const char* name : {"key", "cup", "gem"})
+        PutAtOnce(name);
+    BYTE keys[256] = {};
+    keys[VK_NUMPAD0 + 2] = 0x80;
+    SetKeyboardState(keys);
+    int updates = 0;
+    EXPECT_TRUE(StepUntil([&] {
+        ++updates;
+        return mPool->mHighlightedItem != nullptr;
+    }));
+    EXPECT_LE(updates, 51);
+    EXPECT_EQ(mPool->mHighlightedItem, Item("gem"));
+    keys[VK_NUMPAD0 + 2] = 0;
+    keys[VK_NUMPAD0 + 4] = 0x80;
+    SetKeyboardState(keys);
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_EQ(mPool->mHighlightedItem, Item("gem")) << "place 4 holds nothing";
+    keys[VK_NUMPAD0 + 4] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(PoolDataTest, TheHoverFollowsTheSlidingPanel)
+{
+    MakePool();
+    PutAtOnce("key");
+    // Over the raised panel's top, which the lowered panel does not reach.
+    MouseTo(150, 505);
+    EXPECT_FALSE(mPool->mMouseOver);
+    mPool->HighlightItem(Item("key"));
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; }));
+    EXPECT_TRUE(mPool->mMouseOver) << "the panel came up under the resting mouse";
+    ASSERT_TRUE(StepUntil([&] { return mPool->mHighlightedItem == nullptr; }));
+    for (int i = 0; i < 500; ++i)
+        Step();
+    EXPECT_EQ(mPool->mSlideFraction, 0.0f) << "the mouse keeps it up";
+}
