@@ -464,3 +464,26 @@ TEST_F(HintsTest, TheSceneUpdateRunsTheGlintWhenItsTimerRunsOut)
     EXPECT_GE(scene->mGlintTimer, 4.0f);
     EXPECT_LE(scene->mGlintTimer, 8.0f);
 }
+
+TEST_F(HintsTest, ReachabilityAsksForThisScenesItemInTheNamedField)
+{
+    QstScene* scene = Case({"lamp", "door", "box"});
+    HintCandidateList clicks, uses;
+    scene->CollectHintCandidates(clicks, uses);
+    ASSERT_EQ(Names(clicks), (std::vector<std::string>{"door", "lamp"}));
+    const HintCandidate& lamp = clicks[1];
+    EXPECT_TRUE(scene->IsReachable(lamp, "main", clicks, uses));
+    EXPECT_FALSE(scene->IsReachable(lamp, "close", clicks, uses)) << "not in that field";
+    // The same candidate seen from a scene it does not belong to.
+    WriteScene("qh_other", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    QstScene* other = MakeScene("qh_other");
+    EXPECT_FALSE(other->IsReachable(lamp, "main", clicks, uses));
+    // The door counts through what the search found in its close-up: the box, there only.
+    HintCandidate box = lamp;
+    box.mItem = scene->FindItem("box");
+    box.mState = box.mItem->mCurrentState;
+    box.mField = scene->FindField("close");
+    EXPECT_TRUE(scene->IsReachable(box, "close", clicks, uses));
+    EXPECT_FALSE(scene->IsReachable(clicks[0], "main", {lamp}, uses));
+    EXPECT_TRUE(scene->IsReachable(clicks[0], "main", {lamp, box}, uses));
+}
