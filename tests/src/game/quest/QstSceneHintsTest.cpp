@@ -6,8 +6,8 @@
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
-#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
@@ -45,8 +45,8 @@ public:
 };
 
 // Every item the fields show: each case switches on only what it needs.
-const char* const kFieldItems[] = {"door", "hatch", "safe", "arch", "lamp", "wall", "lock",
-                                   "box",  "next",  "prev", "gem"};
+const char* const kFieldItems[] = {"door", "hatch", "safe", "arch", "lamp", "wall",
+                                   "lock", "box",   "next", "prev", "gem"};
 
 // The effects the particle tool writes for the fixture's cluster, made once per process.
 const std::string& EffectsFolder()
@@ -132,7 +132,8 @@ protected:
                 EXPECT_TRUE(scene->FindItem(name)->SetState(state, true)) << name;
             }
         }
-        scene->mMessageCallback = Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
+        scene->mMessageCallback =
+            Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
         if (keyInPool) {
             mPool = std::make_unique<QstPoolData>();
             scene->mPool = mPool.get();
@@ -278,8 +279,11 @@ TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
         {"fields opening each other with nothing inside", {"arch", "next", "prev"}, false, {}, {}},
         {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, false, {"arch"}, {}},
         // Those that open a field go first, each before the ones found earlier.
-        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, false,
-         {"arch", "door", "lamp"}, {}},
+        {"openers first, latest first",
+         {"door", "box", "arch", "next", "gem", "lamp"},
+         false,
+         {"arch", "door", "lamp"},
+         {}},
         // A use that opens a field counts only when something waits there.
         {"a use opening the box's close-up", {"hatch", "box"}, true, {}, {"hatch"}},
         {"a use opening it when the box is gone", {"hatch"}, true, {}, {}},
