@@ -19,6 +19,7 @@
 #include "framework/graphics/BMFont.h"
 #include "framework/particles/EmitterFile.h"
 #include "framework/widgets/DarkBack.h"
+#include "framework/widgets/ScaleButton.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/cGlobalParticles.h"
 #include "framework/resources/ResourceManager.h"
@@ -221,6 +222,26 @@ protected:
         return condition();
     }
     bool OnBoard(const Pavo::Widget* widget) const { return mBoard->HasChild(widget); }
+    // A new backdrop when the last one has gone.
+    void EnsureBackdrop()
+    {
+        if (OnBoard(mBackdrop))
+            return;
+        mBackdrop = new Pavo::DarkBack();
+        mBackdrop->SetBounds(0, 0, 800, 600);
+        mBoard->AddChild(mBackdrop);
+    }
+    // Once the dialog and its backdrop have appeared, a click on the close button or beside the
+    // dialog on the backdrop.
+    template <class Dialog> void ClickClose(Dialog* dialog, bool onButton)
+    {
+        ASSERT_TRUE(FrameUntil([&] { return dialog->mAppear == 1.0f && mBackdrop->mShownFraction == 1.0f; }));
+        const Pavo::ScaleButton* close = dialog->mCloseButton;
+        if (onButton)
+            Click(dialog->mX + close->mX + close->mWidth / 2, dialog->mY + close->mY + close->mHeight / 2);
+        else
+            Click(20, 20);
+    }
     void Click(int x, int y)
     {
         mManager->OnMouseMove(x, y);

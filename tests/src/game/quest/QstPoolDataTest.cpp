@@ -313,6 +313,27 @@ TEST_F(PoolDataTest, AnArrivalActionWithoutACurrentSceneIsLoggedAndSkipped)
     ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
     EXPECT_EQ(LogCount("no current scene for the arrival action \"after_key\""), 1) << mLog;
     EXPECT_TRUE(mPool->mPlaces[0].mItem->mShown);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal");
+}
+
+TEST_F(PoolDataTest, AnArrivalActionRunsInTheCurrentSceneWhenTheFlightEnds)
+{
+    MakePool();
+    QstGameControllerScene::Instance()->SetCurrentLevel("qppool");
+    ASSERT_NE(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
+    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
+    Step();
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal") << "not before the arrival";
+    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
+    for (int i = 0; i < 10 && Item("gem")->mCurrentState->mName != "pool"; ++i)
+        scene->RunActions(0.01f);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "pool");
+    // No current scene for the tests after this one.
+    using Store = GameControllerDer<QstScene, GameControllerCommon, StoreAll>;
+    QstGameControllerScene::Instance()->Store::SetCurrentName("");
+    QstGameControllerScene::Instance()->mRecentScenes.clear();
+    EXPECT_EQ(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
 }
 
 TEST_F(PoolDataTest, RemovedItemsLeaveHolesUntilThePanelIsDown)
@@ -560,6 +581,16 @@ TEST_F(PoolDataTest, HitTestNeedsAlphaOf21InsideMemoryImages)
     mPool->mSlideFraction = 1.0f;
     EXPECT_TRUE(mPool->HitTest(1, 100)) << "the panel is read where it slid to";
     EXPECT_FALSE(mPool->HitTest(1, 0));
+    // Pixels that cannot be read answer by the image's bounds.
+    Image opaque;
+    opaque.mWidth = 4;
+    opaque.mHeight = 1;
+    mPool->mPanelImage = &opaque;
+    mPool->mSlideFraction = 0.0f;
+    EXPECT_TRUE(mPool->HitTest(0, 0));
+    EXPECT_TRUE(mPool->HitTest(3, 0));
+    EXPECT_FALSE(mPool->HitTest(4, 0));
+    EXPECT_FALSE(mPool->HitTest(0, 1));
     mPool->mPanelImage = nullptr;
 }
 

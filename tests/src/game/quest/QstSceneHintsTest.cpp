@@ -2,9 +2,11 @@
 // and without something inside, a door to a field that is itself the hint, fields that open each
 // other, a pool key usable on a lock, a large wall; the cues as real particle effects; the idle
 // glint's choice; and the hint-id pass of a new game over a copy of the language file.
+#include "QstSceneHintsIni.h"
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -23,11 +25,6 @@
 
 using namespace Pavo;
 using namespace QuestTest;
-
-namespace QuestTest {
-// QstSceneHintsIni.cpp: the game ini's reader and the language table's do not share a file.
-void LoadGameIni(const std::string& path);
-} // namespace QuestTest
 
 namespace {
 
@@ -84,11 +81,15 @@ protected:
             scene->mPool = nullptr;
         mPool.reset();
         mScenes.clear();
+        QstGameControllerScene::Instance()->ClearStore();
         GetGlobalParticles()->RemoveAllEffects();
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
-        WriteGameIni("");
+        // Later tests start from an empty game ini, clusters included.
+        const std::string ini = ScratchDir() + "/res/qh_game.ini";
+        std::ofstream(ini, std::ios::binary).close();
+        LoadGameIni(ini);
         SceneFixture::TearDown();
     }
     // The game ini: the fixture scene's cluster and the test's own lines.
@@ -244,6 +245,19 @@ TEST_F(HintsTest, HintIdsMadeWhenAskedAddMissingKeysAndEmptyTextsClear)
     scene->RegenerateHintIds();
     EXPECT_EQ(State(scene, "lock", "locked")->mHintId, "");
     EXPECT_TRUE(State(scene, "lock", "locked")->mHintIdDone);
+}
+
+TEST_F(HintsTest, TheNewGamePassTakesEveryClusterSceneFromTheStore)
+{
+    WriteScene("qh_hints", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    WriteGameIni("[Game]\r\nGenerateHintIds=1\r\n");
+    QstScene::GenerateHintIds();
+    // The store made the cluster's scene once; its uses are linked and its ids made.
+    QstScene* scene = QstGameControllerScene::Instance()->GetScene("qh_hints");
+    ASSERT_NE(scene, nullptr);
+    QstItemState* locked = State(scene, "lock", "locked");
+    EXPECT_EQ(locked->mIncomingUses.size(), 1u);
+    EXPECT_EQ(locked->mHintId, "qh_hints.room/lock");
 }
 
 TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)

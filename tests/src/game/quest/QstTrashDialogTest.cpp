@@ -173,19 +173,9 @@ TEST_F(TrashDialogTest, BackdropClickClosesLikeTheCloseButton)
     for (const bool onButton : {false, true}) {
         SCOPED_TRACE(onButton ? "close button" : "backdrop");
         mClosedCalls = 0;
-        if (!OnBoard(mBackdrop)) {
-            mBackdrop = new DarkBack();
-            mBackdrop->SetBounds(0, 0, 800, 600);
-            mBoard->AddChild(mBackdrop);
-        }
+        EnsureBackdrop();
         QstTrashDialog* dialog = Open("qppool:key");
-        ASSERT_TRUE(FrameUntil([&] { return dialog->mAppear == 1.0f && mBackdrop->mShownFraction == 1.0f; }));
-        if (onButton) {
-            const ScaleButton* close = dialog->mCloseButton;
-            Click(dialog->mX + close->mX + close->mWidth / 2, dialog->mY + close->mY + close->mHeight / 2);
-        } else {
-            Click(20, 20);
-        }
+        ClickClose(dialog, onButton);
         EXPECT_EQ(dialog->mAppearTarget, 0.0f);
         EXPECT_TRUE(dialog->mFlying);
         EXPECT_EQ(mBackdrop->mTargetFraction, 0.0f);

@@ -62,19 +62,9 @@ TEST_F(TutorDialogTest, BackdropClickClosesLikeTheCloseButton)
 {
     for (const bool onButton : {false, true}) {
         SCOPED_TRACE(onButton ? "close button" : "backdrop");
-        if (!OnBoard(mBackdrop)) {
-            mBackdrop = new DarkBack();
-            mBackdrop->SetBounds(0, 0, 800, 600);
-            mBoard->AddChild(mBackdrop);
-        }
+        EnsureBackdrop();
         QstTutorDialog* dialog = Open("safe");
-        ASSERT_TRUE(FrameUntil([&] { return dialog->mAppear == 1.0f && mBackdrop->mShownFraction == 1.0f; }));
-        if (onButton) {
-            const ScaleButton* close = dialog->mCloseButton;
-            Click(dialog->mX + close->mX + close->mWidth / 2, dialog->mY + close->mY + close->mHeight / 2);
-        } else {
-            Click(20, 20);
-        }
+        ClickClose(dialog, onButton);
         EXPECT_EQ(dialog->mAppearTarget, 0.0f);
         EXPECT_EQ(mBackdrop->mTargetFraction, 0.0f);
         EXPECT_TRUE(mBackdrop->mRemoveWhenHidden);
