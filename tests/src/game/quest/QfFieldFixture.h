@@ -96,6 +96,13 @@ protected:
         mScene->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
         mApp->mWidgetManager->AddChild(mScene);
         mMain = mScene->FindField("main");
+        // Init put "main" on the stack as the scene's base view (not closable, no frame, open at
+        // once); these tests drive it as a popup field, from its defaults.
+        mScene->mFieldStack.clear();
+        mScene->RemoveChild(mMain);
+        mMain->mClosable = true;
+        mMain->mFrameDrawn = true;
+        mMain->mOpenProgress = 0;
         Show(mMain);
         return mMain;
     }
