@@ -42,6 +42,43 @@ PAVO_AVX2 inline __m256i BlendChannel(__m256i dc, __m256i da, __m256i keep, __m2
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), t));
 }
 
+// The normal-mode result of eight pixels from their alpha sums sumA and colours, red and blue in
+// crb (bits 16..23 and 0..7) and green in the low byte of cg: opaque where sumA > 250, the
+// destination dv8 kept where sumA = 0, the blend over the destination's alpha between.
+PAVO_AVX2 inline __m256i NormalResult(__m256i dv8, __m256i sumA, __m256i crb, __m256i cg)
+{
+    const __m256i alphaMask = Splat(0xFF000000u), k256 = Splat(256);
+    const __m256i opaque = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
+    const __m256i skip = _mm256_cmpeq_epi32(sumA, _mm256_setzero_si256());
+    const __m256i over = _mm256_cmpgt_epi32(sumA, Splat(250));
+    if (_mm256_movemask_epi8(_mm256_or_si256(over, skip)) == -1)
+        return _mm256_blendv_epi8(opaque, dv8, skip);
+    const __m256i keep = _mm256_sub_epi32(k256, sumA);
+    __m256i blended;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv8, alphaMask), alphaMask)) == -1) {
+        // An opaque destination makes t = 256: each channel is ((c * 255 >> 8) * keep >> 8) + s,
+        // every step a 16-bit multiply's high half, red and blue side by side.
+        const __m256i k255 = Splat(0x00FF00FF), keep2 = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        const __m256i xrb = _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_and_si256(dv8, k255), 8), k255);
+        const __m256i xg = _mm256_mulhi_epu16(_mm256_and_si256(dv8, Splat(0xFF00)), k255);
+        const __m256i nrb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(xrb, 8), keep2), crb);
+        const __m256i ng = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(xg, 8), keep2), cg);
+        blended = _mm256_or_si256(_mm256_or_si256(alphaMask, nrb), _mm256_slli_epi32(ng, 8));
+    } else {
+        const __m256i da = _mm256_srli_epi32(dv8, 24);
+        const __m256i t =
+            _mm256_sub_epi32(k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
+        const __m256 tf = _mm256_cvtepi32_ps(t);
+        const __m256i nr = BlendChannel(_mm256_srli_epi32(dv8, 16), da, keep, _mm256_srli_epi32(crb, 16), tf);
+        const __m256i ng = BlendChannel(_mm256_srli_epi32(dv8, 8), da, keep, cg, tf);
+        const __m256i nb = BlendChannel(dv8, da, keep, _mm256_and_si256(crb, Splat(0xFF)), tf);
+        blended = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(t, Splat(1)), 24), _mm256_slli_epi32(nr, 16)),
+            _mm256_or_si256(_mm256_slli_epi32(ng, 8), nb));
+    }
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, opaque, over), dv8, skip);
+}
+
 } // namespace
 
 PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v,
@@ -54,7 +91,6 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
     __m256i vv = _mm256_add_epi32(Splat(v), _mm256_mullo_epi32(lane, dvv));
     const __m256i pitchV = Splat(static_cast<uint32_t>(pitch));
     const __m256i fracMask = Splat(0xFFFE), one = Splat(1), full = Splat(0x10000);
-    const __m256i k256 = Splat(256), opaqueFrom = Splat(250);
     const __m256i alpha = Splat(tint.a), kr = Splat(tint.r1), kg = Splat(tint.g1), kb = Splat(tint.b1);
     const int* base = reinterpret_cast<const int*>(src);
 
@@ -104,32 +140,135 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
             sg = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sumG, 8), kg), 8);
             sb = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sumB, 8), kb), 8);
         }
-        const __m256i opaque = _mm256_or_si256(
-            _mm256_or_si256(Splat(0xFF000000u), _mm256_slli_epi32(sr, 16)), _mm256_or_si256(_mm256_slli_epi32(sg, 8), sb));
-
         uint32_t* dp = d + i;
         const __m256i dv8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
-        const __m256i over = _mm256_cmpgt_epi32(sumA, opaqueFrom);
-        __m256i out = opaque;
-        if (_mm256_movemask_epi8(_mm256_or_si256(over, skip)) != -1) {
-            // Translucent lanes: the blend over the destination's own alpha.
-            const __m256i da = _mm256_srli_epi32(dv8, 24);
-            const __m256i keep = _mm256_sub_epi32(k256, sumA);
-            const __m256i t =
-                _mm256_sub_epi32(k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
-            const __m256 tf = _mm256_cvtepi32_ps(t);
-            const __m256i nr = BlendChannel(_mm256_srli_epi32(dv8, 16), da, keep, sr, tf);
-            const __m256i ng = BlendChannel(_mm256_srli_epi32(dv8, 8), da, keep, sg, tf);
-            const __m256i nb = BlendChannel(dv8, da, keep, sb, tf);
-            const __m256i blended =
-                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(t, one), 24), _mm256_slli_epi32(nr, 16)),
-                                _mm256_or_si256(_mm256_slli_epi32(ng, 8), nb));
-            out = _mm256_blendv_epi8(blended, opaque, over);
-        }
-        out = _mm256_blendv_epi8(out, dv8, skip);
+        const __m256i out = NormalResult(dv8, sumA, _mm256_or_si256(_mm256_slli_epi32(sr, 16), sb), sg);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
     }
     return i;
+}
+
+namespace {
+
+PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Sums of the taps' channels times their weights (both 16-bit halves of each lane): blue and red
+// in the halves of sumRB, green in the low half of sumGA (its high half holds nothing of use).
+struct TapSums
+{
+    __m256i sumRB, sumGA;
+
+    PAVO_AVX2 void Add(__m256i p, __m256i w2)
+    {
+        sumRB = _mm256_add_epi16(sumRB, _mm256_mullo_epi16(_mm256_and_si256(p, Splat(0x00FF00FF)), w2));
+        sumGA = _mm256_add_epi16(sumGA, _mm256_mullo_epi16(_mm256_srli_epi16(p, 8), w2));
+    }
+    // Adds a tap with per-pixel weights a (32-bit lanes) and returns them.
+    PAVO_AVX2 __m256i AddWeighted(__m256i p, __m256i a)
+    {
+        Add(p, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+        return a;
+    }
+};
+
+// A tap's per-pixel weight (w * alpha) >> 16, scaled by the colour's alpha (a >> 8) when scale.
+PAVO_AVX2 inline __m256i TapWeight(__m256i p, __m256i w, bool scale, __m256i alpha)
+{
+    const __m256i a = _mm256_mulhi_epu16(w, _mm256_srli_epi32(p, 24));
+    return scale ? _mm256_srli_epi32(_mm256_mullo_epi16(a, alpha), 8) : a;
+}
+
+// The taps of a translated row whose weights can be non-zero: Right for the column to the right
+// (w01, w11), Down for the row below (w10, w11). A whole-pixel offset drops them.
+template <bool Right, bool Down>
+PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k)
+{
+    const uint32_t* s1 = s0 + pitch;
+    const __m256i alphaMask = Splat(0xFF000000u);
+    const bool scale = k.normal && !k.tint.white;
+    // The taps' weights over an opaque source, where every pixel's are the same.
+    auto opaqueWeight = [&](uint32_t w) {
+        const uint32_t a = (w * 255) >> 16;
+        return scale ? (a * k.tint.a) >> 8 : a;
+    };
+    const uint32_t c00 = opaqueWeight(k.w00), c01 = Right ? opaqueWeight(k.w01) : 0,
+                   c10 = Down ? opaqueWeight(k.w10) : 0, c11 = Right && Down ? opaqueWeight(k.w11) : 0;
+    const uint32_t opaqueSum = c00 + c01 + c10 + c11;
+    const __m256i o00 = Splat(c00 * 0x10001u), o01 = Splat(c01 * 0x10001u), o10 = Splat(c10 * 0x10001u),
+                  o11 = Splat(c11 * 0x10001u);
+    const __m256i w00 = Splat(k.w00), w01 = Splat(k.w01), w10 = Splat(k.w10), w11 = Splat(k.w11);
+    const __m256i tintA = Splat(k.tint.a);
+    // The colour step: red and blue side by side as high halves of 16-bit products, green alone.
+    // Normal mode: red (sumR * r1) >> 16, green and blue ((sum >> 8) * c1) >> 8. Additive: red
+    // ((sumR >> 8) * kr) >> 8, green and blue (sum * k) >> 16.
+    const __m256i maskRB = Splat(k.normal ? 0xFFFFFF00u : 0xFF00FFFFu), maskG = Splat(k.normal ? 0xFF00u : 0xFFFFu);
+    const __m256i mulRB = Splat(k.normal ? (k.tint.r1 << 16 | k.tint.b1) : (k.kr << 16 | k.kb));
+    const __m256i mulG = Splat(k.normal ? k.tint.g1 : k.kg);
+
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p00 = Load8(s0 + i);
+        const __m256i p01 = Right ? Load8(s0 + i + 1) : p00;
+        const __m256i p10 = Down ? Load8(s1 + i) : p00;
+        const __m256i p11 = Right && Down ? Load8(s1 + i + 1) : p00;
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+        TapSums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
+        __m256i sumA;
+        const bool opaque =
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
+        if (opaque) {
+            if (opaqueSum == 0)
+                continue;
+            sums.Add(p00, o00);
+            if (Right)
+                sums.Add(p01, o01);
+            if (Down)
+                sums.Add(p10, o10);
+            if (Right && Down)
+                sums.Add(p11, o11);
+            sumA = Splat(opaqueSum);
+        } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+            if (_mm256_testz_si256(any, alphaMask))
+                continue;
+            sumA = sums.AddWeighted(p00, TapWeight(p00, w00, scale, tintA));
+            if (Right)
+                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, w01, scale, tintA)));
+            if (Down)
+                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, w10, scale, tintA)));
+            if (Right && Down)
+                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, w11, scale, tintA)));
+        }
+        const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, maskRB), mulRB);
+        const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, maskG), mulG);
+        uint32_t* dp = d + i;
+        __m256i out;
+        if (!k.normal) // lanes with sumA = 0 add nothing
+            out = _mm256_adds_epu8(Load8(dp), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+        else if (opaque && opaqueSum > 250) // no destination to read
+            out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
+        else
+            out = NormalResult(Load8(dp), sumA, crb, cg);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+    }
+    return i;
+}
+
+} // namespace
+
+PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k)
+{
+    const bool right = (k.w01 | k.w11) != 0, down = (k.w10 | k.w11) != 0;
+    if (right && down)
+        return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
+    if (right)
+        return ShiftRowTaps<true, false>(s0, pitch, d, n, k);
+    if (down)
+        return ShiftRowTaps<false, true>(s0, pitch, d, n, k);
+    return ShiftRowTaps<false, false>(s0, pitch, d, n, k);
 }
 
 #undef PAVO_AVX2
