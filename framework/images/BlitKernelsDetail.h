@@ -80,8 +80,9 @@ struct ShiftRow
     uint32_t kr = 256, kg = 256, kb = 256; // additive: the colour times its alpha / 255; 256 for white
 };
 // That row over n destination pixels d, the first sampled at the top-left tap s0 (rows of pitch
-// pixels), each next one a pixel further right: whole groups of eight; returns how many pixels it
-// drew. Only for processors with AVX2.
+// pixels), each next one a pixel further right: the whole row, the last group of fewer than eight
+// through masked loads and stores (nothing past the row is read or written). Returns n. Only for
+// processors with AVX2.
 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k);
 
 // Whether the processor runs the AVX2 forms of the fast kernels.

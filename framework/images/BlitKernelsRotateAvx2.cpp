@@ -181,87 +181,122 @@ PAVO_AVX2 inline __m256i TapWeight(__m256i p, __m256i w, bool scale, __m256i alp
     return scale ? _mm256_srli_epi32(_mm256_mullo_epi16(a, alpha), 8) : a;
 }
 
-// The taps of a translated row whose weights can be non-zero: Right for the column to the right
-// (w01, w11), Down for the row below (w10, w11). A whole-pixel offset drops them.
-template <bool Right, bool Down>
-PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k)
+// The row's constants in registers.
+struct ShiftConstants
 {
-    const uint32_t* s1 = s0 + pitch;
-    const __m256i alphaMask = Splat(0xFF000000u);
-    const bool scale = k.normal && !k.tint.white;
-    // The taps' weights over an opaque source, where every pixel's are the same.
-    auto opaqueWeight = [&](uint32_t w) {
-        const uint32_t a = (w * 255) >> 16;
-        return scale ? (a * k.tint.a) >> 8 : a;
-    };
-    const uint32_t c00 = opaqueWeight(k.w00), c01 = Right ? opaqueWeight(k.w01) : 0,
-                   c10 = Down ? opaqueWeight(k.w10) : 0, c11 = Right && Down ? opaqueWeight(k.w11) : 0;
-    const uint32_t opaqueSum = c00 + c01 + c10 + c11;
-    const __m256i o00 = Splat(c00 * 0x10001u), o01 = Splat(c01 * 0x10001u), o10 = Splat(c10 * 0x10001u),
-                  o11 = Splat(c11 * 0x10001u);
-    const __m256i w00 = Splat(k.w00), w01 = Splat(k.w01), w10 = Splat(k.w10), w11 = Splat(k.w11);
-    const __m256i tintA = Splat(k.tint.a);
+    bool normal, scale;
+    uint32_t opaqueSum;            // the alpha sum over an opaque source
+    __m256i o00, o01, o10, o11;    // the taps' weights over an opaque source, in both halves
+    __m256i w00, w01, w10, w11;    // the position weights
+    __m256i tintA;
     // The colour step: red and blue side by side as high halves of 16-bit products, green alone.
     // Normal mode: red (sumR * r1) >> 16, green and blue ((sum >> 8) * c1) >> 8. Additive: red
     // ((sumR >> 8) * kr) >> 8, green and blue (sum * k) >> 16.
-    const __m256i maskRB = Splat(k.normal ? 0xFFFFFF00u : 0xFF00FFFFu), maskG = Splat(k.normal ? 0xFF00u : 0xFFFFu);
-    const __m256i mulRB = Splat(k.normal ? (k.tint.r1 << 16 | k.tint.b1) : (k.kr << 16 | k.kb));
-    const __m256i mulG = Splat(k.normal ? k.tint.g1 : k.kg);
+    __m256i maskRB, maskG, mulRB, mulG;
+};
 
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i p00 = Load8(s0 + i);
-        const __m256i p01 = Right ? Load8(s0 + i + 1) : p00;
-        const __m256i p10 = Down ? Load8(s1 + i) : p00;
-        const __m256i p11 = Right && Down ? Load8(s1 + i + 1) : p00;
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
-        TapSums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
-        __m256i sumA;
-        const bool opaque =
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
-        if (opaque) {
-            if (opaqueSum == 0)
-                continue;
-            sums.Add(p00, o00);
-            if (Right)
-                sums.Add(p01, o01);
-            if (Down)
-                sums.Add(p10, o10);
-            if (Right && Down)
-                sums.Add(p11, o11);
-            sumA = Splat(opaqueSum);
-        } else {
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
-            if (_mm256_testz_si256(any, alphaMask))
-                continue;
-            sumA = sums.AddWeighted(p00, TapWeight(p00, w00, scale, tintA));
-            if (Right)
-                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, w01, scale, tintA)));
-            if (Down)
-                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, w10, scale, tintA)));
-            if (Right && Down)
-                sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, w11, scale, tintA)));
-        }
-        const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, maskRB), mulRB);
-        const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, maskG), mulG);
-        uint32_t* dp = d + i;
-        __m256i out;
-        if (!k.normal) // lanes with sumA = 0 add nothing
-            out = _mm256_adds_epu8(Load8(dp), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
-        else if (opaque && opaqueSum > 250) // no destination to read
-            out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
-        else
-            out = NormalResult(Load8(dp), sumA, crb, cg);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+// Eight pixels (or, for the tail, the lanes of mask) of a translated row. Right and Down say which
+// taps can weigh in: the column to the right (w01, w11) and the row below (w10, w11); a whole-pixel
+// offset drops them.
+template <bool Right, bool Down, bool Tail>
+PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp, const ShiftConstants& k,
+                                 __m256i mask)
+{
+    // Masked lanes read nothing (and fault nowhere) and come out zero: alpha 0, so they add nothing.
+    auto load = [mask](const uint32_t* p) __attribute__((target("avx2"))) {
+        return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
+    };
+    const __m256i alphaMask = Splat(0xFF000000u);
+    const __m256i p00 = load(s0);
+    const __m256i p01 = Right ? load(s0 + 1) : p00;
+    const __m256i p10 = Down ? load(s1) : p00;
+    const __m256i p11 = Right && Down ? load(s1 + 1) : p00;
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    TapSums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    __m256i sumA;
+    const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
+    if (opaque) {
+        if (k.opaqueSum == 0)
+            return;
+        sums.Add(p00, k.o00);
+        if (Right)
+            sums.Add(p01, k.o01);
+        if (Down)
+            sums.Add(p10, k.o10);
+        if (Right && Down)
+            sums.Add(p11, k.o11);
+        sumA = Splat(k.opaqueSum);
+    } else {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+        if (_mm256_testz_si256(any, alphaMask))
+            return;
+        sumA = sums.AddWeighted(p00, TapWeight(p00, k.w00, k.scale, k.tintA));
+        if (Right)
+            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, k.w01, k.scale, k.tintA)));
+        if (Down)
+            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, k.w10, k.scale, k.tintA)));
+        if (Right && Down)
+            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, k.w11, k.scale, k.tintA)));
     }
-    return i;
+    const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, k.maskRB), k.mulRB);
+    const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, k.maskG), k.mulG);
+    __m256i out;
+    if (!k.normal) // lanes with sumA = 0 add nothing
+        out = _mm256_adds_epu8(load(dp), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+    else if (opaque && k.opaqueSum > 250) // no destination to read
+        out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
+    else
+        out = NormalResult(load(dp), sumA, crb, cg);
+    if (Tail)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, out);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+}
+
+template <bool Right, bool Down>
+PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftConstants& k)
+{
+    const uint32_t* s1 = s0 + pitch;
+    const __m256i none = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        ShiftGroup<Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
+    if (i < n) {
+        const __m256i mask = _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(n - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        ShiftGroup<Right, Down, true>(s0 + i, s1 + i, d + i, k, mask);
+    }
+    return n;
 }
 
 } // namespace
 
-PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k)
+PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
 {
-    const bool right = (k.w01 | k.w11) != 0, down = (k.w10 | k.w11) != 0;
+    ShiftConstants k;
+    k.normal = row.normal;
+    k.scale = row.normal && !row.tint.white;
+    const auto opaqueWeight = [&](uint32_t w) {
+        const uint32_t a = (w * 255) >> 16;
+        return k.scale ? (a * row.tint.a) >> 8 : a;
+    };
+    const uint32_t c00 = opaqueWeight(row.w00), c01 = opaqueWeight(row.w01), c10 = opaqueWeight(row.w10),
+                   c11 = opaqueWeight(row.w11);
+    k.opaqueSum = c00 + c01 + c10 + c11;
+    k.o00 = Splat(c00 * 0x10001u);
+    k.o01 = Splat(c01 * 0x10001u);
+    k.o10 = Splat(c10 * 0x10001u);
+    k.o11 = Splat(c11 * 0x10001u);
+    k.w00 = Splat(row.w00);
+    k.w01 = Splat(row.w01);
+    k.w10 = Splat(row.w10);
+    k.w11 = Splat(row.w11);
+    k.tintA = Splat(row.tint.a);
+    k.maskRB = Splat(row.normal ? 0xFFFFFF00u : 0xFF00FFFFu);
+    k.maskG = Splat(row.normal ? 0xFF00u : 0xFFFFu);
+    k.mulRB = Splat(row.normal ? (row.tint.r1 << 16 | row.tint.b1) : (row.kr << 16 | row.kb));
+    k.mulG = Splat(row.normal ? row.tint.g1 : row.kg);
+
+    const bool right = (row.w01 | row.w11) != 0, down = (row.w10 | row.w11) != 0;
     if (right && down)
         return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
     if (right)
