@@ -285,8 +285,9 @@ TEST(RotateKernel, TranslationsMatchTheReference)
 {
     std::mt19937 rng(2024);
     const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
+    // Alpha 252 at a whole offset puts an opaque source's alpha sum at 250, the last one blended.
     const Rgba colours[] = {kWhite, Rgba(200, 90, 255, 160), Rgba(128, 128, 128, 255), Rgba(255, 255, 255, 3),
-                            Rgba(255, 255, 255, 254)};
+                            Rgba(255, 255, 255, 252), Rgba(255, 255, 255, 254)};
     // Offsets: both fractional, whole x, whole y, both whole, just past whole (fraction 1 / 65536).
     const float fractions[][2] = {{0.37f, 0.81f}, {0, 0.5f}, {0.25f, 0}, {0, 0}, {1.0f / 65536, 0.999f}};
     // A custom table (a dimming ramp) keeps additive blits off the saturating-add form.
