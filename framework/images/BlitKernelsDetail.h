@@ -78,12 +78,28 @@ struct ShiftRow
     bool normal = true;  // else additive, through the standard saturation table
     RotateTint tint;     // normal mode
     uint32_t kr = 256, kg = 256, kb = 256; // additive: the colour times its alpha / 255; 256 for white
+
+    // The weights of a row whose first pixel samples the 16.16 source position (u, v).
+    void SampleAt(uint32_t u, uint32_t v)
+    {
+        const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;
+        w00 = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
+        w01 = (fx * (0x10000 - fy)) >> 16;
+        w10 = ((0x10000 - fx) * fy) >> 16;
+        w11 = (fx * fy) >> 16;
+    }
 };
 // That row over n destination pixels d, the first sampled at the top-left tap s0 (rows of pitch
 // pixels), each next one a pixel further right: the whole row, the last group of fewer than eight
 // through masked loads and stores (nothing past the row is read or written). Returns n. Only for
 // processors with AVX2.
 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k);
+// The same row's alpha and channel sums (normal mode's weights scaled by the colour's alpha) for
+// writers of other pixel layouts: per pixel sumA[i] (0 where the pixel draws nothing), red << 16 |
+// blue in rb[i] and green in the low half of ga[i]. Each buffer holds n rounded up to eight. Only for
+// processors with AVX2.
+void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& k, uint32_t* sumA, uint32_t* rb,
+                   uint32_t* ga);
 
 // Whether the processor runs the AVX2 forms of the fast kernels.
 bool Avx2Available();

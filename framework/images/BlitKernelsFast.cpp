@@ -926,11 +926,7 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
         uint32_t* d = dst.Row(row) + left + from;
         int n = to - from;
         if (shift) {
-            const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;
-            shiftRow.w00 = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
-            shiftRow.w01 = (fx * (0x10000 - fy)) >> 16;
-            shiftRow.w10 = ((0x10000 - fx) * fy) >> 16;
-            shiftRow.w11 = (fx * fy) >> 16;
+            shiftRow.SampleAt(u, v);
             const int done =
                 Detail::ShiftRowAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, d, n + 1, shiftRow);
             n -= done;

@@ -195,29 +195,32 @@ struct ShiftConstants
     __m256i maskRB, maskG, mulRB, mulG;
 };
 
-// Eight pixels (or, for the tail, the lanes of mask) of a translated row. Right and Down say which
-// taps can weigh in: the column to the right (w01, w11) and the row below (w10, w11); a whole-pixel
-// offset drops them.
-template <bool Right, bool Down, bool Tail>
-PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp, const ShiftConstants& k,
-                                 __m256i mask)
+template <bool Tail>
+PAVO_AVX2 inline __m256i LoadLanes(const uint32_t* p, __m256i mask)
 {
-    // Masked lanes read nothing (and fault nowhere) and come out zero: alpha 0, so they add nothing.
-    auto load = [mask](const uint32_t* p) __attribute__((target("avx2"))) {
-        return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
-    };
+    return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
+}
+
+// The alpha and channel sums of eight pixels (or, for the tail, the lanes of mask; the others read
+// nothing, fault nowhere and come out zero) of a translated row; false when none of them draws.
+// Right and Down say which taps can weigh in: the column to the right (w01, w11) and the row below
+// (w10, w11); a whole-pixel offset drops them. opaque: every tap was opaque, so sumA is the row's
+// opaqueSum in every lane.
+template <bool Right, bool Down, bool Tail>
+PAVO_AVX2 inline bool ShiftTaps(const uint32_t* s0, const uint32_t* s1, const ShiftConstants& k, __m256i mask,
+                                TapSums& sums, __m256i& sumA, bool& opaque)
+{
     const __m256i alphaMask = Splat(0xFF000000u);
-    const __m256i p00 = load(s0);
-    const __m256i p01 = Right ? load(s0 + 1) : p00;
-    const __m256i p10 = Down ? load(s1) : p00;
-    const __m256i p11 = Right && Down ? load(s1 + 1) : p00;
+    const __m256i p00 = LoadLanes<Tail>(s0, mask);
+    const __m256i p01 = Right ? LoadLanes<Tail>(s0 + 1, mask) : p00;
+    const __m256i p10 = Down ? LoadLanes<Tail>(s1, mask) : p00;
+    const __m256i p11 = Right && Down ? LoadLanes<Tail>(s1 + 1, mask) : p00;
     const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
-    TapSums sums{_mm256_setzero_si256(), _mm256_setzero_si256()};
-    __m256i sumA;
-    const bool opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
+    sums = TapSums{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
     if (opaque) {
         if (k.opaqueSum == 0)
-            return;
+            return false;
         sums.Add(p00, k.o00);
         if (Right)
             sums.Add(p01, k.o01);
@@ -226,27 +229,41 @@ PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_
         if (Right && Down)
             sums.Add(p11, k.o11);
         sumA = Splat(k.opaqueSum);
-    } else {
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
-        if (_mm256_testz_si256(any, alphaMask))
-            return;
-        sumA = sums.AddWeighted(p00, TapWeight(p00, k.w00, k.scale, k.tintA));
-        if (Right)
-            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, k.w01, k.scale, k.tintA)));
-        if (Down)
-            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, k.w10, k.scale, k.tintA)));
-        if (Right && Down)
-            sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, k.w11, k.scale, k.tintA)));
+        return true;
     }
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+    if (_mm256_testz_si256(any, alphaMask))
+        return false;
+    sumA = sums.AddWeighted(p00, TapWeight(p00, k.w00, k.scale, k.tintA));
+    if (Right)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, k.w01, k.scale, k.tintA)));
+    if (Down)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, k.w10, k.scale, k.tintA)));
+    if (Right && Down)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, k.w11, k.scale, k.tintA)));
+    return true;
+}
+
+// Eight pixels (or the lanes of mask) of a translated row drawn.
+template <bool Right, bool Down, bool Tail>
+PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp, const ShiftConstants& k,
+                                 __m256i mask)
+{
+    TapSums sums;
+    __m256i sumA;
+    bool opaque;
+    if (!ShiftTaps<Right, Down, Tail>(s0, s1, k, mask, sums, sumA, opaque))
+        return;
+    const __m256i alphaMask = Splat(0xFF000000u);
     const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, k.maskRB), k.mulRB);
     const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, k.maskG), k.mulG);
     __m256i out;
     if (!k.normal) // lanes with sumA = 0 add nothing
-        out = _mm256_adds_epu8(load(dp), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+        out = _mm256_adds_epu8(LoadLanes<Tail>(dp, mask), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
     else if (opaque && k.opaqueSum > 250) // no destination to read
         out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
     else
-        out = NormalResult(load(dp), sumA, crb, cg);
+        out = NormalResult(LoadLanes<Tail>(dp, mask), sumA, crb, cg);
     if (Tail)
         _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, out);
     else
@@ -268,9 +285,28 @@ PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, co
     return n;
 }
 
-} // namespace
+template <bool Right, bool Down>
+PAVO_AVX2 void ShiftSumsTaps(const uint32_t* s0, int pitch, int n, const ShiftConstants& k, uint32_t* a,
+                             uint32_t* rb, uint32_t* ga)
+{
+    const uint32_t* s1 = s0 + pitch;
+    for (int i = 0; i < n; i += 8) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(n - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        TapSums sums;
+        __m256i sumA;
+        bool opaque;
+        const bool draws = i + 8 <= n ? ShiftTaps<Right, Down, false>(s0 + i, s1 + i, k, mask, sums, sumA, opaque)
+                                      : ShiftTaps<Right, Down, true>(s0 + i, s1 + i, k, mask, sums, sumA, opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), draws ? sumA : _mm256_setzero_si256());
+        if (!draws)
+            continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rb + i), sums.sumRB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ga + i), sums.sumGA);
+    }
+}
 
-PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
+PAVO_AVX2 ShiftConstants MakeShiftConstants(const ShiftRow& row)
 {
     ShiftConstants k;
     k.normal = row.normal;
@@ -295,15 +331,46 @@ PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, co
     k.maskG = Splat(row.normal ? 0xFF00u : 0xFFFFu);
     k.mulRB = Splat(row.normal ? (row.tint.r1 << 16 | row.tint.b1) : (row.kr << 16 | row.kb));
     k.mulG = Splat(row.normal ? row.tint.g1 : row.kg);
+    return k;
+}
 
-    const bool right = (row.w01 | row.w11) != 0, down = (row.w10 | row.w11) != 0;
-    if (right && down)
+// Which taps a row's weights keep: 1 the right column, 2 the row below.
+int TapSet(const ShiftRow& row)
+{
+    return ((row.w01 | row.w11) != 0 ? 1 : 0) | ((row.w10 | row.w11) != 0 ? 2 : 0);
+}
+
+} // namespace
+
+PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
+{
+    const ShiftConstants k = MakeShiftConstants(row);
+    switch (TapSet(row)) {
+    case 3:
         return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
-    if (right)
+    case 1:
         return ShiftRowTaps<true, false>(s0, pitch, d, n, k);
-    if (down)
+    case 2:
         return ShiftRowTaps<false, true>(s0, pitch, d, n, k);
-    return ShiftRowTaps<false, false>(s0, pitch, d, n, k);
+    default:
+        return ShiftRowTaps<false, false>(s0, pitch, d, n, k);
+    }
+}
+
+PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA, uint32_t* rb,
+                             uint32_t* ga)
+{
+    const ShiftConstants k = MakeShiftConstants(row);
+    switch (TapSet(row)) {
+    case 3:
+        return ShiftSumsTaps<true, true>(s0, pitch, n, k, sumA, rb, ga);
+    case 1:
+        return ShiftSumsTaps<true, false>(s0, pitch, n, k, sumA, rb, ga);
+    case 2:
+        return ShiftSumsTaps<false, true>(s0, pitch, n, k, sumA, rb, ga);
+    default:
+        return ShiftSumsTaps<false, false>(s0, pitch, n, k, sumA, rb, ga);
+    }
 }
 
 #undef PAVO_AVX2
