@@ -294,8 +294,8 @@ void Shift_pavo(benchmark::State& st, int bpp)
 {
     Setup& s = Layout(bpp);
     PavoLoop(st, bpp, [&](const Surface::Target& t) {
-        Surface::BlitRotated(t, s.format, Blit::Source{s.runsArgb.data(), kW}, Rect(0, 0, kW, kH), kShiftX, kShiftY,
-                             Rect(0, 0, kW, kH), kWhite, 0, 0.0, 0, 0);
+        Surface::BlitRotated(t, s.format, Blit::Source{s.runsArgb.data(), kW}, Rect(0, 0, kW, kH), kShiftX,
+                             kShiftY, Rect(0, 0, kW, kH), kWhite, 0, 0.0, 0, 0);
     });
 }
 void Shift_pixman(benchmark::State& st, int bpp)

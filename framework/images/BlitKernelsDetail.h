@@ -75,8 +75,8 @@ int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u
 struct ShiftRow
 {
     uint32_t w00 = 0, w01 = 0, w10 = 0, w11 = 0;
-    bool normal = true;  // else additive, through the standard saturation table
-    RotateTint tint;     // normal mode
+    bool normal = true;                    // else additive, through the standard saturation table
+    RotateTint tint;                       // normal mode
     uint32_t kr = 256, kg = 256, kb = 256; // additive: the colour times its alpha / 255; 256 for white
 
     // The weights of a row whose first pixel samples the 16.16 source position (u, v).

@@ -927,8 +927,8 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
         int n = to - from;
         if (shift) {
             shiftRow.SampleAt(u, v);
-            const int done =
-                Detail::ShiftRowAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, d, n + 1, shiftRow);
+            const int done = Detail::ShiftRowAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch,
+                                                  d, n + 1, shiftRow);
             n -= done;
             d += done;
             u += static_cast<uint32_t>(done) * static_cast<uint32_t>(du);

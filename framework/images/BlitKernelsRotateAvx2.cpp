@@ -1,7 +1,10 @@
 // The normal-mode bilinear rotation eight destination pixels at a time, for processors with AVX2:
 // the integer steps of BlitRotatedRef lane by lane. Every product is sized so that a 16-bit
 // multiply gives it exactly, and the final division is a float quotient, which truncates to the
-// exact floor for numerators below 2^24 (ours stay below 2^17).
+// exact floor for numerators below 2^24 (ours stay below 2^17). Translations (each pixel one
+// source pixel right of the last) have a form of their own: the taps of eight pixels are plain
+// loads side by side, their position weights are the row's constants, and over an opaque source
+// the alpha weights are too.
 #include <immintrin.h>
 
 #include "framework/images/BlitKernelsDetail.h"
@@ -66,8 +69,8 @@ PAVO_AVX2 inline __m256i NormalResult(__m256i dv8, __m256i sumA, __m256i crb, __
         blended = _mm256_or_si256(_mm256_or_si256(alphaMask, nrb), _mm256_slli_epi32(ng, 8));
     } else {
         const __m256i da = _mm256_srli_epi32(dv8, 24);
-        const __m256i t =
-            _mm256_sub_epi32(k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
+        const __m256i t = _mm256_sub_epi32(
+            k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
         const __m256 tf = _mm256_cvtepi32_ps(t);
         const __m256i nr = BlendChannel(_mm256_srli_epi32(dv8, 16), da, keep, _mm256_srli_epi32(crb, 16), tf);
         const __m256i ng = BlendChannel(_mm256_srli_epi32(dv8, 8), da, keep, cg, tf);
@@ -185,9 +188,9 @@ PAVO_AVX2 inline __m256i TapWeight(__m256i p, __m256i w, bool scale, __m256i alp
 struct ShiftConstants
 {
     bool normal, scale;
-    uint32_t opaqueSum;            // the alpha sum over an opaque source
-    __m256i o00, o01, o10, o11;    // the taps' weights over an opaque source, in both halves
-    __m256i w00, w01, w10, w11;    // the position weights
+    uint32_t opaqueSum;         // the alpha sum over an opaque source
+    __m256i o00, o01, o10, o11; // the taps' weights over an opaque source, in both halves
+    __m256i w00, w01, w10, w11; // the position weights
     __m256i tintA;
     // The colour step: red and blue side by side as high halves of 16-bit products, green alone.
     // Normal mode: red (sumR * r1) >> 16, green and blue ((sum >> 8) * c1) >> 8. Additive: red
@@ -195,8 +198,13 @@ struct ShiftConstants
     __m256i maskRB, maskG, mulRB, mulG;
 };
 
-template <bool Tail>
-PAVO_AVX2 inline __m256i LoadLanes(const uint32_t* p, __m256i mask)
+// The lanes below count (0..8) set.
+PAVO_AVX2 inline __m256i TailMask(int count)
+{
+    return _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(count)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+template <bool Tail> PAVO_AVX2 inline __m256i LoadLanes(const uint32_t* p, __m256i mask)
 {
     return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
 }
@@ -246,8 +254,8 @@ PAVO_AVX2 inline bool ShiftTaps(const uint32_t* s0, const uint32_t* s1, const Sh
 
 // Eight pixels (or the lanes of mask) of a translated row drawn.
 template <bool Right, bool Down, bool Tail>
-PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp, const ShiftConstants& k,
-                                 __m256i mask)
+PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp,
+                                 const ShiftConstants& k, __m256i mask)
 {
     TapSums sums;
     __m256i sumA;
@@ -278,10 +286,8 @@ PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, co
     int i = 0;
     for (; i + 8 <= n; i += 8)
         ShiftGroup<Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
-    if (i < n) {
-        const __m256i mask = _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(n - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-        ShiftGroup<Right, Down, true>(s0 + i, s1 + i, d + i, k, mask);
-    }
+    if (i < n)
+        ShiftGroup<Right, Down, true>(s0 + i, s1 + i, d + i, k, TailMask(n - i));
     return n;
 }
 
@@ -291,13 +297,13 @@ PAVO_AVX2 void ShiftSumsTaps(const uint32_t* s0, int pitch, int n, const ShiftCo
 {
     const uint32_t* s1 = s0 + pitch;
     for (int i = 0; i < n; i += 8) {
-        const __m256i mask =
-            _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(n - i)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+        const __m256i mask = TailMask(n - i);
         TapSums sums;
         __m256i sumA;
         bool opaque;
-        const bool draws = i + 8 <= n ? ShiftTaps<Right, Down, false>(s0 + i, s1 + i, k, mask, sums, sumA, opaque)
-                                      : ShiftTaps<Right, Down, true>(s0 + i, s1 + i, k, mask, sums, sumA, opaque);
+        const bool draws = i + 8 <= n
+                               ? ShiftTaps<Right, Down, false>(s0 + i, s1 + i, k, mask, sums, sumA, opaque)
+                               : ShiftTaps<Right, Down, true>(s0 + i, s1 + i, k, mask, sums, sumA, opaque);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), draws ? sumA : _mm256_setzero_si256());
         if (!draws)
             continue;
@@ -357,8 +363,8 @@ PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, co
     }
 }
 
-PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA, uint32_t* rb,
-                             uint32_t* ga)
+PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA,
+                             uint32_t* rb, uint32_t* ga)
 {
     const ShiftConstants k = MakeShiftConstants(row);
     switch (TapSet(row)) {

@@ -711,12 +711,12 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
                 sums.resize(3 * room);
                 uint32_t *a = sums.data(), *rb = a + room, *ga = rb + room;
                 shift.SampleAt(u, v);
-                Blit::Detail::ShiftSumsAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, n, shift, a,
-                                            rb, ga);
+                Blit::Detail::ShiftSumsAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, n,
+                                            shift, a, rb, ga);
                 for (int i = 0; i < n; ++i)
                     if (a[i] != 0)
-                        d[i] = static_cast<T>(
-                            Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16, ga[i] & 0xFFFF, rb[i] & 0xFFFF));
+                        d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16,
+                                                                  ga[i] & 0xFFFF, rb[i] & 0xFFFF));
                 return;
             }
             for (int i = 0; i < n; ++i, u += du, v += dv) {

@@ -286,8 +286,12 @@ TEST(RotateKernel, TranslationsMatchTheReference)
     std::mt19937 rng(2024);
     const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
     // Alpha 252 at a whole offset puts an opaque source's alpha sum at 250, the last one blended.
-    const Rgba colours[] = {kWhite, Rgba(200, 90, 255, 160), Rgba(128, 128, 128, 255), Rgba(255, 255, 255, 3),
-                            Rgba(255, 255, 255, 252), Rgba(255, 255, 255, 254)};
+    const Rgba colours[] = {kWhite,
+                            Rgba(200, 90, 255, 160),
+                            Rgba(128, 128, 128, 255),
+                            Rgba(255, 255, 255, 3),
+                            Rgba(255, 255, 255, 252),
+                            Rgba(255, 255, 255, 254)};
     // Offsets: both fractional, whole x, whole y, both whole, just past whole (fraction 1 / 65536).
     const float fractions[][2] = {{0.37f, 0.81f}, {0, 0.5f}, {0.25f, 0}, {0, 0}, {1.0f / 65536, 0.999f}};
     // A custom table (a dimming ramp) keeps additive blits off the saturating-add form.
@@ -310,16 +314,18 @@ TEST(RotateKernel, TranslationsMatchTheReference)
                     const float x = float(int(rng() % (dw + sw)) - sw) + frac[0];
                     const float y = float(int(rng() % (dh + sh)) - sh) + frac[1];
                     const Rect clip = trial % 3 == 0 ? Rect(0, 0, dw, dh)
-                                                     : Rect(int(rng() % 12), int(rng() % 8), dw - int(rng() % 24),
-                                                            dh - int(rng() % 16));
+                                                     : Rect(int(rng() % 12), int(rng() % 8),
+                                                            dw - int(rng() % 24), dh - int(rng() % 16));
                     const double angle = trial % 5 == 4 ? 1e-6 : 0.0;
                     const uint8_t* sat = mode == 1 && trial % 4 == 3 ? dim : StandardSaturationTable();
                     Canvas want = dst;
-                    BlitRotatedRef(want.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0, sat);
+                    BlitRotatedRef(want.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0,
+                                   sat);
                     for (bool avx2 : {true, false}) {
                         Canvas got = dst;
                         Detail::AllowAvx2(avx2);
-                        BlitRotated(got.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0, sat);
+                        BlitRotated(got.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0,
+                                    sat);
                         Detail::AllowAvx2(true);
                         ASSERT_EQ(want.px, got.px) << "trial " << trial << " avx2 " << avx2;
                         ASSERT_TRUE(got.GuardIntact());
@@ -343,14 +349,14 @@ TEST(RotateKernel, LongTranslatedRowsMatchTheReference)
                 Canvas dst(211, 80, 1);
                 FillRandom(dst, rng, AlphaKind::Opaque);
                 Canvas want = dst, got = dst;
-                BlitRotatedRef(want.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80), colour,
-                               0, 0.0, 0, 0, StandardSaturationTable());
-                BlitRotated(got.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80), colour, 0,
-                            0.0, 0, 0, StandardSaturationTable());
+                BlitRotatedRef(want.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80),
+                               colour, 0, 0.0, 0, 0, StandardSaturationTable());
+                BlitRotated(got.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80), colour,
+                            0, 0.0, 0, 0, StandardSaturationTable());
                 for (int y = 0; y < 80; ++y)
                     for (int x = 0; x < 211; ++x)
-                        ASSERT_EQ(want.At(x, y), got.At(x, y)) << x << "," << y << " offset " << at[0] << ","
-                                                                << at[1];
+                        ASSERT_EQ(want.At(x, y), got.At(x, y))
+                            << x << "," << y << " offset " << at[0] << "," << at[1];
                 ASSERT_TRUE(got.GuardIntact());
             }
 }

@@ -397,18 +397,18 @@ TEST(SurfaceRotateKernel, TranslationsMatchTheReference)
                         const float x = float(int(rng() % (70 + sw)) - sw) + frac[0];
                         const float y = float(int(rng() % (24 + sh)) - sh) + frac[1];
                         const Rect clip = trial % 2 ? Rect(0, 0, 70, 24)
-                                                    : Rect(int(rng() % 9), int(rng() % 5), 70 - int(rng() % 18),
-                                                           24 - int(rng() % 10));
+                                                    : Rect(int(rng() % 9), int(rng() % 5),
+                                                           70 - int(rng() % 18), 24 - int(rng() % 10));
                         Surf want(70, 24, l.bpp);
                         want.bytes = a.bytes;
-                        Surface::BlitRotatedRef(want.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip, c, mode,
-                                                0.0, 0, 0);
+                        Surface::BlitRotatedRef(want.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip,
+                                                c, mode, 0.0, 0, 0);
                         for (bool avx2 : {true, false}) {
                             Surf got(70, 24, l.bpp);
                             got.bytes = a.bytes;
                             Surface::Detail::AllowAvx2(avx2);
-                            Surface::BlitRotated(got.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip, c,
-                                                 mode, 0.0, 0, 0);
+                            Surface::BlitRotated(got.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip,
+                                                 c, mode, 0.0, 0, 0);
                             Surface::Detail::AllowAvx2(true);
                             ASSERT_TRUE(want == got) << l.name << " trial " << trial << " avx2 " << avx2;
                             ASSERT_TRUE(got.GuardIntact());
