@@ -3,6 +3,8 @@
 // game ini names. The menu's "play" button switches to the game board; the game board's HUD has
 // pause, resume and leave buttons. Each board that becomes current says so on the debugger output
 // with the clock time, so a test can line the music and the frames up with the switch.
+// Given a scene name on its command line it shows that quest scene instead, on a board that
+// prepares and updates it as the quest board does, and says when an item of it changes state.
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
@@ -12,9 +14,14 @@
 #include "src/GameApp.h"
 #include "src/Musics.h"
 #include "src/game/shell/GameBase.h"
+#include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstScene.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +30,11 @@ using namespace Pavo;
 namespace {
 
 constexpr int32_t kPlayButton = 1;
+
+void Say(const std::string& what)
+{
+    OutputDebugStringA(FormatString("probe: %s at %u\n", what.c_str(), timeGetTime()).c_str());
+}
 
 class ProbeBoard : public GameBase
 {
@@ -60,13 +72,51 @@ private:
     {
         AddHudWidget(mLayout.CreateButton(id, name + "_in", name + "_ac", this, L""));
     }
-    static void Say(const std::string& what)
-    {
-        OutputDebugStringA(FormatString("probe: %s at %u\n", what.c_str(), timeGetTime()).c_str());
-    }
-
     std::string mId;
     GuiLayout mLayout;
+};
+
+// A scene of the store on a board of its own: sized to the board, prepared with the board's
+// images, updated every tick with the board's frame time.
+class SceneBoard : public GameBase
+{
+public:
+    explicit SceneBoard(const std::string& sceneName) : GameBase(false, sceneName) {}
+    ~SceneBoard() override
+    {
+        // The store outlives the application, whose images and sounds its scenes hold: it is
+        // emptied with the probe's only scene board.
+        if (mScene)
+            RemoveChild(mScene);
+        QstGameControllerScene::Instance()->ClearStore();
+    }
+
+    std::string GetBoardId() override { return "Game"; }
+    void Init() override
+    {
+        mScene = QstGameControllerScene::Instance()->GetScene(mName);
+        mScene->SetBounds(0, 0, mWidth, mHeight);
+        AddChild(mScene);
+        GameBase::Init();
+    }
+    void LoadImages() override { mScene->Prepare(); }
+    void CreateHud() override {}
+    void OnLeaveLevel() override {}
+    void Tick(float frameTime) override
+    {
+        mScene->Update(frameTime);
+        for (auto& [name, item] : mScene->mItems) {
+            const std::string state = item->mCurrentState ? item->mCurrentState->mName : std::string();
+            std::string& last = mStates[name];
+            if (state != last)
+                Say("item " + name + " state " + state);
+            last = state;
+        }
+    }
+
+private:
+    QstScene* mScene = nullptr;
+    std::map<std::string, std::string> mStates;
 };
 
 class ProbeGame : public GameApp
@@ -78,6 +128,14 @@ public:
         mWidth = 320;
         mHeight = 240;
     }
+    // "-scene=<name>": that quest scene instead of the menu.
+    void ApplyCommandOption(const std::string& name, const std::string& value) override
+    {
+        if (name == "-scene")
+            mSceneName = value;
+        else
+            GameApp::ApplyCommandOption(name, value);
+    }
     // The content lies in the folder the test starts the program in.
     bool KeepCurrentDirectory(const std::string&) override { return true; }
     void InitHook() override
@@ -87,8 +145,14 @@ public:
         InstallCursorWidget();
         SetCursorType(1);
         mMusics = new Musics();
-        SwitchBoard(new ProbeBoard("Menu"));
+        if (mSceneName.empty())
+            SwitchBoard(new ProbeBoard("Menu"));
+        else
+            SwitchBoard(new SceneBoard(mSceneName));
     }
+
+private:
+    std::string mSceneName;
 };
 
 } // namespace

@@ -63,7 +63,8 @@ public:
     Rect mDateLeft, mDateRight, mTextLeft, mTextRight, mNumberLeft, mNumberRight;
     // The left page of the spread shown; kept even.
     uint32_t mCurrentPage = 0;
-    // Not owned: the board owns it; it closes the book when clicked and fades out with it.
+    // Not owned: the board owns it; it closes the book when clicked and fades out with it. Null once
+    // the book has handed it its fade-out (it deletes itself when hidden).
     DarkBack* mBackdrop = nullptr;
 
     QstBook(const std::string& clusterName, DarkBack* backdrop);

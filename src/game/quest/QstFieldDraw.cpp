@@ -186,8 +186,8 @@ void QstField::DrawExitLabels(Graphics& g)
             g.SaveState();
             g.mScaleX = scale;
             g.mScaleY = scale;
-            g.mScaleOrigX = cx;
-            g.mScaleOrigY = cy;
+            g.mScaleOrigX = cx + g.mTransX;
+            g.mScaleOrigY = cy + g.mTransY;
             exit->Draw(g);
             g.RestoreState();
             x = cx;

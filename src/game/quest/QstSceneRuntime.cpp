@@ -223,12 +223,15 @@ void QstScene::CloseFieldsAboveBase()
 
 void QstScene::Prepare()
 {
-    // The loading thread prepares while the main thread draws: the display lock covers the flag
-    // and every image made here.
-    DisplayLock lock(GetImageHost());
-    if (mPrepared)
-        return;
-    mPrepared = true;
+    // The loading thread prepares while the main thread draws the loading screen. The flag is
+    // taken under the display lock; the images lock it themselves as each is made, so the
+    // loading screen is not held up for the whole scene.
+    {
+        DisplayLock lock(GetImageHost());
+        if (mPrepared)
+            return;
+        mPrepared = true;
+    }
     for (auto& [name, field] : mFields)
         field->OnShow();
     for (QstFieldLayer* layer : mLayers)
@@ -239,10 +242,12 @@ void QstScene::Prepare()
 
 void QstScene::Unprepare()
 {
-    DisplayLock lock(GetImageHost());
-    if (!mPrepared)
-        return;
-    mPrepared = false;
+    {
+        DisplayLock lock(GetImageHost());
+        if (!mPrepared)
+            return;
+        mPrepared = false;
+    }
     for (auto& [name, field] : mFields)
         field->OnHide();
     for (QstFieldLayer* layer : mLayers)

@@ -8,6 +8,7 @@
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionWait.h"
@@ -25,8 +26,8 @@ using namespace Pavo;
 using namespace QuestTest;
 
 namespace QuestTest {
-// Kept apart from the language table's header (QstSceneHintsIni.cpp).
-void LoadGameIni(const std::string& path);
+// Kept apart from the language table's header (QstActionTestIni.cpp).
+void ReplaceGameIni(const std::string& path);
 } // namespace QuestTest
 
 namespace {
@@ -66,7 +67,7 @@ protected:
         // of its own.
         std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
                                              << (mSkipHog ? "[Game]\r\nSkipHOG=1\r\n" : "");
-        LoadGameIni(ini);
+        ReplaceGameIni(ini);
         for (const char* name : {"qa_hall", "qa_attic"})
             WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
         QstGameFlow::Set(&mFlow);
@@ -82,8 +83,7 @@ protected:
     {
         QstGameFlow::Set(nullptr);
         StoreFixture::TearDown();
-        std::ofstream(ScratchDir() + "/res/qa_game.ini", std::ios::binary) << "";
-        LoadGameIni(ScratchDir() + "/res/qa_game.ini");
+        ReplaceGameIni("");
     }
     void OnDiary() { ++mDiaryFired; }
 
@@ -225,6 +225,21 @@ TEST_F(ActionTest, PoolThroughTheActor)
     EXPECT_EQ(mStore->GetScene("qa_attic")->mActor->GetPool(), mStore->GetPool("boat"));
     Run("to_pool");
     EXPECT_TRUE(pool->ContainsItem(Item("note")));
+    // The pool shows the state it was given until told to look again.
+    auto shown = [&]() -> std::string {
+        for (QstPoolPlace& place : pool->mPlaces)
+            if (place.mItem && place.mItem->mItem == Item("note"))
+                return place.mItem->mStateDraw && place.mItem->mStateDraw->mState
+                           ? place.mItem->mStateDraw->mState->mName
+                           : "no draw";
+        return "not in pool";
+    };
+    EXPECT_EQ(shown(), "pool");
+    Run("refresh");
+    EXPECT_EQ(shown(), "normal");
+    Run("no_refresh");
+    EXPECT_EQ(State("note"), "pool");
+    EXPECT_EQ(shown(), "normal");
     Run("from_pool");
     EXPECT_FALSE(pool->ContainsItem(Item("note")));
     EXPECT_EQ(LogCount("QstActor::RemoveFromPool: Item \"ghost\" not found"), 1);

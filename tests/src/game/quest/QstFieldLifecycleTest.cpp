@@ -300,3 +300,32 @@ TEST_F(FieldLifecycleTest, LoadStateStopsAtAnUnknownGroup)
         EXPECT_TRUE(field->mVisibleGroups.at("dust").mVisible) << c.xml;
     }
 }
+
+TEST_F(FieldLifecycleTest, AFieldWithoutFrameOrButtonsStillWorks)
+{
+    Pavo::GameControllerCommon::Instance()->FreeSharedLayouts();
+    std::filesystem::remove_all(ScratchDir() + "/data/gui");
+    LoadRoom();
+    QstField* field = OpenPopup("drawer");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->mButtons[0], nullptr);
+    EXPECT_EQ(field->mFrameImage, nullptr);
+    EXPECT_EQ(field->mOpenProgress, 1.0f);
+    MemoryImage screen;
+    Fill(screen, 400, 400, 0xFF000000);
+    Graphics g(&screen);
+    g.mTransX = static_cast<float>(field->mX);
+    g.mTransY = static_cast<float>(field->mY);
+    field->Draw(g);
+    field->DrawAfterChildren(g);
+    // The knob shows; the mouse over it and over nothing touches no button.
+    EXPECT_NE(screen.GetPixels()[313 * 400 + 313], 0xFF000000u);
+    MoveTo(field, Centre("knob"));
+    EXPECT_EQ(field->mHoveredButton, -1);
+    MoveTo(field, Point(1, 1));
+    EXPECT_FALSE(field->IsOnButton(1, 1));
+    field->OnKeyDown(27);
+    for (int i = 0; i < 100 && !field->mClosed; ++i)
+        field->Update(0.01f);
+    EXPECT_TRUE(field->mClosed);
+}

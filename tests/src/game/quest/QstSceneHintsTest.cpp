@@ -2,9 +2,11 @@
 // and without something inside, a door to a field that is itself the hint, fields that open each
 // other, a pool key usable on a lock, a large wall; the cues as real particle effects; the idle
 // glint's choice; and the hint-id pass of a new game over a copy of the language file.
+#include "QstSceneHintsIni.h"
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -23,11 +25,6 @@
 
 using namespace Pavo;
 using namespace QuestTest;
-
-namespace QuestTest {
-// QstSceneHintsIni.cpp: the game ini's reader and the language table's do not share a file.
-void LoadGameIni(const std::string& path);
-} // namespace QuestTest
 
 namespace {
 
@@ -84,11 +81,15 @@ protected:
             scene->mPool = nullptr;
         mPool.reset();
         mScenes.clear();
+        QstGameControllerScene::Instance()->ClearStore();
         GetGlobalParticles()->RemoveAllEffects();
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
-        WriteGameIni("");
+        // Later tests start from an empty game ini, clusters included.
+        const std::string ini = ScratchDir() + "/res/qh_game.ini";
+        std::ofstream(ini, std::ios::binary).close();
+        LoadGameIni(ini);
         SceneFixture::TearDown();
     }
     // The game ini: the fixture scene's cluster and the test's own lines.
@@ -246,36 +247,58 @@ TEST_F(HintsTest, HintIdsMadeWhenAskedAddMissingKeysAndEmptyTextsClear)
     EXPECT_TRUE(State(scene, "lock", "locked")->mHintIdDone);
 }
 
+TEST_F(HintsTest, TheNewGamePassTakesEveryClusterSceneFromTheStore)
+{
+    WriteScene("qh_hints", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    WriteGameIni("[Game]\r\nGenerateHintIds=1\r\n");
+    QstScene::GenerateHintIds();
+    // The store made the cluster's scene once; its uses are linked and its ids made.
+    QstScene* scene = QstGameControllerScene::Instance()->GetScene("qh_hints");
+    ASSERT_NE(scene, nullptr);
+    QstItemState* locked = State(scene, "lock", "locked");
+    EXPECT_EQ(locked->mIncomingUses.size(), 1u);
+    EXPECT_EQ(locked->mHintId, "qh_hints.room/lock");
+}
+
 TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
 {
     struct Row
     {
         const char* what;
         std::set<std::string> on;
+        bool keyInPool;
         std::vector<std::string> clicks;
+        std::vector<std::string> uses;
     };
     const Row rows[] = {
-        {"a close-up with a box inside", {"door", "box"}, {"door"}},
-        {"an empty close-up", {"door"}, {}},
-        {"a close-up with nothing of its own", {"hatch"}, {}},
-        {"a puzzle is itself the hint", {"safe"}, {"safe"}},
-        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, {}},
-        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, {"arch"}},
+        {"a close-up with a box inside", {"door", "box"}, false, {"door"}, {}},
+        {"an empty close-up", {"door"}, false, {}, {}},
+        {"a close-up with nothing of its own", {"hatch"}, false, {}, {}},
+        {"a puzzle is itself the hint", {"safe"}, false, {"safe"}, {}},
+        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, false, {}, {}},
+        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, false, {"arch"}, {}},
         // Those that open a field go first, each before the ones found earlier.
-        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, {"arch", "door", "lamp"}},
+        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, false,
+         {"arch", "door", "lamp"}, {}},
+        // A use that opens a field counts only when something waits there.
+        {"a use opening the box's close-up", {"hatch", "box"}, true, {}, {"hatch"}},
+        {"a use opening it when the box is gone", {"hatch"}, true, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QstScene* scene = Case(row.on);
+        QstScene* scene = Case(row.on, row.keyInPool);
         HintCandidateList clicks, uses;
         scene->CollectHintCandidates(clicks, uses);
         EXPECT_EQ(Names(clicks), row.clicks);
-        EXPECT_TRUE(uses.empty());
+        EXPECT_EQ(Names(uses), row.uses);
         // The hint cues the first one, or says nothing is left.
         mMessages.mTexts.clear();
-        EXPECT_EQ(scene->ShowHint(), !row.clicks.empty());
-        EXPECT_EQ(Cues(scene->FindField("main")).size(), row.clicks.empty() ? 0u : 1u);
-        EXPECT_EQ(mMessages.mTexts.size(), row.clicks.empty() ? 1u : 0u);
+        const bool any = !row.clicks.empty() || !row.uses.empty();
+        EXPECT_EQ(scene->ShowHint(), any);
+        EXPECT_EQ(Cues(scene->FindField("main")).size(), any ? 1u : 0u);
+        EXPECT_EQ(mMessages.mTexts.size(), any ? 0u : 1u);
+        scene->mPool = nullptr;
+        mPool.reset();
         mScenes.clear();
     }
 }

@@ -25,6 +25,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -604,17 +605,28 @@ TEST_F(SceneRuntimeTest, PrepareOnALoadingThread)
 {
     QstScene* scene = Room();
     QstLayerData* back = scene->FindField("main")->mLayers.front()->mLayer->mData;
-    std::thread loader([scene] { scene->Prepare(); });
-    // The main thread goes on drawing meanwhile, under the display lock, and sees the result.
+    // As the application's loading thread: the board's images, then a done flag the main thread
+    // polls while it goes on drawing under the display lock.
+    std::atomic<bool> done{false};
+    std::thread loader([scene, &done] {
+        scene->Prepare();
+        done.store(true);
+    });
+    MemoryImage frame;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool prepared = false;
-    while (!prepared && std::chrono::steady_clock::now() < deadline) {
+    int32_t frames = 0;
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) {
         DisplayLock lock(GetImageHost());
-        prepared = scene->mPrepared && back->mLoaded;
+        Fill(frame, 8, 8, 0xFF000000u | static_cast<uint32_t>(frames++));
     }
     loader.join();
-    EXPECT_TRUE(prepared);
+    ASSERT_TRUE(done.load());
+    EXPECT_TRUE(scene->mPrepared);
+    EXPECT_TRUE(back->mLoaded);
     EXPECT_NE(static_cast<QstPaintedLayerData*>(back)->mImage, nullptr);
+    // Back on the main thread a second prepare changes nothing.
+    scene->Prepare();
+    EXPECT_TRUE(back->mLoaded);
 }
 
 TEST_F(SceneRuntimeTest, VisibleGroupsAndCloseLocksReachTheFields)
