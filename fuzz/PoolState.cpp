@@ -30,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again->LoadXml(saved);
     if (again->SaveXml() != saved)
         std::abort();
+    pool.reset();
+    again.reset();
+    // The scenes go while what they reach (ambient sets, the log) still exists.
+    QstGameControllerScene::Instance()->ClearStore();
     return 0;
 }

@@ -266,30 +266,39 @@ TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
     {
         const char* what;
         std::set<std::string> on;
+        bool keyInPool;
         std::vector<std::string> clicks;
+        std::vector<std::string> uses;
     };
     const Row rows[] = {
-        {"a close-up with a box inside", {"door", "box"}, {"door"}},
-        {"an empty close-up", {"door"}, {}},
-        {"a close-up with nothing of its own", {"hatch"}, {}},
-        {"a puzzle is itself the hint", {"safe"}, {"safe"}},
-        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, {}},
-        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, {"arch"}},
+        {"a close-up with a box inside", {"door", "box"}, false, {"door"}, {}},
+        {"an empty close-up", {"door"}, false, {}, {}},
+        {"a close-up with nothing of its own", {"hatch"}, false, {}, {}},
+        {"a puzzle is itself the hint", {"safe"}, false, {"safe"}, {}},
+        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, false, {}, {}},
+        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, false, {"arch"}, {}},
         // Those that open a field go first, each before the ones found earlier.
-        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, {"arch", "door", "lamp"}},
+        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, false,
+         {"arch", "door", "lamp"}, {}},
+        // A use that opens a field counts only when something waits there.
+        {"a use opening the box's close-up", {"hatch", "box"}, true, {}, {"hatch"}},
+        {"a use opening it when the box is gone", {"hatch"}, true, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QstScene* scene = Case(row.on);
+        QstScene* scene = Case(row.on, row.keyInPool);
         HintCandidateList clicks, uses;
         scene->CollectHintCandidates(clicks, uses);
         EXPECT_EQ(Names(clicks), row.clicks);
-        EXPECT_TRUE(uses.empty());
+        EXPECT_EQ(Names(uses), row.uses);
         // The hint cues the first one, or says nothing is left.
         mMessages.mTexts.clear();
-        EXPECT_EQ(scene->ShowHint(), !row.clicks.empty());
-        EXPECT_EQ(Cues(scene->FindField("main")).size(), row.clicks.empty() ? 0u : 1u);
-        EXPECT_EQ(mMessages.mTexts.size(), row.clicks.empty() ? 1u : 0u);
+        const bool any = !row.clicks.empty() || !row.uses.empty();
+        EXPECT_EQ(scene->ShowHint(), any);
+        EXPECT_EQ(Cues(scene->FindField("main")).size(), any ? 1u : 0u);
+        EXPECT_EQ(mMessages.mTexts.size(), any ? 0u : 1u);
+        scene->mPool = nullptr;
+        mPool.reset();
         mScenes.clear();
     }
 }
