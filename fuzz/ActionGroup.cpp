@@ -3,7 +3,7 @@
 // door, a note, a close-up), read when the scene loads through the store, then run as a click
 // runs it for a few seconds of updates, and the store emptied. Nothing may crash, leak or recurse
 // without end, whatever the script names, nests or leaves out.
-#include "QuestSceneFolder.h"
+#include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
@@ -35,7 +35,7 @@ const char* const kTail = R"(</OnClick></State></Item>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = FuzzQuest::SetUpFolder("pavo-fuzz-action");
+    static const bool ready = SceneFuzz::SetUpSceneFolder("action", "fuzz");
     if (!ready)
         return 0;
     static PavoAppBase* app = new PavoAppBase();
