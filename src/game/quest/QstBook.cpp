@@ -59,12 +59,12 @@ QstBook::QstBook(const std::string& clusterName, DarkBack* backdrop) : mName(clu
     mFolder = FolderFor(clusterName);
     const std::string prefix = mFolder + "/";
 
-    if (GuiLayer* frame = Layer("frame")) {
+    if (GuiLayer* frame = RequiredLayer("frame")) {
         mFrameImage = frame->mImage;
         SetBounds(frame->mX, frame->mY, mFrameImage ? mFrameImage->mWidth : 0,
                   mFrameImage ? mFrameImage->mHeight : 0);
     }
-    if (GuiLayer* back = Layer(prefix + "_back")) {
+    if (GuiLayer* back = RequiredLayer(prefix + "_back")) {
         mBackImage = back->mImage;
         mBackPos = BookPos(back);
     }
@@ -87,7 +87,7 @@ QstBook::QstBook(const std::string& clusterName, DarkBack* backdrop) : mName(clu
     mNumberRight = BookRect("number_right");
     const char* const pageNames[4] = {"pages/1/1", "pages/1/2", "pages/2/1", "pages/2/2"};
     for (int i = 0; i < 4; ++i) {
-        if (GuiLayer* page = Layer(prefix + pageNames[i])) {
+        if (GuiLayer* page = RequiredLayer(prefix + pageNames[i])) {
             mPageImages[i] = page->mImage;
             mPagePos[i] = BookPos(page);
         }
@@ -128,6 +128,14 @@ GuiLayer* QstBook::Layer(const std::string& name) const
     return mLayout ? mLayout->FindLayer(name) : nullptr;
 }
 
+GuiLayer* QstBook::RequiredLayer(const std::string& name) const
+{
+    GuiLayer* layer = Layer(name);
+    if (!layer && mLayout)
+        PLOG_ERROR("Diary layout \"%s\" has no layer \"%s\"", mLayout->mFolder.c_str(), name.c_str());
+    return layer;
+}
+
 Point QstBook::BookPos(const GuiLayer* layer) const
 {
     return Point(layer->mX - mX, layer->mY - mY);
@@ -135,12 +143,9 @@ Point QstBook::BookPos(const GuiLayer* layer) const
 
 Rect QstBook::BookRect(const std::string& name) const
 {
-    const GuiLayer* layer = Layer(name);
-    if (!layer) {
-        if (mLayout)
-            PLOG_ERROR("Diary layout \"%s\" has no layer \"%s\"", mLayout->mFolder.c_str(), name.c_str());
+    const GuiLayer* layer = RequiredLayer(name);
+    if (!layer)
         return Rect();
-    }
     const Point at = BookPos(layer);
     return Rect(at.mX, at.mY, layer->mImage ? layer->mImage->mWidth : 0, layer->mImage ? layer->mImage->mHeight : 0);
 }
@@ -148,11 +153,8 @@ Rect QstBook::BookRect(const std::string& name) const
 ScaleButton* QstBook::MakeButton(int32_t id, const std::string& overName, const std::string& normalName)
 {
     auto* button = new ScaleButton(id, this);
-    GuiLayer* normal = Layer(normalName);
-    GuiLayer* over = Layer(overName);
-    if (!normal && mLayout)
-        PLOG_ERROR("Diary layout \"%s\" has no layer \"%s\"", mLayout->mFolder.c_str(), normalName.c_str());
-    button->TakeLayerImages(normal, over);
+    GuiLayer* over = RequiredLayer(overName);
+    button->TakeLayerImages(RequiredLayer(normalName), over);
     button->mX -= mX;
     button->mY -= mY;
     button->mCentreX -= mX;
@@ -274,7 +276,8 @@ void QstBook::Draw(Graphics& graphics)
         graphics.DrawImageAt(mBackImage, mBackPos.mX, mBackPos.mY);
 
     const std::string prefix = mFolder + "/";
-    for (uint32_t p = mCurrentPage; p <= mCurrentPage + 1; ++p) {
+    for (uint32_t side = 0; side < 2; ++side) {
+        const uint32_t p = mCurrentPage + side;
         // The two page designs alternate every spread.
         const int design = (p & 3) >= 2 ? 2 : 0;
         const int index = design + static_cast<int>(p & 1);
@@ -287,13 +290,14 @@ void QstBook::Draw(Graphics& graphics)
             }
         }
     }
-    for (uint32_t p = mCurrentPage; p <= mCurrentPage + 1; ++p) {
+    for (uint32_t side = 0; side < 2; ++side) {
+        const uint32_t p = mCurrentPage + side;
         if (p < mPages.size())
             DrawPageText(graphics, mPages[p], (p & 1) == 0, textColor);
         graphics.mColor = appear;
     }
-    for (uint32_t p = mCurrentPage; p <= mCurrentPage + 1; ++p)
-        DrawPageNumber(graphics, p, textColor);
+    for (uint32_t side = 0; side < 2; ++side)
+        DrawPageNumber(graphics, mCurrentPage + side, textColor);
     graphics.mColor = appear;
     if (mFrameImage)
         graphics.DrawImageAt(mFrameImage, 0, 0);

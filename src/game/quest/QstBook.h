@@ -63,7 +63,8 @@ public:
     Rect mDateLeft, mDateRight, mTextLeft, mTextRight, mNumberLeft, mNumberRight;
     // The left page of the spread shown; kept even.
     uint32_t mCurrentPage = 0;
-    // Not owned: the board owns it; it closes the book when clicked and fades out with it.
+    // Not owned: the board owns it; it closes the book when clicked and fades out with it. Null once
+    // the book has handed it its fade-out (it deletes itself when hidden).
     DarkBack* mBackdrop = nullptr;
 
     QstBook(const std::string& clusterName, DarkBack* backdrop);
@@ -91,6 +92,8 @@ public:
 private:
     // A layer of the layout, or null (also without a layout).
     GuiLayer* Layer(const std::string& name) const;
+    // As Layer; a layer the diary cannot do without is logged when the layout lacks it.
+    GuiLayer* RequiredLayer(const std::string& name) const;
     // The layer's position in book coordinates.
     Point BookPos(const GuiLayer* layer) const;
     // The layer's position in book coordinates and its image's size; empty without the layer.

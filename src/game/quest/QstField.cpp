@@ -335,6 +335,9 @@ void QstField::SyncExitLabels()
 
 void QstField::OnOpen()
 {
+    // Opening does not lift a close lock loaded from the profile or set by a script.
+    if (mCloseDisabled)
+        mClosable = false;
     mOpenTarget = 1.0f;
     mClosed = false;
     if (mButtons[0])

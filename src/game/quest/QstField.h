@@ -225,6 +225,8 @@ protected:
     // Marks the labels hovered under the point; true when one is.
     bool HoverExitLabels(int32_t x, int32_t y);
     bool InExitCircle(const ExitLabel& label, int32_t x, int32_t y);
+    // The state's bounds in field coordinates.
+    RectF StateBoundsInField(QstItemState* state);
     void SyncExitLabels();
     void DrawExitLabels(Graphics& g);
     void RequestFace(int32_t outcome);

@@ -186,8 +186,8 @@ void QstField::DrawExitLabels(Graphics& g)
             g.SaveState();
             g.mScaleX = scale;
             g.mScaleY = scale;
-            g.mScaleOrigX = cx;
-            g.mScaleOrigY = cy;
+            g.mScaleOrigX = cx + g.mTransX;
+            g.mScaleOrigY = cy + g.mTransY;
             exit->Draw(g);
             g.RestoreState();
             x = cx;
@@ -195,7 +195,7 @@ void QstField::DrawExitLabels(Graphics& g)
             if (static_cast<int32_t>(top) > 700)
                 top = bounds.mY - ascent - 20;
         } else {
-            const RectF bounds = state->GetBounds();
+            const RectF bounds = StateBoundsInField(state);
             const float cx = bounds.mX + bounds.mWidth / 2;
             const float cy = bounds.mY + bounds.mHeight / 2;
             Image* door = IMAGE_CURSOR_DOOR;

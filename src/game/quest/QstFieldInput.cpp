@@ -76,13 +76,22 @@ bool QstField::IsOnButton(int32_t x, int32_t y)
     return false;
 }
 
+RectF QstField::StateBoundsInField(QstItemState* state)
+{
+    // The state's own bounds are in scene pixels; the field's layers are field-relative.
+    RectF bounds = state->GetBounds();
+    bounds.mX -= static_cast<float>(mX);
+    bounds.mY -= static_cast<float>(mY);
+    return bounds;
+}
+
 bool QstField::InExitCircle(const ExitLabel& label, int32_t x, int32_t y)
 {
     RectF bounds;
     if (label.mState->mExitLayer)
         label.mState->mExitLayer->GetBounds(bounds);
     else
-        bounds = label.mState->GetBounds();
+        bounds = StateBoundsInField(label.mState);
     const float dx = x - (bounds.mX + bounds.mWidth / 2);
     const float dy = y - (bounds.mY + bounds.mHeight / 2);
     return dx * dx + dy * dy <= (bounds.mWidth * bounds.mWidth + bounds.mHeight * bounds.mHeight) * 0.25f;

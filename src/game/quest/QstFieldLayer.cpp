@@ -48,9 +48,12 @@ void QstFieldLayer::Draw(Graphics& g)
     DrawTransform transform;
     transform.Translate(mLayer->mX + data->mWidth / 2, mLayer->mY + data->mHeight / 2);
     if (g.mScaleX != 1.0f || g.mScaleY != 1.0f) {
-        transform.Translate(-g.mScaleOrigX, -g.mScaleOrigY);
+        // The scale origin is in device pixels; the transform is in g's translated space.
+        const float dx = g.mScaleOrigX - g.mTransX;
+        const float dy = g.mScaleOrigY - g.mTransY;
+        transform.Translate(-dx, -dy);
         transform.Scale(g.mScaleX, g.mScaleY);
-        transform.Translate(g.mScaleOrigX, g.mScaleOrigY);
+        transform.Translate(dx, dy);
     }
     const float layerAlpha = std::clamp(mLayer->mAlpha * 255.0f, 0.0f, 255.0f);
     const int32_t alpha = static_cast<int32_t>(layerAlpha) * g.mColor.mAlpha / 255;

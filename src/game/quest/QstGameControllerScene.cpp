@@ -53,13 +53,12 @@ QstGameControllerScene* QstGameControllerScene::Instance()
 {
     static std::unique_ptr<QstGameControllerScene> instance(new QstGameControllerScene());
     gQstGameControllerScene = instance.get();
+    // Whoever cleared the scenes' lookup meanwhile, the store answers again.
+    QstScene::SetSceneLookup(&LookUpScene);
     return instance.get();
 }
 
-QstGameControllerScene::QstGameControllerScene()
-{
-    QstScene::SetSceneLookup(&LookUpScene);
-}
+QstGameControllerScene::QstGameControllerScene() = default;
 
 QstGameControllerScene::~QstGameControllerScene()
 {

@@ -357,10 +357,6 @@ void QstPoolData::RemoveItem(QstItem* item)
             place.mItem = nullptr;
         }
     }
-    if (mHighlightedItem == item) {
-        mHighlightedItem = nullptr;
-        mHighlightTimer = 0.0f;
-    }
     mCompactPending = true;
 }
 
@@ -744,10 +740,11 @@ void QstPoolData::LoadXml(const std::string& text)
 {
     if (text.empty())
         return;
+    // Profile text: nesting deep enough to exhaust the parser's stack is refused unread.
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
+    const bool parsed = QstScene::ParseBoundedXml(doc, text.c_str());
     TiXmlElement* root = doc.RootElement();
-    if (doc.Error() || !root || root->ValueStr() != "Pool")
+    if (!parsed || !root || root->ValueStr() != "Pool")
         return;
     const QstXmlErrorHandler handler(this, &QstPoolData::OnXmlError);
     int32_t loaded = 0;

@@ -117,7 +117,8 @@ public:
     void ShowMessage(const std::wstring& text, float seconds);
     // After a diary record was added; the board shows that the diary has news.
     void FireDiaryRecordAdded();
-    // A running action from the named description (none while the kinds are not built).
+    // A running action from the named description, appended to the running list and started as
+    // asked; none (logged) for a name the scene does not know.
     QstAction* DoCreateAction(QstItem* item, const std::string& actionName, bool addToRunning, bool start);
 
     // How scenes reach other scenes by name; the scene store installs it. Unset, other scenes'

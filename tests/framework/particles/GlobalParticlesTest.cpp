@@ -175,3 +175,30 @@ TEST_F(GlobalLayer, WholeRunsOfBothEnginesRepeatFrameForFrame)
     EXPECT_LT(first.slots.back(), first.slots.front());
     EXPECT_GT(first.live[10], 0);
 }
+
+TEST_F(GlobalLayer, MovedHandleEmitsAtItsNewPlaceWhileLiveParticlesStay)
+{
+    GlobalParticlesHandle* h = layer->AddEffect("spark", false);
+    h->StartAt(Vector2F(20, 20));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    h->MoveTo(Vector2F(100, 70));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    DrawFrame();
+    auto litNear = [&](int cx, int cy) {
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                if (screen.GetPixelAt(x, y) & 0xFFFFFFu)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(litNear(20, 20)) << "live particles stay where they are";
+    EXPECT_TRUE(litNear(100, 70)) << "new ones come from the new place";
+    EXPECT_FALSE(litNear(60, 45));
+    // Once the slot is gone the move does nothing.
+    layer->RemoveAllEffects();
+    EXPECT_EQ(h->mEffect, nullptr);
+    h->MoveTo(Vector2F(5, 5));
+    GlobalParticlesHandle::Delete(h);
+}

@@ -16,9 +16,13 @@
 #include "src/game/quest/QstPoolItemFly.h"
 #include "src/game/quest/QstPoolWidget.h"
 
+#include "framework/graphics/BMFont.h"
 #include "framework/particles/EmitterFile.h"
+#include "framework/widgets/DarkBack.h"
+#include "framework/widgets/ScaleButton.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/cGlobalParticles.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace QuestTest {
@@ -166,6 +170,89 @@ protected:
     std::unique_ptr<Pavo::GuiLayout> mLayout;
     std::unique_ptr<Pavo::QstPoolData> mPool;
     std::unique_ptr<Pavo::QstPoolWidget> mWidget;
+};
+
+// The close-up dialogs over a board on the manager: their layout copied to
+// "data/gui/closeup_trash/", the fonts they write with, and a backdrop under them.
+class DialogFixture : public PoolFixture
+{
+protected:
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        namespace fs = std::filesystem;
+        fs::remove_all("data/gui/closeup_trash");
+        fs::create_directories("data/gui");
+        fs::copy(LayerSet("qp_trash"), "data/gui/closeup_trash", fs::copy_options::recursive);
+        mFont = std::make_unique<Pavo::BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+        Pavo::FONT_TEXT_BOLD = mFont.get();
+        Pavo::FONT_BUTTON = mFont.get();
+        mBoard = std::make_unique<Pavo::Widget>();
+        mBoard->SetBounds(0, 0, 800, 600);
+        mManager->AddChild(mBoard.get());
+        mBackdrop = new Pavo::DarkBack();
+        mBackdrop->SetBounds(0, 0, 800, 600);
+        mBoard->AddChild(mBackdrop);
+    }
+    void TearDown() override
+    {
+        mApp->SweepDeferredDeletes();
+        mBoard->RemoveAllChildren(true, true);
+        mManager->RemoveChild(mBoard.get());
+        mBoard.reset();
+        mApp->SweepDeferredDeletes();
+        Pavo::FONT_TEXT_BOLD = nullptr;
+        Pavo::FONT_BUTTON = nullptr;
+        mFont.reset();
+        PoolFixture::TearDown();
+    }
+    // One update of the whole tree, then the deferred deletions, as the application's step.
+    void Frame()
+    {
+        mManager->UpdateFrame();
+        mApp->SweepDeferredDeletes();
+    }
+    template <class Condition> bool FrameUntil(Condition condition, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            Frame();
+        }
+        return condition();
+    }
+    bool OnBoard(const Pavo::Widget* widget) const { return mBoard->HasChild(widget); }
+    // A new backdrop when the last one has gone.
+    void EnsureBackdrop()
+    {
+        if (OnBoard(mBackdrop))
+            return;
+        mBackdrop = new Pavo::DarkBack();
+        mBackdrop->SetBounds(0, 0, 800, 600);
+        mBoard->AddChild(mBackdrop);
+    }
+    // Once the dialog and its backdrop have appeared, a click on the close button or beside the
+    // dialog on the backdrop.
+    template <class Dialog> void ClickClose(Dialog* dialog, bool onButton)
+    {
+        ASSERT_TRUE(FrameUntil([&] { return dialog->mAppear == 1.0f && mBackdrop->mShownFraction == 1.0f; }));
+        const Pavo::ScaleButton* close = dialog->mCloseButton;
+        if (onButton)
+            Click(dialog->mX + close->mX + close->mWidth / 2, dialog->mY + close->mY + close->mHeight / 2);
+        else
+            Click(20, 20);
+    }
+    void Click(int x, int y)
+    {
+        mManager->OnMouseMove(x, y);
+        mManager->OnMouseDown(x, y, 1);
+        mManager->OnMouseUp(x, y, 1);
+    }
+
+    std::unique_ptr<Pavo::BMFont> mFont;
+    std::unique_ptr<Pavo::Widget> mBoard;
+    // Owned by the board.
+    Pavo::DarkBack* mBackdrop = nullptr;
 };
 
 } // namespace QuestTest

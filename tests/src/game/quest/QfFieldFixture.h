@@ -87,7 +87,8 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // The room loaded, "main" shown, open and on screen over the whole application.
+    // The room loaded and prepared as the store does, on screen over the whole application, with
+    // "main" open as its base view.
     Pavo::QstField* LoadRoom()
     {
         WriteScene("qf_popup", RoomXml(), "qf_popup");
@@ -95,26 +96,19 @@ protected:
         mScene->mAvatar = &mFaces;
         mScene->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
         mApp->mWidgetManager->AddChild(mScene);
+        mScene->Prepare();
         mMain = mScene->FindField("main");
-        // Init put "main" on the stack as the scene's base view (not closable, no frame, open at
-        // once); these tests drive it as a popup field, from its defaults.
-        mScene->mFieldStack.clear();
-        mScene->RemoveChild(mMain);
-        mMain->mClosable = true;
-        mMain->mFrameDrawn = true;
-        mMain->mOpenProgress = 0;
-        Show(mMain);
+        EXPECT_EQ(mScene->mFieldStack, std::vector<Pavo::QstField*>{mMain});
         return mMain;
     }
-    // Shown, opened and settled as the scene's stack would leave it.
-    void Show(Pavo::QstField* field)
+    // Opened over the stack as a popup and faded in.
+    Pavo::QstField* OpenPopup(const std::string& name)
     {
-        field->OnShow();
-        mScene->AddChild(field);
-        mScene->mFieldStack.push_back(field);
-        field->OnOpen();
-        for (int i = 0; i < 40 && field->mOpenProgress != 1.0f; ++i)
+        Pavo::QstField* field = mScene->OpenField(name, true);
+        EXPECT_NE(field, nullptr) << name;
+        for (int i = 0; field && i < 100 && field->mOpenProgress != 1.0f; ++i)
             field->Update(0.01f);
+        return field;
     }
     Pavo::QstItemState* State(const std::string& item, const std::string& state = "")
     {

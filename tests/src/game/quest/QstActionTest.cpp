@@ -6,8 +6,10 @@
 
 #include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionWait.h"
@@ -25,8 +27,8 @@ using namespace Pavo;
 using namespace QuestTest;
 
 namespace QuestTest {
-// Kept apart from the language table's header (QstSceneHintsIni.cpp).
-void LoadGameIni(const std::string& path);
+// Kept apart from the language table's header (QstActionTestIni.cpp).
+void ReplaceGameIni(const std::string& path);
 } // namespace QuestTest
 
 namespace {
@@ -62,10 +64,11 @@ protected:
     {
         StoreFixture::SetUp();
         const std::string ini = ScratchDir() + "/res/qa_game.ini";
-        // SkipHOG is read once per process: every test here runs with it on.
+        // SkipHOG is read once per process: every test here runs with it on, except in a process
+        // of its own.
         std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nhouse=qa_hall\r\nboat=qa_attic\r\n"
-                                                "[Game]\r\nSkipHOG=1\r\n";
-        LoadGameIni(ini);
+                                             << (mSkipHog ? "[Game]\r\nSkipHOG=1\r\n" : "");
+        ReplaceGameIni(ini);
         for (const char* name : {"qa_hall", "qa_attic"})
             WriteScene(name, ReadQs2Fixture(std::string("scenes/") + name + ".xml"));
         QstGameFlow::Set(&mFlow);
@@ -81,8 +84,7 @@ protected:
     {
         QstGameFlow::Set(nullptr);
         StoreFixture::TearDown();
-        std::ofstream(ScratchDir() + "/res/qa_game.ini", std::ios::binary) << "";
-        LoadGameIni(ScratchDir() + "/res/qa_game.ini");
+        ReplaceGameIni("");
     }
     void OnDiary() { ++mDiaryFired; }
 
@@ -110,6 +112,7 @@ protected:
         return names;
     }
 
+    bool mSkipHog = true;
     RecordingFlow mFlow;
     MessageRecorder mMessages;
     QstScene* mHall = nullptr;
@@ -201,6 +204,32 @@ TEST_F(ActionTest, ItemsByOwnAndFullNames)
     EXPECT_EQ(State("door"), "open");
 }
 
+TEST_F(ActionTest, ClickThroughTheManagerRunsTheItemsScript)
+{
+    WidgetManager* manager = mApp->mWidgetManager;
+    mHall->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
+    manager->AddChild(mHall);
+    mHall->Prepare();
+    QstField* main = mHall->FindField("main");
+    RectF bounds;
+    Item("key")->mCurrentState->mLayers.at(0)->GetBounds(bounds);
+    const int32_t x = main->mX + static_cast<int32_t>(bounds.mX + bounds.mWidth / 2);
+    const int32_t y = main->mY + static_cast<int32_t>(bounds.mY + bounds.mHeight / 2);
+    manager->OnMouseMove(x, y);
+    manager->OnMouseDown(x, y, 1);
+    manager->OnMouseUp(x, y, 1);
+    // The wait of 0.5 s ends at the second update of 0.25 s; the group leaves at the third.
+    std::vector<std::string> trail{State("door") + std::to_string(mHall->mRunningActions.size())};
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        trail.push_back(State("door") + std::to_string(mHall->mRunningActions.size()));
+    }
+    EXPECT_EQ(trail, (std::vector<std::string>{"closed1", "closed1", "open1", "open0"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"main"}));
+    // The store deletes the scene: off the manager first.
+    manager->RemoveChild(mHall);
+}
+
 TEST_F(ActionTest, ActionsOfAnotherSceneAdvanceWithTheShownScene)
 {
     QstScene* attic = mStore->GetScene("qa_attic");
@@ -223,6 +252,21 @@ TEST_F(ActionTest, PoolThroughTheActor)
     EXPECT_EQ(mStore->GetScene("qa_attic")->mActor->GetPool(), mStore->GetPool("boat"));
     Run("to_pool");
     EXPECT_TRUE(pool->ContainsItem(Item("note")));
+    // The pool shows the state it was given until told to look again.
+    auto shown = [&]() -> std::string {
+        for (QstPoolPlace& place : pool->mPlaces)
+            if (place.mItem && place.mItem->mItem == Item("note"))
+                return place.mItem->mStateDraw && place.mItem->mStateDraw->mState
+                           ? place.mItem->mStateDraw->mState->mName
+                           : "no draw";
+        return "not in pool";
+    };
+    EXPECT_EQ(shown(), "pool");
+    Run("refresh");
+    EXPECT_EQ(shown(), "normal");
+    Run("no_refresh");
+    EXPECT_EQ(State("note"), "pool");
+    EXPECT_EQ(shown(), "normal");
     Run("from_pool");
     EXPECT_FALSE(pool->ContainsItem(Item("note")));
     EXPECT_EQ(LogCount("QstActor::RemoveFromPool: Item \"ghost\" not found"), 1);
@@ -304,6 +348,36 @@ TEST_F(ActionTest, SkippedHiddenObjectLevelCountsAsWon)
     EXPECT_EQ(State("note"), "pool");
     EXPECT_EQ(LogCount("Failed to get item \"ghost\" (hog_00_WinHOG)"), 1) << mLog;
     EXPECT_TRUE(mFlow.mCalls.empty()) << "with the switch on, no level is asked for";
+}
+
+namespace {
+
+class HogLevelTest : public ActionTest
+{
+protected:
+    void SetUp() override
+    {
+        mSkipHog = false;
+        ActionTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndTheStoryGoesOn)
+{
+    // A process of its own: the switch is read once per process and the others run with it on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Run("hog");
+            const bool asked = mFlow.mCalls == std::vector<std::string>{"hog attic"};
+            const bool logged = LogCount("hidden-object levels are not built yet: \"attic\" counts as won") == 1;
+            const bool won = mFlow.mProgress == 1 && State("note") == "pool";
+            std::fprintf(stderr, "asked=%d logged=%d won=%d\n", asked, logged, won);
+            std::_Exit(asked && logged && won ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "asked=1 logged=1 won=1");
 }
 
 TEST_F(ActionTest, PopupsAndVisibleGroups)

@@ -64,7 +64,7 @@ TEST_F(Book, LayoutPlacesEverythingRelativeToTheFrame)
     EXPECT_EQ(book->mPagePos[2], Point(20, 20));
     EXPECT_EQ(book->mDateLeft, Rect(30, 30, 180, 24));
     EXPECT_EQ(book->mTextRight, Rect(230, 60, 180, 190));
-    EXPECT_EQ(book->mNumberRight, Rect(370, 252, 40, 24));
+    EXPECT_EQ(book->mNumberRight, Rect(350, 226, 40, 24));
 
     // The buttons: over image first named, placed and zoomed about points of the book.
     ScaleButton* close = book->mButtons[QstBook::kCloseButton];
@@ -283,5 +283,128 @@ TEST_F(Book, APageFromADamagedProfileIsBounded)
         RemoveFromParentAndDelete(book);
         mApp->SweepDeferredDeletes();
         EXPECT_EQ(Diary()["manor"].mPage, leafed) << "the bounded page goes back";
+    }
+}
+
+namespace {
+
+constexpr uint32_t kLeft1 = 0xFFE8DCC0u, kRight1 = 0xFFE0D0A8u, kLeft2 = 0xFFD0E4C0u, kRight2 = 0xFFC0D8A8u;
+constexpr uint32_t kNote1 = 0xFF2050C0u, kTrash2 = 0xFF806000u;
+
+} // namespace
+
+TEST_F(Book, DrawnSpreadsReadBack)
+{
+    // The page number as the book must show it: the digits in the bold font and the diary's colour
+    // on the page's own colour, left-aligned on the left page, right-aligned on the right one.
+    auto expectNumber = [&](const Rect& screenRect, uint32_t page, uint32_t paper, bool left) {
+        MemoryImage reference;
+        Fill(reference, screenRect.mWidth, screenRect.mHeight, paper);
+        Graphics g(&reference);
+        g.mFont = mFont.get();
+        g.mColor = Color(43, 14, 0, 255);
+        const std::wstring text = std::to_wstring(page);
+        const int32_t x = left ? 0 : screenRect.mWidth - g.MeasureTextWidth(text);
+        g.DrawText(text, x, (screenRect.mHeight + mFont->Ascent() - mFont->Descent()) / 2);
+        int differing = 0, ink = 0;
+        for (int y = 0; y < screenRect.mHeight; ++y)
+            for (int x2 = 0; x2 < screenRect.mWidth; ++x2) {
+                const uint32_t want = reference.GetPixels()[y * screenRect.mWidth + x2];
+                differing += ScreenAt(screenRect.mX + x2, screenRect.mY + y) != want;
+                ink += want != paper;
+            }
+        EXPECT_EQ(differing, 0) << "page number " << page;
+        EXPECT_GT(ink, 10) << "page number " << page;
+    };
+    const Rect numberLeft(150, 286, 40, 24), numberRight(450, 286, 40, 24);
+
+    // An empty diary: both page images with the numbers 1 and 2, the decoration of page 2.
+    QstBook* empty = Open("manor");
+    ASSERT_TRUE(StepUntil([&] { return empty->mAppear == 1.0f; }));
+    Redraw();
+    EXPECT_EQ(ScreenAt(200, 200), kLeft1);
+    EXPECT_EQ(ScreenAt(400, 200), kRight1);
+    EXPECT_EQ(ScreenAt(450, 260), kTrash2);
+    expectNumber(numberLeft, 1, kLeft1, true);
+    expectNumber(numberRight, 2, kRight1, false);
+    RemoveFromParentAndDelete(empty);
+    RemoveFromParentAndDelete(mBackdrop);
+
+    // A note without picture on the left, then the key's picture moved onto the right page.
+    SetDiary("manor", {"3", "1"});
+    QstBook* book = Open("manor");
+    ASSERT_TRUE(StepUntil([&] { return book->mAppear == 1.0f; }));
+    Redraw();
+    for (int x : {340, 370, 399})
+        EXPECT_EQ(ScreenAt(x, 150), kNote1) << x;
+    EXPECT_EQ(ScreenAt(339, 150), kRight1);
+    EXPECT_EQ(ScreenAt(400, 150), kRight1);
+    EXPECT_EQ(ScreenAt(370, 129), kRight1);
+    EXPECT_EQ(ScreenAt(370, 170), kRight1);
+    // Where the layout placed it on the left there is none.
+    EXPECT_NE(ScreenAt(170, 150), kNote1);
+    // Headings and texts put the diary's colour on both pages.
+    auto inked = [&](const Rect& r) {
+        int n = 0;
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                n += ScreenAt(x, y) == 0xFF2B0E00u;
+        return n;
+    };
+    EXPECT_GT(inked(Rect(130, 90, 180, 24)), 10) << "left heading";
+    EXPECT_GT(inked(Rect(330, 90, 180, 24)), 10) << "right heading";
+    EXPECT_GT(inked(Rect(130, 120, 180, 40)), 10) << "left text";
+    EXPECT_GT(inked(Rect(336, 180, 170, 40)), 10) << "right text, in the picture's text area";
+    expectNumber(numberLeft, 1, kLeft1, true);
+    expectNumber(numberRight, 2, kRight1, false);
+
+    // The next spread: the second page design, numbers 3 and 4, no decoration, no picture; the
+    // key's note goes on without heading.
+    book->OnButtonReleased(QstBook::kRightArrow, 0);
+    ASSERT_EQ(book->mCurrentPage, 2u);
+    Redraw();
+    EXPECT_EQ(ScreenAt(200, 200), kLeft2);
+    EXPECT_EQ(ScreenAt(400, 200), kRight2);
+    EXPECT_EQ(ScreenAt(450, 260), kRight2);
+    EXPECT_EQ(ScreenAt(370, 150), kRight2);
+    EXPECT_EQ(inked(Rect(130, 90, 180, 24)), 0) << "a continuation page has no heading";
+    EXPECT_GT(inked(Rect(130, 120, 180, 40)), 10) << "but its text";
+    EXPECT_EQ(inked(Rect(330, 90, 180, 24)), 0) << "nor the note's third page";
+    EXPECT_GT(inked(Rect(330, 120, 180, 40)), 10);
+    expectNumber(numberLeft, 3, kLeft2, true);
+    expectNumber(numberRight, 4, kRight2, false);
+}
+
+TEST_F(Book, WithoutItsLayoutLayersTheBookStillOpensAndCloses)
+{
+    SetDiary("manor", {"1", "2"});
+    struct Case
+    {
+        const char* what;
+        const char* layout; // "" for no diary layout at all
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no layout", "", "Diary layout \"data/gui/notebook/\" not loaded"},
+        {"a layout without the diary's layers", "ramka", "has no layer \"date_left\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameControllerCommon::Instance()->FreeSharedLayouts();
+        if (*c.layout)
+            InstallDiaryLayout(c.layout);
+        const int before = LogCount(c.logged);
+        QstBook* book = Open("manor");
+        EXPECT_GE(LogCount(c.logged), before + 1);
+        // The texts are there; what the layout lacks is simply not drawn.
+        ASSERT_EQ(book->mPages.size(), 4u);
+        EXPECT_EQ(book->mPages[0].mPicture, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return book->mAppear == 1.0f; }));
+        Redraw();
+        book->OnButtonReleased(QstBook::kRightArrow, 0);
+        book->OnButtonReleased(QstBook::kCloseButton, 0);
+        DarkBack* backdrop = mBackdrop;
+        EXPECT_TRUE(StepUntil([&] { return !IsOpen(book) && !IsOpen(backdrop); }));
+        EXPECT_EQ(Diary()["manor"].mPage, 2u);
     }
 }

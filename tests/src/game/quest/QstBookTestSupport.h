@@ -30,15 +30,11 @@ protected:
         SceneFixture::SetUp();
         PavoClockSetManual(true);
         namespace fs = std::filesystem;
-        const fs::path gui = fs::path(ScratchDir()) / "data" / "gui" / "notebook";
-        fs::remove_all(gui);
-        fs::create_directories(gui.parent_path());
-        fs::copy(LayerSet("qd_notebook"), gui, fs::copy_options::recursive);
+        InstallDiaryLayout("qd_notebook");
         const fs::path particles = fs::path(ScratchDir()) / "data" / "particles";
         fs::create_directories(particles);
         fs::copy_file(fs::path(PAVO_GAME_DIR) / "data" / "particles" / "notebook", particles / "notebook",
                       fs::copy_options::overwrite_existing);
-        Pavo::GameControllerCommon::Instance()->LoadSharedLayouts();
         Diary().clear();
         mLayout = Pavo::GameControllerCommon::Instance()->mDiaryLayout;
 
@@ -57,12 +53,11 @@ protected:
         mManager->mLogicalRect = Pavo::Rect(0, 0, kScreenW, kScreenH);
         mManager->mWindowRect = Pavo::Rect(0, 0, kScreenW, kScreenH);
 
-        WriteLang(L"[Interface]\r\nclose=Close\r\n"
-                  L"[book_new]\r\n"
-                  L"head01=The key\r\nrec01=Found a key\r\nrec01_1=It is old\r\nrec01_2=It fits the door\r\n"
-                  L"head02=The door\r\nrec02=Locked\r\n"
-                  L"head03=Rain\r\nrec03=It rains\r\n"
-                  L"[book_old]\r\nhead01=Old key\r\nrec01=An old note\r\n");
+        // The diary's language sections (plain ASCII, widened as the shipped file is UTF-16).
+        std::ifstream lang(std::string(PAVO_TEST_DATA) + "/qd_book_lang.ini", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(lang)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        WriteLang(std::wstring(text.begin(), text.end()));
     }
     void TearDown() override
     {
@@ -103,6 +98,16 @@ protected:
             Step();
         }
         return condition();
+    }
+    // The generated layout `name` as the shared diary layout, loaded again.
+    static void InstallDiaryLayout(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        const fs::path gui = fs::path(ScratchDir()) / "data" / "gui" / "notebook";
+        fs::remove_all(gui);
+        fs::create_directories(gui.parent_path());
+        fs::copy(LayerSet(name), gui, fs::copy_options::recursive);
+        Pavo::GameControllerCommon::Instance()->LoadSharedLayouts();
     }
     // The backdrop and the book for the cluster as the quest board opens them, at priority 10.
     Pavo::QstBook* Open(const std::string& cluster)

@@ -178,7 +178,7 @@ TEST_F(FieldInputTest, AKindOneClickGoesOnlyThroughTheExitLabel)
     EXPECT_EQ(label.mVisibility, 1.0f);
     EXPECT_EQ(label.mPulse, 1.0f);
     MoveTo(field, Centre("key"));
-    GiveClick("door", CursorNone);
+    door->mKind = CursorNone;
     for (int i = 0; i < 40 && !field->mExitLabels.empty(); ++i)
         field->Update(0.01f);
     EXPECT_TRUE(field->mExitLabels.empty());
@@ -243,9 +243,14 @@ TEST_F(FieldInputTest, KeepHeldItemLooksOnlyAtThisScenesShownTargets)
 
 TEST_F(FieldInputTest, CloseButtonEscapeAndTheCloseLock)
 {
-    QstField* field = LoadRoom();
+    LoadRoom();
+    // The base view has no close button; a popup has.
+    EXPECT_FALSE(mMain->mClosable);
+    EXPECT_EQ(mMain->mButtons[0]->mShowFraction, 0.0f);
+    QstField* field = OpenPopup("drawer");
     FieldButton* close = field->mButtons[0];
     ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->mShowFraction, 1.0f);
     // Placed centred at the bottom; the skip button centred at the top.
     EXPECT_EQ(close->mX, static_cast<int32_t>(field->mWidth * 0.5f - 0.5f * close->mWidth));
     EXPECT_EQ(close->mY, field->mHeight - close->mHeight);

@@ -6,6 +6,7 @@
 
 #include "src/game/shell/PopInAnimation.h"
 
+#include "framework/graphics/Graphics.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/ParticlesWidget.h"
 #include "framework/widgets/DarkBack.h"
@@ -52,7 +53,11 @@ std::string Saved(QstField* field)
 
 TEST_F(FieldLifecycleTest, BoundsAreTheLayersWithMarginsFixedOnce)
 {
-    QstField* field = LoadRoom();
+    WriteScene("qf_popup", RoomXml(), "qf_popup");
+    mScene = MakeScene("qf_popup");
+    QstField* field = mScene->FindField("main");
+    const Rect unshown = field->GetBounds();
+    field->OnShow();
     // The room's layers span 0,0 to 200,120; margins 20 each side, 25 + the frame's 10 above and
     // 25 + 12 below.
     EXPECT_EQ(field->GetBounds(), Rect(-20, -35, 241, 193));
@@ -61,7 +66,7 @@ TEST_F(FieldLifecycleTest, BoundsAreTheLayersWithMarginsFixedOnce)
     for (QstFieldLayer* layer : field->mLayers)
         EXPECT_EQ(layer->mField, field);
     EXPECT_EQ(State("key")->mLayers[0]->mLayer->mX, 40.0f);
-    // A layer that grows later does not grow the field.
+    // A layer that moves later does not change the field.
     State("key")->mLayers[0]->mLayer->mX = 400;
     field->OnShow();
     EXPECT_EQ(field->GetBounds(), Rect(-20, -35, 241, 193));
@@ -75,24 +80,31 @@ TEST_F(FieldLifecycleTest, BoundsAreTheLayersWithMarginsFixedOnce)
     ASSERT_EQ(dynamic_cast<QstFieldItemLayer*>(back.get()), nullptr);
     drawer->mLayers.erase(drawer->mLayers.begin());
     State("knob")->mIgnoreBounds = true;
-    const Rect before = drawer->GetBounds();
     drawer->OnShow();
-    EXPECT_EQ(drawer->GetBounds(), before);
+    EXPECT_EQ(drawer->GetBounds(), unshown);
+    EXPECT_EQ(State("knob")->mLayers[0]->mLayer->mX, 310.0f);
     QstField empty(mScene, &mScene->mLayerSet);
     empty.OnShow();
-    EXPECT_EQ(empty.GetBounds(), before);
+    EXPECT_EQ(empty.GetBounds(), unshown);
+    // Such a field still opens, draws and closes.
+    MemoryImage screen;
+    Fill(screen, 64, 48, 0xFF000000);
+    Graphics g(&screen);
+    drawer->OnOpen();
+    drawer->Draw(g);
+    drawer->DrawAfterChildren(g);
+    drawer->Close();
+    for (int i = 0; i < 100 && !drawer->mClosed; ++i)
+        drawer->Update(0.01f);
+    EXPECT_TRUE(drawer->mClosed);
 }
 
 TEST_F(FieldLifecycleTest, OpenAndCloseStepPerUpdateAndNotifyOnTheLastStep)
 {
-    WriteScene("qf_popup", RoomXml(), "qf_popup");
-    mScene = MakeScene("qf_popup");
-    mScene->SetBounds(0, 0, 640, 480);
-    mApp->mWidgetManager->AddChild(mScene);
-    QstField* field = mScene->FindField("drawer");
-    field->OnShow();
-    mScene->AddChild(field);
-    field->OnOpen();
+    LoadRoom();
+    QstField* field = mScene->OpenField("drawer", true);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->mOpenProgress, 0.0f);
     // 0.03 per update whatever dt is: 33 steps to 0.99, then it snaps.
     int updates = 0;
     while (field->mOpenProgress != 1.0f && updates < 100) {
@@ -109,8 +121,9 @@ TEST_F(FieldLifecycleTest, OpenAndCloseStepPerUpdateAndNotifyOnTheLastStep)
         previous = field->mOpenProgress;
         field->Update(0.01f);
         ++updates;
-        if (!field->mClosed)
+        if (!field->mClosed) {
             EXPECT_GT(field->mOpenProgress, 0.0f);
+        }
     }
     EXPECT_EQ(updates, 34);
     EXPECT_GT(previous, 0.0f);
@@ -124,11 +137,10 @@ TEST_F(FieldLifecycleTest, OpenAndCloseStepPerUpdateAndNotifyOnTheLastStep)
 
 TEST_F(FieldLifecycleTest, BackdropClosesTheFieldAndFadesAway)
 {
-    QstField* field = LoadRoom();
-    auto* backdrop = new DarkBack();
-    mScene->AddChild(backdrop);
-    field->mBackdrop = backdrop;
-    field->OnOpen();
+    LoadRoom();
+    QstField* field = OpenPopup("drawer");
+    DarkBack* backdrop = field->mBackdrop;
+    ASSERT_NE(backdrop, nullptr);
     EXPECT_TRUE(backdrop->mCloseCallback.IsBound());
     backdrop->mCloseCallback();
     EXPECT_EQ(field->mOpenTarget, 0.0f);
@@ -136,19 +148,19 @@ TEST_F(FieldLifecycleTest, BackdropClosesTheFieldAndFadesAway)
     EXPECT_EQ(backdrop->mTargetFraction, 0.0f);
     EXPECT_TRUE(backdrop->mRemoveWhenHidden);
     EXPECT_FALSE(backdrop->mCloseCallback.IsBound());
+    for (int i = 0; i < 200 && std::count(mScene->mFieldStack.begin(), mScene->mFieldStack.end(), field); ++i)
+        mScene->Update(0.01f);
+    EXPECT_EQ(mScene->mFieldStack.size(), 1u);
 
-    // A field that cannot be closed gives its backdrop no callback.
-    auto* second = new DarkBack();
-    mScene->AddChild(second);
-    field->mBackdrop = second;
-    field->OnOpen();
+    // A field locked against closing gives its backdrop no callback, even when opened again.
     field->DisableClose();
-    EXPECT_FALSE(second->mCloseCallback.IsBound());
-    field->OnOpen();
-    EXPECT_FALSE(second->mCloseCallback.IsBound());
-    field->mBackdrop = nullptr;
-    mScene->RemoveChild(second);
-    delete second;
+    field = OpenPopup("drawer");
+    ASSERT_NE(field->mBackdrop, nullptr);
+    EXPECT_FALSE(field->mBackdrop->mCloseCallback.IsBound());
+    EXPECT_FALSE(field->mClosable);
+    EXPECT_EQ(field->mButtons[0]->mShowFraction, 0.0f);
+    field->OnKeyDown(27);
+    EXPECT_EQ(field->mOpenTarget, 1.0f);
 }
 
 TEST_F(FieldLifecycleTest, AttachedParticleWidgetsNeverDangle)
@@ -287,4 +299,33 @@ TEST_F(FieldLifecycleTest, LoadStateStopsAtAnUnknownGroup)
         // Stopped before any later group.
         EXPECT_TRUE(field->mVisibleGroups.at("dust").mVisible) << c.xml;
     }
+}
+
+TEST_F(FieldLifecycleTest, AFieldWithoutFrameOrButtonsStillWorks)
+{
+    Pavo::GameControllerCommon::Instance()->FreeSharedLayouts();
+    std::filesystem::remove_all(ScratchDir() + "/data/gui");
+    LoadRoom();
+    QstField* field = OpenPopup("drawer");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->mButtons[0], nullptr);
+    EXPECT_EQ(field->mFrameImage, nullptr);
+    EXPECT_EQ(field->mOpenProgress, 1.0f);
+    MemoryImage screen;
+    Fill(screen, 400, 400, 0xFF000000);
+    Graphics g(&screen);
+    g.mTransX = static_cast<float>(field->mX);
+    g.mTransY = static_cast<float>(field->mY);
+    field->Draw(g);
+    field->DrawAfterChildren(g);
+    // The knob shows; the mouse over it and over nothing touches no button.
+    EXPECT_NE(screen.GetPixels()[313 * 400 + 313], 0xFF000000u);
+    MoveTo(field, Centre("knob"));
+    EXPECT_EQ(field->mHoveredButton, -1);
+    MoveTo(field, Point(1, 1));
+    EXPECT_FALSE(field->IsOnButton(1, 1));
+    field->OnKeyDown(27);
+    for (int i = 0; i < 100 && !field->mClosed; ++i)
+        field->Update(0.01f);
+    EXPECT_TRUE(field->mClosed);
 }

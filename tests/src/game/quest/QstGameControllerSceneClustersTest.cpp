@@ -6,6 +6,7 @@
 
 #include "framework/resources/IniFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,10 +34,17 @@ TEST_F(QuestFixture, ClusterScenesComeOnceInByteOrder)
     QstGameControllerScene* store = QstGameControllerScene::Instance();
     std::vector<QstScene*> list = {nullptr};
     CollectClusterScenes(list);
+    std::vector<std::string> all;
     std::vector<std::string> names;
-    for (size_t i = 1; i < list.size(); ++i)
-        names.push_back(list[i]->mName);
+    for (size_t i = 1; i < list.size(); ++i) {
+        all.push_back(list[i]->mName);
+        // Other tests' clusters may still be in the game ini.
+        if (list[i]->mName.rfind("qs2_", 0) == 0)
+            names.push_back(list[i]->mName);
+    }
     EXPECT_EQ(list[0], nullptr) << "appended, not replaced";
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     EXPECT_EQ(names, (std::vector<std::string>{"qs2_attic", "qs2_deck", "qs2_hold"}));
     for (size_t i = 1; i < list.size(); ++i)
         EXPECT_EQ(store->FindLevel(list[i]->mName), list[i]);

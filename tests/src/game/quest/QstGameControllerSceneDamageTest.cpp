@@ -108,12 +108,14 @@ TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
     mStore->LoadPools();
 
     const std::string trace = Trace();
-    if (*damage.box)
+    if (*damage.box) {
         EXPECT_NE(trace.find(damage.box), std::string::npos) << trace;
-    else
+    } else {
         EXPECT_EQ(trace.find("message box"), std::string::npos) << trace;
-    if (*damage.log)
+    }
+    if (*damage.log) {
         EXPECT_EQ(LogCount(damage.log), 1) << mLog;
+    }
 
     QstScene* a = scenes[0];
     EXPECT_EQ(StateOf(a, "key"), damage.key);
@@ -136,8 +138,9 @@ TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
     EXPECT_EQ(Value("Scenes", "qs2b"), kGoodSceneB);
     EXPECT_EQ(Value("Notes", "kept"), "a,b , c");
     EXPECT_EQ(Value("Main", "Pools"), "attic");
-    if (!damage.pool)
+    if (!damage.pool) {
         EXPECT_EQ(Value("Pools", "attic"), kGoodPool);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DamageTest, ::testing::ValuesIn(kDamages),

@@ -104,3 +104,21 @@ TEST_F(ProfileFixture, ClearingTheStoreDeletesPoolsHoldingItemsOfTwoScenesSafely
     EXPECT_TRUE(mStore->mStore.empty());
     EXPECT_EQ(mStore->mRecentScenes, (std::vector<std::string>{"qs2a"}));
 }
+
+TEST_F(ProfileFixture, SaveStoreWritesPoolsAlwaysAndScenesOnlyWhileOneIsCurrent)
+{
+    WriteRooms({"qs2a"});
+    QstScene* scene = mStore->GetScene("qs2a");
+    scene->FindItem("key")->SetState("taken", true);
+    Put(mStore->GetPool("attic"), scene->FindItem("latch"), "broken");
+
+    mStore->SaveStore();
+    EXPECT_FALSE(Has("Scenes", "qs2a")) << "no scene is current";
+    EXPECT_TRUE(Has("Pools", "attic"));
+    EXPECT_EQ(Value("Main", "Pools"), "attic");
+
+    mStore->SetCurrentLevel("qs2a");
+    ASSERT_EQ(mStore->GetCurrentScene(), scene);
+    mStore->SaveStore();
+    EXPECT_TRUE(Has("Scenes", "qs2a"));
+}

@@ -26,6 +26,8 @@ protected:
     {
         SceneFixture::SetUp();
         mStore = Pavo::QstGameControllerScene::Instance();
+        // Scenes other tests left behind (looked up through the store) go first.
+        mStore->ClearStore();
     }
     void TearDown() override
     {

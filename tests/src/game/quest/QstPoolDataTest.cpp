@@ -5,9 +5,11 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/resources/ResourceManager.h"
 #include "platform/win32/WinInput.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 
 #include <cmath>
 
@@ -312,6 +314,27 @@ TEST_F(PoolDataTest, AnArrivalActionWithoutACurrentSceneIsLoggedAndSkipped)
     ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
     EXPECT_EQ(LogCount("no current scene for the arrival action \"after_key\""), 1) << mLog;
     EXPECT_TRUE(mPool->mPlaces[0].mItem->mShown);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal");
+}
+
+TEST_F(PoolDataTest, AnArrivalActionRunsInTheCurrentSceneWhenTheFlightEnds)
+{
+    MakePool();
+    QstGameControllerScene::Instance()->SetCurrentLevel("qppool");
+    ASSERT_NE(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
+    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
+    Step();
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal") << "not before the arrival";
+    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
+    for (int i = 0; i < 10 && Item("gem")->mCurrentState->mName != "pool"; ++i)
+        scene->RunActions(0.01f);
+    EXPECT_EQ(Item("gem")->mCurrentState->mName, "pool");
+    // No current scene for the tests after this one.
+    using Store = GameControllerDer<QstScene, GameControllerCommon, StoreAll>;
+    QstGameControllerScene::Instance()->Store::SetCurrentName("");
+    QstGameControllerScene::Instance()->mRecentScenes.clear();
+    EXPECT_EQ(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
 }
 
 TEST_F(PoolDataTest, RemovedItemsLeaveHolesUntilThePanelIsDown)
@@ -431,12 +454,15 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
     MouseTo(400, 200);
     ASSERT_TRUE(StepUntil([&] { return drag->mAlpha == 1.0f; }));
     EXPECT_FALSE(drag->mDone);
+    MemoryImage cursor;
+    Fill(cursor, 4, 4, 0xFF00FF00u);
+    IMAGE_CURSOR_ITEM = &cursor;
     MemoryImage screen;
     Fill(screen, 800, 600, 0xFF000000u);
     Graphics g(&screen);
     mWidget->mExtBoard->Draw(g);
-    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, drawn as
-    // Graphics draws the key's picture there.
+    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, and the item
+    // cursor just above and left of the pointer, drawn as Graphics draws both pictures there.
     MemoryImage expected;
     Fill(expected, 800, 600, 0xFF000000u);
     {
@@ -444,8 +470,11 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
         reference.mColor = Color::White;
         reference.mColorizeImages = true;
         reference.DrawImageSubpixel(ItemImage("room/key"), 455.0f, 260.0f);
+        reference.DrawImageAt(&cursor, 399, 197);
     }
+    IMAGE_CURSOR_ITEM = nullptr;
     EXPECT_EQ(Pixels(screen), Pixels(expected));
+    EXPECT_NE(screen.GetPixelAt(399, 197), 0xFF000000u);
     EXPECT_EQ(screen.GetPixelAt(470, 270) & 0xFF00FFFFu, 0xFF000000u) << "red inside";
     EXPECT_NE(screen.GetPixelAt(470, 270), 0xFF000000u);
     EXPECT_EQ(screen.GetPixelAt(454, 270), 0xFF000000u);
@@ -559,6 +588,16 @@ TEST_F(PoolDataTest, HitTestNeedsAlphaOf21InsideMemoryImages)
     mPool->mSlideFraction = 1.0f;
     EXPECT_TRUE(mPool->HitTest(1, 100)) << "the panel is read where it slid to";
     EXPECT_FALSE(mPool->HitTest(1, 0));
+    // Pixels that cannot be read answer by the image's bounds.
+    Image opaque;
+    opaque.mWidth = 4;
+    opaque.mHeight = 1;
+    mPool->mPanelImage = &opaque;
+    mPool->mSlideFraction = 0.0f;
+    EXPECT_TRUE(mPool->HitTest(0, 0));
+    EXPECT_TRUE(mPool->HitTest(3, 0));
+    EXPECT_FALSE(mPool->HitTest(4, 0));
+    EXPECT_FALSE(mPool->HitTest(0, 1));
     mPool->mPanelImage = nullptr;
 }
 
@@ -690,4 +729,65 @@ TEST_F(PoolDataTest, TheWidgetForwardsToThePoolAndCarriesTheExtBoardOntoTheManag
     EXPECT_TRUE(mPool->mExtItemListeners.size() == 1u);
     mWidget.reset();
     EXPECT_TRUE(mPool->mExtItemListeners.empty()) << "the widget's listener leaves with it";
+}
+
+TEST_F(PoolDataTest, LoadItemImagesLoadsEveryStateOfEveryItem)
+{
+    MakePool();
+    PutAtOnce("key");
+    PutAtOnce("cup");
+    auto loadedStates = [&](const char* name) {
+        int loaded = 0;
+        for (auto& [stateName, state] : Item(name)->mStates) {
+            for (QstFieldItemLayer* layer : state->mLayers)
+                loaded += layer->mLayer->mData->mLoaded;
+        }
+        return loaded;
+    };
+    ASSERT_LT(loadedStates("key"), 2) << "the scene state is not loaded yet";
+    mPool->LoadItemImages();
+    EXPECT_EQ(loadedStates("key"), 2);
+    EXPECT_EQ(loadedStates("cup"), 2);
+    EXPECT_LT(loadedStates("gem"), 2) << "only the pool's items";
+}
+
+TEST_F(PoolDataTest, AHeldKeypadKeyHighlightsItsPlaceEveryFiftiethUpdate)
+{
+    MakePool();
+    for (const char* name : {"key", "cup", "gem"})
+        PutAtOnce(name);
+    BYTE keys[256] = {};
+    keys[VK_NUMPAD0 + 2] = 0x80;
+    SetKeyboardState(keys);
+    int updates = 0;
+    EXPECT_TRUE(StepUntil([&] {
+        ++updates;
+        return mPool->mHighlightedItem != nullptr;
+    }));
+    EXPECT_LE(updates, 51);
+    EXPECT_EQ(mPool->mHighlightedItem, Item("gem"));
+    keys[VK_NUMPAD0 + 2] = 0;
+    keys[VK_NUMPAD0 + 4] = 0x80;
+    SetKeyboardState(keys);
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_EQ(mPool->mHighlightedItem, Item("gem")) << "place 4 holds nothing";
+    keys[VK_NUMPAD0 + 4] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(PoolDataTest, TheHoverFollowsTheSlidingPanel)
+{
+    MakePool();
+    PutAtOnce("key");
+    // Over the raised panel's top, which the lowered panel does not reach.
+    MouseTo(150, 505);
+    EXPECT_FALSE(mPool->mMouseOver);
+    mPool->HighlightItem(Item("key"));
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; }));
+    EXPECT_TRUE(mPool->mMouseOver) << "the panel came up under the resting mouse";
+    ASSERT_TRUE(StepUntil([&] { return mPool->mHighlightedItem == nullptr; }));
+    for (int i = 0; i < 500; ++i)
+        Step();
+    EXPECT_EQ(mPool->mSlideFraction, 0.0f) << "the mouse keeps it up";
 }

@@ -1,7 +1,6 @@
-// The game ini for the hint tests, kept apart from the language table's header.
-#include "framework/resources/IniFile.h"
+#include "QstSceneHintsIni.h"
 
-#include <string>
+#include "framework/resources/IniFile.h"
 
 namespace QuestTest {
 

@@ -2,9 +2,11 @@
 // and without something inside, a door to a field that is itself the hint, fields that open each
 // other, a pool key usable on a lock, a large wall; the cues as real particle effects; the idle
 // glint's choice; and the hint-id pass of a new game over a copy of the language file.
+#include "QstSceneHintsIni.h"
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -23,11 +25,6 @@
 
 using namespace Pavo;
 using namespace QuestTest;
-
-namespace QuestTest {
-// QstSceneHintsIni.cpp: the game ini's reader and the language table's do not share a file.
-void LoadGameIni(const std::string& path);
-} // namespace QuestTest
 
 namespace {
 
@@ -79,15 +76,21 @@ protected:
     }
     void TearDown() override
     {
+        // Cues and glints go before the particle files, and those before the application.
         for (auto& scene : mScenes)
             scene->mPool = nullptr;
         mPool.reset();
-        SceneFixture::TearDown();
+        mScenes.clear();
+        QstGameControllerScene::Instance()->ClearStore();
         GetGlobalParticles()->RemoveAllEffects();
         ShutdownParticleFiles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
-        WriteGameIni("");
+        // Later tests start from an empty game ini, clusters included.
+        const std::string ini = ScratchDir() + "/res/qh_game.ini";
+        std::ofstream(ini, std::ios::binary).close();
+        LoadGameIni(ini);
+        SceneFixture::TearDown();
     }
     // The game ini: the fixture scene's cluster and the test's own lines.
     static void WriteGameIni(const std::string& lines)
@@ -107,8 +110,8 @@ protected:
         EXPECT_NE(found, nullptr) << item;
         return found ? found->FindState(state) : nullptr;
     }
-    // The fixture scene on screen: "game" made a puzzle, every field shown (so its layers know
-    // their places), "main" on the stack; only the named items left on, the key in the pool when
+    // The fixture scene on screen: "game" made a puzzle, the scene prepared (so every field's
+    // layers know their places), "main" on the stack; only the named items left on, the key in the pool when
     // asked.
     QstScene* Case(const std::set<std::string>& on, bool keyInPool = false)
     {
@@ -120,16 +123,15 @@ protected:
         EXPECT_TRUE(puzzle->InitFromXML(&element, scene->mLayerSet));
         delete game;
         game = puzzle;
-        for (auto& [name, field] : scene->mFields)
-            field->OnShow();
-        if (scene->mFieldStack.empty()) {
-            QstField* main = scene->FindField("main");
-            scene->mFieldStack.push_back(main);
-            scene->AddChild(main);
+        scene->Prepare();
+        EXPECT_EQ(scene->mFieldStack, std::vector<QstField*>{scene->FindField("main")});
+        for (const char* name : kFieldItems) {
+            // The gem starts off: switched on, it shows its "normal" state.
+            const char* state = !on.count(name) ? "off" : std::string(name) == "gem" ? "normal" : nullptr;
+            if (state) {
+                EXPECT_TRUE(scene->FindItem(name)->SetState(state, true)) << name;
+            }
         }
-        for (const char* name : kFieldItems)
-            if (!on.count(name))
-                EXPECT_TRUE(scene->FindItem(name)->SetState("off", true)) << name;
         scene->mMessageCallback = Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
         if (keyInPool) {
             mPool = std::make_unique<QstPoolData>();
@@ -154,11 +156,12 @@ protected:
                 cues.push_back(cue);
         return cues;
     }
-    // Where a cue's effect shows after a few updates: the centre of its lit pixels in scene
-    // coordinates (the effect draws in application coordinates; the scene sits at 0, 0).
+    // Where a cue's effect shows after a fifth of a second: the centre of its lit pixels in scene
+    // coordinates (the effect draws in application coordinates; the scene sits at 0, 0). Particles
+    // scatter evenly about the emitter, so their centre is the start point's neighbourhood.
     static Vector2F LitCentre(ParticlesWidget* cue)
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 20; ++i)
             cue->mEffect->Update(0.01f);
         MemoryImage target;
         Fill(target, 320, 240, 0xFF000000u);
@@ -244,36 +247,58 @@ TEST_F(HintsTest, HintIdsMadeWhenAskedAddMissingKeysAndEmptyTextsClear)
     EXPECT_TRUE(State(scene, "lock", "locked")->mHintIdDone);
 }
 
+TEST_F(HintsTest, TheNewGamePassTakesEveryClusterSceneFromTheStore)
+{
+    WriteScene("qh_hints", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    WriteGameIni("[Game]\r\nGenerateHintIds=1\r\n");
+    QstScene::GenerateHintIds();
+    // The store made the cluster's scene once; its uses are linked and its ids made.
+    QstScene* scene = QstGameControllerScene::Instance()->GetScene("qh_hints");
+    ASSERT_NE(scene, nullptr);
+    QstItemState* locked = State(scene, "lock", "locked");
+    EXPECT_EQ(locked->mIncomingUses.size(), 1u);
+    EXPECT_EQ(locked->mHintId, "qh_hints.room/lock");
+}
+
 TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
 {
     struct Row
     {
         const char* what;
         std::set<std::string> on;
+        bool keyInPool;
         std::vector<std::string> clicks;
+        std::vector<std::string> uses;
     };
     const Row rows[] = {
-        {"a close-up with a box inside", {"door", "box"}, {"door"}},
-        {"an empty close-up", {"door"}, {}},
-        {"a close-up with nothing of its own", {"hatch"}, {}},
-        {"a puzzle is itself the hint", {"safe"}, {"safe"}},
-        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, {}},
-        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, {"arch"}},
+        {"a close-up with a box inside", {"door", "box"}, false, {"door"}, {}},
+        {"an empty close-up", {"door"}, false, {}, {}},
+        {"a close-up with nothing of its own", {"hatch"}, false, {}, {}},
+        {"a puzzle is itself the hint", {"safe"}, false, {"safe"}, {}},
+        {"fields opening each other with nothing inside", {"arch", "next", "prev"}, false, {}, {}},
+        {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, false, {"arch"}, {}},
         // Those that open a field go first, each before the ones found earlier.
-        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, {"arch", "door", "lamp"}},
+        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, false,
+         {"arch", "door", "lamp"}, {}},
+        // A use that opens a field counts only when something waits there.
+        {"a use opening the box's close-up", {"hatch", "box"}, true, {}, {"hatch"}},
+        {"a use opening it when the box is gone", {"hatch"}, true, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        QstScene* scene = Case(row.on);
+        QstScene* scene = Case(row.on, row.keyInPool);
         HintCandidateList clicks, uses;
         scene->CollectHintCandidates(clicks, uses);
         EXPECT_EQ(Names(clicks), row.clicks);
-        EXPECT_TRUE(uses.empty());
+        EXPECT_EQ(Names(uses), row.uses);
         // The hint cues the first one, or says nothing is left.
         mMessages.mTexts.clear();
-        EXPECT_EQ(scene->ShowHint(), !row.clicks.empty());
-        EXPECT_EQ(Cues(scene->FindField("main")).size(), row.clicks.empty() ? 0u : 1u);
-        EXPECT_EQ(mMessages.mTexts.size(), row.clicks.empty() ? 1u : 0u);
+        const bool any = !row.clicks.empty() || !row.uses.empty();
+        EXPECT_EQ(scene->ShowHint(), any);
+        EXPECT_EQ(Cues(scene->FindField("main")).size(), any ? 1u : 0u);
+        EXPECT_EQ(mMessages.mTexts.size(), any ? 0u : 1u);
+        scene->mPool = nullptr;
+        mPool.reset();
         mScenes.clear();
     }
 }
@@ -354,6 +379,7 @@ TEST_F(HintsTest, TheIdleGlintPicksBySeededGeneratorAmongSmallClicksAndUses)
         const Vector2F at = LitCentre(cues[0]);
         EXPECT_NEAR(at.mX, expected == 0 ? 104 : 103, 10) << "seed " << seed;
         EXPECT_NEAR(at.mY, expected == 0 ? 14 : 43, 10) << "seed " << seed;
+        main->RemoveChild(cues[0]);
         delete cues[0];
         EXPECT_TRUE(main->GetParticlesWidgets().empty());
     }

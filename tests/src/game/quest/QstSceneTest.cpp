@@ -322,6 +322,8 @@ TEST_F(SceneTest, Lookups)
     EXPECT_EQ(hall->FindActionData("named"), hall->mActionData.at("named"));
     EXPECT_EQ(hall->FindActionData("nope"), nullptr);
 
+    // The process's scene store, made by earlier tests, would answer otherwise.
+    QstScene::SetSceneLookup(nullptr);
     static QstScene* sCellar = nullptr;
     sCellar = cellar;
     const std::pair<std::string, QstItem*> cases[] = {
