@@ -287,6 +287,29 @@ void Rotate_pixman(benchmark::State& st, int bpp)
     PixmanLoop(st, bpp, PIXMAN_OP_OVER, src, nullptr);
 }
 
+// A sub-pixel translation (angle 0): every pixel of a row shares its fractions.
+constexpr float kShiftX = 0.375f, kShiftY = 0.625f;
+
+void Shift_pavo(benchmark::State& st, int bpp)
+{
+    Setup& s = Layout(bpp);
+    PavoLoop(st, bpp, [&](const Surface::Target& t) {
+        Surface::BlitRotated(t, s.format, Blit::Source{s.runsArgb.data(), kW}, Rect(0, 0, kW, kH), kShiftX,
+                             kShiftY, Rect(0, 0, kW, kH), kWhite, 0, 0.0, 0, 0);
+    });
+}
+void Shift_pixman(benchmark::State& st, int bpp)
+{
+    pixman_image_t* src = PixmanSource(Layout(bpp).runsPre);
+    // Our sample of destination pixel X is source X - shift; pixman's of X + 0.5 is the texel
+    // centre at (X + 0.5 - shift), the same point.
+    pixman_transform_t t;
+    pixman_transform_init_translate(&t, pixman_double_to_fixed(-kShiftX), pixman_double_to_fixed(-kShiftY));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    PixmanLoop(st, bpp, PIXMAN_OP_OVER, src, nullptr);
+}
+
 } // namespace
 
 #define PAVO_SURFACE_PAIR(Case)                                                                              \
@@ -302,3 +325,4 @@ PAVO_SURFACE_PAIR(Tinted);
 PAVO_SURFACE_PAIR(Grey);
 PAVO_SURFACE_PAIR(FillTranslucent);
 PAVO_SURFACE_PAIR(Rotate);
+PAVO_SURFACE_PAIR(Shift);

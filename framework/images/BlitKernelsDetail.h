@@ -69,6 +69,38 @@ struct RotateTint
 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v, int32_t du,
                   int32_t dv, const RotateTint& tint);
 
+// A row of the translated rotation (du one whole pixel, dv = 0): every pixel has the same
+// fractions, so the four taps' position weights are the row's constants, w00 = (((0x10000 - fx) *
+// (0x10000 - fy)) >> 16 and the rest as in BlitRotatedRef.
+struct ShiftRow
+{
+    uint32_t w00 = 0, w01 = 0, w10 = 0, w11 = 0;
+    bool normal = true;                    // else additive, through the standard saturation table
+    RotateTint tint;                       // normal mode
+    uint32_t kr = 256, kg = 256, kb = 256; // additive: the colour times its alpha / 255; 256 for white
+
+    // The weights of a row whose first pixel samples the 16.16 source position (u, v).
+    void SampleAt(uint32_t u, uint32_t v)
+    {
+        const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;
+        w00 = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
+        w01 = (fx * (0x10000 - fy)) >> 16;
+        w10 = ((0x10000 - fx) * fy) >> 16;
+        w11 = (fx * fy) >> 16;
+    }
+};
+// That row over n destination pixels d, the first sampled at the top-left tap s0 (rows of pitch
+// pixels), each next one a pixel further right: the whole row, the last group of fewer than eight
+// through masked loads and stores (nothing past the row is read or written). Returns n. Only for
+// processors with AVX2.
+int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k);
+// The same row's alpha and channel sums (normal mode's weights scaled by the colour's alpha) for
+// writers of other pixel layouts: per pixel sumA[i] (0 where the pixel draws nothing), red << 16 |
+// blue in rb[i] and green in the low half of ga[i]. Each buffer holds n rounded up to eight. Only for
+// processors with AVX2.
+void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& k, uint32_t* sumA, uint32_t* rb,
+                   uint32_t* ga);
+
 // Whether the processor runs the AVX2 forms of the fast kernels.
 bool Avx2Available();
 // For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).

@@ -893,6 +893,17 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
     const uint64_t* recip = Reciprocals();
     const bool avx2 = normal && UseAvx2();
     const Detail::RotateTint tint{white, c.a, c.r + 1, c.g + 1, c.b + 1};
+    // A translation (the angle 0, or one too small to move a 16.16 step) samples every pixel of a
+    // row at the same fractions, and its taps lie side by side in memory.
+    const bool shift = du == 0x10000 && dv == 0 && UseAvx2() && (normal || IsStandardTable(sat));
+    Detail::ShiftRow shiftRow;
+    shiftRow.normal = normal;
+    shiftRow.tint = tint;
+    if (!white) {
+        shiftRow.kr = kr;
+        shiftRow.kg = kg;
+        shiftRow.kb = kb;
+    }
 
     for (int r = 0; r < bounds.mHeight; ++r) {
         const int row = top + r;
@@ -914,7 +925,14 @@ bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, floa
             static_cast<uint32_t>(vs) + static_cast<uint32_t>(from - start) * static_cast<uint32_t>(dv);
         uint32_t* d = dst.Row(row) + left + from;
         int n = to - from;
-        if (avx2) {
+        if (shift) {
+            shiftRow.SampleAt(u, v);
+            const int done = Detail::ShiftRowAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch,
+                                                  d, n + 1, shiftRow);
+            n -= done;
+            d += done;
+            u += static_cast<uint32_t>(done) * static_cast<uint32_t>(du);
+        } else if (avx2) {
             const int done = Detail::RotateRowAvx2(src.bits, src.pitch, d, n + 1, u, v, du, dv, tint);
             n -= done;
             d += done;

@@ -1,7 +1,10 @@
 // The normal-mode bilinear rotation eight destination pixels at a time, for processors with AVX2:
 // the integer steps of BlitRotatedRef lane by lane. Every product is sized so that a 16-bit
 // multiply gives it exactly, and the final division is a float quotient, which truncates to the
-// exact floor for numerators below 2^24 (ours stay below 2^17).
+// exact floor for numerators below 2^24 (ours stay below 2^17). Translations (each pixel one
+// source pixel right of the last) have a form of their own: the taps of eight pixels are plain
+// loads side by side, their position weights are the row's constants, and over an opaque source
+// the alpha weights are too.
 #include <immintrin.h>
 
 #include "framework/images/BlitKernelsDetail.h"
@@ -42,6 +45,43 @@ PAVO_AVX2 inline __m256i BlendChannel(__m256i dc, __m256i da, __m256i keep, __m2
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), t));
 }
 
+// The normal-mode result of eight pixels from their alpha sums sumA and colours, red and blue in
+// crb (bits 16..23 and 0..7) and green in the low byte of cg: opaque where sumA > 250, the
+// destination dv8 kept where sumA = 0, the blend over the destination's alpha between.
+PAVO_AVX2 inline __m256i NormalResult(__m256i dv8, __m256i sumA, __m256i crb, __m256i cg)
+{
+    const __m256i alphaMask = Splat(0xFF000000u), k256 = Splat(256);
+    const __m256i opaque = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
+    const __m256i skip = _mm256_cmpeq_epi32(sumA, _mm256_setzero_si256());
+    const __m256i over = _mm256_cmpgt_epi32(sumA, Splat(250));
+    if (_mm256_movemask_epi8(_mm256_or_si256(over, skip)) == -1)
+        return _mm256_blendv_epi8(opaque, dv8, skip);
+    const __m256i keep = _mm256_sub_epi32(k256, sumA);
+    __m256i blended;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv8, alphaMask), alphaMask)) == -1) {
+        // An opaque destination makes t = 256: each channel is ((c * 255 >> 8) * keep >> 8) + s,
+        // every step a 16-bit multiply's high half, red and blue side by side.
+        const __m256i k255 = Splat(0x00FF00FF), keep2 = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+        const __m256i xrb = _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_and_si256(dv8, k255), 8), k255);
+        const __m256i xg = _mm256_mulhi_epu16(_mm256_and_si256(dv8, Splat(0xFF00)), k255);
+        const __m256i nrb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(xrb, 8), keep2), crb);
+        const __m256i ng = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(xg, 8), keep2), cg);
+        blended = _mm256_or_si256(_mm256_or_si256(alphaMask, nrb), _mm256_slli_epi32(ng, 8));
+    } else {
+        const __m256i da = _mm256_srli_epi32(dv8, 24);
+        const __m256i t = _mm256_sub_epi32(
+            k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
+        const __m256 tf = _mm256_cvtepi32_ps(t);
+        const __m256i nr = BlendChannel(_mm256_srli_epi32(dv8, 16), da, keep, _mm256_srli_epi32(crb, 16), tf);
+        const __m256i ng = BlendChannel(_mm256_srli_epi32(dv8, 8), da, keep, cg, tf);
+        const __m256i nb = BlendChannel(dv8, da, keep, _mm256_and_si256(crb, Splat(0xFF)), tf);
+        blended = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(t, Splat(1)), 24), _mm256_slli_epi32(nr, 16)),
+            _mm256_or_si256(_mm256_slli_epi32(ng, 8), nb));
+    }
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, opaque, over), dv8, skip);
+}
+
 } // namespace
 
 PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v,
@@ -54,7 +94,6 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
     __m256i vv = _mm256_add_epi32(Splat(v), _mm256_mullo_epi32(lane, dvv));
     const __m256i pitchV = Splat(static_cast<uint32_t>(pitch));
     const __m256i fracMask = Splat(0xFFFE), one = Splat(1), full = Splat(0x10000);
-    const __m256i k256 = Splat(256), opaqueFrom = Splat(250);
     const __m256i alpha = Splat(tint.a), kr = Splat(tint.r1), kg = Splat(tint.g1), kb = Splat(tint.b1);
     const int* base = reinterpret_cast<const int*>(src);
 
@@ -104,32 +143,240 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
             sg = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sumG, 8), kg), 8);
             sb = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sumB, 8), kb), 8);
         }
-        const __m256i opaque = _mm256_or_si256(
-            _mm256_or_si256(Splat(0xFF000000u), _mm256_slli_epi32(sr, 16)), _mm256_or_si256(_mm256_slli_epi32(sg, 8), sb));
-
         uint32_t* dp = d + i;
         const __m256i dv8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
-        const __m256i over = _mm256_cmpgt_epi32(sumA, opaqueFrom);
-        __m256i out = opaque;
-        if (_mm256_movemask_epi8(_mm256_or_si256(over, skip)) != -1) {
-            // Translucent lanes: the blend over the destination's own alpha.
-            const __m256i da = _mm256_srli_epi32(dv8, 24);
-            const __m256i keep = _mm256_sub_epi32(k256, sumA);
-            const __m256i t =
-                _mm256_sub_epi32(k256, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_sub_epi32(k256, da), keep), 8));
-            const __m256 tf = _mm256_cvtepi32_ps(t);
-            const __m256i nr = BlendChannel(_mm256_srli_epi32(dv8, 16), da, keep, sr, tf);
-            const __m256i ng = BlendChannel(_mm256_srli_epi32(dv8, 8), da, keep, sg, tf);
-            const __m256i nb = BlendChannel(dv8, da, keep, sb, tf);
-            const __m256i blended =
-                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(t, one), 24), _mm256_slli_epi32(nr, 16)),
-                                _mm256_or_si256(_mm256_slli_epi32(ng, 8), nb));
-            out = _mm256_blendv_epi8(blended, opaque, over);
-        }
-        out = _mm256_blendv_epi8(out, dv8, skip);
+        const __m256i out = NormalResult(dv8, sumA, _mm256_or_si256(_mm256_slli_epi32(sr, 16), sb), sg);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
     }
     return i;
+}
+
+namespace {
+
+PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Sums of the taps' channels times their weights (both 16-bit halves of each lane): blue and red
+// in the halves of sumRB, green in the low half of sumGA (its high half holds nothing of use).
+struct TapSums
+{
+    __m256i sumRB, sumGA;
+
+    PAVO_AVX2 void Add(__m256i p, __m256i w2)
+    {
+        sumRB = _mm256_add_epi16(sumRB, _mm256_mullo_epi16(_mm256_and_si256(p, Splat(0x00FF00FF)), w2));
+        sumGA = _mm256_add_epi16(sumGA, _mm256_mullo_epi16(_mm256_srli_epi16(p, 8), w2));
+    }
+    // Adds a tap with per-pixel weights a (32-bit lanes) and returns them.
+    PAVO_AVX2 __m256i AddWeighted(__m256i p, __m256i a)
+    {
+        Add(p, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+        return a;
+    }
+};
+
+// A tap's per-pixel weight (w * alpha) >> 16, scaled by the colour's alpha (a >> 8) when scale.
+PAVO_AVX2 inline __m256i TapWeight(__m256i p, __m256i w, bool scale, __m256i alpha)
+{
+    const __m256i a = _mm256_mulhi_epu16(w, _mm256_srli_epi32(p, 24));
+    return scale ? _mm256_srli_epi32(_mm256_mullo_epi16(a, alpha), 8) : a;
+}
+
+// The row's constants in registers.
+struct ShiftConstants
+{
+    bool normal, scale;
+    uint32_t opaqueSum;         // the alpha sum over an opaque source
+    __m256i o00, o01, o10, o11; // the taps' weights over an opaque source, in both halves
+    __m256i w00, w01, w10, w11; // the position weights
+    __m256i tintA;
+    // The colour step: red and blue side by side as high halves of 16-bit products, green alone.
+    // Normal mode: red (sumR * r1) >> 16, green and blue ((sum >> 8) * c1) >> 8. Additive: red
+    // ((sumR >> 8) * kr) >> 8, green and blue (sum * k) >> 16.
+    __m256i maskRB, maskG, mulRB, mulG;
+};
+
+// The lanes below count (0..8) set.
+PAVO_AVX2 inline __m256i TailMask(int count)
+{
+    return _mm256_cmpgt_epi32(Splat(static_cast<uint32_t>(count)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+template <bool Tail> PAVO_AVX2 inline __m256i LoadLanes(const uint32_t* p, __m256i mask)
+{
+    return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
+}
+
+// The alpha and channel sums of eight pixels (or, for the tail, the lanes of mask; the others read
+// nothing, fault nowhere and come out zero) of a translated row; false when none of them draws.
+// Right and Down say which taps can weigh in: the column to the right (w01, w11) and the row below
+// (w10, w11); a whole-pixel offset drops them. opaque: every tap was opaque, so sumA is the row's
+// opaqueSum in every lane.
+template <bool Right, bool Down, bool Tail>
+PAVO_AVX2 inline bool ShiftTaps(const uint32_t* s0, const uint32_t* s1, const ShiftConstants& k, __m256i mask,
+                                TapSums& sums, __m256i& sumA, bool& opaque)
+{
+    const __m256i alphaMask = Splat(0xFF000000u);
+    const __m256i p00 = LoadLanes<Tail>(s0, mask);
+    const __m256i p01 = Right ? LoadLanes<Tail>(s0 + 1, mask) : p00;
+    const __m256i p10 = Down ? LoadLanes<Tail>(s1, mask) : p00;
+    const __m256i p11 = Right && Down ? LoadLanes<Tail>(s1 + 1, mask) : p00;
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    sums = TapSums{_mm256_setzero_si256(), _mm256_setzero_si256()};
+    opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, alphaMask), alphaMask)) == -1;
+    if (opaque) {
+        if (k.opaqueSum == 0)
+            return false;
+        sums.Add(p00, k.o00);
+        if (Right)
+            sums.Add(p01, k.o01);
+        if (Down)
+            sums.Add(p10, k.o10);
+        if (Right && Down)
+            sums.Add(p11, k.o11);
+        sumA = Splat(k.opaqueSum);
+        return true;
+    }
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+    if (_mm256_testz_si256(any, alphaMask))
+        return false;
+    sumA = sums.AddWeighted(p00, TapWeight(p00, k.w00, k.scale, k.tintA));
+    if (Right)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p01, TapWeight(p01, k.w01, k.scale, k.tintA)));
+    if (Down)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p10, TapWeight(p10, k.w10, k.scale, k.tintA)));
+    if (Right && Down)
+        sumA = _mm256_add_epi32(sumA, sums.AddWeighted(p11, TapWeight(p11, k.w11, k.scale, k.tintA)));
+    return true;
+}
+
+// Eight pixels (or the lanes of mask) of a translated row drawn.
+template <bool Right, bool Down, bool Tail>
+PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp,
+                                 const ShiftConstants& k, __m256i mask)
+{
+    TapSums sums;
+    __m256i sumA;
+    bool opaque;
+    if (!ShiftTaps<Right, Down, Tail>(s0, s1, k, mask, sums, sumA, opaque))
+        return;
+    const __m256i alphaMask = Splat(0xFF000000u);
+    const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, k.maskRB), k.mulRB);
+    const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, k.maskG), k.mulG);
+    __m256i out;
+    if (!k.normal) // lanes with sumA = 0 add nothing
+        out = _mm256_adds_epu8(LoadLanes<Tail>(dp, mask), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+    else if (opaque && k.opaqueSum > 250) // no destination to read
+        out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
+    else
+        out = NormalResult(LoadLanes<Tail>(dp, mask), sumA, crb, cg);
+    if (Tail)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, out);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+}
+
+template <bool Right, bool Down>
+PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftConstants& k)
+{
+    const uint32_t* s1 = s0 + pitch;
+    const __m256i none = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        ShiftGroup<Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
+    if (i < n)
+        ShiftGroup<Right, Down, true>(s0 + i, s1 + i, d + i, k, TailMask(n - i));
+    return n;
+}
+
+template <bool Right, bool Down>
+PAVO_AVX2 void ShiftSumsTaps(const uint32_t* s0, int pitch, int n, const ShiftConstants& k, uint32_t* a,
+                             uint32_t* rb, uint32_t* ga)
+{
+    const uint32_t* s1 = s0 + pitch;
+    for (int i = 0; i < n; i += 8) {
+        const __m256i mask = TailMask(n - i);
+        TapSums sums;
+        __m256i sumA;
+        bool opaque;
+        const bool draws = i + 8 <= n
+                               ? ShiftTaps<Right, Down, false>(s0 + i, s1 + i, k, mask, sums, sumA, opaque)
+                               : ShiftTaps<Right, Down, true>(s0 + i, s1 + i, k, mask, sums, sumA, opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), draws ? sumA : _mm256_setzero_si256());
+        if (!draws)
+            continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rb + i), sums.sumRB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ga + i), sums.sumGA);
+    }
+}
+
+PAVO_AVX2 ShiftConstants MakeShiftConstants(const ShiftRow& row)
+{
+    ShiftConstants k;
+    k.normal = row.normal;
+    k.scale = row.normal && !row.tint.white;
+    const auto opaqueWeight = [&](uint32_t w) {
+        const uint32_t a = (w * 255) >> 16;
+        return k.scale ? (a * row.tint.a) >> 8 : a;
+    };
+    const uint32_t c00 = opaqueWeight(row.w00), c01 = opaqueWeight(row.w01), c10 = opaqueWeight(row.w10),
+                   c11 = opaqueWeight(row.w11);
+    k.opaqueSum = c00 + c01 + c10 + c11;
+    k.o00 = Splat(c00 * 0x10001u);
+    k.o01 = Splat(c01 * 0x10001u);
+    k.o10 = Splat(c10 * 0x10001u);
+    k.o11 = Splat(c11 * 0x10001u);
+    k.w00 = Splat(row.w00);
+    k.w01 = Splat(row.w01);
+    k.w10 = Splat(row.w10);
+    k.w11 = Splat(row.w11);
+    k.tintA = Splat(row.tint.a);
+    k.maskRB = Splat(row.normal ? 0xFFFFFF00u : 0xFF00FFFFu);
+    k.maskG = Splat(row.normal ? 0xFF00u : 0xFFFFu);
+    k.mulRB = Splat(row.normal ? (row.tint.r1 << 16 | row.tint.b1) : (row.kr << 16 | row.kb));
+    k.mulG = Splat(row.normal ? row.tint.g1 : row.kg);
+    return k;
+}
+
+// Which taps a row's weights keep: 1 the right column, 2 the row below.
+int TapSet(const ShiftRow& row)
+{
+    return ((row.w01 | row.w11) != 0 ? 1 : 0) | ((row.w10 | row.w11) != 0 ? 2 : 0);
+}
+
+} // namespace
+
+PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
+{
+    const ShiftConstants k = MakeShiftConstants(row);
+    switch (TapSet(row)) {
+    case 3:
+        return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
+    case 1:
+        return ShiftRowTaps<true, false>(s0, pitch, d, n, k);
+    case 2:
+        return ShiftRowTaps<false, true>(s0, pitch, d, n, k);
+    default:
+        return ShiftRowTaps<false, false>(s0, pitch, d, n, k);
+    }
+}
+
+PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA,
+                             uint32_t* rb, uint32_t* ga)
+{
+    const ShiftConstants k = MakeShiftConstants(row);
+    switch (TapSet(row)) {
+    case 3:
+        return ShiftSumsTaps<true, true>(s0, pitch, n, k, sumA, rb, ga);
+    case 1:
+        return ShiftSumsTaps<true, false>(s0, pitch, n, k, sumA, rb, ga);
+    case 2:
+        return ShiftSumsTaps<false, true>(s0, pitch, n, k, sumA, rb, ga);
+    default:
+        return ShiftSumsTaps<false, false>(s0, pitch, n, k, sumA, rb, ga);
+    }
 }
 
 #undef PAVO_AVX2

@@ -688,16 +688,45 @@ void FillRectAdditive(const Target& dst, const Format& f, const Rect& r, const R
 
 namespace {
 
+// A translated row of n pixels from d, the first sampled at (u, v): its sums eight at a time from
+// neighbouring taps, the pixels written one by one in the surface's layout. Kept out of line so that
+// the rotation's own loop stays as tight as it was.
+template <class T>
+__attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const Detail::RotateSetup& s,
+                                          const Blit::Source& src, uint32_t u, uint32_t v,
+                                          Blit::Detail::ShiftRow& shift)
+{
+    thread_local std::vector<uint32_t> sums;
+    const size_t room = (static_cast<size_t>(n) + 7) & ~size_t(7);
+    sums.resize(3 * room);
+    uint32_t *a = sums.data(), *rb = a + room, *ga = rb + room;
+    shift.SampleAt(u, v);
+    Blit::Detail::ShiftSumsAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, n, shift, a, rb, ga);
+    for (int i = 0; i < n; ++i)
+        if (a[i] != 0)
+            d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16, ga[i] & 0xFFFF, rb[i] & 0xFFFF));
+}
+
 template <class T>
 bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
              const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)
 {
     const Detail::RotateSetup s(f, c, mode);
     const __m128i zero = _mm_setzero_si128();
+    // A translation samples every pixel of a row at the same fractions.
+    const bool avx2 = UseAvx2();
+    Blit::Detail::ShiftRow shift;
+    shift.normal = s.normal;
+    shift.tint.white = s.white;
+    shift.tint.a = c.a;
     return Detail::RotateRows(
         srcRect, x, y, clip, angle, cx, cy, dst,
         [&](int rowY, int col, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
             T* d = dst.Row<T>(rowY) + col;
+            if (avx2 && du == 0x10000 && dv == 0) {
+                ShiftedRow(d, n, f, s, src, u, v, shift);
+                return;
+            }
             for (int i = 0; i < n; ++i, u += du, v += dv) {
                 const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
                 const uint32_t* s1 = s0 + src.pitch;

@@ -276,3 +276,87 @@ TEST(RotateKernel, AgreesWithPixmanBilinearInTheInterior)
         }
     EXPECT_GT(compared, 1500);
 }
+
+// Translations (angle 0, or one too small to move a 16.16 step): every pixel of a row shares its
+// fractions, which the fast form draws with the row's weights and neighbouring taps. Every alpha
+// kind, colour and mode, whole and fractional offsets, positions off every edge and clips cutting
+// every side, over opaque and mixed destinations, wide and narrow sources, against the reference.
+TEST(RotateKernel, TranslationsMatchTheReference)
+{
+    std::mt19937 rng(2024);
+    const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
+    // Alpha 252 at a whole offset puts an opaque source's alpha sum at 250, the last one blended.
+    const Rgba colours[] = {kWhite,
+                            Rgba(200, 90, 255, 160),
+                            Rgba(128, 128, 128, 255),
+                            Rgba(255, 255, 255, 3),
+                            Rgba(255, 255, 255, 252),
+                            Rgba(255, 255, 255, 254)};
+    // Offsets: both fractional, whole x, whole y, both whole, just past whole (fraction 1 / 65536).
+    const float fractions[][2] = {{0.37f, 0.81f}, {0, 0.5f}, {0.25f, 0}, {0, 0}, {1.0f / 65536, 0.999f}};
+    // A custom table (a dimming ramp) keeps additive blits off the saturating-add form.
+    uint8_t dim[512];
+    for (int i = 0; i < 512; ++i)
+        dim[i] = uint8_t(std::min(i, 255) * 3 / 4);
+    int trial = 0;
+    for (AlphaKind kind : kinds)
+        for (const Rgba& colour : colours)
+            for (int mode : {0, 1})
+                for (const auto& frac : fractions) {
+                    const int sw = trial % 7 == 0 ? 2 : 2 + int(rng() % 45), sh = 2 + int(rng() % 20);
+                    Canvas src(sw + 3, sh + 2);
+                    FillRandom(src, rng, kind);
+                    const Rect sr(int(rng() % 4), int(rng() % 3), sw, sh);
+                    const int dw = 56, dh = 36;
+                    Canvas dst(dw, dh, 2);
+                    FillRandom(dst, rng, trial % 2 ? AlphaKind::Opaque : AlphaKind::Mixed);
+                    // Whole part anywhere from off the left / top edge to off the right / bottom one.
+                    const float x = float(int(rng() % (dw + sw)) - sw) + frac[0];
+                    const float y = float(int(rng() % (dh + sh)) - sh) + frac[1];
+                    const Rect clip = trial % 3 == 0 ? Rect(0, 0, dw, dh)
+                                                     : Rect(int(rng() % 12), int(rng() % 8),
+                                                            dw - int(rng() % 24), dh - int(rng() % 16));
+                    const double angle = trial % 5 == 4 ? 1e-6 : 0.0;
+                    const uint8_t* sat = mode == 1 && trial % 4 == 3 ? dim : StandardSaturationTable();
+                    Canvas want = dst;
+                    BlitRotatedRef(want.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0,
+                                   sat);
+                    for (bool avx2 : {true, false}) {
+                        Canvas got = dst;
+                        Detail::AllowAvx2(avx2);
+                        BlitRotated(got.T(), src.S(sr.mX, sr.mY), sr, x, y, clip, colour, mode, angle, 0, 0,
+                                    sat);
+                        Detail::AllowAvx2(true);
+                        ASSERT_EQ(want.px, got.px) << "trial " << trial << " avx2 " << avx2;
+                        ASSERT_TRUE(got.GuardIntact());
+                    }
+                    ++trial;
+                }
+}
+
+// Long translated rows over the whole destination, as the scene's layers draw: opaque runs through
+// every translucent kind, the weights of each offset, against the reference row by row.
+TEST(RotateKernel, LongTranslatedRowsMatchTheReference)
+{
+    std::mt19937 rng(31);
+    const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Runs, AlphaKind::Mixed};
+    const float offsets[][2] = {{0, 0}, {3.5f, 7.25f}, {-5.125f, 2}, {11, -3.75f}};
+    for (AlphaKind kind : kinds)
+        for (const auto& at : offsets)
+            for (const Rgba& colour : {kWhite, Rgba(90, 200, 30, 230)}) {
+                Canvas src(203, 77);
+                FillRandom(src, rng, kind);
+                Canvas dst(211, 80, 1);
+                FillRandom(dst, rng, AlphaKind::Opaque);
+                Canvas want = dst, got = dst;
+                BlitRotatedRef(want.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80),
+                               colour, 0, 0.0, 0, 0, StandardSaturationTable());
+                BlitRotated(got.T(), src.S(), Rect(0, 0, 203, 77), at[0], at[1], Rect(0, 0, 211, 80), colour,
+                            0, 0.0, 0, 0, StandardSaturationTable());
+                for (int y = 0; y < 80; ++y)
+                    for (int x = 0; x < 211; ++x)
+                        ASSERT_EQ(want.At(x, y), got.At(x, y))
+                            << x << "," << y << " offset " << at[0] << "," << at[1];
+                ASSERT_TRUE(got.GuardIntact());
+            }
+}

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SurfaceTestUtil.h"
+#include "framework/images/SurfaceKernelsDetail.h"
 
 using namespace Pavo;
 using namespace SurfaceTest;
@@ -371,6 +372,49 @@ TEST(SurfaceRotateKernel, FastMatchesReference)
                         ASSERT_TRUE(b.GuardIntact());
                     }
         }
+    }
+}
+
+// Translations (angle 0) sum each row's taps side by side with the row's weights: every layout,
+// alpha kind, colour and mode at whole and fractional offsets, rows long and short, cut by the
+// clip on every side, on both forms of the fast path, against the reference.
+TEST(SurfaceRotateKernel, TranslationsMatchTheReference)
+{
+    std::mt19937 rng(515);
+    const float fractions[][2] = {{0.37f, 0.81f}, {0, 0.5f}, {0.25f, 0}, {0, 0}};
+    int trial = 0;
+    for (const LayoutCase& l : Layouts()) {
+        const Display d(l);
+        for (AlphaKind kind : {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs})
+            for (const Rgba& c : {kWhite, Rgba(200, 40, 90, 150), Rgba(255, 255, 255, 252)})
+                for (int mode : {0, 1})
+                    for (const auto& frac : fractions) {
+                        const int sw = trial % 5 == 0 ? 2 : 2 + int(rng() % 60), sh = 2 + int(rng() % 12);
+                        BlitTest::Canvas src(sw, sh);
+                        BlitTest::FillRandom(src, rng, kind);
+                        Surf a(70, 24, l.bpp);
+                        a.FillRandom(rng);
+                        const float x = float(int(rng() % (70 + sw)) - sw) + frac[0];
+                        const float y = float(int(rng() % (24 + sh)) - sh) + frac[1];
+                        const Rect clip = trial % 2 ? Rect(0, 0, 70, 24)
+                                                    : Rect(int(rng() % 9), int(rng() % 5),
+                                                           70 - int(rng() % 18), 24 - int(rng() % 10));
+                        Surf want(70, 24, l.bpp);
+                        want.bytes = a.bytes;
+                        Surface::BlitRotatedRef(want.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip,
+                                                c, mode, 0.0, 0, 0);
+                        for (bool avx2 : {true, false}) {
+                            Surf got(70, 24, l.bpp);
+                            got.bytes = a.bytes;
+                            Surface::Detail::AllowAvx2(avx2);
+                            Surface::BlitRotated(got.T(), d.format, src.S(), Rect(0, 0, sw, sh), x, y, clip,
+                                                 c, mode, 0.0, 0, 0);
+                            Surface::Detail::AllowAvx2(true);
+                            ASSERT_TRUE(want == got) << l.name << " trial " << trial << " avx2 " << avx2;
+                            ASSERT_TRUE(got.GuardIntact());
+                        }
+                        ++trial;
+                    }
     }
 }
 
