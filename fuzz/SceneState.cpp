@@ -1,7 +1,7 @@
 // fuzz-libs: lanternmoor_game
 // A saved scene state of arbitrary bytes applied to a whole scene (fields, items, visible groups,
 // popups reopened), written back and applied again. Nothing may crash or leak.
-#include "QuestFuzzFolder.h"
+#include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "src/game/quest/QstScene.h"
@@ -15,7 +15,7 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = QuestFuzz::SetUpRoomFolder("scene-state");
+    static const bool ready = SceneFuzz::SetUpRoomFolder("scene-state");
     if (!ready)
         return 0;
     static PavoAppBase* app = new PavoAppBase();
