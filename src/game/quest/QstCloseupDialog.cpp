@@ -19,7 +19,8 @@ Rect LayOut(Widget& dialog, GuiLayout& layout, bool keepItemPlaceholder)
     layout.SetLayerVisible("dark", false);
     if (!keepItemPlaceholder)
         layout.SetLayerVisible("placeholders/item", false);
-    const Rect bounds = Rect::UnionWith(layout.GetLayerRect("back", false), layout.GetLayerRect("bottom", false));
+    const Rect bounds =
+        Rect::UnionWith(layout.GetLayerRect("back", false), layout.GetLayerRect("bottom", false));
     dialog.SetBoundsRect(bounds);
     layout.Offset(-bounds.mX, -bounds.mY);
     return layout.GetLayerRect("placeholders/text", true);

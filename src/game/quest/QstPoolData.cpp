@@ -251,8 +251,9 @@ void QstPoolData::InitLayout()
     mStripHeight = mPlaceHeight + mGap;
     mFocusScale = 1.0f;
     // Seven places at rest with their gaps fill the strip; without a place size nothing scales.
-    mRestScale = mPlaceWidth > 0 ? static_cast<float>(5 * mPlaceWidth - 2 * mGap) / static_cast<float>(7 * mPlaceWidth)
-                                 : 1.0f;
+    mRestScale = mPlaceWidth > 0
+                     ? static_cast<float>(5 * mPlaceWidth - 2 * mGap) / static_cast<float>(7 * mPlaceWidth)
+                     : 1.0f;
     mNeighbourScale = (1.0f + mRestScale) / 2.0f;
 
     for (QstPoolPlace& place : mPlaces) {
@@ -645,7 +646,8 @@ void QstPoolData::Draw(Graphics& g)
         }
         QstPoolItem* entry = place.mItem;
         if (entry && entry->mShown && entry->IsComplete())
-            entry->mStateDraw->DrawWith(&g, QstItemStateDrawTransform(entry, &QstPoolItem::PoolCopyTransform));
+            entry->mStateDraw->DrawWith(&g,
+                                        QstItemStateDrawTransform(entry, &QstPoolItem::PoolCopyTransform));
     }
     g.RestoreState();
 
@@ -729,7 +731,8 @@ bool QstPoolData::OnXmlError(const std::string& message, const TiXmlElement* ele
 {
     const std::string path = element ? GetXmlElementPath(element, nullptr) : std::string();
     // "(load from profile%s%s): %s\n" with ("; " or "", path, message).
-    const std::string line = std::string("(load from profile") + (element ? "; " : "") + path + "): " + message + "\n";
+    const std::string line =
+        std::string("(load from profile") + (element ? "; " : "") + path + "): " + message + "\n";
     OutputDebugStringA(line.c_str());
     const std::string text = element ? message + "\n" + path : message;
     MessageBoxA(nullptr, text.c_str(), "Xml error (load from profile)!", MB_OK);
@@ -767,8 +770,8 @@ void QstPoolData::LoadXml(const std::string& text)
             continue;
         }
         if (!item->FindState(stateName)) {
-            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; dropped", itemName.c_str(),
-                       stateName.c_str());
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; dropped",
+                       itemName.c_str(), stateName.c_str());
             continue;
         }
         QstPoolPlace& place = GetPoolPlace(nullptr);

@@ -51,7 +51,8 @@ void QstPoolItemDrag::Update(float dt)
         mDone = true;
 }
 
-void QstPoolItemDrag::PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x, float& y)
+void QstPoolItemDrag::PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x,
+                                      float& y)
 {
     x = static_cast<float>(static_cast<int32_t>(mouseX + kDragOffset - width * 0.5f));
     y = static_cast<float>(static_cast<int32_t>(mouseY + kDragOffset - height * 0.5f));

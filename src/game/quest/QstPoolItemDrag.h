@@ -34,7 +34,8 @@ public:
     void ClearHeldItemFlags();
     QstItem* GetItem() const;
     // The top-left corner of the picture for a pointer position.
-    static void PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x, float& y);
+    static void PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x,
+                                float& y);
     // As in the pool, scaled by the drag scale.
     DrawTransform DragCopyTransform(QstItemStateDraw* draw, QstLayer* copy);
 };

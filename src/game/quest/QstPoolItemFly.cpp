@@ -16,9 +16,10 @@ namespace {
 constexpr float kPixelsPerSecond = 500.0f;
 } // namespace
 
-QstPoolItemFly::QstPoolItemFly(QstItem* item, const std::string& newState, const Vector2F& start, const Vector2F& end,
-                               const std::string& arrivalAction)
-    : mStateDraw(new QstItemStateDraw(item, newState)), mArrivalAction(arrivalAction), mStart(start), mEnd(end)
+QstPoolItemFly::QstPoolItemFly(QstItem* item, const std::string& newState, const Vector2F& start,
+                               const Vector2F& end, const std::string& arrivalAction)
+    : mStateDraw(new QstItemStateDraw(item, newState)), mArrivalAction(arrivalAction), mStart(start),
+      mEnd(end)
 {
     mFlight.mRunning = true;
     mFlight.mPoint = start;

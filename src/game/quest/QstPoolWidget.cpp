@@ -21,8 +21,8 @@ QstPoolWidget::~QstPoolWidget()
 {
     mPool->RemoveExtItemListener(Delegate<void(QstPoolItemExtBase*)>(this, &QstPoolWidget::TakeExtItem));
     // The pool outlives its widgets: it must not keep a drag the ext board is about to delete.
-    if (mPool->mHeldDrag &&
-        std::find(mExtBoard->mItems.begin(), mExtBoard->mItems.end(), mPool->mHeldDrag) != mExtBoard->mItems.end())
+    if (mPool->mHeldDrag && std::find(mExtBoard->mItems.begin(), mExtBoard->mItems.end(), mPool->mHeldDrag) !=
+                                mExtBoard->mItems.end())
         mPool->mHeldDrag = nullptr;
     if (mExtBoard->mParent)
         mExtBoard->mParent->RemoveChild(mExtBoard);

@@ -18,7 +18,8 @@
 
 namespace Pavo {
 
-QstTrashDialog::QstTrashDialog(DarkBack* backdrop, const std::string& itemFullName, const Delegate<void()>& onClosed)
+QstTrashDialog::QstTrashDialog(DarkBack* backdrop, const std::string& itemFullName,
+                               const Delegate<void()>& onClosed)
     : mLayout(new GuiLayout(QstCloseupDialog::kLayoutFolder, true)), mItemFullName(itemFullName),
       mBackdrop(backdrop), mOnClosed(onClosed)
 {
@@ -74,7 +75,8 @@ void QstTrashDialog::Build()
     const Rect itemRect = mLayout->GetLayerRect("placeholders/item", true);
     QstItem* item = QstGameControllerScene::Instance()->FindItemByFullName(mItemFullName);
     if (item && item->FindState("pool")) {
-        const Vector2F start(itemRect.mX + itemRect.mWidth * 0.5f + mX, itemRect.mY + itemRect.mHeight * 0.5f + mY);
+        const Vector2F start(itemRect.mX + itemRect.mWidth * 0.5f + mX,
+                             itemRect.mY + itemRect.mHeight * 0.5f + mY);
         const int32_t width = gAppBase ? gAppBase->mWidth : 0;
         const int32_t height = gAppBase ? gAppBase->mHeight : 0;
         const Vector2F end(width * 0.5f, height - 50.0f);

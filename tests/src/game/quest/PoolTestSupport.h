@@ -18,11 +18,11 @@
 
 #include "framework/graphics/BMFont.h"
 #include "framework/particles/EmitterFile.h"
-#include "framework/widgets/DarkBack.h"
-#include "framework/widgets/ScaleButton.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/cGlobalParticles.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/widgets/DarkBack.h"
+#include "framework/widgets/ScaleButton.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace QuestTest {
@@ -72,14 +72,14 @@ protected:
         mManager->mWidth = 800;
         mManager->mHeight = 600;
         std::ofstream("res/qp_glint.ptc", std::ios::binary) << "PTC1\n"
-                                                             "emitter Hint\n"
-                                                             "  length 0.5\n"
-                                                             "  type g\n"
-                                                             "    rate 50\n"
-                                                             "    life 0.3 0.3\n"
-                                                             "    texture disc 8 FFFFFF\n"
-                                                             "  end\n"
-                                                             "end\n";
+                                                               "emitter Hint\n"
+                                                               "  length 0.5\n"
+                                                               "  type g\n"
+                                                               "    rate 50\n"
+                                                               "    life 0.3 0.3\n"
+                                                               "    texture disc 8 FFFFFF\n"
+                                                               "  end\n"
+                                                               "end\n";
         Pavo::OpenParticleFiles();
         WriteScene("qppool", ReadQuestData("scenes/qp_pool.xml"), "qp_items");
         mLayout = std::make_unique<Pavo::GuiLayout>(LayerSet("qp_interface"), true);

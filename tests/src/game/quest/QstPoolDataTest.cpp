@@ -85,7 +85,8 @@ TEST_F(PoolDataTest, LayoutComesFromTheHudLayers)
     EXPECT_EQ(mPool->mFirstPlaceY, 10);
     EXPECT_EQ(mPool->mPlaceWidth, 60);
     EXPECT_EQ(mPool->mGap, 10);
-    EXPECT_EQ(Rect(mPool->mStripX, mPool->mStripY, mPool->mStripWidth, mPool->mStripHeight), Rect(20, 0, 350, 70));
+    EXPECT_EQ(Rect(mPool->mStripX, mPool->mStripY, mPool->mStripWidth, mPool->mStripHeight),
+              Rect(20, 0, 350, 70));
     // Seven places at rest with their gaps fill the strip.
     EXPECT_FLOAT_EQ(7 * (60 * mPool->mRestScale + 10), 350.0f);
     EXPECT_FLOAT_EQ(mPool->mNeighbourScale, (1 + mPool->mRestScale) / 2);
@@ -101,8 +102,8 @@ TEST_F(PoolDataTest, MissingLayersAreLoggedOnceAndNothingDividesByZero)
     mPool = std::make_unique<QstPoolData>();
     mPool->mLayout = &empty;
     mPool->InitLayout();
-    for (const char* name : {"inventory/inventory", "inventory/place", "inventory/lowarrow", "inventory/lowerline",
-                             "inventory/1", "inventory/2"})
+    for (const char* name : {"inventory/inventory", "inventory/place", "inventory/lowarrow",
+                             "inventory/lowerline", "inventory/1", "inventory/2"})
         EXPECT_EQ(LogCount(std::string("\"") + name + "\""), 1) << name << "\n" << mLog;
     EXPECT_EQ(mPool->mRestScale, 1.0f);
     EXPECT_EQ(mPool->mNeighbourScale, 1.0f);
@@ -243,7 +244,8 @@ TEST_F(PoolDataTest, FlightStartsAtTheFlyFromItemOrPoint)
         const Vector2F* point;
         Vector2F start;
     } cases[] = {
-        {"key", lamp, &point, Vector2F(lampBounds.mX + lampBounds.mWidth * 0.5f, lampBounds.mY + lampBounds.mHeight * 0.5f)},
+        {"key", lamp, &point,
+         Vector2F(lampBounds.mX + lampBounds.mWidth * 0.5f, lampBounds.mY + lampBounds.mHeight * 0.5f)},
         {"cup", nullptr, &point, point},
     };
     for (const Case& c : cases) {
@@ -409,7 +411,7 @@ TEST_F(PoolDataTest, OverPlaceRuleSharesTheGapsBetweenNeighbours)
         float x, y;
         int place;
     } cases[] = {
-        {30, 10, 0}, {89, 69, 0}, {94, 40, 0}, {95, 40, 1}, {99, 40, 1}, {100, 40, 1},
+        {30, 10, 0},  {89, 69, 0},  {94, 40, 0},  {95, 40, 1},  {99, 40, 1},   {100, 40, 1},
         {25, 40, -1}, {30, 70, -1}, {19, 40, -1}, {369, 40, 4}, {370, 40, -1},
     };
     for (const Case& c : cases)
@@ -582,7 +584,8 @@ TEST_F(PoolDataTest, HitTestNeedsAlphaOf21InsideMemoryImages)
     {
         int x, y;
         bool hit;
-    } cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, true}, {3, 0, false}, {4, 0, false}, {-1, 0, false}, {1, 1, false}};
+    } cases[] = {{0, 0, false}, {1, 0, true},   {2, 0, true}, {3, 0, false},
+                 {4, 0, false}, {-1, 0, false}, {1, 1, false}};
     for (const Case& c : cases)
         EXPECT_EQ(mPool->HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
     mPool->mSlideFraction = 1.0f;
@@ -644,9 +647,9 @@ TEST_F(PoolDataTest, APlaceDrawsAsGraphicsComposesItsImages)
     size_t differ = 0;
     while (differ < a.size() && a[differ] == b[differ])
         ++differ;
-    EXPECT_EQ(differ, a.size()) << "first difference at " << differ % 400 << "," << differ / 400 << ": " << std::hex
-                                << a[std::min(differ, a.size() - 1)] << " drawn, " << b[std::min(differ, a.size() - 1)]
-                                << " expected";
+    EXPECT_EQ(differ, a.size()) << "first difference at " << differ % 400 << "," << differ / 400 << ": "
+                                << std::hex << a[std::min(differ, a.size() - 1)] << " drawn, "
+                                << b[std::min(differ, a.size() - 1)] << " expected";
 }
 
 TEST_F(PoolDataTest, ProfileTextKeepsPlaceOrderAndLoadingClosesHoles)
@@ -697,7 +700,8 @@ TEST_F(PoolDataTest, DamagedProfileEntriesAreDroppedWithOneLineEach)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attribute \"item_state\" not found\nPool/PoolPlace",
                                                  "Attribute \"item\" not found\nPool/PoolPlace"}));
     // Not a pool: nothing.
-    for (const char* text : {"", "<Other><PoolPlace item=\"qppool:key\" item_state=\"pool\"/></Other>", "<Pool"}) {
+    for (const char* text :
+         {"", "<Other><PoolPlace item=\"qppool:key\" item_state=\"pool\"/></Other>", "<Pool"}) {
         QstPoolData other;
         other.LoadXml(text);
         EXPECT_TRUE(other.mPlaces.empty()) << text;

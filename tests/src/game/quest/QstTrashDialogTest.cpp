@@ -60,7 +60,8 @@ TEST_F(TrashDialogTest, BuildsFromTheSharedLayout)
     EXPECT_EQ(dialog->GetBounds(), Rect(200, 100, 400, 320)) << "back and bottom";
     EXPECT_EQ(dialog->mTextRect, Rect(20, 20, 360, 60));
     EXPECT_EQ(dialog->mText, L"You found an old key!");
-    for (const char* hidden : {"dark", "placeholders/text", "placeholders/item", "close/close_in", "close/close_ac"})
+    for (const char* hidden :
+         {"dark", "placeholders/text", "placeholders/item", "close/close_in", "close/close_ac"})
         EXPECT_FALSE(dialog->mLayout->FindLayer(hidden)->mVisible) << hidden;
     EXPECT_TRUE(dialog->mLayout->FindLayer("back")->mVisible);
     EXPECT_EQ(dialog->mLayout->FindLayer("back")->mX, 0) << "the layout is in dialog coordinates";
@@ -96,7 +97,8 @@ TEST_F(TrashDialogTest, AppearsByThreeHundredthsAndTheButtonZoomsWithIt)
         EXPECT_EQ(dialog->mCloseButton->mScaleColour, PopInColor(dialog->mAppear));
     }
     EXPECT_EQ(dialog->mAppear, 1.0f);
-    EXPECT_EQ(dialog->mCloseButton->mX + dialog->mCloseButton->mWidth / 2, centreX) << "in place at full size";
+    EXPECT_EQ(dialog->mCloseButton->mX + dialog->mCloseButton->mWidth / 2, centreX)
+        << "in place at full size";
     EXPECT_FALSE(dialog->mFlyItem->mFlight.mFinished) << "the item waits for the close";
     EXPECT_EQ(dialog->mFlyItem->mFlight.mElapsed, 0.0f);
 }
