@@ -41,13 +41,19 @@ function(e2e_expect_contains text needle what)
   endif()
 endfunction()
 
-# The value of a statistics line ("Update Count  = 500").
-function(e2e_stat text name out)
-  string(REGEX MATCH "${name} *= *([0-9.]+)" m "${text}")
+# The first group of a regular expression in a program's output; <what> names it when missing.
+function(e2e_capture text regex what out)
+  string(REGEX MATCH "${regex}" m "${text}")
   if(NOT m)
-    message(FATAL_ERROR "no \"${name}\" line in:\n${text}")
+    message(FATAL_ERROR "no ${what} in:\n${text}")
   endif()
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# The value of a statistics line ("Update Count  = 500").
+function(e2e_stat text name out)
+  e2e_capture("${text}" "${name} *= *([0-9.]+)" "\"${name}\" line" value)
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
 # The run's statistics show 100 +- 1 updates a simulated second; <what> names the run.
@@ -180,11 +186,8 @@ endfunction()
 
 # The clock time a probe printed for an event ("probe: <what> at <ms>").
 function(e2e_probe_time text what out)
-  string(REGEX MATCH "probe: ${what} at ([0-9]+)" m "${text}")
-  if(NOT m)
-    message(FATAL_ERROR "no \"${what}\" in:\n${text}")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  e2e_capture("${text}" "probe: ${what} at ([0-9]+)" "\"${what}\"" value)
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
 # The mean colour of a 4x4 square of a frame, as "r g b" (0-255).

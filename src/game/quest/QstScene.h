@@ -141,6 +141,7 @@ public:
     using HintHook = void (*)(QstScene* scene, HintEvent event);
     // Unset (the default), both events do nothing.
     static void SetHintHook(HintHook hook);
+    static HintHook GetHintHook();
 
     // The board's per-update call with its smoothed frame time (not the widget update): fields,
     // the running actions of every loaded scene (once per widget-manager update step), distortion,

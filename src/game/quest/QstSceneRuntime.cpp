@@ -54,6 +54,11 @@ void QstScene::SetHintHook(HintHook hook)
     gHintHook = hook;
 }
 
+QstScene::HintHook QstScene::GetHintHook()
+{
+    return gHintHook;
+}
+
 int32_t QstScene::GetUpdateCounter()
 {
     return gUpdateCounter;

@@ -139,11 +139,13 @@ protected:
         SceneFixture::SetUp();
         mManager = mApp->mWidgetManager;
         gHintEvents.clear();
+        // The hint engine installs its own; the tests see the bare scene and give it back.
+        mInstalledHook = QstScene::GetHintHook();
         QstScene::SetHintHook(nullptr);
     }
     void TearDown() override
     {
-        QstScene::SetHintHook(nullptr);
+        QstScene::SetHintHook(mInstalledHook);
         BYTE keys[256] = {};
         SetKeyboardState(keys);
         QstGameControllerScene* store = QstGameControllerScene::Instance();
@@ -179,6 +181,7 @@ protected:
 
     WidgetManager* mManager = nullptr;
     int32_t mAlive = 0;
+    QstScene::HintHook mInstalledHook = nullptr;
 };
 
 } // namespace
