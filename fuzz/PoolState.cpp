@@ -1,7 +1,7 @@
 // fuzz-libs: lanternmoor_game
 // A saved pool of arbitrary bytes loaded into a new pool whose items resolve through the scene
 // store, written back, and the pool deleted. Nothing may crash or leak.
-#include "SceneFuzzFolder.h"
+#include "StoreFuzzScene.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -17,7 +17,7 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = SceneFuzz::SetUpRoomFolder("pool-state");
+    static const bool ready = FuzzQuest::SetUpStoreScene("pavo-fuzz-pool-state");
     if (!ready)
         return 0;
     static PavoAppBase* app = new PavoAppBase();

@@ -3,7 +3,7 @@
 // pictures): read, its uses linked, its hint ids made, every state of every item drawn outside the
 // scene into a small picture, and the scene deleted. Nothing may crash or leak, whatever the file
 // holds or lacks.
-#include "SceneFuzzFolder.h"
+#include "QuestSceneFolder.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
@@ -16,15 +16,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
 using namespace Pavo;
 
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = SceneFuzz::SetUpSceneFolder("scene", "fuzz");
+    static const bool ready = FuzzQuest::SetUpFolder("pavo-fuzz-scene");
     if (!ready)
         return 0;
     // Images are read through the application; one for the whole run.

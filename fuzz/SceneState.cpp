@@ -1,7 +1,7 @@
 // fuzz-libs: lanternmoor_game
 // A saved scene state of arbitrary bytes applied to a whole scene (fields, items, visible groups,
 // popups reopened), written back and applied again. Nothing may crash or leak.
-#include "SceneFuzzFolder.h"
+#include "StoreFuzzScene.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "src/game/quest/QstScene.h"
@@ -15,12 +15,12 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = SceneFuzz::SetUpRoomFolder("scene-state");
+    static const bool ready = FuzzQuest::SetUpStoreScene("pavo-fuzz-scene-state");
     if (!ready)
         return 0;
     static PavoAppBase* app = new PavoAppBase();
     (void)app;
-    auto scene = std::make_unique<QstScene>("room");
+    auto scene = std::make_unique<QstScene>("fuzz");
     scene->Init();
     const std::string text(reinterpret_cast<const char*>(data), size);
     scene->LoadStateXml(text.c_str());

@@ -3,6 +3,9 @@
 #
 # e2e_scratch(<name>) sets SCRATCH to a fresh folder under the build's e2e folder.
 # e2e_run(<scratch> <rc_var> <output_var> [ENV k=v ...] [ARGS ...]) runs PROGRAM there.
+# e2e_probe_run(<scratch> <input> <close_at> <out_var> [ENV ...] [ARGS ...]) runs it with scripted
+# input until close_at, frame hashes and the last frame written into the scratch folder, and fails
+# on a non-zero exit. e2e_probe_time and e2e_mean_rgb read what a probe printed and drew.
 # e2e_start(<scratch> <name> [ON_X] [ENV ...] [ARGS ...]) starts it in the background on the real
 # clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
 
@@ -163,4 +166,33 @@ function(e2e_probe_image scratch)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ImageMagick could not make the probe's image")
   endif()
+endfunction()
+
+function(e2e_probe_run scratch input close_at out_var)
+  cmake_parse_arguments(R "" "" "ENV;ARGS" ${ARGN})
+  e2e_run("${scratch}" rc out ENV "PAVO_INPUT_SCRIPT=${input}" "PAVO_CLOSE_AT=${close_at}"
+    "PAVO_FRAME_HASHES=${scratch}/hashes.txt" "PAVO_FRAME_DUMP=${scratch}/frame.png" ${R_ENV} ARGS ${R_ARGS})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${scratch}: exit code ${rc}:\n${out}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# The clock time a probe printed for an event ("probe: <what> at <ms>").
+function(e2e_probe_time text what out)
+  string(REGEX MATCH "probe: ${what} at ([0-9]+)" m "${text}")
+  if(NOT m)
+    message(FATAL_ERROR "no \"${what}\" in:\n${text}")
+  endif()
+  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# The mean colour of a 4x4 square of a frame, as "r g b" (0-255).
+function(e2e_mean_rgb png x y out)
+  execute_process(COMMAND convert "${png}" -crop 4x4+${x}+${y} -resize 1x1! -depth 8 -format "%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]" info:
+    OUTPUT_VARIABLE value RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot read ${png}")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()

@@ -19,32 +19,14 @@ endfunction()
 function(scene_run name close_at dir_var out_var)
   e2e_scratch(${name})
   scene_content("${SCRATCH}")
-  e2e_run("${SCRATCH}" rc out ARGS -scene=probe
-    ENV "PAVO_INPUT_SCRIPT=${DATA_DIR}/scene_probe_input.txt" "PAVO_CLOSE_AT=${close_at}"
-    "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png")
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${name}: exit code ${rc}:\n${out}")
-  endif()
+  e2e_probe_run("${SCRATCH}" "${DATA_DIR}/scene_probe_input.txt" ${close_at} out ARGS -scene=probe)
   set(${dir_var} "${SCRATCH}" PARENT_SCOPE)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-function(scene_time text what out)
-  string(REGEX MATCH "probe: ${what} at ([0-9]+)" m "${text}")
-  if(NOT m)
-    message(FATAL_ERROR "no \"${what}\" in:\n${text}")
-  endif()
-  set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-endfunction()
-
-# The colour of the lamp's middle in a frame dump, as "r g b".
+# The colour of the lamp's middle in a frame dump.
 function(scene_lamp png out)
-  execute_process(COMMAND convert "${png}" -crop 4x4+158+118 -resize 1x1! -depth 8
-    -format "%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]" info:
-    OUTPUT_VARIABLE value RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "cannot read ${png}")
-  endif()
+  e2e_mean_rgb("${png}" 158 118 value)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
@@ -55,9 +37,9 @@ file(READ "${second}/hashes.txt" hashes2)
 if(hashes1 STREQUAL "" OR NOT hashes1 STREQUAL hashes2)
   message(FATAL_ERROR "two runs of the same input drew different frames:\n${hashes1}\n---\n${hashes2}")
 endif()
-scene_time("${out}" "start" started)
-scene_time("${out}" "item lamp state off" shown)
-scene_time("${out}" "item lamp state on" lit)
+e2e_probe_time("${out}" "start" started)
+e2e_probe_time("${out}" "item lamp state off" shown)
+e2e_probe_time("${out}" "item lamp state on" lit)
 # Script times count from the process start, the clock from its own origin: the wait is half a
 # second of updates after the click.
 math(EXPR earliest "${started} + 1010 + 500")

@@ -6,6 +6,7 @@
 
 #include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstItemStateDraw.h"
@@ -201,6 +202,32 @@ TEST_F(ActionTest, ItemsByOwnAndFullNames)
     EXPECT_EQ(State("door"), "closed");
     Step();
     EXPECT_EQ(State("door"), "open");
+}
+
+TEST_F(ActionTest, ClickThroughTheManagerRunsTheItemsScript)
+{
+    WidgetManager* manager = mApp->mWidgetManager;
+    mHall->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
+    manager->AddChild(mHall);
+    mHall->Prepare();
+    QstField* main = mHall->FindField("main");
+    RectF bounds;
+    Item("key")->mCurrentState->mLayers.at(0)->GetBounds(bounds);
+    const int32_t x = main->mX + static_cast<int32_t>(bounds.mX + bounds.mWidth / 2);
+    const int32_t y = main->mY + static_cast<int32_t>(bounds.mY + bounds.mHeight / 2);
+    manager->OnMouseMove(x, y);
+    manager->OnMouseDown(x, y, 1);
+    manager->OnMouseUp(x, y, 1);
+    // The wait of 0.5 s ends at the second update of 0.25 s; the group leaves at the third.
+    std::vector<std::string> trail{State("door") + std::to_string(mHall->mRunningActions.size())};
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        trail.push_back(State("door") + std::to_string(mHall->mRunningActions.size()));
+    }
+    EXPECT_EQ(trail, (std::vector<std::string>{"closed1", "closed1", "open1", "open0"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"main"}));
+    // The store deletes the scene: off the manager first.
+    manager->RemoveChild(mHall);
 }
 
 TEST_F(ActionTest, ActionsOfAnotherSceneAdvanceWithTheShownScene)

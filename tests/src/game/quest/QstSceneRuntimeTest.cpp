@@ -35,15 +35,6 @@ using namespace QuestTest;
 
 namespace {
 
-std::string ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(PAVO_TEST_DATA) + "/scenes/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
-}
-
 // An action that runs a set number of updates, then is done; it can do a chosen thing on an update.
 class StepAction : public QstAction
 {

@@ -19,15 +19,6 @@ using namespace QuestTest;
 
 namespace {
 
-std::string ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(PAVO_TEST_DATA) + "/scenes/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
-}
-
 // (layer name, depth) of a list of field layers.
 std::vector<std::pair<std::string, int32_t>> Describe(const std::vector<QstFieldLayer*>& layers)
 {

@@ -15,6 +15,16 @@
 
 namespace QuestTest {
 
+// A scene file kept beside the tests ("data/scenes/<name>").
+inline std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(PAVO_TEST_DATA) + "/scenes/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return text.str();
+}
+
 // A description answering a chosen cursor kind and state-text question, counting what is asked.
 class ProbeAction : public Pavo::QstActionData
 {
