@@ -323,7 +323,8 @@ Frame& TheFrame()
     return *frame;
 }
 
-void BM_FieldPopupFramePavo(benchmark::State& state)
+// Either side's frame, timed once the pixels agree.
+void RunFrames(benchmark::State& state, void (Frame::*draw)())
 {
     Frame& f = TheFrame();
     if (!PixelsAgree(f)) {
@@ -331,22 +332,19 @@ void BM_FieldPopupFramePavo(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        f.Ours();
+        (f.*draw)();
         benchmark::ClobberMemory();
     }
 }
 
+void BM_FieldPopupFramePavo(benchmark::State& state)
+{
+    RunFrames(state, &Frame::Ours);
+}
+
 void BM_FieldPopupFramePixman(benchmark::State& state)
 {
-    Frame& f = TheFrame();
-    if (!PixelsAgree(f)) {
-        state.SkipWithError("pixels differ from pixman's");
-        return;
-    }
-    for (auto _ : state) {
-        f.Pixman();
-        benchmark::ClobberMemory();
-    }
+    RunFrames(state, &Frame::Pixman);
 }
 
 } // namespace

@@ -357,10 +357,6 @@ void QstPoolData::RemoveItem(QstItem* item)
             place.mItem = nullptr;
         }
     }
-    if (mHighlightedItem == item) {
-        mHighlightedItem = nullptr;
-        mHighlightTimer = 0.0f;
-    }
     mCompactPending = true;
 }
 

@@ -310,3 +310,37 @@ TEST_F(FieldDrawTest, OutlineDrawsRimsAroundTheLayerAndGuardsReentry)
     counted.SetExtraDraw(&unowned, false);
     counted.SetExtraDraw(nullptr, false);
 }
+
+TEST_F(FieldDrawTest, ExitLabelsShowTheirTextAndDoorWhileVisible)
+{
+    WriteLang(L"[Scenes]\r\nscene_garden=Garden\r\n");
+    BMFont bold(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    Font* savedBold = FONT_TEXT_BOLD;
+    FONT_TEXT_BOLD = &bold;
+    QstField* field = LoadRoom();
+    GiveClick("door", CursorLeave, "scene_garden");
+    field->Update(0.01f);
+    ASSERT_EQ(field->mExitLabels.size(), 1u);
+    ExitLabel& label = field->mExitLabels.begin()->second;
+    const int w = field->mWidth, h = field->mHeight + 40;
+    auto draw = [&] { return DrawOn(w, h, [&](Graphics& g) { field->DrawAfterChildren(g); }); };
+    label.mVisibility = 0;
+    const auto hidden = draw();
+    label.mVisibility = 1;
+    const auto shown = draw();
+    // Without an exit layer the text stands below the door picture centred on the exit (120..140
+    // x 55..75 of the field); this table has no door picture, so the text starts below the centre.
+    int changed = 0, left = w, right = 0, top = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (shown[y * w + x] != hidden[y * w + x]) {
+                ++changed;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+            }
+    EXPECT_GT(changed, 20);
+    EXPECT_GT(top, 65);
+    EXPECT_NEAR((left + right) / 2.0, 130.0, 3.0);
+    FONT_TEXT_BOLD = savedBold;
+}

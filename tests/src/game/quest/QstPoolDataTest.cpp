@@ -5,6 +5,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/resources/ResourceManager.h"
 #include "platform/win32/WinInput.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
@@ -453,12 +454,15 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
     MouseTo(400, 200);
     ASSERT_TRUE(StepUntil([&] { return drag->mAlpha == 1.0f; }));
     EXPECT_FALSE(drag->mDone);
+    MemoryImage cursor;
+    Fill(cursor, 4, 4, 0xFF00FF00u);
+    IMAGE_CURSOR_ITEM = &cursor;
     MemoryImage screen;
     Fill(screen, 800, 600, 0xFF000000u);
     Graphics g(&screen);
     mWidget->mExtBoard->Draw(g);
-    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, drawn as
-    // Graphics draws the key's picture there.
+    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, and the item
+    // cursor just above and left of the pointer, drawn as Graphics draws both pictures there.
     MemoryImage expected;
     Fill(expected, 800, 600, 0xFF000000u);
     {
@@ -466,8 +470,11 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
         reference.mColor = Color::White;
         reference.mColorizeImages = true;
         reference.DrawImageSubpixel(ItemImage("room/key"), 455.0f, 260.0f);
+        reference.DrawImageAt(&cursor, 399, 197);
     }
+    IMAGE_CURSOR_ITEM = nullptr;
     EXPECT_EQ(Pixels(screen), Pixels(expected));
+    EXPECT_NE(screen.GetPixelAt(399, 197), 0xFF000000u);
     EXPECT_EQ(screen.GetPixelAt(470, 270) & 0xFF00FFFFu, 0xFF000000u) << "red inside";
     EXPECT_NE(screen.GetPixelAt(470, 270), 0xFF000000u);
     EXPECT_EQ(screen.GetPixelAt(454, 270), 0xFF000000u);
