@@ -209,7 +209,8 @@ public:
     void CollectHintCandidates(HintCandidateList& clicks, HintCandidateList& uses);
     // Whether the candidate can be acted on from the named field: it lies there and either opens no
     // field, opens one that is itself the hint, or opens one where something useful waits. A field
-    // already on the search path holds nothing, so fields opening one another end the search.
+    // already on the search path holds nothing, so fields opening one another end the search. The
+    // lists are everything the search found in every field, before this filter.
     bool IsReachable(const HintCandidate& candidate, const std::string& fieldName, const HintCandidateList& clicks,
                      const HintCandidateList& uses);
     // The items in the pool, in place order.

@@ -2,6 +2,7 @@
 // glint, the developer view, and the cue a candidate shows.
 #include "src/game/quest/QstScene.h"
 
+#include "src/Lang.h"
 #include "src/game/quest/HintCandidate.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldLayer.h"
@@ -9,7 +10,6 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
-#include "src/Lang.h"
 
 #include "framework/app/RectCenter.h"
 #include "framework/base/Random.h"
@@ -65,7 +65,8 @@ public:
         QstField* targetField = mScene->FindField(target);
         if (targetField && targetField->IsHintExcluded())
             return true;
-        if (std::find(mPath.begin(), mPath.end(), target) != mPath.end() || mPath.size() > mScene->mFields.size())
+        if (std::find(mPath.begin(), mPath.end(), target) != mPath.end() ||
+            mPath.size() > mScene->mFields.size())
             return false;
         mPath.push_back(target);
         bool found = AnyReachable(mClicks, target) || AnyReachable(mUses, target);

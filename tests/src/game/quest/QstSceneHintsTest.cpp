@@ -6,8 +6,8 @@
 #include "SceneTestSupport.h"
 
 #include "src/game/quest/HintCandidate.h"
-#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
@@ -45,8 +45,8 @@ public:
 };
 
 // Every item the fields show: each case switches on only what it needs.
-const char* const kFieldItems[] = {"door", "hatch", "safe", "arch", "lamp", "wall", "lock",
-                                   "box",  "next",  "prev", "gem"};
+const char* const kFieldItems[] = {"door", "hatch", "safe", "arch", "lamp", "wall",
+                                   "lock", "box",   "next", "prev", "gem"};
 
 // The effects the particle tool writes for the fixture's cluster, made once per process.
 const std::string& EffectsFolder()
@@ -132,7 +132,8 @@ protected:
                 EXPECT_TRUE(scene->FindItem(name)->SetState(state, true)) << name;
             }
         }
-        scene->mMessageCallback = Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
+        scene->mMessageCallback =
+            Delegate<void(const std::wstring&, float)>(&mMessages, &MessageRecorder::Show);
         if (keyInPool) {
             mPool = std::make_unique<QstPoolData>();
             scene->mPool = mPool.get();
@@ -278,8 +279,11 @@ TEST_F(HintsTest, DoorsAreOfferedOnlyWhenSomethingUsefulWaitsBehindThem)
         {"fields opening each other with nothing inside", {"arch", "next", "prev"}, false, {}, {}},
         {"the same with a gem at the far end", {"arch", "next", "prev", "gem"}, false, {"arch"}, {}},
         // Those that open a field go first, each before the ones found earlier.
-        {"openers first, latest first", {"door", "box", "arch", "next", "gem", "lamp"}, false,
-         {"arch", "door", "lamp"}, {}},
+        {"openers first, latest first",
+         {"door", "box", "arch", "next", "gem", "lamp"},
+         false,
+         {"arch", "door", "lamp"},
+         {}},
         // A use that opens a field counts only when something waits there.
         {"a use opening the box's close-up", {"hatch", "box"}, true, {}, {"hatch"}},
         {"a use opening it when the box is gone", {"hatch"}, true, {}, {}},
@@ -463,4 +467,27 @@ TEST_F(HintsTest, TheSceneUpdateRunsTheGlintWhenItsTimerRunsOut)
     EXPECT_NEAR(at.mY, 14, 10);
     EXPECT_GE(scene->mGlintTimer, 4.0f);
     EXPECT_LE(scene->mGlintTimer, 8.0f);
+}
+
+TEST_F(HintsTest, ReachabilityAsksForThisScenesItemInTheNamedField)
+{
+    QstScene* scene = Case({"lamp", "door", "box"});
+    HintCandidateList clicks, uses;
+    scene->CollectHintCandidates(clicks, uses);
+    ASSERT_EQ(Names(clicks), (std::vector<std::string>{"door", "lamp"}));
+    const HintCandidate& lamp = clicks[1];
+    EXPECT_TRUE(scene->IsReachable(lamp, "main", clicks, uses));
+    EXPECT_FALSE(scene->IsReachable(lamp, "close", clicks, uses)) << "not in that field";
+    // The same candidate seen from a scene it does not belong to.
+    WriteScene("qh_other", ReadFile(std::string(PAVO_TEST_DATA) + "/qh_hints.xml"), "qh_hints");
+    QstScene* other = MakeScene("qh_other");
+    EXPECT_FALSE(other->IsReachable(lamp, "main", clicks, uses));
+    // The door counts through what the search found in its close-up: the box, there only.
+    HintCandidate box = lamp;
+    box.mItem = scene->FindItem("box");
+    box.mState = box.mItem->mCurrentState;
+    box.mField = scene->FindField("close");
+    EXPECT_TRUE(scene->IsReachable(box, "close", clicks, uses));
+    EXPECT_FALSE(scene->IsReachable(clicks[0], "main", {lamp}, uses));
+    EXPECT_TRUE(scene->IsReachable(clicks[0], "main", {lamp, box}, uses));
 }
