@@ -3,7 +3,7 @@
 // scene (groups over painted layers, items in states) through the scene's own error path; then
 // saved again, a group set in play, the fields updated, and the scene deleted. Nothing may crash
 // or leak; a group the field lacks stops the loading.
-#include "QuestFuzzFolder.h"
+#include "StoreFuzzScene.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "src/AmbientSound.h"
@@ -22,13 +22,13 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = QuestFuzz::SetUpRoomFolder("field");
+    static const bool ready = FuzzQuest::SetUpStoreScene("pavo-fuzz-field");
     if (!ready)
         return 0;
     // Images are read through the application; one for the whole run.
     static PavoAppBase* app = new PavoAppBase();
     (void)app;
-    auto scene = std::make_unique<QstScene>("room");
+    auto scene = std::make_unique<QstScene>("fuzz");
     if (!scene->Load())
         return 0;
     scene->Prepare();
