@@ -2,6 +2,7 @@
 // and names of the form "scene:item" resolved across scenes.
 #include "QstGameControllerSceneStoreFixture.h"
 
+#include "src/game/quest/QstField.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 
@@ -88,4 +89,29 @@ TEST_F(StoreFixture, SplitSceneNameCutsTheScenePart)
     text = "qs2a:close:x";
     EXPECT_EQ(mStore->SplitSceneName(text), mStore->GetScene("qs2a"));
     EXPECT_EQ(text, "close:x");
+}
+
+TEST_F(StoreFixture, OpenFieldByFullNameOpensInTheNamedSceneOrTheGivenOne)
+{
+    WriteRooms({"qs2a", "qs2b"});
+    QstScene* a = mStore->GetScene("qs2a");
+    QstScene* b = mStore->GetScene("qs2b");
+    auto top = [](QstScene* scene) { return scene->mFieldStack.empty() ? std::string() : scene->mFieldStack.back()->mName; };
+
+    QstField* close = mStore->OpenFieldByFullName(a, "close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close, a->FindField("close"));
+    EXPECT_EQ(top(a), "close");
+
+    EXPECT_EQ(mStore->OpenFieldByFullName(a, "qs2b:mat"), b->FindField("mat"));
+    EXPECT_EQ(top(b), "mat");
+    EXPECT_EQ(top(a), "close") << "the given scene is left alone";
+
+    const size_t sizeA = a->mFieldStack.size();
+    const size_t sizeB = b->mFieldStack.size();
+    for (const char* bad : {"qs2a:gone", ":mat", "../qs2b:mat", "gone"})
+        EXPECT_EQ(mStore->OpenFieldByFullName(a, bad), nullptr) << bad;
+    EXPECT_EQ(a->mFieldStack.size(), sizeA);
+    EXPECT_EQ(b->mFieldStack.size(), sizeB);
+    EXPECT_EQ(mStore->mStore.size(), 2u);
 }
