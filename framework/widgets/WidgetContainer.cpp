@@ -14,6 +14,8 @@ namespace {
 
 // Stamps tell one walk from another; main thread only, like the whole tree.
 uint64_t gNextWalkStamp = 0;
+// The stamps of the walks in progress anywhere. Walks nest, so this is a stack in ascending order.
+std::vector<uint64_t> gActiveWalkStamps;
 
 enum ReorderMode
 {
@@ -79,24 +81,41 @@ void WidgetContainer::Unlink(ChildList::iterator position)
     mChildren.erase(position);
 }
 
+bool WidgetContainer::WasVisitedBy(uint64_t stamp) const
+{
+    return std::find(mWalkStamps.begin(), mWalkStamps.end(), stamp) != mWalkStamps.end();
+}
+
+void WidgetContainer::MarkVisitedBy(uint64_t stamp)
+{
+    // Stamps of walks that have ended mean nothing any more.
+    std::erase_if(mWalkStamps, [](uint64_t old) {
+        return !std::binary_search(gActiveWalkStamps.begin(), gActiveWalkStamps.end(), old);
+    });
+    mWalkStamps.push_back(stamp);
+}
+
 void WidgetContainer::WalkChildrenWith(void (*visit)(void* context, Widget* child), void* context)
 {
     WalkCursor cursor;
     cursor.mPosition = mChildren.begin();
     cursor.mStamp = ++gNextWalkStamp;
     mWalkCursors.push_back(&cursor);
+    gActiveWalkStamps.push_back(cursor.mStamp);
     while (cursor.mPosition != mChildren.end()) {
         Widget* child = *cursor.mPosition;
         cursor.mAdvanced = false;
-        // A child moved behind the cursor's path during this walk is not visited again.
-        if (child->mWalkStamp != cursor.mStamp) {
-            child->mWalkStamp = cursor.mStamp;
+        // A child moved ahead of the cursor after this walk visited it is not visited again; one
+        // still listed here while a handler re-adds it elsewhere belongs to its new parent.
+        if (child->mParent == this && !child->WasVisitedBy(cursor.mStamp)) {
+            child->MarkVisitedBy(cursor.mStamp);
             visit(context, child);
         }
         if (!cursor.mAdvanced)
             ++cursor.mPosition;
     }
     // Nested walks end before the walk they were started from.
+    gActiveWalkStamps.pop_back();
     mWalkCursors.erase(std::find(mWalkCursors.begin(), mWalkCursors.end(), &cursor));
 }
 
@@ -105,44 +124,85 @@ WidgetManager* WidgetContainer::GetWalkManager() const
     return mManager ? mManager : GetWidgetHost()->GetWidgetManager();
 }
 
+bool WidgetContainer::IsInLeavingSubtree() const
+{
+    for (const WidgetContainer* node = this; node; node = node->mParent) {
+        if (node->mLeaving)
+            return true;
+    }
+    return false;
+}
+
 void WidgetContainer::AddChild(Widget* widget)
 {
-    if (!widget || HasChild(widget))
+    if (!widget)
+        return;
+    // A widget held by another container, or one whose removal from here is under way (a removal
+    // handler putting it back), leaves its old place first: a widget is listed once.
+    if (widget->mParent && (widget->mParent != this || widget->mLeaving))
+        widget->mParent->RemoveChild(widget);
+    // Already a child, or a handler of that removal placed it somewhere itself.
+    if (widget->mParent || HasChild(widget))
         return;
     InsertByPriority(widget, mChildren.end());
-    widget->mManager = mManager;
     widget->mParent = this;
-    if (mManager) {
-        widget->OnAttachedToManager(mManager);
+    if (IsAttached()) {
+        // The attach handlers may take this node out of the tree again.
+        WidgetManager* manager = mManager;
+        widget->mLeaving = false;
+        widget->mManager = manager;
+        widget->OnAttachedToManager(manager);
         widget->InvalidateFull();
-        mManager->RecheckMouseOver();
+        manager->RecheckMouseOver();
+    } else if (!widget->mLeaving) {
+        // A subtree on its way out of the manager takes nothing in with it.
+        widget->mManager = nullptr;
     }
+    // (A widget whose detach is under way keeps its manager until that detach ends.)
     Invalidate();
 }
 
-void WidgetContainer::DetachSubtree(Widget* widget)
+bool WidgetContainer::DetachSubtree(Widget* widget)
 {
     WidgetManager* manager = widget->mManager;
     if (!manager)
-        return;
+        return true;
+    widget->mLeaving = true;
+    // After each handler: re-added to an attached container means its removal is over.
     for (Widget* child : widget->SnapshotChildren()) {
-        if (widget->HasChild(child))
+        if (!widget->mLeaving)
+            return false;
+        if (child->mParent == widget && widget->HasChild(child))
             widget->DetachSubtree(child);
     }
+    if (!widget->mLeaving)
+        return false;
     manager->ForgetWidget(widget);
+    if (!widget->mLeaving)
+        return false;
     manager->OnWidgetDetached(widget);
     widget->OnDetachedFromManager(manager);
+    if (!widget->mLeaving)
+        return false;
     InvalidateChildFull(widget);
     widget->mManager = nullptr;
+    widget->mLeaving = false;
+    // Whatever a handler pointed at it after it was forgotten is let go of too.
+    manager->OnWidgetDetached(widget);
+    return true;
 }
 
 void WidgetContainer::RemoveChild(Widget* widget)
 {
     if (!widget || !HasChild(widget))
         return;
-    DetachSubtree(widget);
-    widget->mParent = nullptr;
-    // Handlers run by the detach may have moved or removed it already.
+    // A removal already under way (a handler removing or re-adding the widget again) only takes it
+    // off the list; the detach in progress does the rest. A handler that added it to a container
+    // again has taken it off this list already.
+    if (!widget->mLeaving && !DetachSubtree(widget))
+        return;
+    if (widget->mParent == this)
+        widget->mParent = nullptr;
     auto position = Find(widget);
     if (position != mChildren.end())
         Unlink(position);
@@ -152,14 +212,21 @@ void WidgetContainer::ForgetWidget(Widget*) {}
 
 void WidgetContainer::RemoveAllChildren(bool deleteThem, bool recursive)
 {
-    while (!mChildren.empty()) {
-        Widget* child = mChildren.front();
+    // Children that a removal handler put back here stay, and are neither emptied nor deleted.
+    std::vector<Widget*> kept;
+    for (;;) {
+        auto next = std::find_if(mChildren.begin(), mChildren.end(), [&](Widget* child) {
+            return std::find(kept.begin(), kept.end(), child) == kept.end();
+        });
+        if (next == mChildren.end())
+            return;
+        Widget* child = *next;
         RemoveChild(child);
-        // A handler may have put it back; never loop on it or delete a listed child.
-        if (HasChild(child)) {
-            auto position = Find(child);
-            child->mParent = nullptr;
-            Unlink(position);
+        if (child->mParent) {
+            // A handler placed it (here or elsewhere); it lives on there.
+            if (child->mParent == this)
+                kept.push_back(child);
+            continue;
         }
         if (recursive)
             child->RemoveAllChildren(deleteThem, recursive);
@@ -324,6 +391,8 @@ void WidgetContainer::OnAttachedToManager(WidgetManager* manager)
     for (Widget* child : SnapshotChildren()) {
         if (!HasChild(child))
             continue;
+        // A child whose detach was under way (a handler re-added this node) is back for good.
+        child->mLeaving = false;
         child->mManager = manager;
         child->OnAttachedToManager(manager);
     }

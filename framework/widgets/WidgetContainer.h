@@ -50,6 +50,10 @@ public:
     // While above 0 the deferred deletion leaves the node queued: something further up the stack
     // (a dialog's wait for its result) still reads it. The first sweep after it drops to 0 deletes it.
     int32_t mDeleteHolds = 0;
+    // Set while the node is being detached from its manager: its handlers still see it in place,
+    // but nothing can attach it (or anything under it) again, and the manager never picks it.
+    // Re-adding it to an attached container ends its removal.
+    bool mLeaving = false;
 
     WidgetContainer() = default;
     WidgetContainer(const WidgetContainer&) = delete;
@@ -94,13 +98,18 @@ public:
 
     // Number of walks in progress over this node's children (nested walks count each).
     size_t GetWalksInProgress() const { return mWalkCursors.size(); }
+    // The node or one of its ancestors is leaving its manager.
+    bool IsInLeavingSubtree() const;
+    // Children added here get the manager: the node has one and is not leaving it.
+    bool IsAttached() const { return mManager && !IsInLeavingSubtree(); }
 
 protected:
     // Inserts relative to start: from the end the widget lands on top of its priority band; from a
     // child it lands just before the first child of equal priority at or after start.
     void InsertByPriority(Widget* widget, ChildList::iterator start);
-    // Detaches the widget's subtree from the manager, deepest first.
-    void DetachSubtree(Widget* widget);
+    // Detaches the widget's subtree from the manager, deepest first. False when a handler run by
+    // the detach added the widget to a container again (it then stays there, attached).
+    bool DetachSubtree(Widget* widget);
     // Takes the widget out of the list, moving on any walk cursor standing on it.
     void Unlink(ChildList::iterator position);
     // The children as they are now, for loops whose handlers may change the list.
@@ -129,9 +138,13 @@ private:
     void Reorder(Widget* widget, Widget* reference, int mode);
     bool IsBehindWalk(const Widget* a, const Widget* b, bool& foundA) const;
 
+    bool WasVisitedBy(uint64_t stamp) const;
+    void MarkVisitedBy(uint64_t stamp);
+
     std::vector<WalkCursor*> mWalkCursors;
-    // The stamp of the last walk that visited this node, so one walk visits it once.
-    uint64_t mWalkStamp = 0;
+    // The stamps of the walks in progress that visited this node, so each walk visits it once
+    // whatever nested walks do meanwhile.
+    std::vector<uint64_t> mWalkStamps;
 };
 
 } // namespace Pavo

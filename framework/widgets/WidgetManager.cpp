@@ -57,25 +57,54 @@ WidgetWalkFlags WidgetManager::InitWalkFlags() const
     return flags;
 }
 
+WidgetManager::Watch::Watch(WidgetManager& manager, Widget* widget) : mManager(manager), mWidget(widget)
+{
+    mManager.mWatches.push_back(this);
+}
+
+WidgetManager::Watch::~Watch()
+{
+    std::erase(mManager.mWatches, this);
+}
+
+bool WidgetManager::IsInTree(const Widget* widget) const
+{
+    if (!widget || widget->mManager != this)
+        return false;
+    const WidgetContainer* node = widget;
+    for (; node->mParent; node = node->mParent) {
+        if (node->mLeaving)
+            return false;
+    }
+    return node == this;
+}
+
 void WidgetManager::FocusWidget(Widget* widget)
 {
     if (widget == mFocusWidget)
         return;
-    Widget* old = mFocusWidget;
-    mFocusWidget = nullptr;
-    if (old)
+    Watch target(*this, IsInTree(widget) ? widget : nullptr);
+    if (Widget* old = mFocusWidget) {
+        mFocusWidget = nullptr;
         old->OnFocusLost();
-    if (widget && widget->mManager == this) {
-        mFocusWidget = widget;
-        if (mAppActive)
-            widget->OnFocusGained();
+        // The handler chose the focus itself: its choice stands.
+        if (mFocusWidget)
+            return;
     }
+    // The handler may have removed (even deleted) the widget that was to get the focus.
+    widget = target.Get();
+    if (!IsInTree(widget))
+        return;
+    mFocusWidget = widget;
+    if (mAppActive)
+        widget->OnFocusGained();
 }
 
 void WidgetManager::ForgetWidget(Widget* widget)
 {
     if (!widget)
         return;
+    // Each step re-reads the manager's pointers: the handler of an earlier step may have moved them.
     if (widget == mHoverWidget) {
         mHoverWidget = nullptr;
         LeaveHover(widget);
@@ -83,8 +112,8 @@ void WidgetManager::ForgetWidget(Widget* widget)
     if (widget == mCaptureWidget) {
         const uint32_t buttons = mCaptureButtons;
         mCaptureWidget = nullptr;
-        SendMouseUps(widget, buttons);
         mCaptureButtons = 0;
+        SendMouseUps(widget, buttons);
     }
     if (widget == mFocusWidget) {
         mFocusWidget = nullptr;
@@ -108,6 +137,24 @@ void WidgetManager::OnWidgetDetached(Widget* widget)
         if (overlay.mWidget == widget)
             overlay.mWidget = nullptr;
     }
+    for (Watch* watch : mWatches) {
+        if (watch->Get() == widget)
+            watch->Clear();
+    }
+    // Nothing can point these at a leaving widget; a widget made modal by its own removal handler
+    // is the one case left, and a layer without its widget is a stale one.
+    if (mHoverWidget == widget)
+        mHoverWidget = nullptr;
+    if (mCaptureWidget == widget) {
+        mCaptureWidget = nullptr;
+        mCaptureButtons = 0;
+    }
+    if (mFocusWidget == widget)
+        mFocusWidget = nullptr;
+    if (mModalWidget == widget)
+        mModalWidget = nullptr;
+    if (mPopupWidget == widget)
+        mPopupWidget = nullptr;
 }
 
 void WidgetManager::SendMouseUps(Widget* widget, uint32_t buttons)
@@ -172,10 +219,12 @@ void WidgetManager::PopLayer()
 {
     const ModalLayerRecord layer = mModalLayers.back();
     mModalLayers.pop_back();
+    // The popped record is out of reach of OnWidgetDetached: watch its focus across the handlers.
+    Watch previousFocus(*this, layer.mPreviousFocus);
     SetModalState(layer.mPreviousModal, layer.mPreviousBelowModalFlagsAdd,
                   layer.mPreviousBelowModalFlagsRemove);
-    if (!mFocusWidget && layer.mPreviousFocus)
-        FocusWidget(layer.mPreviousFocus);
+    if (!mFocusWidget && previousFocus.Get())
+        FocusWidget(previousFocus.Get());
 }
 
 void WidgetManager::EndModal(Widget* widget)

@@ -156,8 +156,11 @@ public:
     }
 
     // Called for every widget that leaves the tree: saved layers forget it as previous modal widget
-    // and previous focus, and the Ctrl+Tab receiver and waiting overlays let go of it.
+    // and previous focus, and the Ctrl+Tab receiver and waiting overlays let go of it. Called again
+    // once its handlers have run, it lets go of anything they pointed at it, without more calls.
     void OnWidgetDetached(Widget* widget);
+    // The widget hangs under the root with this manager, and neither it nor an ancestor is leaving.
+    bool IsInTree(const Widget* widget) const;
 
     static uint32_t ButtonBit(int32_t clickCode);
 
@@ -168,6 +171,24 @@ private:
     // The widget under (x, y) from the root with the effective flags.
     Widget* FindEnabledWidgetAt(int32_t x, int32_t y, int32_t* widgetX, int32_t* widgetY);
     void PopLayer();
+
+    // A widget pointer the manager holds across a handler call: cleared when the widget leaves the
+    // tree meanwhile, so the manager never reads a widget a handler removed and deleted.
+    class Watch
+    {
+    public:
+        Watch(WidgetManager& manager, Widget* widget);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        Widget* Get() const { return mWidget; }
+        void Clear() { mWidget = nullptr; }
+
+    private:
+        WidgetManager& mManager;
+        Widget* mWidget;
+    };
+    std::vector<Watch*> mWatches;
 };
 
 } // namespace Pavo

@@ -33,7 +33,9 @@ Widget* WidgetManager::FindWidgetAt(WidgetContainer* container, int32_t x, int32
     bool belowModal = false;
     for (auto it = container->mChildren.rbegin(); it != container->mChildren.rend(); ++it) {
         Widget* child = *it;
-        if (child->mDisabled)
+        // A subtree on its way out (or a widget a handler already re-added elsewhere) is not under
+        // the mouse any more.
+        if (child->mDisabled || child->mLeaving || child->mParent != container)
             continue;
         uint32_t childFlags = (flags | child->mFlagsAdd) & ~child->mFlagsRemove;
         if (belowModal)
@@ -79,9 +81,13 @@ void WidgetManager::UpdateMousePosition(int32_t x, int32_t y)
     if (Widget* old = mHoverWidget) {
         mHoverWidget = nullptr;
         LeaveHover(old);
+        // The leave handler may have changed the tree, or re-checked the hover itself (which
+        // then entered the widget under the mouse already): decide again from what is there now.
+        if (mHoverWidget)
+            return;
+        widget = FindEnabledWidgetAt(x, y, &wx, &wy);
     }
-    // The leave handler may have taken the new widget out of the tree.
-    if (!widget || widget->mManager != this)
+    if (!widget)
         return;
     mHoverWidget = widget;
     EnterHover(widget);
@@ -171,8 +177,13 @@ bool WidgetManager::OnMouseDown(int32_t x, int32_t y, int32_t clickCode)
     mCaptureWidget = receiver;
     if (!receiver)
         return true;
-    if (receiver->TakesFocusOnClick())
+    if (receiver->TakesFocusOnClick()) {
         FocusWidget(receiver);
+        // A focus handler that ended the capture (or removed the receiver) cancelled the press:
+        // delivering it now would leave the receiver pressed with nothing to release it.
+        if (mCaptureWidget != receiver)
+            return true;
+    }
     receiver->mIsDown = true;
     receiver->OnMouseDown(wx, wy, clickCode);
     return true;

@@ -39,6 +39,11 @@ public:
     std::function<void()> mOnUpdate;
     std::function<void()> mOnDraw;
     std::function<void()> mOnFocusLost;
+    std::function<void()> mOnFocusGained;
+    std::function<void()> mOnEnter;
+    std::function<void()> mOnLeave;
+    std::function<void()> mOnMouseUp;
+    std::function<void()> mOnDetached;
     std::function<void(int32_t, int32_t, int32_t)> mOnMouseDown;
     int mUpdates = 0;
     int mDraws = 0;
@@ -85,8 +90,18 @@ public:
         if (mOnDraw)
             mOnDraw();
     }
-    void OnMouseEnter() override { Log("enter"); }
-    void OnMouseLeave() override { Log("leave"); }
+    void OnMouseEnter() override
+    {
+        Log("enter");
+        if (mOnEnter)
+            mOnEnter();
+    }
+    void OnMouseLeave() override
+    {
+        Log("leave");
+        if (mOnLeave)
+            mOnLeave();
+    }
     void OnMouseMove(int32_t x, int32_t y) override { Log("move", At(x, y)); }
     void OnMouseDrag(int32_t x, int32_t y) override { Log("drag", At(x, y)); }
     void OnMouseDown(int32_t x, int32_t y, int32_t code) override
@@ -102,6 +117,8 @@ public:
     void OnMouseButtonUp(int32_t x, int32_t y, int32_t button, int32_t count) override
     {
         Log("up", At(x, y) + " b" + std::to_string(button) + " n" + std::to_string(count));
+        if (mOnMouseUp)
+            mOnMouseUp();
     }
     void OnMouseWheel(int32_t delta) override { Log("wheel", std::to_string(delta)); }
     void OnKeyDown(int32_t key) override
@@ -115,6 +132,8 @@ public:
     {
         Widget::OnFocusGained();
         Log("focus");
+        if (mOnFocusGained)
+            mOnFocusGained();
     }
     void OnFocusLost() override
     {
@@ -124,6 +143,12 @@ public:
             mOnFocusLost();
     }
     void OnOrderChanged() override { Log("reorder"); }
+    void OnDetachedFromManager(Pavo::WidgetManager* manager) override
+    {
+        Widget::OnDetachedFromManager(manager);
+        if (mOnDetached)
+            mOnDetached();
+    }
 };
 
 // A real manager over a 100 x 80 memory screen; the installed host records cursor changes.

@@ -223,6 +223,42 @@ TEST_F(WidgetWalk, NestedWalkNeitherSkipsNorRevisitsForTheOuterWalk)
     EXPECT_EQ(0u, box->GetWalksInProgress());
 }
 
+TEST_F(WidgetWalk, NestedWalkAfterAReorderNeitherSkipsNorRevisits)
+{
+    // b moves a sibling (or itself) on top and then runs a modal loop: the inner frame walks the
+    // new order, and the outer walk still visits each sibling exactly once.
+    struct Case
+    {
+        const char* name;
+        int moved;
+    };
+    for (const Case& c : {Case{"raises itself", 1}, Case{"raises an earlier sibling", 0}}) {
+        SCOPED_TRACE(c.name);
+        auto* box = Make("p", &mManager, 0, 0, 100, 80);
+        Build(box);
+        bool done = false;
+        mS[1]->mOnUpdate = [&, box] {
+            if (done)
+                return;
+            done = true;
+            box->RaiseChild(mS[c.moved]);
+            mManager.UpdateFrame();
+        };
+        mManager.UpdateFrame();
+        // One outer visit and one inner visit each.
+        for (auto* s : mS)
+            EXPECT_EQ(2, s->mTreeVisits) << s->mName;
+        EXPECT_EQ(0u, box->GetWalksInProgress());
+        for (auto*& s : mS) {
+            box->RemoveChild(s);
+            Destroy(s);
+            s = nullptr;
+        }
+        mManager.RemoveChild(box);
+        Destroy(box);
+    }
+}
+
 TEST_F(WidgetWalk, UpdateFlagsMasksAndFrames)
 {
     auto* a = Make("a", &mManager, 0, 0, 10, 10);

@@ -313,7 +313,7 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
         const XPlace p = XPlaceOf(w);
         return (p.relativeX != 0 || p.relativeY != 0) && p.x == 100 && p.y == 120;
     })) << "the framed client is at " << XPlaceOf(w).x << ", " << XPlaceOf(w).y;
-    Settle();
+    Settle(hwnd);
     EXPECT_EQ(XPlaceOf(w).x, 100);
     EXPECT_EQ(XPlaceOf(w).y, 120);
     EXPECT_TRUE(RecordingWindows::Of(WM_MOVE).empty());
@@ -326,7 +326,7 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
     // window's.
     ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
     ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
-    Settle();
+    Settle(hwnd);
     const XPlace moved = XPlaceOf(w);
     EXPECT_NE(moved.x, 100);
     EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(moved.x, moved.y));
