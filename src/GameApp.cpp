@@ -6,6 +6,8 @@
 #include "framework/widgets/Process.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
+#include "src/game/shell/BaseBoard.h"
+#include "src/game/shell/GameControllerCommon.h"
 
 namespace Pavo {
 
@@ -34,6 +36,11 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    ReleaseBoards();
+    // The layouts' images belong to this application's display: freed while it still exists,
+    // after the boards that may draw them.
+    if (gGameControllerCommon)
+        gGameControllerCommon->FreeSharedLayouts();
     // Off the screen, every effect and template gone, then the particle files closed.
     ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.
@@ -85,13 +92,15 @@ void GameApp::SetCustomCursorsEnabled(bool enabled)
 void GameApp::OnAppFocusGained()
 {
     PavoAppBase::SetCustomCursorsEnabled(mCustomCursorChoice);
-    // (The current board hears of it once boards exist.)
+    if (mBoard)
+        mBoard->OnAppActivated();
 }
 
 void GameApp::OnAppFocusLost()
 {
     PavoAppBase::SetCustomCursorsEnabled(false);
-    // (The current board hears of it once boards exist.)
+    if (mBoard)
+        mBoard->OnAppDeactivated();
 }
 
 } // namespace Pavo

@@ -6,6 +6,7 @@
 #include "framework/widgets/BoardTransformerListener.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace Pavo {
@@ -29,9 +30,38 @@ public:
     void ApplyCommandOption(const std::string& name, const std::string& value) override;
     // The player's choice: kept apart from the momentary flag that focus changes switch.
     void SetCustomCursorsEnabled(bool enabled) override;
-    // In the background the system cursor shows; back in front, the player's choice again.
+    // In the background the system cursor shows; back in front, the player's choice again. The
+    // current board hears of both.
     void OnAppFocusGained() override;
     void OnAppFocusLost() override;
+
+    // ---- Cursor kinds (GameAppCursor.cpp) ----
+    // Kinds 0-8 give the system cursor image and the drawn overlay; any other kind clears both.
+    // While frozen the kind is only remembered and shows at unfreezing.
+    void SetCursorType(int32_t kind);
+    int32_t GetCursorType() const { return mGameCursorKind; }
+    // A popup field holds the cursor while a button is down on it (the hand shows its alternate).
+    void FreezeCursor();
+    void UnfreezeCursor();
+    // The current kind shown again (a new display); a kind remembered while frozen stays so.
+    void ReapplyCursorKind();
+
+    // ---- Boards (GameAppBoards.cpp) ----
+    // Makes the board current, through a transition or the loading screen. GameApp owns the board
+    // from the call on. A switch asked while another runs is queued and carried out after it; a
+    // board already current, switching or queued is refused.
+    void SwitchBoard(BaseBoard* board);
+    // The end of a board transition.
+    void OnTransformEnded() override;
+    // Loading thread: the board being loaded counts one image (the loading screen redraws itself).
+    void StepLoadingProgress();
+    // The loading screen's hand-over: the loaded board becomes active and shown.
+    void FinishLoading();
+    // Loading thread: the current board's images.
+    void LoadInBackground() override;
+    void OnBackgroundLoadDone() override;
+    // A switch is running (until its board is current and its OnTransitionDone has returned).
+    bool IsSwitchingBoards() const { return mSwitching; }
 
     // Prepares the per-user folders, then runs the framework's start-up.
     void Init() override;
@@ -62,6 +92,9 @@ public:
     // The profile store keeps its files in the per-user folder and reads defaults from the game ini.
     static void SetProfileFolder(const std::wstring& folder);
 
+    // The transition, the boards, the loading screen and the queued boards go (destructor).
+    void ReleaseBoards();
+
     // The per-user folder (application data + "/" + product name) and its profile folder.
     std::wstring mPerUserFolder;
     bool mGameDatMounted = false;
@@ -72,6 +105,9 @@ public:
     GuiLayout* mLoadingBackground = nullptr;
     // The transition widget of a running board switch.
     Widget* mTransition = nullptr;
+    // Boards asked for while a switch ran, oldest first; owned, not yet sized or initialised.
+    std::deque<BaseBoard*> mQueuedBoards;
+    bool mSwitching = false;
     // A transparent 1 x 1 image shown as the cursor when the game draws its own.
     Image* mEmptyCursorImage = nullptr;
     Musics* mMusics = nullptr;
@@ -84,6 +120,17 @@ public:
     double mAmbientVolume = 0.5;
     // "-split": start-up runs the duplicate-image tool and ends.
     bool mRunSplit = false;
+
+private:
+    // The cursor images and the overlay of a kind, whatever the frozen state.
+    void ShowCursorKind(int32_t kind);
+    // Sizes and initialises the board, then shows it at once, through a transition or loading.
+    void StartSwitch(BaseBoard* board);
+    // The loading screen up and the loading thread started for the current board.
+    void BeginBoardLoading();
+    // The running switch is over: the queued ones follow, each in turn.
+    void CompleteSwitch();
+    bool IsKnownBoard(const BaseBoard* board) const;
 };
 
 extern GameApp* gGameApp;

@@ -4,6 +4,7 @@
 
 #include "framework/widgets/Dialog.h"
 #include "src/Profiles.h"
+#include "src/game/shell/BaseBoard.h"
 
 namespace Pavo {
 
@@ -30,7 +31,9 @@ void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)
         profiles->SetValue("Options", "FullScreen", mIsWindowed ? "0" : "1");
     for (Dialog* dialog : mDialogList)
         dialog->OnScreenModeChanged(mIsWindowed);
-    // (The cursor kind and the current board follow the new mode once they exist.)
+    ReapplyCursorKind();
+    if (mBoard)
+        mBoard->OnScreenModeChanged(mIsWindowed);
 }
 
 } // namespace Pavo

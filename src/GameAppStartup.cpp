@@ -19,6 +19,7 @@
 #include "platform/win32/Win32.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
+#include "src/game/shell/GameControllerCommon.h"
 
 #include <cstdlib>
 
@@ -78,11 +79,13 @@ void GameApp::InitHook()
 
     LoadStartupSongs();
     InstallCursorWidget();
+    SetCursorType(1);
     mMusics = new Musics();
     // After the resource groups, so the built-in effects find their strip.
     InitGlobalParticles();
     LoadSoundsIni();
-    // (The layouts, the profile and the title screen are loaded here as they come.)
+    GameControllerCommon::Instance()->LoadSharedLayouts();
+    // (The profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
 }

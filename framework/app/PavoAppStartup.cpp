@@ -392,7 +392,9 @@ void PavoAppBase::UnmuteSound(bool automatic)
 {
     if (mMuteCount > 0) {
         --mMuteCount;
-        if (automatic)
+        // An automatic unmute without its mute must not leave the count negative: the saved
+        // "Muted" (mute count above the automatic count) would then read true.
+        if (automatic && mAutoMuteCount > 0)
             --mAutoMuteCount;
     }
     SetMusicLevel(mMusicVolume);

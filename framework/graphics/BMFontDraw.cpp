@@ -74,6 +74,15 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
     const float originX = g->mScaleOrigX - g->mTransX;
     const float originY = g->mScaleOrigY - g->mTransY;
     const Color& color = g->GetImageColor();
+    // The unscaled glyphs blitted into a plain memory image, drawn together (in order) whenever
+    // another kind of draw comes and at the end.
+    thread_local std::vector<MemoryImage::ImagePart> parts;
+    parts.clear();
+    auto drawParts = [&] {
+        if (!parts.empty())
+            static_cast<MemoryImage*>(g->mDestImage)->BlitImageParts(parts.data(), parts.size(), color);
+        parts.clear();
+    };
 
     int32_t line = 0;
     bool lineStart = true;
@@ -163,13 +172,12 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
         if (blitUnscaled && unscaled && g->mDrawMode == DRAWMODE_NORMAL) {
             const Rect visible = Rect::Intersect(dest, g->mClipRect);
             if (visible.mWidth > 0 && visible.mHeight > 0)
-                g->mDestImage->BlitImage(page, visible.mX,
-                                         visible.mY,
-                                         Rect(glyph.mX + visible.mX - dest.mX, glyph.mY + visible.mY - dest.mY,
-                                              visible.mWidth, visible.mHeight),
-                                         color, g->mDrawMode);
+                parts.push_back({page, visible.mX, visible.mY,
+                                 Rect(glyph.mX + visible.mX - dest.mX, glyph.mY + visible.mY - dest.mY,
+                                      visible.mWidth, visible.mHeight)});
             continue;
         }
+        drawParts();
         if (surfaceDest && !locked)
             locked = surfaceDest->LockDrawSurface();
         if (surfaceDest && unscaled && !g->mFastStretch) {
@@ -188,6 +196,7 @@ void BMFont::DrawGlyphs(Graphics* g, const std::wstring& text, float x, float y,
         const bool fast = g->mFastStretch || (memoryDest && unscaled);
         g->mDestImage->BlitImageStretched(page, dest, glyphRect, g->mClipRect, color, g->mDrawMode, fast);
     }
+    drawParts();
     if (locked)
         surfaceDest->UnlockDrawSurface();
 }

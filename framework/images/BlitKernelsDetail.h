@@ -47,6 +47,11 @@ bool RowLimits(int64_t u, int64_t v, int32_t du, int32_t dv, int W, int H, int l
 // processors with AVX2.
 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n);
 int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
+// The colourised over-blend of a block of rows n >= 4 pixels wide (narrow ones: glyphs), two rows
+// per register, four pixels of each: draws the rows in pairs and returns how many rows it drew
+// (0 when n < 4). Only for processors with AVX2.
+int ColorizeRowPairsAvx2(const uint32_t* s, int sPitch, uint32_t* d, int dPitch, int n, int height, uint32_t r,
+                         uint32_t g, uint32_t b, uint32_t a);
 // The run blit's blend of a partly transparent run onto an opaque destination (weight = source
 // alpha, result opaque), in whole groups of eight.
 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n);

@@ -622,7 +622,13 @@ void BlitColorized(const Target& dst, int x, int y, const Source& src, int width
 {
     const Colorizer tint(c);
     const bool avx2 = UseAvx2();
-    for (int j = 0; j < height; ++j)
+    int j = 0;
+    // Rows too short for the eight-pixel row form (glyphs) go two at a time: four pixels of each
+    // row in one register.
+    if (avx2 && width < Colorizer::kShortRow)
+        j = Detail::ColorizeRowPairsAvx2(src.bits, src.pitch, dst.Row(y) + x, dst.pitch, width, height, c.r, c.g,
+                                         c.b, c.a);
+    for (; j < height; ++j)
         tint.Row(src.Row(j), dst.Row(y + j) + x, width, avx2);
 }
 

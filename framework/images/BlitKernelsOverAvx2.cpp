@@ -103,10 +103,15 @@ PAVO_AVX2 inline __m256i TintLane8(__m256i x, __m256i k, __m256i pd)
     return _mm256_add_epi16(hi, _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(lo, 8), pd), 8));
 }
 
-template <bool Grey>
+// FullInk: the colour's alpha is 255, so the source weight kA * sa / 255 is sa itself.
+template <bool Grey, bool FullInk = false>
 PAVO_AVX2 inline __m256i ColorizeEight(__m256i s, __m256i d, __m256i krb, __m256i kg, __m256i ka)
 {
-    const __m256i sw = Div255_8(_mm256_madd_epi16(_mm256_srli_epi32(s, 24), ka));
+    __m256i sw;
+    if constexpr (FullInk)
+        sw = _mm256_srli_epi32(s, 24);
+    else
+        sw = Div255_8(_mm256_madd_epi16(_mm256_srli_epi32(s, 24), ka));
     __m256i h, l;
     if (AllOpaque8(d)) {
         h = _mm256_set1_epi32(255);
@@ -152,6 +157,49 @@ PAVO_AVX2 int ColorizeRows(const uint32_t* s, uint32_t* d, int n, uint32_t krb32
     return i;
 }
 
+// Four pixels of a row in the low half and the four below them in the high half.
+PAVO_AVX2 inline __m256i LoadPair(const uint32_t* upper, const uint32_t* lower)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower)), 1);
+}
+PAVO_AVX2 inline void StorePair(uint32_t* upper, uint32_t* lower, __m256i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(upper), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lower), _mm256_extracti128_si256(v, 1));
+}
+
+template <bool Grey, bool FullInk>
+PAVO_AVX2 int ColorizePairs(const uint32_t* s, intptr_t sPitch, uint32_t* d, intptr_t dPitch, int n, int height,
+                            uint32_t krb32, uint32_t kg32, uint32_t ka32)
+{
+    const __m256i krb = _mm256_set1_epi32(static_cast<int>(krb32)),
+                  kg = _mm256_set1_epi32(static_cast<int>(kg32)),
+                  ka = _mm256_set1_epi32(static_cast<int>(ka32));
+    int j = 0;
+    for (; j + 2 <= height; j += 2) {
+        const uint32_t* s0 = s + j * sPitch;
+        const uint32_t* s1 = s0 + sPitch;
+        uint32_t* d0 = d + j * dPitch;
+        uint32_t* d1 = d0 + dPitch;
+        // The last four of both rows are blended first, from the untouched destination, and stored
+        // last: where they overlap the group before them they give the same values.
+        const __m256i sl = LoadPair(s0 + n - 4, s1 + n - 4);
+        const bool lastDrawn = !AllTransparent8(sl);
+        const __m256i last = lastDrawn ? ColorizeEight<Grey, FullInk>(sl, LoadPair(d0 + n - 4, d1 + n - 4), krb, kg, ka)
+                                       : sl;
+        for (int i = 0; i + 4 < n; i += 4) {
+            const __m256i sv = LoadPair(s0 + i, s1 + i);
+            if (!AllTransparent8(sv))
+                StorePair(d0 + i, d1 + i, ColorizeEight<Grey, FullInk>(sv, LoadPair(d0 + i, d1 + i), krb, kg, ka));
+        }
+        if (lastDrawn)
+            StorePair(d0 + n - 4, d1 + n - 4, last);
+    }
+    return j;
+}
+
 } // namespace
 
 PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
@@ -192,6 +240,20 @@ int ColorizeRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t 
     if (r == g && g == b)
         return ColorizeRows<true>(s, d, n, r << 16 | b, g, a);
     return ColorizeRows<false>(s, d, n, r << 16 | b, g, a);
+}
+
+int ColorizeRowPairsAvx2(const uint32_t* s, int sPitch, uint32_t* d, int dPitch, int n, int height, uint32_t r,
+                         uint32_t g, uint32_t b, uint32_t a)
+{
+    if (n < 4)
+        return 0;
+    const bool grey = r == g && g == b;
+    const uint32_t krb = r << 16 | b;
+    if (a == 255)
+        return grey ? ColorizePairs<true, true>(s, sPitch, d, dPitch, n, height, krb, g, a)
+                    : ColorizePairs<false, true>(s, sPitch, d, dPitch, n, height, krb, g, a);
+    return grey ? ColorizePairs<true, false>(s, sPitch, d, dPitch, n, height, krb, g, a)
+                : ColorizePairs<false, false>(s, sPitch, d, dPitch, n, height, krb, g, a);
 }
 
 #undef PAVO_AVX2

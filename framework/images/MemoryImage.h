@@ -93,6 +93,18 @@ public:
                           float centerY) override;
     // ---- end of drawing operations ----
 
+    // One source rectangle of a batch drawn by BlitImageParts.
+    struct ImagePart
+    {
+        Image* mSource;
+        int32_t mX;
+        int32_t mY;
+        Rect mSrcRect;
+    };
+    // Draws the parts in order, each as BlitImage (source, x, y, source rect, colour, normal mode)
+    // would, with one change mark for all of them: the glyphs of one text share the set-up.
+    void BlitImageParts(const ImagePart* parts, size_t count, const Color& color);
+
     // Derived buffers (MemoryImageBuffers.cpp). A null display means the host's display.
     virtual uint32_t* GetPremultipliedPixels(const NativeDisplay* display);
     virtual uint8_t* GetAlphaRunTable();

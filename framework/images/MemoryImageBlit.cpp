@@ -1,4 +1,5 @@
 // Blits, stretches and the transformed blits of memory images.
+#include <typeinfo>
 #include <vector>
 
 #include "framework/images/BlitKernels.h"
@@ -66,6 +67,48 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
         }
     }
     MarkPixelsChanged();
+}
+
+void MemoryImage::BlitImageParts(const ImagePart* parts, size_t count, const Color& color)
+{
+    const Blit::Rgba c = Blit::Rgba::From(color);
+    // The white blit chooses its form by the destination's alpha flags, which every part may change,
+    // and a part read from this image sees the parts before it: those go one by one, as does a
+    // subclass with blits of its own.
+    bool oneByOne = c.IsWhite() || typeid(*this) != typeid(MemoryImage);
+    for (size_t i = 0; i < count && !oneByOne; ++i)
+        oneByOne = parts[i].mSource == this;
+    if (oneByOne) {
+        for (size_t i = 0; i < count; ++i)
+            BlitImage(parts[i].mSource, parts[i].mX, parts[i].mY, parts[i].mSrcRect, color, DRAWMODE_NORMAL);
+        return;
+    }
+    // The colourised blit reads nothing but the pixels, so the parts go straight to the kernel and
+    // the change mark (which drops the derived buffers) comes once at the end.
+    uint32_t* bits = nullptr;
+    Image* lastImage = nullptr;
+    MemoryImage* source = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const ImagePart& part = parts[i];
+        part.mSource->mDrawn = true;
+        if (part.mSource != lastImage) {
+            lastImage = part.mSource;
+            source = dynamic_cast<MemoryImage*>(part.mSource);
+        }
+        if (!source)
+            continue;
+        if (!bits && !(bits = GetPixels()))
+            return;
+        Rect sr = part.mSrcRect;
+        int32_t x = part.mX, y = part.mY;
+        if (!Blit::ClipBlit(*source, *this, sr, x, y))
+            continue;
+        source->UpdateAlphaFlags();
+        const Blit::Source s = Blit::ReadSource(*source, sr, Scratch());
+        Blit::BlitColorized(Blit::Target{bits, mWidth, mWidth, mHeight}, x, y, s, sr.mWidth, sr.mHeight, c);
+    }
+    if (bits)
+        MarkPixelsChanged();
 }
 
 void MemoryImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,

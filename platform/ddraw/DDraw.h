@@ -468,6 +468,10 @@ HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* directDraw, REFIID iid, IUnknow
 using LPDIRECTDRAWCREATE = HRESULT (*)(GUID*, LPDIRECTDRAW*, IUnknown*);
 using LPDIRECTDRAWCREATEEX = HRESULT (*)(GUID*, LPVOID*, REFIID, IUnknown*);
 
+// Test control: PAVO_DDRAW_FAIL is read again at the next call that may fail (it is read once, not
+// on every call; see the README).
+void PavoReloadDDrawControls();
+
 namespace Pavo {
 // Puts "ddraw.dll" (DirectDrawCreate, DirectDrawCreateEx) into the platform's module table.
 // Idempotent; the program calls it before loading the library by name.

@@ -1,5 +1,6 @@
 #include "platform/ddraw/DDrawControls.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,17 @@ struct FailEntry
 struct Controls
 {
     std::mutex mutex;
-    bool failRead = false;
-    std::string failText;
+    // Set until the failure list is read, and again by PavoReloadDDrawControls.
+    std::atomic<bool> failStale{true};
+    // One bit per FailCall that has an entry: the calls without one answer S_OK without the lock.
+    std::atomic<uint32_t> failingCalls{0};
     std::vector<FailEntry> failures;
 };
+
+uint32_t CallBit(FailCall call)
+{
+    return 1u << static_cast<unsigned>(call);
+}
 
 Controls& TheControls()
 {
@@ -76,10 +84,11 @@ void Refuse(const char* variable, const std::string& entry)
     std::fprintf(stderr, "%s: ignoring malformed entry \"%s\"\n", variable, entry.c_str());
 }
 
-// Parses the failure list; called with the mutex held whenever the variable's text changed.
+// Parses the failure list; called with the mutex held.
 void ParseFailures(Controls& c, const std::string& text)
 {
     c.failures.clear();
+    uint32_t calls = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t comma = text.find(',', pos);
@@ -107,11 +116,14 @@ void ParseFailures(Controls& c, const std::string& text)
             parsed.result = DirectDrawErrorByName(error);
             ok = ok && parsed.result != S_OK;
         }
-        if (ok)
+        if (ok) {
             c.failures.push_back(parsed);
-        else
+            calls |= CallBit(parsed.call);
+        } else {
             Refuse("PAVO_DDRAW_FAIL", entry);
+        }
     }
+    c.failingCalls.store(calls, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -135,13 +147,16 @@ HRESULT DirectDrawErrorByName(const std::string& name)
 HRESULT InjectedFailure(FailCall call)
 {
     Controls& c = TheControls();
+    // Surface locks come several times a frame: once the list is read, a call without an entry costs
+    // two loads.
+    if (!c.failStale.load(std::memory_order_acquire) &&
+        (c.failingCalls.load(std::memory_order_relaxed) & CallBit(call)) == 0)
+        return S_OK;
     std::lock_guard<std::mutex> lock(c.mutex);
-    const char* env = std::getenv("PAVO_DDRAW_FAIL");
-    std::string text = env ? env : "";
-    if (!c.failRead || text != c.failText) {
-        c.failRead = true;
-        c.failText = text;
-        ParseFailures(c, text);
+    if (c.failStale.load(std::memory_order_relaxed)) {
+        const char* env = std::getenv("PAVO_DDRAW_FAIL");
+        ParseFailures(c, env ? env : "");
+        c.failStale.store(false, std::memory_order_release);
     }
     for (FailEntry& e : c.failures) {
         if (e.call != call || e.remaining == 0)
@@ -152,6 +167,17 @@ HRESULT InjectedFailure(FailCall call)
     }
     return S_OK;
 }
+
+} // namespace Pavo::DDraw
+
+void PavoReloadDDrawControls()
+{
+    Pavo::DDraw::Controls& c = Pavo::DDraw::TheControls();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.failStale.store(true, std::memory_order_release);
+}
+
+namespace Pavo::DDraw {
 
 PrimaryMasks PrimaryMaskControl()
 {

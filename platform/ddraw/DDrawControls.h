@@ -7,8 +7,10 @@
 //   PAVO_DDRAW_PRIMARY=555|bgr   a 16-bit primary gets 5-5-5 masks; bgr swaps the red and blue
 //       masks of the primary (16 or 32 bits).
 //   PAVO_DDRAW_VIDMEM=<megabytes>   the video-memory budget (default 256).
-// A malformed entry is refused with one stderr line naming it and ignored.  Values are re-read
-// when the variable changes, so a test may set them between calls.  Internal to platform/ddraw.
+// A malformed entry is refused with one stderr line naming it and ignored.  PAVO_DDRAW_FAIL is
+// read at the first call that may fail and again after PavoReloadDDrawControls (DDraw.h), which
+// the tests' ScopedEnv calls when it changes a PAVO_DDRAW_* variable, so a test may set it between
+// calls; the other two are read where they are used.  Internal to platform/ddraw.
 #pragma once
 
 #include <cstdint>

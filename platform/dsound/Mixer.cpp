@@ -134,6 +134,8 @@ void Mixer::Shutdown()
     if (device) {
         SDL_CloseAudioDevice(device->id);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mClosedDeviceBreaks = std::make_unique<DeviceBreaks>(device->feed.Breaks());
     }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (mShutDown)
@@ -238,6 +240,14 @@ uint32_t Mixer::DeviceBacklogFrames()
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     return mDevice ? mDevice->backlog : 0;
+}
+
+DeviceBreaks Mixer::DeviceBreaksSoFar()
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (mDevice)
+        return mDevice->feed.Breaks();
+    return mClosedDeviceBreaks ? *mClosedDeviceBreaks : DeviceBreaks{};
 }
 
 void Mixer::Attach(std::shared_ptr<MixerSource> source)

@@ -39,6 +39,8 @@ public:
 // Receives every rendered block (interleaved left, right).
 using MixerSink = std::function<void(const int16_t* frames, uint32_t count)>;
 
+struct DeviceBreaks;
+
 class Mixer
 {
 public:
@@ -84,6 +86,9 @@ public:
     bool HasDevice();
     // Frames the clock has rendered that the device had not taken when it last asked for more.
     uint32_t DeviceBacklogFrames();
+    // The breaks the device was handed so far (DeviceFeed.h), kept when it closes; none without
+    // a device.
+    DeviceBreaks DeviceBreaksSoFar();
 
 private:
     struct Device;
@@ -107,6 +112,7 @@ private:
     std::vector<int16_t> mBlock;
     std::unique_ptr<Device> mDevice;
     std::unique_ptr<Capture> mCapture;
+    std::unique_ptr<DeviceBreaks> mClosedDeviceBreaks;
     bool mShutDown = false;
 };
 

@@ -31,6 +31,8 @@ class SLoadLayerDataCont
 public:
     // A deque, so records found earlier stay where they are while more are added.
     std::deque<PsdLayerRecord> mLayerRecords;
+    // The layer set's folder, ending with a separator: descriptions load folder + record name.
+    std::string mFolder;
 
     // One record per layer of the layout, in its order.
     void AddLayoutRecords(const GuiLayout& layout);

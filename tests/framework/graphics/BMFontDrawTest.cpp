@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,8 +212,10 @@ protected:
         }
     }
     void DrawStretchedReference(MemoryImage& dest, BMFont& font, const std::wstring& text, int32_t x,
-                                int32_t baseline, const Color& color)
+                                int32_t baseline, const Color& color, Rect clip = Rect(0, 0, 0, 0))
     {
+        if (clip.mWidth == 0)
+            clip = Rect(0, 0, dest.mWidth, dest.mHeight);
         const BMFontDescriptor& d = font.GetDescriptor();
         int32_t pen = x;
         int32_t previous = 0;
@@ -224,8 +227,7 @@ protected:
                 dest.BlitImageStretched(font.GetPages()[static_cast<size_t>(c.mPage)],
                                         Rect(pen + c.mXOffset + kerning, baseline - d.mBase + c.mYOffset, c.mWidth,
                                              c.mHeight),
-                                        Rect(c.mX, c.mY, c.mWidth, c.mHeight), Rect(0, 0, dest.mWidth, dest.mHeight),
-                                        color, 0, true);
+                                        Rect(c.mX, c.mY, c.mWidth, c.mHeight), clip, color, 0, true);
             pen += c.mXAdvance + kerning;
             previous = static_cast<int32_t>(wc);
         }
@@ -284,6 +286,44 @@ TEST_F(GeneratedFontTest, ColouredTextMatchesTheGlyphImagesPlacedByTheDescriptor
         if (name == "dejavu20") {
             EXPECT_LT(g.MeasureTextWidth(L"AV"), g.MeasureTextWidth(L"A") + g.MeasureTextWidth(L"V"));
         }
+    }
+}
+
+// Glyphs cut by the clip and the image edges, over an opaque background and a translucent one, in
+// solid and translucent colours: the text's glyphs, drawn together, match the glyph-by-glyph
+// stretches bit for bit, and the image is marked changed only when a glyph shows.
+TEST_F(GeneratedFontTest, ClippedTextMatchesGlyphByGlyphStretches)
+{
+    const std::string dir = PAVO_TEST_FONTS;
+    const std::wstring text = L"Keeper's lantern: Ёжик, AVATAR";
+    std::mt19937 rng(5);
+    for (const std::string name : {"dejavu20", "paged12"}) {
+        BMFont font(dir + "/" + name + ".txt");
+        ASSERT_TRUE(font.IsLoaded()) << name;
+        for (const uint32_t alphaBits : {0xFF000000u, 0x5A000000u})
+            for (const Color color : {Color(40, 70, 160, 255), Color(90, 90, 90, 255), Color(200, 120, 30, 140)}) {
+                std::vector<uint32_t> background(static_cast<size_t>(150) * 30);
+                for (uint32_t& p : background)
+                    p = alphaBits | (rng() & 0xFFFFFF);
+                const Rect clip(7, 3, 120, 20);
+                MemoryImage drawn(&host);
+                drawn.SetPixels(background.data(), 150, 30, true);
+                Graphics g(&drawn);
+                g.mFont = &font;
+                g.mColor = color;
+                g.SetClip(clip);
+                const uint32_t before = drawn.mChangeCount;
+                g.DrawText(text, -6, 14);
+                EXPECT_GT(drawn.mChangeCount, before);
+                MemoryImage reference(&host);
+                reference.SetPixels(background.data(), 150, 30, true);
+                DrawStretchedReference(reference, font, text, -6, 14, color, clip);
+                ASSERT_EQ(PixelsOf(drawn), PixelsOf(reference)) << name << " alpha " << (alphaBits >> 24)
+                                                                << " colour " << color.mRed;
+                const uint32_t after = drawn.mChangeCount;
+                g.DrawText(text, 200, 14);
+                EXPECT_EQ(drawn.mChangeCount, after) << "a text wholly outside the clip changes nothing";
+            }
     }
 }
 

@@ -201,6 +201,37 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
             }
 }
 
+TEST(BlitKernel, ColorizedFastMatchesReferenceOnGlyphSizedBlocks)
+{
+    // Glyph-sized blocks (narrow rows, odd and even heights) with opaque ink, which the fast form
+    // weighs by the source alpha alone, and with grey and translucent colours.
+    std::mt19937 rng(77);
+    for (AlphaKind sk : {AlphaKind::Runs, AlphaKind::Noise, AlphaKind::Mixed})
+        for (AlphaKind dk : kKinds)
+            for (int trial = 0; trial < 24; ++trial) {
+                const int w = 1 + int(rng() % 31), h = 1 + int(rng() % 24);
+                Canvas src(w + 6, h + 2, 1), dst(w + 9, h + 4, 2);
+                FillRandom(src, rng, sk);
+                FillRandom(dst, rng, dk);
+                const int sx = int(rng() % 6), sy = int(rng() % 2), dx = int(rng() % 9), dy = int(rng() % 4);
+                const uint32_t k = rng() & 0xFF;
+                const Rgba colours[] = {Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, 255), Rgba(k, k, k, 255),
+                                        RandomColour(rng)};
+                for (const Rgba& col : colours)
+                    for (bool avx2 : AdditiveForms()) {
+                        SCOPED_TRACE(testing::Message() << "kinds " << int(sk) << "/" << int(dk) << " trial "
+                                                        << trial << " " << w << "x" << h << FormName(avx2));
+                        Canvas a = dst, b = dst;
+                        BlitColorizedRef(a.T(), dx, dy, src.S(sx, sy), w, h, col);
+                        Detail::AllowAvx2(avx2);
+                        BlitColorized(b.T(), dx, dy, src.S(sx, sy), w, h, col);
+                        Detail::AllowAvx2(true);
+                        ASSERT_EQ(a.px, b.px);
+                        ASSERT_TRUE(b.GuardIntact());
+                    }
+            }
+}
+
 TEST(BlitKernel, AdditiveFastMatchesReferenceOnWideRowsWithTransparentBlocks)
 {
     // Rows long enough for the fast kernel's blocks of 64, whose transparent blocks it skips when the

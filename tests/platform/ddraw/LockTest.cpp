@@ -198,3 +198,35 @@ TEST(DDrawFailures, CountedEntriesRunOut)
     EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     EXPECT_EQ(s->Unlock(nullptr), DD_OK);
 }
+
+// The failure list is read once: a change the stand-in is not told of (a bare setenv) is not seen
+// until PavoReloadDDrawControls, which ScopedEnv calls for every PAVO_DDRAW_* change.
+TEST(DDrawFailures, ReadOnceUntilReloaded)
+{
+    ScopedEnv env("PAVO_DDRAW_FAIL", nullptr);
+    Ref<IDirectDraw7> dd(MakeDirectDraw());
+    Ref<IDirectDrawSurface7> s(MakeSurface(dd.get(), 4, 4, Format565()));
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof(d);
+    auto lockOnce = [&] {
+        const HRESULT r = s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+        if (SUCCEEDED(r))
+            s->Unlock(nullptr);
+        return r;
+    };
+    ASSERT_EQ(lockOnce(), DD_OK);
+    setenv("PAVO_DDRAW_FAIL", "Lock:DDERR_SURFACELOST", 1);
+    EXPECT_EQ(lockOnce(), DD_OK);
+    PavoReloadDDrawControls();
+    EXPECT_EQ(lockOnce(), DDERR_SURFACELOST);
+    EXPECT_EQ(lockOnce(), DDERR_SURFACELOST);
+    unsetenv("PAVO_DDRAW_FAIL");
+    EXPECT_EQ(lockOnce(), DDERR_SURFACELOST);
+    {
+        // A counted entry set through ScopedEnv counts from its own setting.
+        ScopedEnv counted("PAVO_DDRAW_FAIL", "Lock:DDERR_SURFACEBUSY*1");
+        EXPECT_EQ(lockOnce(), DDERR_SURFACEBUSY);
+        EXPECT_EQ(lockOnce(), DD_OK);
+    }
+    EXPECT_EQ(lockOnce(), DD_OK);
+}

@@ -124,6 +124,11 @@ TEST(DeviceFeed, FollowsADeviceAtAnyPaceWithoutASeamAndWithinOneBuffer)
         const double cycles = (static_cast<double>(clock.Frame()) - feed.Backlog()) * 149 / 44100;
         EXPECT_NEAR(static_cast<double>(SoundTest::RisingCrossings(heard, 1, start)), cycles, 1.5);
         EXPECT_NEAR(feed.Pace(), pace, pace * 0.1);
+        // Nothing to report: no break was made.
+        const Pavo::Audio::DeviceBreaks& breaks = feed.Breaks();
+        EXPECT_EQ(breaks.cuts + breaks.dry + breaks.clamped, 0u);
+        EXPECT_TRUE(breaks.places.empty());
+        EXPECT_EQ(breaks.played, heard.size() / 2);
         std::sort(backlog.begin(), backlog.end());
         std::printf("pace %.2f: median backlog %.0f frames, largest %.0f, largest second difference %d\n",
                     pace, backlog[backlog.size() / 2], backlog.back(), seams.worst);
@@ -156,16 +161,34 @@ TEST(DeviceFeed, AStalledDeviceIsCaughtUpOnOrDroppedToTheClock)
         AskSteadily(feed, clock, heard, 100);
         const SoundTest::SeamReport seams = SoundTest::FindSeams(heard, FirstSound(heard), 1000, 1);
         const size_t slips = TimelineSlips(heard, FirstSound(heard));
+        const Pavo::Audio::DeviceBreaks& breaks = feed.Breaks();
         if (c.splice) {
             EXPECT_GE(slips, 1u);
             EXPECT_GE(seams.seams, 1u);
             EXPECT_GE(seams.worstAt, before);
             EXPECT_LT(seams.worstAt, before + kDeviceBufferFrames);
+            // The one splice is reported where it was made, with how long the device was gone
+            // and what was dropped.
+            EXPECT_EQ(breaks.cuts, 1u);
+            ASSERT_EQ(breaks.places.size(), 1u);
+            EXPECT_EQ(breaks.places[0].kind, Pavo::Audio::DeviceBreak::Cut);
+            EXPECT_EQ(breaks.places[0].from, before);
+            EXPECT_EQ(breaks.places[0].to, before);
+            EXPECT_EQ(breaks.places[0].away, c.stall);
+            EXPECT_GT(breaks.cutFrames, c.stall - DeviceFeed::kMaxBacklogFrames);
+            EXPECT_LT(breaks.cutFrames, c.stall);
+            for (size_t at : seams.at) {
+                EXPECT_GE(at, before);
+                EXPECT_LE(at, before + 2);
+            }
         } else {
             EXPECT_EQ(seams.seams, 0u)
                 << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
             EXPECT_EQ(slips, 0u);
+            EXPECT_TRUE(breaks.places.empty());
+            EXPECT_EQ(breaks.cuts + breaks.cutFrames + breaks.dry + breaks.clamped, 0u);
         }
+        EXPECT_EQ(breaks.played, heard.size() / 2);
     }
 }
 
@@ -189,6 +212,18 @@ TEST(DeviceFeed, AClockThatStopsRunsTheDeviceIntoSilenceAndBack)
     EXPECT_EQ(SoundTest::FindSeams(played, FirstSound(heard), 1000, 1).seams, 0u);
     EXPECT_EQ(TimelineSlips(played, FirstSound(heard)), 0u);
     EXPECT_LT(feed.Backlog(), 1.0);
+    // The silence is reported as one break, from its first frame to the end of the last buffer
+    // that ran dry.
+    size_t silence = stopped;
+    while (silence > 0 && heard[2 * (silence - 1)] == 0 && heard[2 * (silence - 1) + 1] == 0)
+        --silence;
+    const Pavo::Audio::DeviceBreaks breaks = feed.Breaks();
+    EXPECT_GE(breaks.dry, 9u);
+    ASSERT_EQ(breaks.places.size(), 1u);
+    EXPECT_EQ(breaks.places[0].kind, Pavo::Audio::DeviceBreak::Dry);
+    EXPECT_EQ(breaks.places[0].from, silence);
+    EXPECT_EQ(breaks.places[0].to, stopped);
+    EXPECT_EQ(breaks.cuts + breaks.clamped, 0u);
     // The clock goes on: so does the sound, and odd sizes are filled whole.
     for (size_t frames : {size_t{1}, size_t{333}, size_t{0}, size_t{kDeviceBufferFrames}})
         Ask(feed, clock, kDeviceBufferFrames, heard, frames);
@@ -198,4 +233,10 @@ TEST(DeviceFeed, AClockThatStopsRunsTheDeviceIntoSilenceAndBack)
     EXPECT_GT(SoundTest::Rms(resumed), 4000.0);
     EXPECT_EQ(SoundTest::FindSeams(resumed, 0, 1000, 1).seams, 0u);
     EXPECT_EQ(TimelineSlips(resumed, 0), 0u);
+    // The sound back is no break of its own (a one-frame buffer cannot lean its ratio as far as
+    // the backlog asks, which is reported, but nothing is cut and nothing more runs dry).
+    EXPECT_EQ(feed.Breaks().dry, breaks.dry);
+    EXPECT_EQ(feed.Breaks().cuts, 0u);
+    for (size_t i = 1; i < feed.Breaks().places.size(); ++i)
+        EXPECT_EQ(feed.Breaks().places[i].kind, Pavo::Audio::DeviceBreak::Clamped);
 }

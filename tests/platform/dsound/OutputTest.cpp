@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/dsound/DSound.h"
+#include "platform/dsound/DeviceFeed.h"
 #include "platform/win32/WinTime.h"
 #include "tests/platform/dsound/SoundTestUtil.h"
 
@@ -76,6 +78,33 @@ void LoopTestTone(Pavo::Audio::Mixer& mixer)
     voice->Play(true);
 }
 
+// What a DISABLED_DiskDeviceLoop child reported in its log.
+struct DeviceRun
+{
+    unsigned long long clockFrames = 0, deviceFrames = 0, cutFrames = 0;
+    std::vector<Pavo::Audio::DeviceBreak> breaks;
+    std::string summary;
+};
+
+DeviceRun ReadDeviceRun(const std::string& log)
+{
+    DeviceRun run;
+    std::ifstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        int kind = 0;
+        unsigned long long from = 0, to = 0, away = 0;
+        size_t cuts = 0;
+        if (std::sscanf(line.c_str(), "clock frames %llu, device frames %llu", &run.clockFrames, &run.deviceFrames) == 2)
+            continue;
+        if (std::sscanf(line.c_str(), "breaks: %zu cuts of %llu", &cuts, &run.cutFrames) == 2)
+            run.summary = line;
+        else if (std::sscanf(line.c_str(), "break %d from %llu to %llu away %llu", &kind, &from, &to, &away) == 4)
+            run.breaks.push_back({static_cast<Pavo::Audio::DeviceBreak::Kind>(kind), from, to, away});
+    }
+    return run;
+}
+
 } // namespace
 
 TEST(AudioOutputChild, DISABLED_CaptureScenario)
@@ -106,15 +135,32 @@ TEST(AudioOutputChild, DISABLED_DiskDeviceLoop)
     ASSERT_TRUE(mixer.HasDevice());
     LoopTestTone(mixer);
     std::vector<uint32_t> backlog;
+    const char* stall = std::getenv("PAVO_TEST_STALL_MS");
     for (int step = 0; step < 210; ++step) {
         Sleep(100);
         if (step >= 50)
             backlog.push_back(mixer.DeviceBacklogFrames());
+        if (step == 100 && stall) {
+            // The device thread stalls as a starved one would: its callback waits for the lock.
+            auto lock = mixer.Change();
+            Sleep(static_cast<DWORD>(std::atoi(stall)));
+        }
     }
     mixer.Shutdown();
     std::nth_element(backlog.begin(), backlog.begin() + backlog.size() / 2, backlog.end());
     const uint32_t median = backlog[backlog.size() / 2];
     std::printf("median backlog %u frames\n", median);
+    // What the parent needs to judge the device file: how long the clock ran, and every break
+    // the feed was allowed to make (a stall cut short, a run dry, a ratio held in its range).
+    const Pavo::Audio::DeviceBreaks breaks = mixer.DeviceBreaksSoFar();
+    std::printf("clock frames %llu, device frames %llu\n", static_cast<unsigned long long>(mixer.FramesRendered()),
+                static_cast<unsigned long long>(breaks.played));
+    std::printf("breaks: %zu cuts of %llu clock frames, %zu dry, %zu clamped\n", breaks.cuts,
+                static_cast<unsigned long long>(breaks.cutFrames), breaks.dry, breaks.clamped);
+    for (const Pavo::Audio::DeviceBreak& b : breaks.places)
+        std::printf("break %d from %llu to %llu away %llu\n", static_cast<int>(b.kind),
+                    static_cast<unsigned long long>(b.from), static_cast<unsigned long long>(b.to),
+                    static_cast<unsigned long long>(b.away));
     EXPECT_LE(median, Pavo::Audio::kDeviceBufferFrames) << "the device keeps within one buffer of the clock";
 }
 
@@ -218,8 +264,16 @@ TEST(AudioOutput, SdlDiskDriverGetsTheTone)
 // device file is judged whole: any splice, skipped or repeated stretch or run of silence in the
 // middle of the two sines moves a sample far from the smooth curve they make, which the second
 // difference shows (a clean sine's stays below 100 however much the device's pace stretches it).
+//
+// A loaded machine may starve the device thread for long enough that the feed must break the
+// signal (a stall of half a second is cut short); the feed reports each such break and where it
+// put it in the device's frames.  A seam is accepted only within a buffer of a reported break, a
+// cut only after the device was really gone that long, and the breaks must stay rare: a fault in
+// the feed's main path breaks the signal everywhere and unreported.
 TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
 {
+    using Pavo::Audio::DeviceBreak;
+    using Pavo::Audio::kDeviceBufferFrames;
     SoundTest::ScratchDir dir;
     std::string tone = dir.File("loop.wav");
     ASSERT_TRUE(SoundTest::MakeWav(tone, 44100, 2, 16, 1.0, "sine 100 sine 149", "vol 0.25"));
@@ -228,15 +282,22 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         const char* name;
         int delayMs;
         bool slower;
+        int stallMs; // the device thread held up once, half-way
         std::string file, log;
         std::future<int> run;
     };
-    Device devices[] = {{"slower", 40, true, "", "", {}}, {"faster", 12, false, "", "", {}}};
+    // The faster device waits a quarter of its buffer's time, so even a starved device thread that
+    // takes 17 ms more per buffer stays faster than the clock; a thread can only make the slower
+    // one slower still.
+    // The slower device is also held up once for longer than the feed catches up on: its one
+    // break must be reported where the file has it.
+    Device devices[] = {{"slower", 40, true, 800, "", "", {}}, {"faster", 6, false, 0, "", "", {}}};
     for (Device& d : devices) {
         d.file = dir.File(std::string(d.name) + ".raw");
         d.log = dir.File(std::string(d.name) + ".log");
         const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + d.file + "' SDL_DISKAUDIODELAY=" +
-                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'";
+                                        std::to_string(d.delayMs) + " PAVO_TEST_TONE='" + tone + "'" +
+                                        (d.stallMs ? " PAVO_TEST_STALL_MS=" + std::to_string(d.stallMs) : "");
         d.run = std::async(std::launch::async, [environment, log = d.log] {
             return RunChild("AudioOutputChild.DISABLED_DiskDeviceLoop", environment, log);
         });
@@ -245,6 +306,8 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.run.get(), 0) << SoundTest::Output("cat '" + d.log + "'");
         std::printf("%s device: %s", d.name, SoundTest::Output("grep 'median backlog' '" + d.log + "'").c_str());
+        const DeviceRun run = ReadDeviceRun(d.log);
+        std::printf("%s device: %s\n", d.name, run.summary.c_str());
         std::vector<uint8_t> raw = SoundTest::ReadFile(d.file);
         std::vector<int16_t> stereo(raw.size() / 4 * 2);
         std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
@@ -253,20 +316,54 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         while (start < frames && stereo[2 * start] == 0 && stereo[2 * start + 1] == 0)
             ++start;
         ASSERT_LT(start, frames) << "the loop reaches the device";
+        // The break places count the frames the feed handed the device.  SDL writes buffers of
+        // silence of its own before the device is started (more of them on a loaded machine), so
+        // the feed's frames are the file's last ones.
+        ASSERT_LE(run.deviceFrames, frames);
+        const size_t ahead = frames - run.deviceFrames;
+        EXPECT_EQ(ahead % kDeviceBufferFrames, 0u);
+        ASSERT_LE(ahead, start) << "SDL's own buffers are silent";
         // Every frame from the sound's first to the file's last: the onset from silence is a
         // sine starting at 0, as smooth as the rest.
         const SoundTest::SeamReport seams = SoundTest::FindSeams(stereo, start);
+        uint64_t allowed = 0;
+        std::vector<DeviceBreak> breaks = run.breaks;
+        for (DeviceBreak& b : breaks) {
+            b.from += ahead;
+            b.to += ahead;
+            std::printf("%s device: break of kind %d at frames %llu-%llu, %llu clock frames since the last buffer\n",
+                        d.name, static_cast<int>(b.kind), static_cast<unsigned long long>(b.from),
+                        static_cast<unsigned long long>(b.to), static_cast<unsigned long long>(b.away));
+            allowed += b.to - b.from + kDeviceBufferFrames;
+            // A stall is cut short only once the device was gone about half a second.
+            if (b.kind == DeviceBreak::Cut) {
+                EXPECT_GE(b.away, 44100u * 4 / 10) << "a cut at frame " << b.from;
+            }
+        }
+        EXPECT_LE(allowed, frames / 20) << "breaks in more than a twentieth of the file";
+        size_t unexplained = 0, firstUnexplained = 0;
+        for (size_t at : seams.at) {
+            const bool explained = std::any_of(breaks.begin(), breaks.end(), [&](const DeviceBreak& b) {
+                return at >= b.from && at <= b.to + kDeviceBufferFrames;
+            });
+            if (!explained && unexplained++ == 0)
+                firstUnexplained = at;
+        }
         // The left sine's cycles count the loops the device was given, whatever its pace.
         const double loops = SoundTest::RisingCrossings(stereo, 0, start) / 100.0;
-        std::vector<int16_t> left(frames);
-        for (size_t i = 0; i < frames; ++i)
-            left[i] = stereo[2 * i];
-        const double pace = SoundTest::ToneFrequency(left, 44100) / 100;
-        std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams, "
-                    "largest second difference %d at frame %zu\n",
-                    d.name, frames - start, loops, pace, seams.seams, seams.worst, seams.worstAt);
-        EXPECT_EQ(seams.seams, 0u) << "largest second difference " << seams.worst << " at frame " << seams.worstAt;
-        EXPECT_GE(loops, 20.0);
+        const double cutSeconds = static_cast<double>(run.cutFrames) / 44100;
+        // The pace the device really ran at, however the machine scheduled its thread.
+        const double pace = static_cast<double>(run.clockFrames) / static_cast<double>(run.deviceFrames);
+        std::printf("%s device: %zu frames judged, %.2f loops, clock frames per device frame %.3f, %zu seams "
+                    "(%zu unexplained), largest second difference %d at frame %zu\n",
+                    d.name, frames - start, loops, pace, seams.seams, unexplained, seams.worst, seams.worstAt);
+        EXPECT_EQ(unexplained, 0u) << "the first at frame " << firstUnexplained << "; largest second difference "
+                                   << seams.worst << " at frame " << seams.worstAt;
+        if (d.stallMs) {
+            EXPECT_GE(run.cutFrames, 1u) << "the stall was cut short";
+        }
+        // Loops are lost only to the stalls cut short.
+        EXPECT_GE(loops + cutSeconds, 20.0);
         // The setting made the device slower or faster than the clock: the loop is squeezed into
         // fewer device frames, or stretched over more.
         if (d.slower)

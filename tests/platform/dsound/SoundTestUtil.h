@@ -197,6 +197,7 @@ struct SeamReport
     size_t seams = 0; // samples whose second difference is above the limit
     int worst = 0;    // the largest second difference
     size_t worstAt = 0; // its frame
+    std::vector<size_t> at; // the frame of each seam, in order
 };
 
 inline SeamReport FindSeams(const std::vector<int16_t>& stereo, size_t from, int limit = 1000, int channel = -1)
@@ -206,8 +207,10 @@ inline SeamReport FindSeams(const std::vector<int16_t>& stereo, size_t from, int
     for (size_t i = std::max<size_t>(from, 2); i < frames; ++i)
         for (size_t c = channel < 0 ? 0 : channel; c < (channel < 0 ? 2u : channel + 1u); ++c) {
             const int d2 = std::abs(stereo[2 * i + c] - 2 * stereo[2 * (i - 1) + c] + stereo[2 * (i - 2) + c]);
-            if (d2 > limit)
+            if (d2 > limit) {
                 ++report.seams;
+                report.at.push_back(i);
+            }
             if (d2 > report.worst) {
                 report.worst = d2;
                 report.worstAt = i;

@@ -1,0 +1,29 @@
+// A language text laid over a painted layer: the painted layer gives the text's rectangle and hit
+// shape, the text comes from the language table's "TextLayers" section.
+#pragma once
+
+#include "src/game/quest/Layer/QstPaintedLayerData.h"
+
+namespace Pavo {
+
+class Font;
+
+class QstTextLayerData : public QstPaintedLayerData
+{
+public:
+    // Dark brown.
+    static constexpr uint32_t kDefaultColor = 0xFF2B0E00u;
+
+    std::wstring mText;
+    // Not owned.
+    Font* mFont = nullptr;
+    // -1 left, 0 centre, 1 right.
+    int32_t mAlign = -1;
+
+    explicit QstTextLayerData(int32_t depth);
+
+    bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
+                       TPoint<float>& position, QstFieldLayer* fieldLayer) override;
+};
+
+} // namespace Pavo

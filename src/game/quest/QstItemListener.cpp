@@ -1,0 +1,7 @@
+#include "src/game/quest/QstItemListener.h"
+
+namespace Pavo {
+
+QstItemListener::~QstItemListener() = default;
+
+} // namespace Pavo

@@ -1,0 +1,7 @@
+#include "src/game/quest/actions/QstAction.h"
+
+namespace Pavo {
+
+QstAction::~QstAction() = default;
+
+} // namespace Pavo

@@ -1,0 +1,11 @@
+#include "src/game/shell/LevelBase.h"
+
+namespace Pavo {
+
+LevelBase::LevelBase(const std::string& name) : mName(name) {}
+
+LevelBase::~LevelBase() = default;
+
+void LevelBase::Init() {}
+
+} // namespace Pavo
