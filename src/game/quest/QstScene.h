@@ -122,6 +122,17 @@ public:
 
     static const char* const kScenesFolder;
 
+    // ---- Running actions ----
+
+    // ---- Update and field stack ----
+
+    // ---- Saved state ----
+
+    // ---- Hints ----
+
+    // ---- Diary ----
+
+
 private:
     void ReleaseAll();
 };

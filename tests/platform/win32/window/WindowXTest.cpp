@@ -268,7 +268,8 @@ public:
             ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int i = 0; i < 600 && mPid > 0; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (mPid > 0 && std::chrono::steady_clock::now() < deadline) {
             const std::string check = Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
             const size_t at = check.find("window id # ");
             if (at != std::string::npos &&
