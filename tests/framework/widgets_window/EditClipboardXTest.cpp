@@ -131,17 +131,22 @@ protected:
     void SetUp() override
     {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpfnWndProc = CountingPaints;
         wc.lpszClassName = L"EditClipboardWindow";
         RegisterClassW(&wc);
         mWindow = CreateWindowExW(0, L"EditClipboardWindow", L"Edit", WS_OVERLAPPEDWINDOW, 50, 50, 320, 240, nullptr,
                                   nullptr, nullptr, nullptr);
         ASSERT_NE(mWindow, nullptr);
+        s_paints = 0;
         ShowWindow(mWindow, SW_SHOW);
-        for (int i = 0; i < 20; ++i) {
+        // The window is on the server once it has been painted.
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             s_paints == 0 && std::chrono::steady_clock::now() < until;) {
             PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (s_paints == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        ASSERT_GT(s_paints, 0) << "the window was never painted";
         mHost.SetMainWindow(mWindow);
     }
     void TearDown() override
@@ -159,6 +164,14 @@ protected:
         return xclip.Output();
     }
 
+    static LRESULT CALLBACK CountingPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == WM_PAINT)
+            ++s_paints;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+
+    static inline int s_paints = 0;
     HWND mWindow = nullptr;
 };
 
