@@ -5,6 +5,8 @@
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 
+#include "BlockNoise.h"
+
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/ImageHost.h"
@@ -44,19 +46,10 @@ std::vector<Placement> Placements()
     return out;
 }
 
-// Opaque painted-looking noise in 2 x 2 blocks.
+// The painted background.
 std::vector<uint32_t> Background()
 {
-    std::mt19937 rng(7);
-    std::vector<uint32_t> p(size_t(kW) * kH);
-    for (int y = 0; y < kH; y += 2)
-        for (int x = 0; x < kW; x += 2) {
-            const uint32_t c = 0xFF000000u | (rng() & 0xFFFFFFu);
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    p[size_t(y + dy) * kW + x + dx] = c;
-        }
-    return p;
+    return PavoBench::BlockNoise(7, kW, kH);
 }
 
 // An item: a soft-edged ellipse of colour noise, straight (not premultiplied) alpha, as painted

@@ -8,6 +8,8 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/PageMesh.h"
 
+#include "BlockNoise.h"
+
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -26,19 +28,9 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 
-// Opaque noise in 2 x 2 blocks: neighbouring texels differ, so a wrong texel shows.
 std::vector<uint32_t> Noise(uint32_t seed)
 {
-    std::mt19937 rng(seed);
-    std::vector<uint32_t> p(size_t(kW) * kH);
-    for (int y = 0; y < kH; y += 2)
-        for (int x = 0; x < kW; x += 2) {
-            const uint32_t c = 0xFF000000u | (rng() & 0xFFFFFFu);
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    p[size_t(y + dy) * kW + x + dx] = c;
-        }
-    return p;
+    return PavoBench::BlockNoise(seed, kW, kH);
 }
 
 struct Frame
