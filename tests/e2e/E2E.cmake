@@ -6,6 +6,7 @@
 # e2e_probe_run(<scratch> <input> <close_at> <out_var> [ENV ...] [ARGS ...]) runs it with scripted
 # input until close_at, frame hashes and the last frame written into the scratch folder, and fails
 # on a non-zero exit. e2e_probe_time and e2e_mean_rgb read what a probe printed and drew.
+# e2e_layerset(<layers file> <folder>) writes a layer set with the content generator.
 # e2e_start(<scratch> <name> [ON_X] [ENV ...] [ARGS ...]) starts it in the background on the real
 # clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
 
@@ -171,6 +172,13 @@ function(e2e_probe_image scratch)
   execute_process(COMMAND convert -size 24x24 gradient:orange-navy "${scratch}/data/probe-image.png" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ImageMagick could not make the probe's image")
+  endif()
+endfunction()
+
+function(e2e_layerset layers folder)
+  execute_process(COMMAND ${CONTENTGEN} layerset ${layers} ${folder} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the layer set ${layers} was not written into ${folder}")
   endif()
 endfunction()
 

@@ -6,11 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 # The program's folder: the scene file and its layer set made by the content generator.
 function(scene_content scratch)
-  execute_process(COMMAND ${CONTENTGEN} layerset ${DATA_DIR}/scene_probe.layers ${scratch}/data/scenes/probe
-    RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the layer set was not written")
-  endif()
+  e2e_layerset(${DATA_DIR}/scene_probe.layers ${scratch}/data/scenes/probe)
   file(COPY_FILE ${DATA_DIR}/scene_probe.xml ${scratch}/data/scenes/probe.xml)
   file(MAKE_DIRECTORY "${scratch}/res")
   file(WRITE "${scratch}/res/game.ini" "[Game]\n")
