@@ -8,20 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 # The program's folder: the scene and its layer set, the pool's panel and the popup frame, all
 # made by the content generator.
-function(popup_content scratch)
-  e2e_layerset(${DATA_DIR}/popup_probe.layers ${scratch}/data/scenes/popup)
-  e2e_layerset(${DATA_DIR}/popup_interface.layers ${scratch}/data/gui/interface)
-  e2e_layerset(${DATA_DIR}/popup_ramka.layers ${scratch}/data/gui/ramka)
-  file(COPY_FILE ${DATA_DIR}/popup_probe.xml ${scratch}/data/scenes/popup.xml)
-  file(MAKE_DIRECTORY "${scratch}/res")
-  file(WRITE "${scratch}/res/game.ini" "[Game]\n")
-endfunction()
-
 function(popup_run name close_at dir_var out_var)
-  e2e_scratch(${name})
-  popup_content("${SCRATCH}")
-  e2e_probe_run("${SCRATCH}" "${DATA_DIR}/popup_probe_input.txt" ${close_at} out ARGS -scene=popup)
-  set(${dir_var} "${SCRATCH}" PARENT_SCOPE)
+  e2e_scene_run(${name} ${close_at} dir out SCENE popup XML popup_probe.xml INPUT popup_probe_input.txt
+    LAYERS popup_probe.layers data/scenes/popup popup_interface.layers data/gui/interface
+           popup_ramka.layers data/gui/ramka)
+  set(${dir_var} "${dir}" PARENT_SCOPE)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -88,11 +79,7 @@ set(POOL_COIN "255 192 0")
 # The whole run, twice: the same frames, every step in order.
 popup_run(first 5500 first out)
 popup_run(second 5500 second out2)
-file(READ "${first}/hashes.txt" hashes1)
-file(READ "${second}/hashes.txt" hashes2)
-if(hashes1 STREQUAL "" OR NOT hashes1 STREQUAL hashes2)
-  message(FATAL_ERROR "two runs of the same input drew different frames:\n${hashes1}\n---\n${hashes2}")
-endif()
+e2e_expect_same_frames("${first}" "${second}")
 e2e_probe_time("${out}" "start" started)
 e2e_probe_time("${out}" "field on top niche" opened)
 e2e_probe_time("${out}" "item coin state pool" taken)
