@@ -4,22 +4,30 @@
 // pause, resume and leave buttons. Each board that becomes current says so on the debugger output
 // with the clock time, so a test can line the music and the frames up with the switch.
 // Given a scene name on its command line it shows that quest scene instead, on a board that
-// prepares and updates it as the quest board does, and says when an item of it changes state.
+// prepares and updates it as the quest board does, with the inventory pool docked at the bottom,
+// and says when an item of it changes state, which field is on top and what the pool holds.
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
 #include "framework/widgets/TGameButton.h"
+#include "framework/widgets/ToolTip.h"
 #include "platform/win32/Win32.h"
 #include "src/GameApp.h"
 #include "src/Musics.h"
-#include "src/game/shell/GameBase.h"
+#include "src/game/quest/QstField.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstPoolExtBoard.h"
+#include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameBase.h"
+#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GuiLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,6 +38,8 @@ using namespace Pavo;
 namespace {
 
 constexpr int32_t kPlayButton = 1;
+// How far the pool's panel slides down out of sight.
+constexpr int32_t kPoolSlideDistance = 50;
 
 void Say(const std::string& what)
 {
@@ -77,13 +87,25 @@ private:
 };
 
 // A scene of the store on a board of its own: sized to the board, prepared with the board's
-// images, updated every tick with the board's frame time.
+// images, updated every tick with the board's frame time. The scene's pool is docked as the quest
+// board docks it: laid out from "data/gui/interface/", its tool tips on a ToolTip, the field on
+// top deciding whether an item may be taken out.
 class SceneBoard : public GameBase
 {
 public:
     explicit SceneBoard(const std::string& sceneName) : GameBase(false, sceneName) {}
     ~SceneBoard() override
     {
+        // The pool widget reads its pool, which the store deletes.
+        for (Widget* hud : {static_cast<Widget*>(mPoolWidget), static_cast<Widget*>(mToolTip)}) {
+            if (!hud)
+                continue;
+            mHudWidgets.erase(std::remove(mHudWidgets.begin(), mHudWidgets.end(), hud), mHudWidgets.end());
+            RemoveChild(hud);
+            delete hud;
+        }
+        if (mPool)
+            mPool->mLayout = nullptr;
         // The store outlives the application, whose images and sounds its scenes hold: it is
         // emptied with the probe's only scene board.
         if (mScene)
@@ -97,14 +119,38 @@ public:
         mScene = QstGameControllerScene::Instance()->GetScene(mName);
         mScene->SetBounds(0, 0, mWidth, mHeight);
         AddChild(mScene);
+        mPool = QstGameControllerScene::Instance()->GetPool(mScene->GetCluster());
+        mScene->mPool = mPool;
+        mPoolLayout = std::make_unique<GuiLayout>("data/gui/interface/", true);
+        mPool->mLayout = mPoolLayout.get();
+        mPool->mSlideDistance = kPoolSlideDistance;
+        mPool->mDragPermission.Bind(mScene, &QstScene::AllowPoolPick);
         GameBase::Init();
     }
-    void LoadImages() override { mScene->Prepare(); }
-    void CreateHud() override {}
+    void LoadImages() override
+    {
+        mScene->Prepare();
+        mPool->LoadItemImages();
+    }
+    void CreateHud() override
+    {
+        mPool->InitLayout();
+        mPoolWidget = new QstPoolWidget(mPool);
+        mPoolWidget->PlaceOverPanel();
+        AddHudWidget(mPoolWidget);
+        mToolTip = new ToolTip();
+        mPool->mHoverDelegate.Bind(mToolTip, &ToolTip::SetText);
+        AddHudWidget(mToolTip);
+    }
     void OnLeaveLevel() override {}
     void Tick(float frameTime) override
     {
         mScene->Update(frameTime);
+        if (mPoolWidget) {
+            mPool->Update(frameTime);
+            mPoolWidget->mExtBoard->Update(frameTime);
+            mToolTip->Update(frameTime);
+        }
         for (auto& [name, item] : mScene->mItems) {
             const std::string state = item->mCurrentState ? item->mCurrentState->mName : std::string();
             std::string& last = mStates[name];
@@ -112,11 +158,35 @@ public:
                 Say("item " + name + " state " + state);
             last = state;
         }
+        SayOnChange(mTopField, mScene->mFieldStack.empty() ? "none" : mScene->mFieldStack.back()->mName,
+                    "field on top ");
+        std::string held;
+        for (const QstPoolPlace& place : mPool->mPlaces)
+            if (place.mItem && place.mItem->mShown && place.mItem->mItem)
+                held += " " + place.mItem->mItem->mName;
+        SayOnChange(mPoolItems, held.empty() ? " nothing" : held, "pool holds");
+        QstItem* drag = mPool->GetHeldItem();
+        SayOnChange(mDragItem, drag ? drag->mName : "nothing", "pool drag ");
     }
 
 private:
+    static void SayOnChange(std::string& last, const std::string& now, const std::string& what)
+    {
+        if (now != last)
+            Say(what + now);
+        last = now;
+    }
     QstScene* mScene = nullptr;
+    // The store's; deleted with it.
+    QstPoolData* mPool = nullptr;
+    std::unique_ptr<GuiLayout> mPoolLayout;
+    // Children; deleted before the store.
+    QstPoolWidget* mPoolWidget = nullptr;
+    ToolTip* mToolTip = nullptr;
     std::map<std::string, std::string> mStates;
+    std::string mTopField;
+    std::string mPoolItems;
+    std::string mDragItem;
 };
 
 class ProbeGame : public GameApp
@@ -145,10 +215,13 @@ public:
         InstallCursorWidget();
         SetCursorType(1);
         mMusics = new Musics();
-        if (mSceneName.empty())
+        if (mSceneName.empty()) {
             SwitchBoard(new ProbeBoard("Menu"));
-        else
+        } else {
+            // The popup frame, as the game loads it at start.
+            GameControllerCommon::Instance()->LoadSharedLayouts();
             SwitchBoard(new SceneBoard(mSceneName));
+        }
     }
 
 private:

@@ -6,6 +6,10 @@
 # e2e_probe_run(<scratch> <input> <close_at> <out_var> [ENV ...] [ARGS ...]) runs it with scripted
 # input until close_at, frame hashes and the last frame written into the scratch folder, and fails
 # on a non-zero exit. e2e_probe_time and e2e_mean_rgb read what a probe printed and drew.
+# e2e_layerset(<layers file> <folder>) writes a layer set with the content generator.
+# e2e_scene_run(<name> <close_at> <dir_var> <out_var> SCENE <scene> XML <file> INPUT <file>
+# LAYERS <layers file> <folder> ...) runs the board probe on a quest scene in a fresh scratch
+# folder holding the scene file and the layer sets (files of DATA_DIR, folders of the scratch).
 # e2e_start(<scratch> <name> [ON_X] [ENV ...] [ARGS ...]) starts it in the background on the real
 # clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
 
@@ -155,6 +159,15 @@ function(e2e_expect_same_hashes expected actual what)
   endif()
 endfunction()
 
+# Two probe runs (their scratch folders) drew frames, and the same ones.
+function(e2e_expect_same_frames first second)
+  file(READ "${first}/hashes.txt" hashes1)
+  file(READ "${second}/hashes.txt" hashes2)
+  if(hashes1 STREQUAL "" OR NOT hashes1 STREQUAL hashes2)
+    message(FATAL_ERROR "two runs of the same input drew different frames:\n${hashes1}\n---\n${hashes2}")
+  endif()
+endfunction()
+
 # How many frame hashes a file holds and how many of them differ.
 function(e2e_count_hashes file count_var distinct_var)
   file(STRINGS "${file}" hashes)
@@ -172,6 +185,29 @@ function(e2e_probe_image scratch)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "ImageMagick could not make the probe's image")
   endif()
+endfunction()
+
+function(e2e_layerset layers folder)
+  execute_process(COMMAND ${CONTENTGEN} layerset ${layers} ${folder} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the layer set ${layers} was not written into ${folder}")
+  endif()
+endfunction()
+
+function(e2e_scene_run name close_at dir_var out_var)
+  cmake_parse_arguments(R "" "SCENE;XML;INPUT" "LAYERS" ${ARGN})
+  e2e_scratch(${name})
+  set(layers ${R_LAYERS})
+  while(layers)
+    list(POP_FRONT layers file folder)
+    e2e_layerset(${DATA_DIR}/${file} ${SCRATCH}/${folder})
+  endwhile()
+  file(COPY_FILE ${DATA_DIR}/${R_XML} ${SCRATCH}/data/scenes/${R_SCENE}.xml)
+  file(MAKE_DIRECTORY "${SCRATCH}/res")
+  file(WRITE "${SCRATCH}/res/game.ini" "[Game]\n")
+  e2e_probe_run("${SCRATCH}" "${DATA_DIR}/${R_INPUT}" ${close_at} out ARGS -scene=${R_SCENE})
+  set(${dir_var} "${SCRATCH}" PARENT_SCOPE)
+  set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 function(e2e_probe_run scratch input close_at out_var)

@@ -5,22 +5,10 @@
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 # The program's folder: the scene file and its layer set made by the content generator.
-function(scene_content scratch)
-  execute_process(COMMAND ${CONTENTGEN} layerset ${DATA_DIR}/scene_probe.layers ${scratch}/data/scenes/probe
-    RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the layer set was not written")
-  endif()
-  file(COPY_FILE ${DATA_DIR}/scene_probe.xml ${scratch}/data/scenes/probe.xml)
-  file(MAKE_DIRECTORY "${scratch}/res")
-  file(WRITE "${scratch}/res/game.ini" "[Game]\n")
-endfunction()
-
 function(scene_run name close_at dir_var out_var)
-  e2e_scratch(${name})
-  scene_content("${SCRATCH}")
-  e2e_probe_run("${SCRATCH}" "${DATA_DIR}/scene_probe_input.txt" ${close_at} out ARGS -scene=probe)
-  set(${dir_var} "${SCRATCH}" PARENT_SCOPE)
+  e2e_scene_run(${name} ${close_at} dir out SCENE probe XML scene_probe.xml INPUT scene_probe_input.txt
+    LAYERS scene_probe.layers data/scenes/probe)
+  set(${dir_var} "${dir}" PARENT_SCOPE)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
@@ -32,11 +20,7 @@ endfunction()
 
 scene_run(first 3000 first out)
 scene_run(second 3000 second out2)
-file(READ "${first}/hashes.txt" hashes1)
-file(READ "${second}/hashes.txt" hashes2)
-if(hashes1 STREQUAL "" OR NOT hashes1 STREQUAL hashes2)
-  message(FATAL_ERROR "two runs of the same input drew different frames:\n${hashes1}\n---\n${hashes2}")
-endif()
+e2e_expect_same_frames("${first}" "${second}")
 e2e_probe_time("${out}" "start" started)
 e2e_probe_time("${out}" "item lamp state off" shown)
 e2e_probe_time("${out}" "item lamp state on" lit)

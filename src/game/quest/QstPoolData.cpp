@@ -638,6 +638,8 @@ void QstPoolData::Draw(Graphics& g)
 
     g.SaveState();
     g.IntersectClip(mStripX, mStripY + slideY, mStripWidth, mStripHeight);
+    // Item layers modulate the colour they are given; a widget's graphics start black.
+    g.mColor = Color::White;
     for (QstPoolPlace& place : mPlaces) {
         if (mPlaceImage) {
             g.DrawImageGrid(Rect(static_cast<int32_t>(place.mX), static_cast<int32_t>(place.mY),

@@ -652,6 +652,36 @@ TEST_F(PoolDataTest, APlaceDrawsAsGraphicsComposesItsImages)
                                 << b[std::min(differ, a.size() - 1)] << " expected";
 }
 
+// On the screen the widget manager draws the pool with graphics whose colour starts black, as
+// every widget's does: the items in their places still show their own colours.
+TEST_F(PoolDataTest, ItemsInPlacesKeepTheirColoursOnTheScreen)
+{
+    MakePool();
+    PutAtOnce("key");
+    PutAtOnce("cup");
+    RaisePanel();
+    MemoryImage screen;
+    Fill(screen, 800, 600, 0xFF000000u);
+    mManager->mScreenImage = &screen;
+    mManager->InvalidateAll();
+    mManager->DrawScreen();
+    mManager->mScreenImage = nullptr;
+    const uint32_t* pixels = screen.GetPixels();
+    // Within the rounding of the screen's sub-pixel path.
+    auto near = [&](int x, int y, uint32_t expected) {
+        const uint32_t drawn = pixels[y * 800 + x];
+        for (int shift = 0; shift <= 16; shift += 8)
+            if (std::abs(static_cast<int>((drawn >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 4)
+                return testing::AssertionFailure() << std::hex << drawn << " at " << std::dec << x << "," << y;
+        return testing::AssertionSuccess();
+    };
+    // The key (30 x 20) and the cup (20 x 36) centred in the first two places.
+    EXPECT_TRUE(near(160, 540, 0xFFFF0000u));
+    EXPECT_TRUE(near(230, 540, 0xFF00FF00u));
+    // Beside the key, the place picture.
+    EXPECT_TRUE(near(135, 515, 0xFF206020u));
+}
+
 TEST_F(PoolDataTest, ProfileTextKeepsPlaceOrderAndLoadingClosesHoles)
 {
     MakePool();
