@@ -31,6 +31,24 @@ PAVO_AVX2 inline __m256i Numerator(__m256i d, __m256i t, __m256i da, __m256i a, 
                             _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(sc, a), 8), 8));
 }
 
+// The texels at eight indices, 0 past the texture. Scaled but unturned sprites read at most 16
+// texels in a row per group of eight pixels: two loads and a permute each, far cheaper than a gather.
+PAVO_AVX2 inline __m256i Fetch(const int* texels, uint32_t count, __m256i index, __m256i limit, __m256i bias)
+{
+    const uint32_t base = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    if (count >= 16 && base <= count - 16 &&
+        _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, fifteen), fifteen), _mm256_set1_epi32(-1))) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base + 8));
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, rel), _mm256_permutevar8x32_epi32(hi, rel),
+                                  _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
+    }
+    const __m256i inside = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, bias));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+}
+
 // (channel c of t * f) >> 8 per lane.
 template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
 {
@@ -64,8 +82,7 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), width), _mm256_srli_epi32(uu, 16));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
-        const __m256i inside = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, bias));
-        const __m256i texel = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+        const __m256i texel = Fetch(texels, tex.texelCount, index, limit, bias);
         const __m256i ta = _mm256_srli_epi32(texel, 24);
         // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
         __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
