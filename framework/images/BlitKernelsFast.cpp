@@ -749,10 +749,11 @@ bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& ima
         src.mX + src.mWidth > srcWidth || src.mY + src.mHeight > srcHeight)
         return false;
     const int x0 = static_cast<int>(src.mX), y0 = static_cast<int>(src.mY);
+    const bool avx2 = UseAvx2();
     for (int r = 0; r < d.mHeight; ++r) {
         const uint32_t* srow = image.Row(y0 + r) + x0;
         uint32_t* drow = dst.Row(d.mY + r) + d.mX;
-        for (int c = 0; c < d.mWidth; ++c) {
+        for (int c = avx2 ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth) : 0; c < d.mWidth; ++c) {
             const uint32_t s = srow[c], a = A(s);
             if (a != 0)
                 drow[c] = FilteredOver(drow[c], a, R(s), G(s), B(s));

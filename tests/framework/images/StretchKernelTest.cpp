@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BlitTestUtil.h"
+#include "framework/images/BlitKernelsDetail.h"
 
 using namespace Pavo;
 using namespace Pavo::Blit;
@@ -147,11 +148,16 @@ TEST(StretchKernel, FilteredUnscaledMatchesReference)
         }
         const Rect d(int(rng() % 6), int(rng() % 6), w, h);
         const RectD s(sx, sy, w, h);
-        Canvas a = dst, b = dst;
+        Canvas a = dst;
         StretchFilteredRef(a.T(), d, src.S(), sw, sh, s);
-        StretchFiltered(b.T(), d, src.S(), sw, sh, s);
-        ASSERT_EQ(a.px, b.px) << "trial " << trial;
-        ASSERT_TRUE(b.GuardIntact());
+        for (bool avx2 : {true, false}) {
+            Detail::AllowAvx2(avx2);
+            Canvas b = dst;
+            StretchFiltered(b.T(), d, src.S(), sw, sh, s);
+            Detail::AllowAvx2(true);
+            ASSERT_EQ(a.px, b.px) << "trial " << trial << (avx2 ? "" : " without AVX2");
+            ASSERT_TRUE(b.GuardIntact());
+        }
     }
 }
 
