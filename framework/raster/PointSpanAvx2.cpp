@@ -39,7 +39,8 @@ PAVO_AVX2 inline __m256i Fetch(const int* texels, uint32_t count, __m256i index,
     const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(base)));
     const __m256i fifteen = _mm256_set1_epi32(15);
     if (count >= 16 && base <= count - 16 &&
-        _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, fifteen), fifteen), _mm256_set1_epi32(-1))) {
+        _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, fifteen), fifteen),
+                           _mm256_set1_epi32(-1))) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base + 8));
         return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, rel), _mm256_permutevar8x32_epi32(hi, rel),
@@ -59,8 +60,8 @@ template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
 // Factors: the call's colour (each channel 0..255) scales the texel as the per-pixel path does:
 // alpha (fa * ta) >> 8 and each channel (f * c) >> 8, decided on by the texel's own alpha.
 template <bool Factors>
-PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv, const RasterTexture& tex,
-                   const RasterColour& colour)
+PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                   const RasterTexture& tex, const RasterColour& colour)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));

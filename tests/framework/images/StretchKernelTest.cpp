@@ -131,7 +131,10 @@ TEST(StretchKernel, FilteredUnscaledMatchesReference)
     for (int trial = 0; trial < 200; ++trial) {
         const int sw = 1 + int(rng() % 40), sh = 1 + int(rng() % 30);
         Canvas src(sw, sh, 1);
-        FillRandom(src, rng, trial % 3 == 0 ? AlphaKind::Noise : trial % 3 == 1 ? AlphaKind::Runs : AlphaKind::Mixed);
+        FillRandom(src, rng,
+                   trial % 3 == 0   ? AlphaKind::Noise
+                   : trial % 3 == 1 ? AlphaKind::Runs
+                                    : AlphaKind::Mixed);
         Canvas dst(50, 40, 2);
         FillRandom(dst, rng, AlphaKind::Mixed);
         const int w = 1 + int(rng() % sw), h = 1 + int(rng() % sh);

@@ -91,13 +91,11 @@ TEST(KernelReference, SpriteSpansMatchOverEveryKindOfDestination)
         RasterColour colour; // a, r, g, b
     };
     const Case cases[] = {
-        {false, {255, 255, 255, 255}},
-        {true, {255, 255, 255, 255}},
+        {false, {255, 255, 255, 255}}, {true, {255, 255, 255, 255}},
         {true, {127, 177, 177, 177}}, // a popup half way in
         {true, {0, 255, 255, 255}},   // faded out: alpha 0 over clear pixels must leave them
         {true, {3, 40, 200, 90}},     // coverage rounding to 0 while the texel still draws
-        {true, {250, 0, 128, 255}},
-        {true, {-1, 300, 255, 255}}, // past a byte: the per-pixel path
+        {true, {250, 0, 128, 255}},    {true, {-1, 300, 255, 255}}, // past a byte: the per-pixel path
     };
     std::mt19937 rng(91);
     std::uniform_int_distribution<uint32_t> any;
@@ -122,7 +120,8 @@ TEST(KernelReference, SpriteSpansMatchOverEveryKindOfDestination)
                 fast.pixels32[i] = reference.pixels32[i] = alpha | (d & 0xFFFFFF);
             }
             RasterTest::Target scalar = fast;
-            TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, c.colour, fast.Bounds());
+            TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, c.colour,
+                                    fast.Bounds());
             // And the per-pixel path the vector span stands in for.
             Raster::AllowVectorSpans(false);
             TriangleKernelAt(index)(v[0], v[1], v[2], scalar.Bits(), scalar.Pitch(), tex, c.colour,
