@@ -226,8 +226,8 @@ struct Frame
 
     // A picture placed at (x, y) of the popup, scaled with it about its centre with the filter given,
     // through the mask (a solid of the appear colour) or none.
-    void PutScaled(pixman_image_t* src, int srcW, int srcH, float x, float y, pixman_image_t* mask, float s, float cx,
-                   float cy, pixman_filter_t filter)
+    void PutScaled(pixman_image_t* src, int srcW, int srcH, float x, float y, pixman_image_t* mask, float s,
+                   float cx, float cy, pixman_filter_t filter)
     {
         // device = c + s * (field point - c); field point = popup corner + (x, y) + source point.
         const float ox = cx + s * (popup->mX + x - cx);
@@ -264,8 +264,8 @@ struct Frame
         const int x0 = std::max(dx, clip.x1), y0 = std::max(dy, clip.y1);
         const int x1 = std::min(dx + w, clip.x2), y1 = std::min(dy + h, clip.y2);
         if (x1 > x0 && y1 > y0)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, sx + x0 - dx, sy + y0 - dy, 0, 0, x0, y0,
-                                     x1 - x0, y1 - y0);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, sx + x0 - dx, sy + y0 - dy, 0, 0, x0,
+                                     y0, x1 - x0, y1 - y0);
     }
 
     void Pixman()
@@ -291,8 +291,8 @@ struct Frame
         const auto popupSpecs = PopupSpecs();
         for (size_t i = 0; i < popupImages.size(); ++i) {
             const LayerSpec& l = popupSpecs[i];
-            PutScaled(popupImages[i], l.w, l.h, float(l.x - popup->mX), float(l.y - popup->mY), mask, s, cx, cy,
-                      PIXMAN_FILTER_NEAREST);
+            PutScaled(popupImages[i], l.w, l.h, float(l.x - popup->mX), float(l.y - popup->mY), mask, s, cx,
+                      cy, PIXMAN_FILTER_NEAREST);
         }
         // The frame as nine pieces: corners once, edges and middle tiled under narrowed clips; then
         // the close button's two faces. All uncoloured, placed as our side places them.
@@ -349,8 +349,8 @@ bool PixelsAgree(Frame& f)
         return false;
     }
     // The base field, the frame's corner and edges and the close button, then the popup's layers.
-    const Probe probes[] = {{5, 5, 3},      {1000, 700, 3}, {100, 600, 3},  {282, 176, 3},  {380, 183, 3},
-                            {290, 300, 3},  {735, 300, 3},  {505, 530, 3},  {512, 384, 40}, {480, 330, 40}};
+    const Probe probes[] = {{5, 5, 3},     {1000, 700, 3}, {100, 600, 3}, {282, 176, 3},  {380, 183, 3},
+                            {290, 300, 3}, {735, 300, 3},  {505, 530, 3}, {512, 384, 40}, {480, 330, 40}};
     for (const Probe& p : probes)
         if (!Near(ours[p.y * kW + p.x], f.out[size_t(p.y) * kW + p.x], p.tolerance)) {
             std::fprintf(stderr, "FieldPopupFrame: pixel (%d, %d) ours %08X pixman %08X\n", p.x, p.y,

@@ -741,8 +741,8 @@ uint32_t FilteredOver(uint32_t p, uint32_t a, uint32_t sr, uint32_t sg, uint32_t
 // An unscaled stretch from whole source pixels inside the image (a nine-piece box's pieces at the
 // scales that round their size back to itself): each pixel's weights are 257 and 256 on itself
 // alone, and (c * 257 * 256) >> 16 is c for every byte, so the sums are the pixel's own channels.
-bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
-                             const RectD& src)
+bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& image, int srcWidth,
+                             int srcHeight, const RectD& src)
 {
     if (d.mWidth <= 0 || d.mHeight <= 0 || src.mWidth != d.mWidth || src.mHeight != d.mHeight ||
         src.mX != std::floor(src.mX) || src.mY != std::floor(src.mY) || src.mX < 0 || src.mY < 0 ||
