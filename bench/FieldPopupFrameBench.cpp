@@ -1,11 +1,17 @@
 // One quest frame: the base field "main" with a dozen painted layers, a darkening backdrop, and a
 // close-up popup half way through its appear animation (scaled about its centre, greyed and
 // faded) with its frame as a 3 x 3 grid and its close button; drawn through QstField::Draw and
-// DrawAfterChildren (FieldPopupFrame/pavo) against the same layers, transforms and alphas
+// DrawAfterChildren (FieldPopupFrame/pavo) against the same layers, transforms, alphas and filters
 // composited with pixman (FieldPopupFrame/pixman). A few pixels are compared first.
+//
+// What our side does, and so the pixman side too: the backdrop is a picture drawn at half alpha;
+// the popup's layers are scaled with nearest sampling through the appear colour; the frame grid and
+// the close button go through the filtered stretch, which takes no colour (bilinear here, pixman's
+// nearest match to an area filter at a scale this close to 1).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -102,6 +108,7 @@ struct Frame
     pixman_image_t* frameP = nullptr;
     pixman_image_t* closeP = nullptr;
     pixman_image_t* closeInP = nullptr;
+    pixman_image_t* darkP = nullptr;
     std::vector<uint32_t> out;
     pixman_image_t* dst = nullptr;
 
@@ -168,7 +175,8 @@ struct Frame
         main->mOpenProgress = 1.0f;
         popup->mOpenProgress = kAppear;
         // The backdrop's picture: plain black, drawn at half strength.
-        dark = Memory(std::vector<uint32_t>(size_t(kW) * kH, 0xFF000000u), kW, kH);
+        const std::vector<uint32_t> black(size_t(kW) * kH, 0xFF000000u);
+        dark = Memory(black, kW, kH);
         IMAGE_DARK_BACK = dark.get();
         backdrop.SetBounds(0, 0, kW, kH);
         backdrop.mShownFraction = 1.0f;
@@ -178,6 +186,8 @@ struct Frame
         closeP = PixmanCopy(close, 60, 20, stores.back());
         stores.emplace_back();
         closeInP = PixmanCopy(in, 60, 20, stores.back());
+        stores.emplace_back();
+        darkP = PixmanCopy(black, kW, kH, stores.back());
         out.resize(size_t(kW) * kH);
         dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, out.data(), kW * 4);
     }
@@ -188,7 +198,7 @@ struct Frame
             pixman_image_unref(i);
         for (auto* i : popupImages)
             pixman_image_unref(i);
-        for (auto* i : {frameP, closeP, closeInP, dst})
+        for (auto* i : {frameP, closeP, closeInP, darkP, dst})
             pixman_image_unref(i);
         IMAGE_DARK_BACK = nullptr;
         scene->mFields.clear();
@@ -214,10 +224,10 @@ struct Frame
         popup->DrawAfterChildren(q);
     }
 
-    // A picture placed at (x, y) of the popup, scaled with it about its centre, through a solid
-    // mask of the appear colour.
-    void PutScaled(pixman_image_t* src, int srcW, int srcH, float x, float y, pixman_image_t* mask, float s, float cx,
-                   float cy)
+    // A picture placed at (x, y) of the popup, scaled with it about its centre with the filter given,
+    // through the mask (a solid of the appear colour) or none.
+    void PutScaled(pixman_image_t* src, int srcW, int srcH, float x, float y, pixman_image_t* mask, float s,
+                   float cx, float cy, pixman_filter_t filter)
     {
         // device = c + s * (field point - c); field point = popup corner + (x, y) + source point.
         const float ox = cx + s * (popup->mX + x - cx);
@@ -226,11 +236,36 @@ struct Frame
         pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / s), pixman_double_to_fixed(1.0 / s));
         pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-ox / s), pixman_double_to_fixed(-oy / s));
         pixman_image_set_transform(src, &t);
-        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_filter(src, filter, nullptr, 0);
         const int dx = int(std::floor(ox)), dy = int(std::floor(oy));
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, dx, dy, 0, 0, dx, dy, int(srcW * s) + 2,
                                  int(srcH * s) + 2);
         pixman_image_set_transform(src, nullptr);
+    }
+
+    struct Box
+    {
+        int x1, y1, x2, y2;
+    };
+    bool unscaledPiecesGrow = false;
+
+    // Part (sx, sy, w, h) of src drawn at (x, y) of the popup the way our side draws a picture part
+    // while the popup is scaled: its corner snapped to a device pixel about the scale origin, its
+    // size scaled and rounded up, which at this scale gives every piece its own size back, so it
+    // is drawn unscaled; cut to clip (device pixels).
+    void PutPiece(pixman_image_t* src, int sx, int sy, int w, int h, int x, int y, const Box& clip)
+    {
+        const float s = PopInScale(kAppear);
+        const float ox = popup->mX + popup->mWidth * 0.5f, oy = popup->mY + popup->mHeight * 0.5f;
+        if (std::ceil(float(w) * s) != float(w) || std::ceil(float(h) * s) != float(h))
+            unscaledPiecesGrow = true; // the pieces would be stretched: this side no longer matches
+        const int dx = int(std::floor((float(popup->mX + x) - ox) * s) + ox);
+        const int dy = int(std::floor((float(popup->mY + y) - oy) * s) + oy);
+        const int x0 = std::max(dx, clip.x1), y0 = std::max(dy, clip.y1);
+        const int x1 = std::min(dx + w, clip.x2), y1 = std::min(dy + h, clip.y2);
+        if (x1 > x0 && y1 > y0)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, sx + x0 - dx, sy + y0 - dy, 0, 0, x0,
+                                     y0, x1 - x0, y1 - y0);
     }
 
     void Pixman()
@@ -240,11 +275,11 @@ struct Frame
             const LayerSpec& s = mainSpecs[i];
             pixman_image_composite32(PIXMAN_OP_OVER, mainImages[i], nullptr, dst, 0, 0, 0, 0, s.x, s.y, s.w, s.h);
         }
-        // The backdrop's black at half strength.
-        pixman_color_t shade = {0, 0, 0, uint16_t(127 * 257)};
-        pixman_image_t* shadeImage = pixman_image_create_solid_fill(&shade);
-        pixman_image_composite32(PIXMAN_OP_OVER, shadeImage, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        pixman_image_unref(shadeImage);
+        // The backdrop's picture at half strength.
+        pixman_color_t half = {0, 0, 0, uint16_t(127 * 257)};
+        pixman_image_t* halfMask = pixman_image_create_solid_fill(&half);
+        pixman_image_composite32(PIXMAN_OP_OVER, darkP, halfMask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        pixman_image_unref(halfMask);
 
         const Color c = PopInColor(kAppear);
         auto premul = [&](int v) { return uint16_t(v * c.mAlpha / 255 * 257); };
@@ -256,35 +291,36 @@ struct Frame
         const auto popupSpecs = PopupSpecs();
         for (size_t i = 0; i < popupImages.size(); ++i) {
             const LayerSpec& l = popupSpecs[i];
-            PutScaled(popupImages[i], l.w, l.h, float(l.x - popup->mX), float(l.y - popup->mY), mask, s, cx, cy);
+            PutScaled(popupImages[i], l.w, l.h, float(l.x - popup->mX), float(l.y - popup->mY), mask, s, cx,
+                      cy, PIXMAN_FILTER_NEAREST);
         }
-        // The frame as nine pieces: corners once, edges and middle tiled.
+        // The frame as nine pieces: corners once, edges and middle tiled under narrowed clips; then
+        // the close button's two faces. All uncoloured, placed as our side places them.
         const int cw = 16, mw = 16;
         const int fx = 0, fy = popup->mTopMargin, fw = popup->mWidth,
                   fh = popup->mHeight - popup->mBottomMargin - popup->mTopMargin;
-        auto piece = [&](int sx, int sy, int w, int h, int x, int y) {
-            pixman_image_t* part = pixman_image_create_bits(
-                PIXMAN_a8r8g8b8, w, h, stores[stores.size() - 3].data() + sy * 48 + sx, 48 * 4);
-            PutScaled(part, w, h, float(x), float(y), mask, s, cx, cy);
-            pixman_image_unref(part);
-        };
-        piece(0, 0, cw, cw, fx, fy);
-        piece(32, 0, cw, cw, fx + fw - cw, fy);
-        piece(0, 32, cw, cw, fx, fy + fh - cw);
-        piece(32, 32, cw, cw, fx + fw - cw, fy + fh - cw);
+        const int left = popup->mX + fx, top = popup->mY + fy;
+        const Box all{0, 0, kW, kH};
+        const Box across{left + cw, 0, left + fw - cw, kH}, down{0, top + cw, kW, top + fh - cw};
+        const Box middle{across.x1, down.y1, across.x2, down.y2};
+        PutPiece(frameP, 0, 0, cw, cw, fx, fy, all);
+        PutPiece(frameP, 32, 0, cw, cw, fx + fw - cw, fy, all);
+        PutPiece(frameP, 0, 32, cw, cw, fx, fy + fh - cw, all);
+        PutPiece(frameP, 32, 32, cw, cw, fx + fw - cw, fy + fh - cw, all);
         for (int i = 0; i * mw < fw - 2 * cw; ++i) {
-            piece(16, 0, mw, cw, fx + cw + i * mw, fy);
-            piece(16, 32, mw, cw, fx + cw + i * mw, fy + fh - cw);
+            PutPiece(frameP, 16, 0, mw, cw, fx + cw + i * mw, fy, across);
+            PutPiece(frameP, 16, 32, mw, cw, fx + cw + i * mw, fy + fh - cw, across);
         }
         for (int j = 0; j * mw < fh - 2 * cw; ++j) {
-            piece(0, 16, cw, mw, fx, fy + cw + j * mw);
-            piece(32, 16, cw, mw, fx + fw - cw, fy + cw + j * mw);
-            for (int i = 0; i * mw < fw - 2 * cw; ++i)
-                piece(16, 16, mw, mw, fx + cw + i * mw, fy + cw + j * mw);
+            PutPiece(frameP, 0, 16, cw, mw, fx, fy + cw + j * mw, down);
+            PutPiece(frameP, 32, 16, cw, mw, fx + fw - cw, fy + cw + j * mw, down);
         }
+        for (int i = 0; i * mw < fw - 2 * cw; ++i)
+            for (int j = 0; j * mw < fh - 2 * cw; ++j)
+                PutPiece(frameP, 16, 16, mw, mw, fx + cw + i * mw, fy + cw + j * mw, middle);
         const FieldButton* b = popup->mButtons[0];
-        PutScaled(closeP, 60, 20, float(b->mX), float(b->mY), mask, s, cx, cy);
-        PutScaled(closeInP, 60, 20, float(b->mX), float(b->mY), mask, s, cx, cy);
+        PutPiece(closeP, 0, 0, 60, 20, b->mX, b->mY, all);
+        PutPiece(closeInP, 0, 0, 60, 20, b->mX, b->mY, all);
         pixman_image_unref(mask);
     }
 };
@@ -297,7 +333,8 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-// Where nothing is scaled the two sides agree closely; inside the popup within the filters' spread.
+// Where nothing is resampled the two sides agree closely; on the popup's layers within the samplers'
+// difference.
 bool PixelsAgree(Frame& f)
 {
     f.Ours();
@@ -307,7 +344,13 @@ bool PixelsAgree(Frame& f)
     {
         int x, y, tolerance;
     };
-    const Probe probes[] = {{5, 5, 3}, {1000, 700, 3}, {100, 600, 3}, {512, 384, 40}, {480, 330, 40}};
+    if (f.unscaledPiecesGrow) {
+        std::fprintf(stderr, "FieldPopupFrame: the frame's pieces are stretched at this scale\n");
+        return false;
+    }
+    // The base field, the frame's corner and edges and the close button, then the popup's layers.
+    const Probe probes[] = {{5, 5, 3},     {1000, 700, 3}, {100, 600, 3}, {282, 176, 3},  {380, 183, 3},
+                            {290, 300, 3}, {735, 300, 3},  {505, 530, 3}, {512, 384, 40}, {480, 330, 40}};
     for (const Probe& p : probes)
         if (!Near(ours[p.y * kW + p.x], f.out[size_t(p.y) * kW + p.x], p.tolerance)) {
             std::fprintf(stderr, "FieldPopupFrame: pixel (%d, %d) ours %08X pixman %08X\n", p.x, p.y,

@@ -730,6 +730,38 @@ void AddWeighted(int32_t* cell, uint32_t p, int32_t w)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), sum);
 }
 
+// The filtered stretch's blend of source colour (sr, sg, sb) at coverage a (1..255) over p.
+uint32_t FilteredOver(uint32_t p, uint32_t a, uint32_t sr, uint32_t sg, uint32_t sb)
+{
+    const uint32_t da = A(p);
+    return Pack(da + ((255 - da) * a) / 255, ((a * sr) >> 8) + ((R(p) * (256 - a)) >> 8),
+                ((a * sg) >> 8) + ((G(p) * (256 - a)) >> 8), ((a * sb) >> 8) + ((B(p) * (256 - a)) >> 8));
+}
+
+// An unscaled stretch from whole source pixels inside the image (a nine-piece box's pieces at the
+// scales that round their size back to itself): each pixel's weights are 257 and 256 on itself
+// alone, and (c * 257 * 256) >> 16 is c for every byte, so the sums are the pixel's own channels.
+bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& image, int srcWidth,
+                             int srcHeight, const RectD& src)
+{
+    if (d.mWidth <= 0 || d.mHeight <= 0 || src.mWidth != d.mWidth || src.mHeight != d.mHeight ||
+        src.mX != std::floor(src.mX) || src.mY != std::floor(src.mY) || src.mX < 0 || src.mY < 0 ||
+        src.mX + src.mWidth > srcWidth || src.mY + src.mHeight > srcHeight)
+        return false;
+    const int x0 = static_cast<int>(src.mX), y0 = static_cast<int>(src.mY);
+    const bool avx2 = UseAvx2();
+    for (int r = 0; r < d.mHeight; ++r) {
+        const uint32_t* srow = image.Row(y0 + r) + x0;
+        uint32_t* drow = dst.Row(d.mY + r) + d.mX;
+        for (int c = avx2 ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth) : 0; c < d.mWidth; ++c) {
+            const uint32_t s = srow[c], a = A(s);
+            if (a != 0)
+                drow[c] = FilteredOver(drow[c], a, R(s), G(s), B(s));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // The same sums as the reference, gathered row by row: each source row is filtered horizontally
@@ -738,6 +770,8 @@ void AddWeighted(int32_t* cell, uint32_t p, int32_t w)
 void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                      const RectD& src)
 {
+    if (StretchFilteredOneToOne(dst, d, image, srcWidth, srcHeight, src))
+        return;
     int x0, y0, columns, rows;
     if (!Detail::FilterWindow(d, srcWidth, srcHeight, src, x0, y0, columns, rows))
         return;
@@ -841,14 +875,9 @@ void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int 
         const int32_t* v = &vbuf[static_cast<size_t>(r + 1) * rowLen + first];
         for (int c = 0; c < d.mWidth; ++c, v += 4) {
             const uint32_t a = static_cast<uint32_t>(v[3]) >> 16;
-            if (a == 0)
-                continue;
-            const uint32_t sb = static_cast<uint32_t>(v[0]) >> 16, sg = static_cast<uint32_t>(v[1]) >> 16,
-                           sr = static_cast<uint32_t>(v[2]) >> 16;
-            const uint32_t p = drow[c], da = A(p);
-            drow[c] = Pack(da + ((255 - da) * a) / 255, ((a * sr) >> 8) + ((R(p) * (256 - a)) >> 8),
-                           ((a * sg) >> 8) + ((G(p) * (256 - a)) >> 8),
-                           ((a * sb) >> 8) + ((B(p) * (256 - a)) >> 8));
+            if (a != 0)
+                drow[c] = FilteredOver(drow[c], a, static_cast<uint32_t>(v[2]) >> 16,
+                                       static_cast<uint32_t>(v[1]) >> 16, static_cast<uint32_t>(v[0]) >> 16);
         }
     }
 }

@@ -256,6 +256,41 @@ int ColorizeRowPairsAvx2(const uint32_t* s, int sPitch, uint32_t* d, int dPitch,
                 : ColorizePairs<false, false>(s, sPitch, d, dPitch, n, height, krb, g, a);
 }
 
+namespace {
+
+// ((s * a) >> 8) + ((d * ia) >> 8) in 16-bit lanes.
+PAVO_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a, __m256i ia)
+{
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, a), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, ia), 8));
+}
+
+} // namespace
+
+PAVO_AVX2 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = Load8(s + i);
+        if (AllTransparent8(sp))
+            continue;
+        const __m256i dp = Load8(d + i);
+        const __m256i a = _mm256_srli_epi32(sp, 24), da = _mm256_srli_epi32(dp, 24);
+        const __m256i na = _mm256_add_epi32(
+            da, Div255_8(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), a)));
+        // Each channel ((a * s) >> 8) + ((d * (256 - a)) >> 8): both products fit 16 bits.
+        const __m256i aw = Widen8(a), iw = Widen8(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
+        const __m256i rb = _mm256_and_si256(Mix16(RB8(sp), RB8(dp), aw, iw), _mm256_set1_epi32(0x00FF00FF));
+        const __m256i g = _mm256_and_si256(Mix16(GA8(sp), GA8(dp), aw, iw), _mm256_set1_epi32(0xFF));
+        const __m256i out =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(na, 24), rb), _mm256_slli_epi32(g, 8));
+        // Clear source pixels leave the destination.
+        const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        Store8(d + i, _mm256_blendv_epi8(out, dp, clear));
+    }
+    return i;
+}
+
 #undef PAVO_AVX2
 
 } // namespace Pavo::Blit::Detail

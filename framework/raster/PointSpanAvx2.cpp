@@ -31,8 +31,37 @@ PAVO_AVX2 inline __m256i Numerator(__m256i d, __m256i t, __m256i da, __m256i a, 
                             _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(sc, a), 8), 8));
 }
 
+// The texels at eight indices, 0 past the texture. Scaled but unturned sprites read at most 16
+// texels in a row per group of eight pixels: two loads and a permute each, far cheaper than a gather.
+PAVO_AVX2 inline __m256i Fetch(const int* texels, uint32_t count, __m256i index, __m256i limit, __m256i bias)
+{
+    const uint32_t base = static_cast<uint32_t>(_mm256_cvtsi256_si32(index));
+    const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    if (count >= 16 && base <= count - 16 &&
+        _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(rel, fifteen), fifteen),
+                           _mm256_set1_epi32(-1))) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + base + 8));
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, rel), _mm256_permutevar8x32_epi32(hi, rel),
+                                  _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
+    }
+    const __m256i inside = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, bias));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+}
+
+// (channel c of t * f) >> 8 per lane.
+template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
+{
+    const __m256i c = _mm256_and_si256(_mm256_srli_epi32(t, Shift), _mm256_set1_epi32(0xFF));
+    return _mm256_srli_epi32(_mm256_mullo_epi32(c, f), 8);
+}
+
+// Factors: the call's colour (each channel 0..255) scales the texel as the per-pixel path does:
+// alpha (fa * ta) >> 8 and each channel (f * c) >> 8, decided on by the texel's own alpha.
+template <bool Factors>
 PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
-                   const RasterTexture& tex)
+                   const RasterTexture& tex, const RasterColour& colour)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
@@ -45,6 +74,8 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
     const __m256i limit = _mm256_xor_si256(_mm256_set1_epi32(static_cast<int>(tex.texelCount)), bias);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i fa = _mm256_set1_epi32(colour.a), fr = _mm256_set1_epi32(colour.r),
+                  fg = _mm256_set1_epi32(colour.g), fb = _mm256_set1_epi32(colour.b);
     const int* texels = reinterpret_cast<const int*>(tex.texels);
     int done = 0;
     for (; done + 8 <= count; done += 8, p += 32) {
@@ -52,33 +83,47 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), width), _mm256_srli_epi32(uu, 16));
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
-        const __m256i inside = _mm256_cmpgt_epi32(limit, _mm256_xor_si256(index, bias));
-        const __m256i t = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
-        const __m256i ta = _mm256_srli_epi32(t, 24);
-        // Texel alpha 8 or less leaves the pixel; 240 or more writes it opaque; the rest blend.
-        const __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
+        const __m256i texel = Fetch(texels, tex.texelCount, index, limit, bias);
+        const __m256i ta = _mm256_srli_epi32(texel, 24);
+        // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
+        __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
         if (_mm256_testz_si256(drawn, drawn))
             continue;
-        const __m256i opaque = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(239));
+        __m256i a = ta, t = texel;
+        if constexpr (Factors) {
+            a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
+            t = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Scaled<16>(texel, fr), 16),
+                                                _mm256_slli_epi32(Scaled<8>(texel, fg), 8)),
+                                Scaled<0>(texel, fb));
+        }
+        const __m256i opaque = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         __m256i out = _mm256_or_si256(t, alphaMask);
         const __m256i blend = _mm256_andnot_si256(opaque, drawn);
         if (!_mm256_testz_si256(blend, blend)) {
-            const __m256i a = ta, ia = _mm256_sub_epi32(_mm256_set1_epi32(256), a);
+            const __m256i ia = _mm256_sub_epi32(_mm256_set1_epi32(256), a);
             const __m256i da = _mm256_srli_epi32(d, 24);
             // T = 256 - ((256 - da) * (256 - a) >> 8); the stored alpha is T - 1.
             const __m256i tt = _mm256_sub_epi32(
                 _mm256_set1_epi32(256),
                 _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), da), ia), 8));
+            // Over opaque pixels T is 256 wherever a is at least 1, which only the colour can undo.
+            bool whole = _mm256_testc_si256(d, alphaMask);
+            if constexpr (Factors) {
+                const __m256i none = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+                whole = whole && _mm256_testz_si256(none, blend);
+                // A = 0 over a clear pixel (T = 0) covers nothing: the pixel stays.
+                drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(tt, _mm256_setzero_si256()), drawn);
+            }
             const __m256i nr = Numerator<16>(d, t, da, a, ia), ng = Numerator<8>(d, t, da, a, ia),
                           nb = Numerator<0>(d, t, da, a, ia);
             __m256i r, g, b;
-            if (_mm256_testc_si256(d, alphaMask)) { // every destination opaque: T = 256
+            if (whole) {
                 r = _mm256_srli_epi32(nr, 8);
                 g = _mm256_srli_epi32(ng, 8);
                 b = _mm256_srli_epi32(nb, 8);
             } else {
-                // T is at least a > 8 wherever a pixel blends; elsewhere any divisor will do.
+                // Wherever a pixel blends T is at least 1; elsewhere any divisor will do.
                 const __m256 tf = _mm256_cvtepi32_ps(_mm256_max_epi32(tt, _mm256_set1_epi32(1)));
                 r = Divide(nr, tf);
                 g = Divide(ng, tf);
@@ -101,13 +146,32 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
 
 } // namespace
 
+namespace {
+
+bool VectorSpans(int count)
+{
+    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+    return kHas && count >= 8 && gAllowVectorSpans.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
 int PointSpanAlpha8888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
                        const RasterTexture& texture)
 {
-    static const bool kHas = __builtin_cpu_supports("avx2") != 0;
-    if (!kHas || count < 8 || !gAllowVectorSpans.load(std::memory_order_relaxed))
+    if (!VectorSpans(count))
         return 0;
-    return Span(p, count, u, v, du, dv, texture);
+    return Span<false>(p, count, u, v, du, dv, texture, RasterColour{255, 255, 255, 255});
+}
+
+int PointSpanAlphaColour8888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                             const RasterTexture& texture, const RasterColour& colour)
+{
+    auto byte = [](int32_t c) { return c >= 0 && c <= 255; };
+    // Channels past a byte keep to the per-pixel path, whose unsigned products they rely on.
+    if (!VectorSpans(count) || !byte(colour.a) || !byte(colour.r) || !byte(colour.g) || !byte(colour.b))
+        return 0;
+    return Span<true>(p, count, u, v, du, dv, texture, colour);
 }
 
 void AllowVectorSpans(bool allow)

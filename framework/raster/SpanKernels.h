@@ -194,9 +194,13 @@ struct SpanKernel
             k[i] = start[i];
             step[i] = g[i];
         }
-        if constexpr (F == kFormat8888 && Textured && TexAlpha && !kFactors && !Smooth && !Reference) {
-            // Plain sprites: whole groups of eight pixels in vector registers where the processor can.
-            const int done = PointSpanAlpha8888(p, count, k[kU], k[kV], step[kU], step[kV], texture);
+        if constexpr (F == kFormat8888 && Textured && TexAlpha && !VertexColour && !Smooth && !Reference) {
+            // Plain or faded sprites: whole groups of eight pixels in vector registers where the
+            // processor can.
+            const int done =
+                GlobalColour
+                    ? PointSpanAlphaColour8888(p, count, k[kU], k[kV], step[kU], step[kV], texture, colour)
+                    : PointSpanAlpha8888(p, count, k[kU], k[kV], step[kU], step[kV], texture);
             if (done > 0) {
                 p += size_t(done) * kBytes;
                 count -= done;

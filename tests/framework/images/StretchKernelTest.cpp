@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BlitTestUtil.h"
+#include "framework/images/BlitKernelsDetail.h"
 
 using namespace Pavo;
 using namespace Pavo::Blit;
@@ -118,6 +119,48 @@ TEST(StretchKernel, FilteredFastMatchesReference)
         StretchFiltered(b.T(), d, src.S(), sw, sh, s);
         ASSERT_EQ(a.px, b.px) << "trial " << trial;
         ASSERT_TRUE(b.GuardIntact());
+    }
+}
+
+TEST(StretchKernel, FilteredUnscaledMatchesReference)
+{
+    // Pieces drawn at their own size (the scale rounds their size back): whole source offsets,
+    // pieces touching the image's edges, and near misses (a fraction in, or a column past the
+    // image) that must take the general filter.
+    std::mt19937 rng(515);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int sw = 1 + int(rng() % 40), sh = 1 + int(rng() % 30);
+        Canvas src(sw, sh, 1);
+        FillRandom(src, rng,
+                   trial % 3 == 0   ? AlphaKind::Noise
+                   : trial % 3 == 1 ? AlphaKind::Runs
+                                    : AlphaKind::Mixed);
+        Canvas dst(50, 40, 2);
+        FillRandom(dst, rng, AlphaKind::Mixed);
+        const int w = 1 + int(rng() % sw), h = 1 + int(rng() % sh);
+        double sx = double(rng() % (sw - w + 1)), sy = double(rng() % (sh - h + 1));
+        switch (trial % 5) {
+        case 3:
+            sx += double(1 + rng() % 7) / 8.0;
+            break;
+        case 4:
+            sy = double(sh - h + 1);
+            break;
+        default:
+            break;
+        }
+        const Rect d(int(rng() % 6), int(rng() % 6), w, h);
+        const RectD s(sx, sy, w, h);
+        Canvas a = dst;
+        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s);
+        for (bool avx2 : {true, false}) {
+            Detail::AllowAvx2(avx2);
+            Canvas b = dst;
+            StretchFiltered(b.T(), d, src.S(), sw, sh, s);
+            Detail::AllowAvx2(true);
+            ASSERT_EQ(a.px, b.px) << "trial " << trial << (avx2 ? "" : " without AVX2");
+            ASSERT_TRUE(b.GuardIntact());
+        }
     }
 }
 

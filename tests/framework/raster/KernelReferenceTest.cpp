@@ -82,41 +82,55 @@ TEST(KernelReference, EveryKernelMatchesItsReference)
 
 TEST(KernelReference, SpriteSpansMatchOverEveryKindOfDestination)
 {
-    // The plain sprite kernel (0x8888, texture alpha, no colour) draws long spans eight pixels at a
-    // time where it can: large triangles over opaque, clear and mixed destinations, turned and
-    // scaled so that texture positions run off the texture too.
+    // The sprite kernels (0x8888, texture alpha, no vertex colour; plain, or with the call's colour)
+    // draw long spans eight pixels at a time where they can: large triangles over opaque, clear and
+    // mixed destinations, turned and scaled so that texture positions run off the texture too.
+    struct Case
+    {
+        bool globalColour;
+        RasterColour colour; // a, r, g, b
+    };
+    const Case cases[] = {
+        {false, {255, 255, 255, 255}}, {true, {255, 255, 255, 255}},
+        {true, {127, 177, 177, 177}}, // a popup half way in
+        {true, {0, 255, 255, 255}},   // faded out: alpha 0 over clear pixels must leave them
+        {true, {3, 40, 200, 90}},     // coverage rounding to 0 while the texel still draws
+        {true, {250, 0, 128, 255}},    {true, {-1, 300, 255, 255}}, // past a byte: the per-pixel path
+    };
     std::mt19937 rng(91);
     std::uniform_int_distribution<uint32_t> any;
     std::uniform_real_distribution<double> coord(-20, 84), texel(-4, 36);
     std::vector<uint32_t> texels(32 * 32);
-    const int index = TriangleKernelIndex(0x8888, true, true, false, false, false);
-    for (int round = 0; round < 90; ++round) {
-        for (uint32_t& t : texels) {
-            const uint32_t alphas[] = {0, 8, 9, 128, 239, 240, 255, any(rng) >> 24};
-            t = alphas[any(rng) % 8] << 24 | (any(rng) & 0xFFFFFF);
+    for (const Case& c : cases) {
+        const int index = TriangleKernelIndex(0x8888, true, true, false, c.globalColour, false);
+        for (int round = 0; round < 90; ++round) {
+            for (uint32_t& t : texels) {
+                const uint32_t alphas[] = {0, 8, 9, 128, 239, 240, 255, any(rng) >> 24};
+                t = alphas[any(rng) % 8] << 24 | (any(rng) & 0xFFFFFF);
+            }
+            const RasterTexture tex{texels.data(), 32, uint32_t(texels.size())};
+            RasterVertex v[3];
+            for (RasterVertex& r : v)
+                r = RasterTest::V(coord(rng), coord(rng), any(rng), RasterTest::Fx(texel(rng)),
+                                  RasterTest::Fx(texel(rng)));
+            RasterTest::Target fast(0x8888, 64, 64, 0), reference(0x8888, 64, 64, 0);
+            for (int i = 0; i < 64 * 64; ++i) {
+                const uint32_t d = any(rng);
+                const uint32_t alpha = round % 3 == 0 ? 0xFF000000u : round % 3 == 1 ? 0u : d & 0xFF000000u;
+                fast.pixels32[i] = reference.pixels32[i] = alpha | (d & 0xFFFFFF);
+            }
+            RasterTest::Target scalar = fast;
+            TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, c.colour,
+                                    fast.Bounds());
+            // And the per-pixel path the vector span stands in for.
+            Raster::AllowVectorSpans(false);
+            TriangleKernelAt(index)(v[0], v[1], v[2], scalar.Bits(), scalar.Pitch(), tex, c.colour,
+                                    scalar.Bounds());
+            Raster::AllowVectorSpans(true);
+            ReferenceTriangleKernelAt(index)(v[0], v[1], v[2], reference.Bits(), reference.Pitch(), tex,
+                                             c.colour, reference.Bounds());
+            ASSERT_EQ(fast.pixels32, reference.pixels32) << "colour " << c.colour.a << " round " << round;
+            ASSERT_EQ(scalar.pixels32, reference.pixels32) << "colour " << c.colour.a << " round " << round;
         }
-        const RasterTexture tex{texels.data(), 32, uint32_t(texels.size())};
-        RasterVertex v[3];
-        for (RasterVertex& r : v)
-            r = RasterTest::V(coord(rng), coord(rng), any(rng), RasterTest::Fx(texel(rng)),
-                              RasterTest::Fx(texel(rng)));
-        RasterTest::Target fast(0x8888, 64, 64, 0), reference(0x8888, 64, 64, 0);
-        for (int i = 0; i < 64 * 64; ++i) {
-            const uint32_t d = any(rng);
-            const uint32_t alpha = round % 3 == 0 ? 0xFF000000u : round % 3 == 1 ? 0u : d & 0xFF000000u;
-            fast.pixels32[i] = reference.pixels32[i] = alpha | (d & 0xFFFFFF);
-        }
-        const RasterColour colour{255, 255, 255, 255};
-        RasterTest::Target scalar = fast;
-        TriangleKernelAt(index)(v[0], v[1], v[2], fast.Bits(), fast.Pitch(), tex, colour, fast.Bounds());
-        // And the per-pixel path the vector span stands in for.
-        Raster::AllowVectorSpans(false);
-        TriangleKernelAt(index)(v[0], v[1], v[2], scalar.Bits(), scalar.Pitch(), tex, colour,
-                                scalar.Bounds());
-        Raster::AllowVectorSpans(true);
-        ReferenceTriangleKernelAt(index)(v[0], v[1], v[2], reference.Bits(), reference.Pitch(), tex, colour,
-                                         reference.Bounds());
-        ASSERT_EQ(fast.pixels32, reference.pixels32) << "round " << round;
-        ASSERT_EQ(scalar.pixels32, reference.pixels32) << "round " << round;
     }
 }
