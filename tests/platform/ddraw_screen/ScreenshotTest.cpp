@@ -149,7 +149,7 @@ public:
                 return false;
             }
             if (display && XHasWindowManager(display))
-                return true;
+                return XWindowManagerMapsWindows(display, 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;

@@ -3,6 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+
+#include "tests/support/XMapProbe.h"
+
 namespace ddtest {
 
 bool XServerAnswers(const std::string& display)
@@ -35,6 +39,13 @@ bool XHasWindowManager(const std::string& display)
     }
     XCloseDisplay(d);
     return found;
+}
+
+bool XWindowManagerMapsWindows(const std::string& display, double seconds)
+{
+    const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+    return PavoTest::WindowManagerMapsNewWindows(display, std::chrono::steady_clock::now() + wait);
 }
 
 } // namespace ddtest

@@ -10,5 +10,7 @@ namespace ddtest {
 bool XServerAnswers(const std::string& display);
 // True once a window manager has announced itself on the display's root window.
 bool XHasWindowManager(const std::string& display);
+// True once the window manager maps a new window (after announcing itself it may not yet).
+bool XWindowManagerMapsWindows(const std::string& display, double seconds);
 
 } // namespace ddtest

@@ -24,6 +24,7 @@
 #include "WindowFixture.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinSdlWindow.h"
+#include "tests/support/XMapProbe.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -254,40 +255,6 @@ XPlace XPlaceOf(const std::string& id)
 
 // openbox on this process's X server, until the end of the scope; it has taken the screen over
 // (named itself on the root) once the constructor returns.
-// openbox names itself on the root window before its event loop runs, and a window mapped in
-// between may never be mapped (SDL then waits for the map for good). So it counts as started only
-// once it has mapped a probe window of our own; the probe asks again each second.
-bool MapsNewWindows(std::chrono::steady_clock::time_point deadline)
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
-    XSelectInput(d, probe, StructureNotifyMask);
-    bool mapped = false;
-    while (!mapped && std::chrono::steady_clock::now() < deadline) {
-        XMapWindow(d, probe);
-        XFlush(d);
-        const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!mapped && std::chrono::steady_clock::now() < again) {
-            while (!mapped && XPending(d)) {
-                XEvent e;
-                XNextEvent(d, &e);
-                mapped = e.type == MapNotify;
-            }
-            if (!mapped)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!mapped) {
-            XUnmapWindow(d, probe);
-            XFlush(d);
-        }
-    }
-    XDestroyWindow(d, probe);
-    XCloseDisplay(d);
-    return mapped;
-}
-
 class Openbox
 {
 public:
@@ -309,7 +276,7 @@ public:
             if (at != std::string::npos &&
                 Capture("xprop -id " + check.substr(at + 12) + " _NET_WM_NAME 2>/dev/null").find("Openbox") !=
                     std::string::npos) {
-                mRunning = MapsNewWindows(deadline);
+                mRunning = PavoTest::WindowManagerMapsNewWindows("", deadline);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
