@@ -23,11 +23,16 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/Avatar.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameFlow.h"
+#include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/GameProgress.h"
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/HintCharge.h"
 #include "src/game/shell/HintWidget.h"
 #include "src/game/shell/HudLayers.h"
+#include "src/game/shell/InGameMenu.h"
+#include "src/game/shell/Options.h"
+#include "src/game/shell/SaveStates.h"
 
 namespace Pavo {
 
@@ -37,18 +42,6 @@ constexpr int32_t kUiSoundLevelWon = 5;
 constexpr int32_t kArrowCursor = 1;
 constexpr int32_t kPoolSlideDistance = 100;
 constexpr int32_t kKeyF5 = 0x74;
-
-// Hand-overs from the shares building alongside; replaced by their calls as they land.
-void SaveAllProgress()
-{
-    PLOG_INFO("SaveAllProgress: not connected yet");
-}
-
-HintCharge* PlayerHintCharge()
-{
-    static HintCharge charge;
-    return &charge;
-}
 
 } // namespace
 
@@ -189,7 +182,7 @@ void GameBoard::CreateHud()
     Delegate<bool()> hint;
     if (mScene)
         hint.Bind(this, &GameBoard::RequestHint);
-    mHintWidget = new HintWidget(PlayerHintCharge(), hint,
+    mHintWidget = new HintWidget(GameControllerCommon::Instance()->GetPlayerInfo()->GetHintCharge(), hint,
                                  Delegate<void(const std::wstring&, float)>(this, &GameBoard::ShowTooltip), mLayout,
                                  kReadyEffectName);
     AddChild(mHintWidget);
@@ -256,7 +249,7 @@ void GameBoard::Draw(Graphics& graphics)
 void GameBoard::DrawAfterChildren(Graphics& graphics)
 {
     GameBase::DrawAfterChildren(graphics);
-    DrawSaveStateList(graphics);
+    Pavo::DrawSaveStateList(graphics);
 }
 
 void GameBoard::OnKeyDown(int32_t key)
@@ -265,7 +258,7 @@ void GameBoard::OnKeyDown(int32_t key)
         ReloadLanguage();
         return;
     }
-    HandleSaveStateKey(key);
+    Pavo::HandleSaveStateKey(key, mName);
 }
 
 void GameBoard::OnAttachedToManager(WidgetManager* manager)
@@ -370,17 +363,20 @@ bool GameBoard::RequestHint()
 
 void GameBoard::OpenInGameMenu()
 {
-    PLOG_INFO("In-game menu: not connected yet");
+    Pavo::OpenInGameMenu(this, GameControllerCommon::Instance()->mInGameMenuLayout, kMenuPriority,
+                         Delegate<void()>(this, &GameBoard::OnMainMenuChosen),
+                         Delegate<void()>(this, &GameBoard::OpenOptions));
+}
+
+void GameBoard::OnMainMenuChosen()
+{
+    ShowMainMenu();
 }
 
 void GameBoard::OpenOptions()
 {
-    PLOG_INFO("Options: not connected yet");
+    OpenOptionsScreen(this, GameControllerCommon::Instance()->mOptionsLayout, kMenuPriority);
 }
-
-void GameBoard::HandleSaveStateKey(int32_t) {}
-
-void GameBoard::DrawSaveStateList(Graphics&) {}
 
 void GameBoard::ReloadLanguage()
 {

@@ -89,9 +89,7 @@ private:
     // A cluster scene may keep texts it took from the language table.
     static void ReloadLanguage();
     void OpenInGameMenu();
-    // Developer save states: Ctrl/Shift with a digit; the list drawn over the board.
-    void HandleSaveStateKey(int32_t key);
-    void DrawSaveStateList(Graphics& graphics);
+    void OnMainMenuChosen();
 };
 
 } // namespace Pavo
