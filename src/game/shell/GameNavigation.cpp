@@ -1,14 +1,19 @@
 #include "src/game/shell/GameNavigation.h"
 
-#include "framework/log/ProcessLog.h"
 #include "src/GameApp.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameBoard.h"
 #include "src/game/shell/Movie.h"
 
 namespace Pavo {
 
-void ShowScene(const std::string& sceneName, QstScene* /*fadeFrom*/)
+void ShowScene(const std::string& sceneName, QstScene* fadeFrom)
 {
-    PLOG_ERROR("ShowScene \"%s\": not built yet", sceneName.c_str());
+    auto* board = new GameBoard(sceneName);
+    // A scene cross-fading into itself would be updated and drawn twice under two parents.
+    if (fadeFrom && fadeFrom->mName != sceneName)
+        board->SetFadeFromScene(fadeFrom);
+    gGameApp->SwitchBoard(board);
 }
 
 void ShowMovie(const std::string& movieName, const MovieParams* params)

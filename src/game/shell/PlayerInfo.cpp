@@ -3,6 +3,7 @@
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
+#include "src/game/shell/HintCharge.h"
 
 #include <algorithm>
 #include <charconv>
@@ -95,8 +96,9 @@ void PlayerInfo::Load()
 
 HintCharge* PlayerInfo::GetHintCharge()
 {
-    PLOG_ERROR("GetHintCharge: not built yet");
-    return nullptr;
+    if (!mHintCharge)
+        mHintCharge = std::make_unique<HintCharge>();
+    return mHintCharge.get();
 }
 
 void PlayerInfo::AddProgress()
