@@ -1,8 +1,22 @@
 #include "src/game/shell/GameControllerBase.h"
 
+#include "src/game/shell/PlayerInfoBase.h"
+
 namespace Pavo {
 
 GameControllerBase::~GameControllerBase() = default;
+
+void GameControllerBase::Load()
+{
+    if (mPlayerInfoBase)
+        mPlayerInfoBase->Load();
+}
+
+void GameControllerBase::Save()
+{
+    if (mPlayerInfoBase)
+        mPlayerInfoBase->Save();
+}
 
 void GameControllerBase::ReleaseCurrentLevel()
 {

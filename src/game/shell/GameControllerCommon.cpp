@@ -50,6 +50,13 @@ void GameControllerCommon::FreeSharedLayouts()
     }
 }
 
+void GameControllerCommon::CloseProfile()
+{
+    ReleaseCurrentLevel();
+    for (const Delegate<void()>& clearStore : std::vector<Delegate<void()>>(mStoreClearers))
+        clearStore();
+}
+
 void GameControllerCommon::RegisterStore(const Delegate<void()>& clearStore)
 {
     mStoreClearers.push_back(clearStore);

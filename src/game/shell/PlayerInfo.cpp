@@ -1,5 +1,7 @@
 #include "src/game/shell/PlayerInfo.h"
 
+#include "framework/log/ProcessLog.h"
+
 #include <algorithm>
 
 namespace Pavo {
@@ -11,11 +13,29 @@ bool DiaryEntry::HasRecord(const std::string& name) const
     return std::any_of(mRecords.begin(), mRecords.end(), [&](const auto& record) { return record.first == name; });
 }
 
+PlayerInfo::PlayerInfo() = default;
+
 PlayerInfo::~PlayerInfo() = default;
 
 void PlayerInfo::Save() {}
 
 void PlayerInfo::Load() {}
+
+HintCharge* PlayerInfo::GetHintCharge()
+{
+    PLOG_ERROR("GetHintCharge: not built yet");
+    return nullptr;
+}
+
+void PlayerInfo::AddProgress()
+{
+    mProgress += 1.0f / ProgressParts();
+}
+
+int PlayerInfo::ProgressParts()
+{
+    return 22;
+}
 
 DiaryEntry& PlayerInfo::GetDiaryEntry(const std::string& cluster)
 {

@@ -11,6 +11,8 @@
 
 namespace Pavo {
 
+class HintCharge;
+
 // One cluster's diary.
 struct DiaryEntry
 {
@@ -33,12 +35,19 @@ public:
     float mProgress = 0;
     bool mGameComplete = false;
 
-    PlayerInfo() = default;
+    PlayerInfo();
     ~PlayerInfo() override;
 
-    // The profile keys come with the game flow; until then the record lives only in memory.
+    // Into / from the current profile's document; the callers write the file.
     void Save() override;
     void Load() override;
+
+    // The player's hint compass charge, made on first use.
+    HintCharge* GetHintCharge();
+    // One part of [Game] "ProgressParts" more, saved into the profile file at once; not capped.
+    void AddProgress();
+    // [Game] "ProgressParts", read once per run; below 1 counts as the default 22.
+    static int ProgressParts();
 
     // The cluster's diary, made empty on first use.
     DiaryEntry& GetDiaryEntry(const std::string& cluster);
