@@ -2,6 +2,7 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/base/Random.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
@@ -15,7 +16,9 @@
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/ShellColors.h"
-#include "src/game/shell/ShellScreens.h"
+#include "src/game/shell/ExitScreen.h"
+#include "src/game/shell/Options.h"
+#include "src/game/shell/ProfileScreen.h"
 
 #include <cmath>
 
@@ -208,7 +211,7 @@ void MainMenu::Update()
     BaseBoard::Update();
     if (mProfileRequest) {
         mProfileRequest = 0;
-        OpenProfileScreen(this, true);
+        OpenProfileScreen(this, true, Delegate<void(const std::wstring&)>(this, &MainMenu::SetPlayerName));
     }
 
     if (mSkyEffect)
@@ -283,7 +286,7 @@ void MainMenu::OnButtonReleased(int32_t id)
         StartGameFlow();
         break;
     case kProfile:
-        OpenProfileScreen(this, false);
+        OpenProfileScreen(this, false, Delegate<void(const std::wstring&)>(this, &MainMenu::SetPlayerName));
         break;
     case kOptions:
         if (!mOptions)
@@ -298,6 +301,20 @@ void MainMenu::OnButtonReleased(int32_t id)
     default:
         break;
     }
+}
+
+void MainMenu::OpenMenuOptions()
+{
+    Options* options = OpenOptionsScreen(this, GameControllerCommon::Instance()->mOptionsLayout);
+    if (!options)
+        return;
+    options->mCloseCallback = Delegate<void()>(this, &MainMenu::OnOptionsClosed);
+    mOptions = options;
+}
+
+void MainMenu::OnOptionsClosed()
+{
+    mOptions = nullptr;
 }
 
 } // namespace Pavo

@@ -39,13 +39,6 @@ bool KeyDown(int key)
     return (GetKeyState(key) & 0x8000) != 0;
 }
 
-// Shows the name dialog modally and returns the button that closed it.
-int32_t AskWithNameDialog(TPsdEditDialog* dialog)
-{
-    gAppBase->OpenDialog(dialog);
-    return dialog->WaitForResult(true);
-}
-
 } // namespace
 
 std::wstring FindSaveState(int32_t slot)
@@ -89,16 +82,16 @@ void SaveStateToSlot(int32_t slot, const std::string& sceneName)
 {
     const std::wstring oldName = FindSaveState(slot);
     std::wstring description;
-    TPsdEditDialog* dialog;
+    int32_t result;
     if (oldName.empty()) {
-        dialog = new TPsdEditDialog("ProfDlgCreateOk", "ProfDlgCreateCancel", "SaveStateDlgCreateText", &description,
-                                    true, kDescriptionLimit);
+        result = ShowNameDialog("ProfDlgCreateOk", "ProfDlgCreateCancel", "SaveStateDlgCreateText", &description,
+                                true, kDescriptionLimit);
     } else {
         description = oldName.substr(SlotPrefix(slot).size());
-        dialog = new TPsdEditDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "SaveStateDlgRenameText", &description,
-                                    true, kDescriptionLimit);
+        result = ShowNameDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "SaveStateDlgRenameText", &description,
+                                true, kDescriptionLimit);
     }
-    if (AskWithNameDialog(dialog) != kDialogOk)
+    if (result != kDialogOk)
         return;
     StoreSaveState(slot, description, sceneName);
 }
@@ -107,7 +100,7 @@ void LoadStateFromSlot(int32_t slot)
 {
     const std::wstring name = FindSaveState(slot);
     if (name.empty()) {
-        AskWithNameDialog(new TPsdEditDialog("ProfDlgNoMoreOk", "", "SaveStateDlgStateNotFound", nullptr, false));
+        ShowNameDialog("ProfDlgNoMoreOk", "", "SaveStateDlgStateNotFound", nullptr, false);
         return;
     }
     if (gGameApp)

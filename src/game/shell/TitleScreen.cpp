@@ -1,16 +1,13 @@
 #include "src/game/shell/TitleScreen.h"
 
 #include "framework/app/PavoAppBase.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"
-#include "framework/resources/IniFile.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/FloatTrLine.h"
-#include "src/GameApp.h"
 #include "src/Lang.h"
-#include "src/Profiles.h"
-#include "src/game/shell/MainMenu.h"
 
 #include <cmath>
 
@@ -18,11 +15,7 @@ namespace Pavo {
 
 TitleScreen::TitleScreen() : BaseBoard(false)
 {
-    IniFile logoList;
-    logoList.Load("logo\\logo.ini");
-    std::vector<std::string> paths;
-    logoList.GetValueList("Game", "LogoList", paths);
-    for (const std::string& path : paths) {
+    for (const std::string& path : ReadLogoList()) {
         Image* logo = gAppBase ? gAppBase->GetImage(path, true) : nullptr;
         if (logo)
             mLogos.push_back(logo);
@@ -120,17 +113,6 @@ void TitleScreen::Draw(Graphics& g)
     g.mFont = FONT_TEXT_BOLD;
     if (g.mFont)
         g.WriteColoredText((*Lang::Instance())("Interface", "Skip"), 0, 750, mWidth, 0, true, 0, -1, -1);
-}
-
-void ShowMainMenuAfterTitle()
-{
-    MainMenu* menu = new MainMenu();
-    if (!Profiles::Instance()->LoadCurrentProfile())
-        menu->mNoProfile = 1;
-    if (gGameApp)
-        gGameApp->SwitchBoard(menu);
-    else
-        delete menu;
 }
 
 } // namespace Pavo
