@@ -53,19 +53,21 @@ TEST_F(MovieFixture, ASubtitleStaysItsTimeAndAQuarterOfItWithTheMouseHeld)
     Write("res/lang.ini", MovieTest::Utf16File(L"[Movie]\r\ntalk.text1=The lantern burns on the moor.\r\n"
                                                 L"talk.text2=Hold the button, it hurries on\r\n"));
     Lang::Instance()->Reload();
-    WriteMovie("talk", Subtitle(1) + Subtitle(2) + "fscommand end\n");
+    WriteMovie("talk", Subtitle(1) + Subtitle(2) + "until go 1\n");
     auto* movie = Show(new TimedMovie("talk"));
 
     // 1 s per line and 0.1 s per character: 30 characters stay 4 s.
+    ASSERT_TRUE(StepUntil([&] { return movie->mSubtitleIndex == 1; }));
+    EXPECT_EQ(movie->mSubtitleText, L"The lantern burns on the moor.");
+    EXPECT_TRUE(movie->mResumePending);
     ASSERT_TRUE(StepUntil([&] { return CallTime("SetVariable myPlay 1") != 0; }));
     ASSERT_NE(movie->TimeOf("next"), 0u);
-    EXPECT_EQ(movie->mSubtitleText, L"The lantern burns on the moor.");
-    EXPECT_EQ(movie->mSubtitleIndex, 1);
     const int32_t shown = static_cast<int32_t>(CallTime("SetVariable myPlay 1") - movie->TimeOf("next"));
     EXPECT_NEAR(shown, 4000, 20);
 
-    // The second line, with the button held on the board from its first update.
+    // The second line came with the resume; the button is held on the board from its first update.
     ASSERT_TRUE(StepUntil([&] { return movie->mSubtitleIndex == 2; }));
+    EXPECT_EQ(movie->mSubtitleText, L"Hold the button, it hurries on");
     const uint32_t second = timeGetTime();
     mApp->mWidgetManager->OnMouseMove(500, 300);
     mApp->mWidgetManager->OnMouseDown(500, 300, CLICK_LEFT);
@@ -84,40 +86,50 @@ TEST_F(MovieFixture, ASubtitleStaysItsTimeAndAQuarterOfItWithTheMouseHeld)
 
 TEST_F(MovieFixture, TheSubtitleIsDrawnInWhiteInItsRectangleOnlyWhileItsTimeRuns)
 {
-    WriteMovie("talk", "paint 2040c0\n" + Subtitle(1) + "fscommand end\n");
+    WriteMovie("talk", Subtitle(1) + "until go 1\n");
     auto* movie = Show(new TimedMovie("talk"));
     ASSERT_TRUE(StepUntil([&] { return movie->mSubtitleTimer > 0.0f; }));
     EXPECT_EQ(Movie::sSubtitleRect, Rect(100, 600, 824, 120));
 
-    auto draw = [&](MemoryImage& image) {
+    // The board's own drawing, each pass over a sentinel colour (the movie's picture needs a display).
+    auto draw = [&](MemoryImage& image, bool background) {
         image.CreateBlank(1024, 768);
-        std::fill(image.GetPixels(), image.GetPixels() + 1024 * 768, 0xFFFF0000u);
+        std::fill(image.GetPixels(), image.GetPixels() + 1024 * 768, 0xFF2040C0u);
         image.MarkPixelsChanged();
         std::unique_ptr<Graphics> g(CreateGraphicsForImage(&image));
-        WidgetWalkFlags flags = mApp->mWidgetManager->InitWalkFlags();
-        movie->DrawTree(flags, *g);
+        if (background)
+            movie->Draw(*g);
+        else
+            movie->DrawAfterChildren(*g);
     };
-    auto whiteIn = [](MemoryImage& image, const Rect& r) {
+    auto count = [](MemoryImage& image, const Rect& r, uint32_t rgb) {
         int n = 0;
         for (int y = r.mY; y < r.mY + r.mHeight; ++y)
             for (int x = r.mX; x < r.mX + r.mWidth; ++x)
-                n += (image.GetPixelAt(x, y) & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
+                n += (image.GetPixelAt(x, y) & 0xFFFFFFu) == rgb ? 1 : 0;
         return n;
     };
+    MemoryImage background;
+    draw(background, true);
+    EXPECT_EQ(count(background, Rect(0, 0, 1024, 768), 0), 1024 * 768) << "the whole board black";
+
+    // After the children: a black strip 10 rows high from the movie's last row, and the subtitle.
     MemoryImage frame;
-    draw(frame);
-    EXPECT_GT(whiteIn(frame, Movie::sSubtitleRect), 30);
-    EXPECT_EQ(whiteIn(frame, Rect(0, 0, 1024, 600)), 0);
-    // The board is black around the movie; the movie's last row is covered by the black strip.
-    EXPECT_EQ(frame.GetPixelAt(500, 50) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(frame.GetPixelAt(500, 670) & 0xFFFFFFu, 0x2040C0u);
-    EXPECT_EQ(frame.GetPixelAt(500, 671) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(frame.GetPixelAt(500, 680) & 0xFFFFFFu, 0u);
+    draw(frame, false);
+    EXPECT_EQ(count(frame, Rect(0, 671, 1024, 10), 0), 1024 * 10);
+    EXPECT_EQ(count(frame, Rect(0, 0, 1024, 600), 0x2040C0u), 1024 * 600);
+    EXPECT_EQ(count(frame, Rect(0, 670, 1024, 1), 0x2040C0u), 1024);
+    EXPECT_EQ(count(frame, Rect(0, 681, 1024, 1), 0x2040C0u) + count(frame, Rect(0, 681, 1024, 1), 0xFFFFFFu), 1024);
+    const Rect subtitle = Movie::sSubtitleRect;
+    EXPECT_GT(count(frame, subtitle, 0xFFFFFFu), 30);
+    const Rect outside[] = {Rect(0, 600, 100, 168), Rect(924, 600, 100, 168)};
+    for (const Rect& r : outside)
+        EXPECT_EQ(count(frame, r, 0xFFFFFFu), 0);
 
     ASSERT_TRUE(StepUntil([&] { return movie->mSubtitleTimer == 0.0f; }));
     MemoryImage after;
-    draw(after);
-    EXPECT_EQ(whiteIn(after, Movie::sSubtitleRect), 0);
+    draw(after, false);
+    EXPECT_EQ(count(after, subtitle, 0xFFFFFFu), 0);
 }
 
 TEST_F(MovieFixture, AmbientCommandsSwapTwoPlacesAndTheThirdReleasesTheFirst)
@@ -135,29 +147,32 @@ TEST_F(MovieFixture, AmbientCommandsSwapTwoPlacesAndTheThirdReleasesTheFirst)
         return false;
     };
 
+    // The first set goes to the second place (the first is the active one at the start).
     movie->mFlashWidget->SetFlashVariable("go", "1");
     ASSERT_TRUE(StepUntil([&] { return movie->mHeard.size() == 2; }));
-    AmbientSoundSet* wind = movie->mAmbientSet1;
-    AmbientSoundSet* rain = movie->mAmbientSet2;
+    AmbientSoundSet* wind = movie->mAmbientSet2;
+    AmbientSoundSet* rain = movie->mAmbientSet1;
     ASSERT_NE(wind, nullptr);
     ASSERT_NE(rain, nullptr);
-    EXPECT_TRUE(movie->mActiveSet) << "the second place is active";
+    EXPECT_FALSE(movie->mActiveSet) << "the first place is active again";
     ASSERT_EQ(wind->sounds.size(), 1u);
     EXPECT_EQ(wind->sounds[0]->tag, "wind");
     EXPECT_FALSE(wind->sounds[0]->active) << "the first set fades out";
     EXPECT_TRUE(wind->sounds[0]->fading);
     EXPECT_EQ(rain->sounds[0]->tag, "rain");
     EXPECT_TRUE(rain->sounds[0]->active);
+    bool released = true;
+    EXPECT_TRUE(listed(wind, &released));
+    EXPECT_FALSE(released);
 
     movie->mFlashWidget->SetFlashVariable("go", "2");
     ASSERT_TRUE(StepUntil([&] { return movie->mHeard.size() == 3; }));
-    EXPECT_FALSE(movie->mActiveSet);
-    ASSERT_NE(movie->mAmbientSet1, nullptr);
-    EXPECT_EQ(movie->mAmbientSet1->sounds[0]->tag, "birds");
-    EXPECT_TRUE(movie->mAmbientSet1->sounds[0]->active);
-    EXPECT_EQ(movie->mAmbientSet2, rain);
+    EXPECT_TRUE(movie->mActiveSet);
+    ASSERT_NE(movie->mAmbientSet2, nullptr);
+    EXPECT_EQ(movie->mAmbientSet2->sounds[0]->tag, "birds");
+    EXPECT_TRUE(movie->mAmbientSet2->sounds[0]->active);
+    EXPECT_EQ(movie->mAmbientSet1, rain);
     EXPECT_FALSE(rain->sounds[0]->active);
-    bool released = false;
     if (listed(wind, &released)) {
         EXPECT_TRUE(released) << "the first set is released, deleted once faded";
     }
@@ -165,7 +180,7 @@ TEST_F(MovieFixture, AmbientCommandsSwapTwoPlacesAndTheThirdReleasesTheFirst)
     EXPECT_FALSE(released);
 
     // Leaving the board stops the active set; deleting it releases both.
-    AmbientSoundSet* birds = movie->mAmbientSet1;
+    AmbientSoundSet* birds = movie->mAmbientSet2;
     Show(new MovieTest::StillBoard("after"));
     EXPECT_TRUE(listed(birds, &released) && released);
     EXPECT_TRUE(listed(rain, &released) && released);

@@ -148,10 +148,14 @@ protected:
     }
     void TearDown() override
     {
+        // The boards go first (a quest board shows a scene of the store), then the scenes, which
+        // stop their ambient sets, then the application, which deletes every set.
+        mApp->ReleaseBoards();
+        mApp->SweepDeferredDeletes();
+        Pavo::QstGameControllerScene::Instance()->ClearStore();
         mApp.reset();
         Pavo::QstGameFlow::Set(nullptr);
         Pavo::Flash::SetFlashCallLog(nullptr);
-        Pavo::QstGameControllerScene::Instance()->ClearStore();
         Pavo::AmbientManager::Instance().DeleteAll();
         Pavo::FONT_CORBEL = nullptr;
         mFont.reset();
