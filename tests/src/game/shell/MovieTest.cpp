@@ -8,8 +8,12 @@
 #include "framework/widgets/FlashWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/widgets/WidgetWalkFlags.h"
+#include "src/Sounds.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/shell/AboutScreen.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameFlow.h"
 
 #include <algorithm>
 
@@ -257,4 +261,49 @@ TEST_F(MovieFixture, EscapeLeadsOnAndTheMovieStoppingByItselfDoesNot)
     mApp->mWidgetManager->OnKeyDown(27);
     movie->OnMovieCommand(0, "end", "");
     EXPECT_EQ(LogCount("Movie \"talk\" finished"), 1);
+}
+
+TEST_F(MovieFixture, TheLastMovieCompletesTheGameSoPlayStartsTheFinalOneWhichEndsInTheMenu)
+{
+    PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
+    player->mGameComplete = false;
+    WriteMovie("mov_22", "fscommand end\n");
+    WriteMovie("final", "fscommand end\n");
+    Profiles::Instance()->SetValue("Main", "LastScene", "scene:hall");
+    std::vector<std::string> shown;
+    auto track = [&] {
+        std::string id = CurrentBoardId();
+        if (auto* movie = dynamic_cast<Movie*>(mApp->mBoard))
+            id = "movie " + movie->mName;
+        else if (dynamic_cast<AboutScreen*>(mApp->mBoard))
+            id = "credits";
+        if (shown.empty() || shown.back() != id)
+            shown.push_back(id);
+        return !mApp->IsSwitchingBoards();
+    };
+    mApp->SwitchBoard(new Movie("mov_22"));
+    ASSERT_TRUE(StepUntil([&] { return track() && shown.back() == "credits"; }));
+    EXPECT_TRUE(player->mGameComplete);
+
+    // Play, whatever the location says.
+    StartGameFlow();
+    ASSERT_TRUE(StepUntil([&] { return track() && shown.back() == "Menu"; }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"before", "movie mov_22", "credits", "movie final", "Menu"}));
+    EXPECT_EQ(Profiles::Instance()->GetString("Main", "LastScene"), "scene:hall");
+    player->mGameComplete = false;
+}
+
+TEST_F(MovieFixture, ReloadingSoundsReadsTheGameIniAndSoundTableAgainAfterTakingTheTextRectangle)
+{
+    Write("res/game.ini", "[game]\nmovietextrect=1,2,3,4\nreloadsoundsbeforemovie=1\n");
+    MovieTest::ReloadGameIni();
+    Write("res/game.ini", "[game]\nmovietextrect=5,6,7,8\nreloadsoundsbeforemovie=1\n");
+    Write("res/sounds.ini", "[sounds]\nbell=bell.ogg\n");
+    EXPECT_EQ(Sounds::Instance().document->Find("sounds", "bell"), IniDocument<char>::EndCursor());
+
+    Movie first("talk");
+    EXPECT_EQ(Movie::sSubtitleRect, Rect(1, 2, 3, 4)) << "read before the game ini is loaded again";
+    EXPECT_NE(Sounds::Instance().document->Find("sounds", "bell"), IniDocument<char>::EndCursor());
+    Movie second("talk");
+    EXPECT_EQ(Movie::sSubtitleRect, Rect(5, 6, 7, 8));
 }
