@@ -12,7 +12,12 @@ void ResetGameIni()
 
 void SetGameValue(const std::string& key, const std::string& value)
 {
-    Pavo::GameIni().SelectSection("game").SetValue(key, value);
+    SetIniValue("game", key, value);
+}
+
+void SetIniValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    Pavo::GameIni().SelectSection(section).SetValue(key, value);
 }
 
 } // namespace ShellTest

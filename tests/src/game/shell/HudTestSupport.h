@@ -20,6 +20,7 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 void ResetGameIni();
 // [Game] key = value; the key lower-case, as the reader keeps them.
 void SetGameValue(const std::string& key, const std::string& value);
+void SetIniValue(const std::string& section, const std::string& key, const std::string& value);
 
 // The widget's own drawing (not its children) on black, in its own coordinates.
 class DrawnWidget
