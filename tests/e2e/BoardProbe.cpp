@@ -14,6 +14,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/TGameButton.h"
 #include "framework/widgets/ToolTip.h"
 #include "platform/win32/Win32.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -252,6 +254,16 @@ public:
 private:
     void StartPlay()
     {
+        // The fonts and images the game binds, when the run's content has a manifest.
+        if (std::filesystem::exists("data/properties/resources.xml")) {
+            ReadResourceManifest();
+            if (!mResourceManager->LoadGroup("Common") || !BindResourceIds(mResourceManager) ||
+                !mResourceManager->LoadGroup("Game")) {
+                Say("resources failed: " + mResourceManager->GetErrorText());
+                Shutdown();
+                return;
+            }
+        }
         LoadSoundsIni();
         GameControllerCommon::Instance()->LoadSharedLayouts();
         CreateDeveloperProfile();
