@@ -218,3 +218,19 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(board->mFadeFromScene, gate);
     ASSERT_TRUE(Settle());
 }
+
+TEST_F(GameFlow, AnExitIntoTheSceneShownMakesNoCrossFade)
+{
+    WriteScene("loop", SceneXml(R"(<Action name="again"><ToScene scene_name="loop"/></Action>)"));
+    Set("Main", "LastScene", "scene:loop");
+    StartGameFlow();
+    ASSERT_TRUE(Settle());
+    QstScene* loop = Scene("loop");
+    loop->DoCreateAction(nullptr, "again", true, true);
+    auto* board = dynamic_cast<GameBoard*>(mApp->mNextBoard);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->mName, "loop");
+    EXPECT_EQ(board->mFadeFromScene, nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(BoardName(), "loop");
+}
