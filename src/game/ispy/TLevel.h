@@ -51,10 +51,6 @@ public:
     void OnMessage(int id, TMessenger* sender, TMessageData* data) override;
 
     static const char* const kHintsStayKey;
-
-private:
-    // The first SetSpecialItem call seen; see SetSpecialItem.
-    bool mSpecialItemSet = false;
 };
 
 } // namespace Pavo

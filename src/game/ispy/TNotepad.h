@@ -89,10 +89,15 @@ public:
 
     // Drops all rows (a new hunt).
     void ClearRows();
+    // Rereads the [Game] settings read once per run (for a changed game ini).
+    static void ReloadSettings();
 
     static const char* const kStateKey;
 
 private:
+    // Elements of the picture's drawn list showing this row text.
+    int CountDrawn(const std::wstring& name) const;
+
     // Looked up on the first draw.
     std::wstring mTitle;
     bool mTitleLoaded = false;
