@@ -1,7 +1,7 @@
 #include "src/game/ispy/TLevel.h"
 
-#include "framework/resources/IniFile.h"
 #include "src/Profiles.h"
+#include "src/game/ispy/HogGameIni.h"
 #include "src/game/ispy/TPicture.h"
 
 namespace Pavo {
@@ -16,7 +16,7 @@ constexpr int kScorePerFind = 50;
 // Read once per process.
 int ItemsInHog()
 {
-    static const int items = GameIniGetInt("Game", "ItemsInHog", -1, 15);
+    static const int items = HogGameIniInt("ItemsInHog", -1, 15);
     return items;
 }
 

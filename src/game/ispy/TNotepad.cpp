@@ -6,12 +6,12 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"
-#include "framework/resources/IniFile.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/FloatTrLine.h"
 #include "platform/win32/WinRand.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
+#include "src/game/ispy/HogGameIni.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
 
@@ -43,10 +43,10 @@ struct NotepadSettings
 NotepadSettings ReadSettings()
 {
     NotepadSettings settings;
-    settings.lines = GameIniGetInt("Game", "NotepadLines", 0, 0);
-    settings.firstRowOffset = GameIniGetInt("Game", "NotepadLines", 1, 0);
-    settings.itemsInColumn = GameIniGetInt("Game", "NotepadItemsInCol", 0, 0);
-    settings.hintNoRandom = GameIniGetInt("Game", "HintNoRandomRecord", 0, 0) != 0;
+    settings.lines = HogGameIniInt("NotepadLines", 0, 0);
+    settings.firstRowOffset = HogGameIniInt("NotepadLines", 1, 0);
+    settings.itemsInColumn = HogGameIniInt("NotepadItemsInCol", 0, 0);
+    settings.hintNoRandom = HogGameIniInt("HintNoRandomRecord", 0, 0) != 0;
     if (settings.itemsInColumn <= 0)
         PLOG_ERROR("[Game] NotepadItemsInCol is %d: the find list gets one column", settings.itemsInColumn);
     return settings;
@@ -181,9 +181,9 @@ void TNotepad::TRecord::OnTransformFinished(FloatTransformer*, int id)
 
 TNotepad::TNotepad()
 {
-    mColour = static_cast<uint32_t>(GameIniGetHex("Game", "Notepad", 0));
-    mStrikeColour = static_cast<uint32_t>(GameIniGetHex("", "", 0));
-    mRect = GameIniGetRect("Game", "NotepadPosition", Rect(0, 0, 0, 0));
+    mColour = HogGameIniHex("Notepad", 0);
+    mStrikeColour = HogGameIniHex("", 0);
+    mRect = HogGameIniRect("NotepadPosition", Rect(0, 0, 0, 0));
     SetBoundsRect(mRect);
     Subscribe(kMsgRowFaded);
 }
