@@ -50,6 +50,8 @@ public:
     void SetImage(Image* image);
     void ReleaseImage();
     void SetFullSource();
+    // Whether a point in picture coordinates lands on a pixel of the source with some alpha.
+    bool IsOpaqueAt(float x, float y) const;
 };
 
 // A frame of an element: where its image comes from and the sprite that shows it.
@@ -67,7 +69,10 @@ public:
     // The frame drawn now; null until the first update or ResetFrame.
     LayerSprite* mCurrent = nullptr;
     float mTime = 0.0f;
+    // Always positive and finite: the one the clock runs with.
     float mPeriod = 1.0f;
+    // As pic.ini gave it; written back unchanged.
+    float mPeriodAsRead = 1.0f;
     // A whole number of seconds.
     float mPause = 1.0f;
     // 0 loop, 1 back and forth, 2 loop with pauses, 4 moving; others stand still.
@@ -119,6 +124,9 @@ public:
     void SaveToIni(IniFile& ini) const;
     // Advances the clock and picks the frame.
     void Update(float dt);
+
+private:
+    void ShowFrameAt(float position);
 };
 
 // Stable ascending sort by depth.
