@@ -264,3 +264,19 @@ TEST_F(LevelTest, ProfileClosedClearsTheStore)
     EXPECT_TRUE(mStore->mStore.empty());
     EXPECT_TRUE(Profiles::Instance()->HasValue("shelf", "HintsStay"));
 }
+
+TEST_F(LevelTest, DamagedSavedCountsCannotMakeTheLevelUnwinnable)
+{
+    TLevel* shelf = mStore->GetLevel("shelf");
+    shelf->SetSpecialItem("");
+    mStore->ClearStore();
+    // One object shows A: a saved count of 9 is cut to it; a negative count is none left.
+    Profiles::Instance()->SetValue("shelf_shelf", "Notepad", "0041/9,0042/-5,0043/1");
+    TLevel* again = mStore->GetLevel("shelf");
+    again->SetSpecialItem("");
+    std::vector<std::wstring> rows = Rows(*again);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"A/1", L"B/0", L"C/1"}));
+    FindAll(*again);
+    EXPECT_TRUE(again->IsComplete());
+}
