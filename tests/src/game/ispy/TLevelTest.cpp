@@ -3,6 +3,7 @@
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameFlow.h"
 
 #include "framework/widgets/Process.h"
 #include "platform/win32/WinRand.h"
@@ -279,4 +280,24 @@ TEST_F(LevelTest, DamagedSavedCountsCannotMakeTheLevelUnwinnable)
     EXPECT_EQ(rows, (std::vector<std::wstring>{L"A/1", L"B/0", L"C/1"}));
     FindAll(*again);
     EXPECT_TRUE(again->IsComplete());
+}
+
+TEST_F(LevelTest, SavePointAndProfileCloseReachTheStore)
+{
+    mStore->SetCurrentName("shelf");
+    TLevel* level = mStore->GetCurrentLevel();
+    level->SetSpecialItem("");
+    level->mHintsStay = 4;
+    SaveAllProgress();
+    ReloadProfile();
+    EXPECT_EQ(Profiles::Instance()->GetString("shelf", "HintsStay"), "4");
+    EXPECT_TRUE(Profiles::Instance()->HasValue("shelf_shelf", "CurrList"));
+
+    level = mStore->GetCurrentLevel();
+    level->mHintsStay = 2;
+    GameControllerCommon::Instance()->CloseProfile();
+    EXPECT_TRUE(mStore->mStore.empty());
+    EXPECT_EQ(mStore->mCachedLevel, nullptr);
+    ReloadProfile();
+    EXPECT_EQ(Profiles::Instance()->GetString("shelf", "HintsStay"), "2");
 }
