@@ -387,12 +387,14 @@ void TNotepad::Draw(Graphics& graphics)
     // the list's corner.
     const int originX = mX;
     const int originY = mY;
-    if (!mTitleLoaded) {
-        GetLangString(mTitle, "Interface", "NotepadTitle");
-        mTitleLoaded = true;
-    }
+    // Looked up on the first draw of the run and kept.
+    static const std::wstring title = [] {
+        std::wstring text;
+        GetLangString(text, "Interface", "NotepadTitle");
+        return text;
+    }();
     graphics.mColor = Color(mColour);
-    graphics.WriteColoredText(mTitle, mRect.mX - originX, mRect.mY - originY, mRect.mWidth, 0, true, 0, -1, -1);
+    graphics.WriteColoredText(title, mRect.mX - originX, mRect.mY - originY, mRect.mWidth, 0, true, 0, -1, -1);
     const Color strike(mStrikeColour);
     for (TRecord& row : mRows) {
         if (!row.mVisible)

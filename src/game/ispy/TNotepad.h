@@ -97,10 +97,6 @@ public:
 private:
     // Elements of the picture's drawn list showing this row text.
     int CountDrawn(const std::wstring& name) const;
-
-    // Looked up on the first draw.
-    std::wstring mTitle;
-    bool mTitleLoaded = false;
 };
 
 } // namespace Pavo
