@@ -22,8 +22,7 @@ int ItemsInHog()
 
 } // namespace
 
-TLevel::TLevel(const std::string& name)
-    : LevelBase(name)
+TLevel::TLevel(const std::string& name) : LevelBase(name)
 {
     Subscribe(kMsgHintComing);
     Subscribe(kMsgTick);

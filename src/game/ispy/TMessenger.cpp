@@ -5,25 +5,13 @@
 
 namespace Pavo {
 
-TMessageData::TMessageData(int value)
-    : mValue(value)
-{
-}
+TMessageData::TMessageData(int value) : mValue(value) {}
 
-TMessageData::TMessageData(TPicture* picture)
-    : mPicture(picture)
-{
-}
+TMessageData::TMessageData(TPicture* picture) : mPicture(picture) {}
 
-TMessageData::TMessageData(TPaintElement* element)
-    : mElement(element)
-{
-}
+TMessageData::TMessageData(TPaintElement* element) : mElement(element) {}
 
-TMessageData::TMessageData(TLevel* level)
-    : mLevel(level)
-{
-}
+TMessageData::TMessageData(TLevel* level) : mLevel(level) {}
 
 namespace {
 
@@ -55,10 +43,7 @@ TMessageData& TMessenger::EmptyMessageData()
     return empty;
 }
 
-TMessenger::TMessenger(const TMessenger& other)
-    : mIds(other.mIds)
-{
-}
+TMessenger::TMessenger(const TMessenger& other) : mIds(other.mIds) {}
 
 TMessenger& TMessenger::operator=(const TMessenger& other)
 {

@@ -235,7 +235,8 @@ void TNotepad::Layout()
     std::vector<size_t> byWidth(order.size());
     for (size_t i = 0; i < byWidth.size(); ++i)
         byWidth[i] = i;
-    std::stable_sort(byWidth.begin(), byWidth.end(), [&](size_t a, size_t b) { return widths[a] < widths[b]; });
+    std::stable_sort(byWidth.begin(), byWidth.end(),
+                     [&](size_t a, size_t b) { return widths[a] < widths[b]; });
 
     const size_t perColumn = settings.itemsInColumn > 0 ? static_cast<size_t>(settings.itemsInColumn)
                                                         : std::max<size_t>(byWidth.size(), 1);
@@ -394,7 +395,8 @@ void TNotepad::Draw(Graphics& graphics)
         return text;
     }();
     graphics.mColor = Color(mColour);
-    graphics.WriteColoredText(title, mRect.mX - originX, mRect.mY - originY, mRect.mWidth, 0, true, 0, -1, -1);
+    graphics.WriteColoredText(title, mRect.mX - originX, mRect.mY - originY, mRect.mWidth, 0, true, 0, -1,
+                              -1);
     const Color strike(mStrikeColour);
     for (TRecord& row : mRows) {
         if (!row.mVisible)

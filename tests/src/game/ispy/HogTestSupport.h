@@ -108,7 +108,7 @@ public:
     }
     void OnMessage(int id, TMessenger* sender, Pavo::TMessageData* data) override
     {
-        void* pointer = data->mPicture ? static_cast<void*>(data->mPicture)
+        void* pointer = data->mPicture   ? static_cast<void*>(data->mPicture)
                         : data->mElement ? static_cast<void*>(data->mElement)
                                          : static_cast<void*>(data->mLevel);
         mEntries.push_back({id, sender, data->mValue, pointer});

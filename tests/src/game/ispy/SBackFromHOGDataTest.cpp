@@ -39,8 +39,9 @@ protected:
     }
     static std::string Describe(const SBackFromHOGData& r)
     {
-        std::string text = r.mScene + "|" + r.mWinAction + "|" + (r.mActionItem ? r.mActionItem->mFullName : "-") +
-                           "|" + (r.mNoToPool ? "1" : "0") + "|" + r.mSpecialItem + "|";
+        std::string text = r.mScene + "|" + r.mWinAction + "|" +
+                           (r.mActionItem ? r.mActionItem->mFullName : "-") + "|" +
+                           (r.mNoToPool ? "1" : "0") + "|" + r.mSpecialItem + "|";
         for (const std::string& item : r.mPoolItems)
             text += "[" + item + "]";
         return text;
@@ -98,12 +99,13 @@ TEST_F(BackFromHOGData, ParseCases)
         {"hall,a,,0,book,99999999999999,key", "hall|a|-|0|book|[key]"},
         {"hall,a,,0,book,300", "hall|a|-|0|book|"},
         // Within 256 the count stands even without fields.
-        {"hall,a,,0,book,256", ("hall|a|-|0|book|" + [] {
-             std::string s;
-             for (int i = 0; i < 256; ++i)
-                 s += "[]";
-             return s;
-         }())},
+        {"hall,a,,0,book,256", ("hall|a|-|0|book|" +
+                                [] {
+                                    std::string s;
+                                    for (int i = 0; i < 256; ++i)
+                                        s += "[]";
+                                    return s;
+                                }())},
         // Items that do not resolve: no ':', no such item, no such scene.
         {"hall,a,book,0,,0", "hall|a|-|0||"},
         {"hall,a,hall:nothing,0,,0", "hall|a|-|0||"},
@@ -131,5 +133,6 @@ TEST_F(BackFromHOGData, LocationNamesThePictureBeforeTheText)
 {
     SBackFromHOGData record;
     record.Parse("hall,take_book_WinHOG,hall:book,0,book,2,key,candle");
-    EXPECT_EQ(MakeHogLocation("library", record), "hog:library,hall,take_book_WinHOG,hall:book,0,book,2,key,candle");
+    EXPECT_EQ(MakeHogLocation("library", record),
+              "hog:library,hall,take_book_WinHOG,hall:book,0,book,2,key,candle");
 }

@@ -41,11 +41,26 @@ size_t SubscriberCount(int id)
 TEST(TMessenger, IdsHoldTheirCharacterValues)
 {
     const std::vector<std::pair<int, int>> table = {
-        {kMsgTick, 0},          {kMsgRowFaded, '#'},       {kMsgHintRequested, '%'}, {kMsgHintComing, '&'},
-        {kMsgShowHint, '\''},   {kMsgPictureStarted, ')'}, {kMsgScoreChanged, '*'},  {kMsgObjectFound, '+'},
-        {kMsgLevelComplete, '/'}, {kMsgPictureComplete, '0'}, {kMsgStartPicture, '1'}, {kMsgMiss, '4'},
-        {kMsgPenalty, '5'},     {kMsgLevelRestarted, '9'}, {kMsgFirstPenalty, '@'},  {kMsgHintUsed, 'L'},
-        {kMsgUnsentComma, ','}, {kMsgUnsentDash, '-'},     {kMsgUnsentDot, '.'},     {kMsgUnsentTwo, '2'},
+        {kMsgTick, 0},
+        {kMsgRowFaded, '#'},
+        {kMsgHintRequested, '%'},
+        {kMsgHintComing, '&'},
+        {kMsgShowHint, '\''},
+        {kMsgPictureStarted, ')'},
+        {kMsgScoreChanged, '*'},
+        {kMsgObjectFound, '+'},
+        {kMsgLevelComplete, '/'},
+        {kMsgPictureComplete, '0'},
+        {kMsgStartPicture, '1'},
+        {kMsgMiss, '4'},
+        {kMsgPenalty, '5'},
+        {kMsgLevelRestarted, '9'},
+        {kMsgFirstPenalty, '@'},
+        {kMsgHintUsed, 'L'},
+        {kMsgUnsentComma, ','},
+        {kMsgUnsentDash, '-'},
+        {kMsgUnsentDot, '.'},
+        {kMsgUnsentTwo, '2'},
         {kMsgUnsentH, 'H'},
     };
     for (const auto& [id, expected] : table)

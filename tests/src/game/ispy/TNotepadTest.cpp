@@ -38,8 +38,8 @@ public:
     {
         return RectF();
     }
-    void DrawWideText(Graphics*, int32_t, int32_t, const std::wstring&, const Color&, const Rect&, float, float,
-                      int32_t, int32_t, int32_t) override
+    void DrawWideText(Graphics*, int32_t, int32_t, const std::wstring&, const Color&, const Rect&, float,
+                      float, int32_t, int32_t, int32_t) override
     {
     }
 };
@@ -100,11 +100,21 @@ TEST_F(Notepad, RowTexts)
         std::wstring text;
     };
     const std::vector<Case> cases = {
-        {L"key||s|s|m", 0, L"key"},     {L"key||s|s|m", 1, L"key"},     {L"key||s|s|m", 3, L"three keys"},
-        {L"key||s|s|m", 5, L"five keys"}, {L"cup|a|b|c|w", 2, L"tW cupb"}, {L"cup|a|b|c|x", 2, L"tM cupb"},
-        {L"cup|a|b|c|o", 2, L"tO cupb"}, {L"cup|a|b|c|n", 2, L"tN cupb"}, {L"cup|a|b|c", 2, L"tM cupb"},
-        {L"cup|a|b|c|w", 1, L"cupa"},    {L"cup|a|b|c|w", 4, L"four cupb"}, {L"cup|a|b|c|w", 6, L"six cupc"},
-        {L"lamp", 1, L"lamp"},           {L"lamp", 3, L"three lamp"},    {L"lamp", 6, L"six lamp"},
+        {L"key||s|s|m", 0, L"key"},
+        {L"key||s|s|m", 1, L"key"},
+        {L"key||s|s|m", 3, L"three keys"},
+        {L"key||s|s|m", 5, L"five keys"},
+        {L"cup|a|b|c|w", 2, L"tW cupb"},
+        {L"cup|a|b|c|x", 2, L"tM cupb"},
+        {L"cup|a|b|c|o", 2, L"tO cupb"},
+        {L"cup|a|b|c|n", 2, L"tN cupb"},
+        {L"cup|a|b|c", 2, L"tM cupb"},
+        {L"cup|a|b|c|w", 1, L"cupa"},
+        {L"cup|a|b|c|w", 4, L"four cupb"},
+        {L"cup|a|b|c|w", 6, L"six cupc"},
+        {L"lamp", 1, L"lamp"},
+        {L"lamp", 3, L"three lamp"},
+        {L"lamp", 6, L"six lamp"},
     };
     for (const Case& c : cases) {
         TNotepad::TRecord row(c.name, c.count, 0);
@@ -174,7 +184,7 @@ TEST_F(Notepad, FoundObjectCountsDownVisibleRows)
         int lamps;
     };
     const std::vector<Step> steps = {
-        {L"key", true, 0, 2}, {L"key", false, 0, 2},    {L"lamp", false, 0, 1},
+        {L"key", true, 0, 2},      {L"key", false, 0, 2}, {L"lamp", false, 0, 1},
         {L"nothing", false, 0, 1}, {L"lamp", true, 0, 0}, {L"lamp", false, 0, 0},
     };
     for (const Step& step : steps) {
@@ -320,7 +330,8 @@ TEST_F(Notepad, SavedRowsComeBack)
     TNotepad loaded;
     loaded.LoadState("lvl_pic");
     ASSERT_EQ(loaded.mRows.size(), 3u);
-    EXPECT_EQ(Texts(loaded), (std::vector<std::wstring>{L"tM keys", L"\x043b\x0430\x043c\x043f\x0430", L"cupa"}));
+    EXPECT_EQ(Texts(loaded),
+              (std::vector<std::wstring>{L"tM keys", L"\x043b\x0430\x043c\x043f\x0430", L"cupa"}));
     EXPECT_EQ(loaded.mRows[0].mCount, 2);
     EXPECT_TRUE(loaded.mRows[0].mVisible);
     EXPECT_TRUE(loaded.mRows[2].mStriking);
@@ -336,8 +347,9 @@ TEST_F(Notepad, DamagedSavedCounts)
         int count;
     };
     const std::vector<Case> cases = {
-        {"006b/3", 3},  {"006b/ 4", 4}, {"006b/+2", 2},     {"006b/-3", 0}, {"006b/", 0},
-        {"006b", 0},    {"006b/x", 0},  {"006b/7up", 7},    {"006b/99999999999", 2147483647},
+        {"006b/3", 3},  {"006b/ 4", 4},  {"006b/+2", 2},
+        {"006b/-3", 0}, {"006b/", 0},    {"006b", 0},
+        {"006b/x", 0},  {"006b/7up", 7}, {"006b/99999999999", 2147483647},
     };
     for (const Case& c : cases) {
         Profiles::Instance()->SetValue("lvl_pic", "Notepad", c.saved);
