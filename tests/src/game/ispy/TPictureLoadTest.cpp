@@ -76,6 +76,9 @@ TEST_F(PictureLoadTest, PicIniRewrittenOnlyWhenAnObjectLacksItsExactLine)
         const char* lines;
     } cases[] = {
         {"complete", "[lamps]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", false, ""},
+        // A line whose key is a prefix of a layer key is not stale.
+        {"complete with a prefix line",
+         "[lamps]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/ke = x,1.00,0,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", false, ""},
         {"missing", nullptr, true, "trash/cup = ,1.00,0,1.00|trash/key = ,1.00,0,1.00"},
         // A prefix of a layer key is not stale, but trash/key still lacks its own line.
         {"prefix", "[lamps]\r\ntrash/ke = key,2.00,1,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", true,
