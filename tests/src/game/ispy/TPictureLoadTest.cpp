@@ -250,5 +250,6 @@ TEST_F(PictureLoadTest, PictureRectangleFromTwoCorners)
     TPicture picture("none", nullptr, false);
     EXPECT_EQ(picture.mPictureRect.mX, 100);
     EXPECT_EQ(picture.mPictureRect.mHeight, 150);
-    WriteGameIni(kDefaultGameIni);
+    // The game ini keeps what it merged: the rectangle goes back to none for the tests after.
+    WriteGameIni("[Game]\r\nPicture=0,0,0,0\r\n");
 }
