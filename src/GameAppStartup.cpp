@@ -88,6 +88,7 @@ void GameApp::InitHook()
     // (The profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
+    InitGameFlow();
 }
 
 void GameApp::ReadResourceManifest()

@@ -426,6 +426,8 @@ void TNotepad::Draw(Graphics& graphics)
         graphics.SaveState();
         graphics.mColor = Color(strike.mRed, strike.mGreen, strike.mBlue, alpha);
         graphics.mColorizeImages = true;
+        // The software stretch applies a tint only in its nearest-pixel form.
+        graphics.mFastStretch = true;
         graphics.DrawImagePartStretched(line, dest, source);
         graphics.RestoreState();
     }

@@ -199,7 +199,7 @@ protected:
     std::string ProfileFile() const
     {
         for (const auto& entry : std::filesystem::directory_iterator(mUserDir + "/profiles"))
-            if (entry.path().extension() == ".ini")
+            if (entry.path().extension() == ".prf")
                 return ReadFile(entry.path().string());
         return std::string();
     }

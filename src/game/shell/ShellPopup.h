@@ -1,0 +1,45 @@
+// What the shell's popups (exit, in-game menu, options, profile screen) share: the child
+// animation that places sliders and profile entries about the popup's centre, and the
+// open/close progress every popup keeps.
+#pragma once
+
+#include "framework/graphics/Color.h"
+
+#include <cstdint>
+
+namespace Pavo {
+
+class DarkBack;
+class ScaleButton;
+class ScaleSlider;
+class TProfileItem;
+class Widget;
+
+// The centre of a child placed by the child animation: where it stood when the popup was built.
+// Stores the scale, puts the child at the floor of s * (home - c) + c - size / 2 and keeps the
+// part below one pixel (0 <= f < 1) in the child's fraction fields.
+void PlaceScaledSlider(ScaleSlider* slider, float scale, int32_t cx, int32_t cy);
+void PlaceScaledProfileItem(TProfileItem* item, float scale, int32_t cx, int32_t cy);
+
+// The zoom s about (cx, cy) and the colour of a popup's button at progress t.
+void AnimateScaleButton(ScaleButton* button, float scale, const Color& color, int32_t cx, int32_t cy);
+
+// Open/close progress of a popup: appear moves towards its target by 0.03 per update step.
+struct PopupProgress
+{
+    float mAppear = 0.0f;
+    float mAppearTarget = 1.0f;
+    // Set once the popup has handed itself to the deferred delete.
+    bool mRemoved = false;
+
+    // Moves appear one step. True exactly once: the update at which a closing popup has arrived at
+    // 0 and must leave its parent (it is then marked removed, so a second close changes nothing).
+    bool Step();
+    // Starts closing; the backdrop fades out and deletes itself once faded.
+    void Close(DarkBack* backdrop);
+};
+
+// Takes the popup out of its parent and hands it to the application's deferred delete.
+void RemovePopupLater(Widget* popup);
+
+} // namespace Pavo
