@@ -1,8 +1,9 @@
-// fuzz-libs: lanternmoor_game
+// fuzz-libs: lanternmoor_game pavo_fuzz_support
 // A hidden-object picture over arbitrary files: the input is split at its first line "===" into
 // layers.ini and pic.ini of a picture "fz" in a scratch folder. The picture loads with a one-pixel
 // image per frame, every element runs every animation mode, a grid of points is hit-tested and
 // pic.ini is written again.
+#include "fuzz/support/FuzzScratch.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
 
@@ -22,27 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchFolder
-{
-    fs::path path;
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // The scratch folder, entered once: the picture reads data/hog/fz/ under the current folder.
 const fs::path& Folder()
 {
-    static const ScratchFolder dir{[] {
-        fs::path d = fs::temp_directory_path() / ("pavo-fuzz-hogpicture-" + std::to_string(::getpid()));
-        fs::create_directories(d / "data" / "hog" / "fz");
+    static const FuzzSupport::ScratchFolder dir("pavo-fuzz-hogpicture-");
+    static const bool entered = [] {
+        fs::create_directories(dir.path / "data" / "hog" / "fz");
         ::setenv("PAVO_HEADLESS", "1", 1);
-        if (::chdir(d.c_str()) != 0)
-            std::abort();
-        return d;
-    }()};
+        return ::chdir(dir.path.c_str()) == 0;
+    }();
+    if (!entered)
+        std::abort();
     return dir.path;
 }
 

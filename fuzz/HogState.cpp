@@ -6,6 +6,7 @@
 #include "src/Lang.h"
 #include "src/Profiles.h"
 #include "fuzz/support/FuzzGameIni.h"
+#include "fuzz/support/FuzzScratch.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
 
@@ -65,29 +66,25 @@ std::string Utf16(const std::wstring& text)
 
 struct Fixture
 {
-    fs::path path;
+    FuzzSupport::ScratchFolder folder{"pavo-fuzz-hogstate-"};
     FixedFont font{};
     MemoryImage line{};
-    ~Fixture()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
 };
 
 // A picture of six objects (two sharing a name, one with two names), its texts, the find list's
 // settings and a profile "Fuzz", made once in a scratch folder that becomes the current folder.
 Fixture& Setup()
 {
-    static Fixture fixture{[] {
-        fs::path d = fs::temp_directory_path() / ("pavo-fuzz-hogstate-" + std::to_string(::getpid()));
+    static Fixture fixture;
+    static const bool made = [] {
+        const fs::path& d = fixture.folder.path;
         fs::create_directories(d / "data" / "hog" / "fx");
         fs::create_directories(d / "res");
         fs::create_directories(d / "user" / "profiles");
         ::setenv("PAVO_HEADLESS", "1", 1);
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
         if (::chdir(d.c_str()) != 0)
-            std::abort();
+            return false;
         std::ofstream(d / "data" / "hog" / "fx" / "layers.ini", std::ios::binary)
             << "[fx]\r\nback=0 0 0 0 0 255 0\r\ntrash/key1=10 10 0 0 0 255 1\r\ntrash/key2=40 10 0 0 0 255 2\r\n"
                "trash/ring=70 10 0 0 0 255 1\r\ntrash/band=100 10 0 0 0 255 1\r\ntrash/cup=130 10 0 0 0 255 3\r\n"
@@ -112,8 +109,10 @@ Fixture& Setup()
         profiles->PreloadProfiles();
         profiles->CreateProfile(L"Fuzz");
         profiles->SelectProfile(L"Fuzz");
-        return d;
-    }()};
+        return true;
+    }();
+    if (!made)
+        std::abort();
     return fixture;
 }
 
