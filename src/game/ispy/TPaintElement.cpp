@@ -72,11 +72,11 @@ void LayerSprite::SetImage(Image* image)
 
 void LayerSprite::ReleaseImage()
 {
-    if (mOwnsImage)
+    if (mOwnsImage) {
         delete mImage;
-    if (mOwnsImage)
         mImage = nullptr;
-    mOwnsImage = false;
+        mOwnsImage = false;
+    }
 }
 
 void LayerSprite::SetFullSource()

@@ -18,6 +18,7 @@ protected:
         HogFixture::SetUp();
         std::filesystem::remove_all(ScratchDir() + "/data/hog/hits");
         mPicture = std::make_unique<TPicture>("hits", nullptr, false);
+        mPicture->mPictureRect = Pavo::Rect();
     }
     void TearDown() override
     {

@@ -1,5 +1,9 @@
 #include "HogPictureSupport.h"
 
+#include "src/game/ispy/TLevel.h"
+
+#include "framework/widgets/WidgetManager.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +80,9 @@ TEST_F(PictureLoadTest, PicIniRewrittenOnlyWhenAnObjectLacksItsExactLine)
         const char* lines;
     } cases[] = {
         {"complete", "[lamps]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", false, ""},
+        // A line whose key is a prefix of a layer key is not stale.
+        {"complete with a prefix line",
+         "[lamps]\r\ntrash/key = key,1.00,0,1.00\r\ntrash/ke = x,1.00,0,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", false, ""},
         {"missing", nullptr, true, "trash/cup = ,1.00,0,1.00|trash/key = ,1.00,0,1.00"},
         // A prefix of a layer key is not stale, but trash/key still lacks its own line.
         {"prefix", "[lamps]\r\ntrash/ke = key,2.00,1,1.00\r\ntrash/cup = cup,1.00,0,1.00\r\n", true,
@@ -247,5 +254,34 @@ TEST_F(PictureLoadTest, PictureRectangleFromTwoCorners)
     TPicture picture("none", nullptr, false);
     EXPECT_EQ(picture.mPictureRect.mX, 100);
     EXPECT_EQ(picture.mPictureRect.mHeight, 150);
-    WriteGameIni(kDefaultGameIni);
+    // The game ini keeps what it merged: the rectangle goes back to none for the tests after.
+    WriteGameIni("[Game]\r\nPicture=0,0,0,0\r\n");
+}
+
+TEST_F(PictureLoadTest, NotepadJoinsThePicturesParentAndLeavesWithThePicture)
+{
+    std::filesystem::remove_all(ScratchDir() + "/data/hog/none");
+    Pavo::WidgetManager manager(mApp.get());
+    Pavo::Widget board;
+    manager.AddChild(&board);
+    auto picture = std::make_unique<TPicture>("none", nullptr, false);
+    board.AddChild(picture.get());
+    EXPECT_TRUE(board.HasChild(&picture->mNotepad));
+    EXPECT_EQ(picture->mNotepad.mParent, &board);
+    EXPECT_EQ(picture->mNotepad.GetBounds().mX, 700) << "bounds from [Game] NotepadPosition";
+    board.RemoveChild(picture.get());
+    picture.reset();
+    EXPECT_EQ(board.mChildren.size(), 0u);
+    manager.RemoveChild(&board);
+}
+
+TEST_F(PictureLoadTest, LevelDeletedBeforeTheLoadingStepTakesItsFramesAlong)
+{
+    WritePictureFolder("late", "[late]\r\nback=0 0 0 0 0 255 0\r\ntrash/key=1 1 0 0 0 255 2\r\n",
+                       "[late]\r\ntrash/key = key,1.00,0,1.00\r\n");
+    auto level = std::make_unique<Pavo::TLevel>("late/entry");
+    level->Init();
+    EXPECT_EQ(Pavo::PendingFrameImages().size(), 2u);
+    level.reset();
+    EXPECT_TRUE(Pavo::PendingFrameImages().empty());
 }
