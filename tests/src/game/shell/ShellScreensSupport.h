@@ -111,9 +111,6 @@ protected:
         std::filesystem::create_directories("res");
         std::ofstream("res/lang.ini", std::ios::binary) << Utf16File(kLang);
         Lang::Instance()->Reload();
-        std::filesystem::create_directories(mRoot + "/user/profiles");
-        Profiles::SetPerUserFolder((std::filesystem::path(mRoot) / "user").wstring());
-        Profiles::Instance()->PreloadProfiles();
 
         mFont = std::make_unique<Pavo::BMFont>(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
         for (Pavo::Font** slot : kFontSlots) {
@@ -126,6 +123,8 @@ protected:
         mApp->mCommandLineRead = true;
         mApp->Init();
         ASSERT_NE(mApp->mWidgetManager, nullptr);
+        // The start-up pointed the profile store at the scratch per-user folder.
+        Profiles::Instance()->PreloadProfiles();
         mBoard = new BlankBoard();
         mApp->SwitchBoard(mBoard);
         mManager = mApp->mWidgetManager;
@@ -183,8 +182,9 @@ protected:
     void Then(std::function<void()> action) { mApp->mScript.push_back(std::move(action)); }
     void ThenType(const std::wstring& text)
     {
+        // As the window gets them: one WM_CHAR per UTF-16 unit, through the application's loop.
         for (wchar_t c : text)
-            Then([this, c] { mManager->OnKeyChar(static_cast<char16_t>(c)); });
+            Then([this, c] { PostMessageA(mApp->mHWnd, WM_CHAR, static_cast<WPARAM>(c), 0); });
     }
     void ThenKey(int32_t key)
     {
@@ -195,7 +195,9 @@ protected:
     static constexpr const wchar_t* kLang =
         L"[Interface]\r\nOptionsWindowed=Windowed\r\nOptionsFullScreen=Full screen\r\nOptionsBack=Back\r\n"
         L"ExitConfirm=Leave the game?\r\nYes=Yes\r\nNo=No\r\nMenu=Menu\r\nResume=Resume\r\nOptions=Options\r\n"
-        L"MainMenu=Main menu\r\nEmptyProfileText=Empty\r\nProfDlgCreateOk=OK\r\nProfDlgCreateCancel=Cancel\r\n";
+        L"MainMenu=Main menu\r\nEmptyProfileText=Empty\r\nProfDlgCreateOk=OK\r\nProfDlgCreateCancel=Cancel\r\n"
+        L"ProfDlgCreateText=Your name?\r\nProfDlgNoMoreText=No more\r\nProfDlgExistsText=Taken\r\n"
+        L"ProfDlgAnyProfileText=Choose one\r\nProfDlgDeleteText=Delete?\r\nProfDlgRenameText=New name?\r\n";
 
     static constexpr Pavo::Font** kFontSlots[] = {&Pavo::FONT_HEAD, &Pavo::FONT_BUTTON, &Pavo::FONT_TEXT,
                                                    &Pavo::FONT_TEXT_BOLD, &Pavo::FONT_DEFAULT};
