@@ -353,3 +353,30 @@ TEST_F(ProfileScreens, TheNameDialogMovesALoneOkToTheMiddleAndTakesOnlyTheLeftBu
               TPsdEditDialog::kCancelButton);
     EXPECT_TRUE(mApp->mScript.empty());
 }
+
+TEST_F(ProfileScreens, AnotherProfileChosenIsAppliedOnceWhenTheScreenHasGone)
+{
+    MakeProfiles({L"Ann", L"Bob"});
+    struct Store
+    {
+        std::vector<std::wstring> clearedUnder;
+        void Clear() { clearedUnder.push_back(Profiles::Instance()->GetCurrentProfileName()); }
+    } store;
+    const Delegate<void()> clear(&store, &Store::Clear);
+    GameControllerCommon::Instance()->RegisterStore(clear);
+    ProfileScreen* screen = Open();
+    Click(screen->mEntries[1]);
+    Click(screen->mButtons[ProfileScreen::kBackButton], false);
+    for (int i = 0; i < 100 && mBoard->HasChild(screen); ++i) {
+        mApp->DoUpdateFrames();
+        Sleep(10);
+    }
+    ASSERT_FALSE(mBoard->HasChild(screen));
+    // Updated again before the deferred delete: the old profile is not closed a second time.
+    screen->Update();
+    mApp->SweepDeferredDeletes();
+    EXPECT_EQ(store.clearedUnder, std::vector<std::wstring>{L"Ann"});
+    EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Bob");
+    EXPECT_EQ(mNames.names, std::vector<std::wstring>{L"Bob"});
+    GameControllerCommon::Instance()->UnregisterStore(clear);
+}
