@@ -108,7 +108,7 @@ TEST_F(ShellScreens, ExitScreenNoClosesAndIsRemovedAfterThirtyFourSteps)
     // Acts on the press: the release is never sent.
     Click(screen->mNoButton, false);
     EXPECT_EQ(screen->mProgress.mAppearTarget, 0.0f);
-    EXPECT_FALSE(mApp->mShutdown);
+    EXPECT_FALSE(mApp->mShutdownRequested);
     Step(33);
     ASSERT_TRUE(mBoard->HasChild(screen));
     Step();
@@ -123,8 +123,8 @@ TEST_F(ShellScreens, ExitScreenYesOnPressAndEscapeQuitAndAClickBesideCloses)
         ExitScreen* screen = OpenExitScreen(mBoard);
         Step(34);
         Click(screen->mYesButton, false);
-        EXPECT_TRUE(mApp->mShutdown);
-        mApp->mShutdown = false;
+        EXPECT_TRUE(mApp->mShutdownRequested);
+        mApp->mShutdownRequested = false;
         screen->Close();
         StepUntil([&] { return mBoard->mChildren.empty(); });
     }
@@ -132,8 +132,8 @@ TEST_F(ShellScreens, ExitScreenYesOnPressAndEscapeQuitAndAClickBesideCloses)
         ExitScreen* screen = OpenExitScreen(mBoard);
         Step(34);
         mManager->OnKeyDown(27);
-        EXPECT_TRUE(mApp->mShutdown) << "Escape answers yes";
-        mApp->mShutdown = false;
+        EXPECT_TRUE(mApp->mShutdownRequested) << "Escape answers yes";
+        mApp->mShutdownRequested = false;
         screen->Close();
         StepUntil([&] { return mBoard->mChildren.empty(); });
     }
@@ -141,7 +141,7 @@ TEST_F(ShellScreens, ExitScreenYesOnPressAndEscapeQuitAndAClickBesideCloses)
         ExitScreen* screen = OpenExitScreen(mBoard);
         Step(34);
         ClickAt(5, 5);
-        EXPECT_FALSE(mApp->mShutdown);
+        EXPECT_FALSE(mApp->mShutdownRequested);
         EXPECT_EQ(screen->mProgress.mAppearTarget, 0.0f);
         EXPECT_GE(StepUntil([&] { return mBoard->mChildren.empty(); }), 0);
     }
