@@ -25,6 +25,17 @@ struct NameLog
     void Changed(const std::wstring& name) { names.push_back(name); }
 };
 
+// A level store registered with the controller for the test's time: records under which
+// profile it is emptied.
+struct StoreProbe
+{
+    StoreProbe() { GameControllerCommon::Instance()->RegisterStore(mClear); }
+    ~StoreProbe() { GameControllerCommon::Instance()->UnregisterStore(mClear); }
+    void Clear() { clearedUnder.push_back(Profiles::Instance()->GetCurrentProfileName()); }
+    std::vector<std::wstring> clearedUnder;
+    Delegate<void()> mClear{this, &StoreProbe::Clear};
+};
+
 // What a dialog showed when the script looked at it.
 struct Seen
 {
@@ -215,13 +226,7 @@ TEST_F(ProfileScreens, DeletingTheCurrentProfileClosesItFirstAndLeavesNoneCurren
 {
     MakeProfiles({L"Ann", L"Bob"});
     // A store of the game: it must be emptied while the deleted player is still current.
-    struct Store
-    {
-        std::vector<std::wstring> clearedUnder;
-        void Clear() { clearedUnder.push_back(Profiles::Instance()->GetCurrentProfileName()); }
-    } store;
-    const Delegate<void()> clear(&store, &Store::Clear);
-    GameControllerCommon::Instance()->RegisterStore(clear);
+    StoreProbe store;
     const std::vector<std::string> files = ProfileFiles();
     ASSERT_EQ(files.size(), 2u);
     ProfileScreen* screen = Open();
@@ -261,7 +266,6 @@ TEST_F(ProfileScreens, DeletingTheCurrentProfileClosesItFirstAndLeavesNoneCurren
     ASSERT_TRUE(StepUntilGone(screen));
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Bob");
     EXPECT_EQ(mNames.names, std::vector<std::wstring>{L"Bob"});
-    GameControllerCommon::Instance()->UnregisterStore(clear);
 }
 
 TEST_F(ProfileScreens, DeletingAnotherProfileKeepsTheCurrentOneAndTheLastAsksForANewOne)
@@ -357,13 +361,7 @@ TEST_F(ProfileScreens, TheNameDialogMovesALoneOkToTheMiddleAndTakesOnlyTheLeftBu
 TEST_F(ProfileScreens, AnotherProfileChosenIsAppliedOnceWhenTheScreenHasGone)
 {
     MakeProfiles({L"Ann", L"Bob"});
-    struct Store
-    {
-        std::vector<std::wstring> clearedUnder;
-        void Clear() { clearedUnder.push_back(Profiles::Instance()->GetCurrentProfileName()); }
-    } store;
-    const Delegate<void()> clear(&store, &Store::Clear);
-    GameControllerCommon::Instance()->RegisterStore(clear);
+    StoreProbe store;
     ProfileScreen* screen = Open();
     Click(screen->mEntries[1]);
     Click(screen->mButtons[ProfileScreen::kBackButton], false);
@@ -378,5 +376,4 @@ TEST_F(ProfileScreens, AnotherProfileChosenIsAppliedOnceWhenTheScreenHasGone)
     EXPECT_EQ(store.clearedUnder, std::vector<std::wstring>{L"Ann"});
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Bob");
     EXPECT_EQ(mNames.names, std::vector<std::wstring>{L"Bob"});
-    GameControllerCommon::Instance()->UnregisterStore(clear);
 }
