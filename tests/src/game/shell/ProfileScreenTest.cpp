@@ -4,6 +4,8 @@
 // input they need is queued before the action that opens them.
 #include "ShellScreensSupport.h"
 
+#include "framework/graphics/Graphics.h"
+#include "framework/images/MemoryImage.h"
 #include "framework/widgets/ScaleButton.h"
 #include "framework/widgets/TGameButton.h"
 #include "src/game/shell/GameControllerCommon.h"
@@ -376,4 +378,55 @@ TEST_F(ProfileScreens, AnotherProfileChosenIsAppliedOnceWhenTheScreenHasGone)
     EXPECT_EQ(store.clearedUnder, std::vector<std::wstring>{L"Ann"});
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Bob");
     EXPECT_EQ(mNames.names, std::vector<std::wstring>{L"Bob"});
+}
+
+namespace {
+
+std::vector<uint32_t> Drawn(Widget* widget)
+{
+    MemoryImage image;
+    image.CreateBlank(widget->mWidth, widget->mHeight);
+    std::unique_ptr<Graphics> g(CreateGraphicsForImage(&image));
+    widget->Draw(*g);
+    return std::vector<uint32_t>(image.GetPixels(), image.GetPixels() + widget->mWidth * widget->mHeight);
+}
+
+bool RowsEqual(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width, int32_t from,
+               int32_t to)
+{
+    return std::equal(a.begin() + from * width, a.begin() + to * width, b.begin() + from * width);
+}
+
+} // namespace
+
+TEST_F(ProfileScreens, AnEntryShowsItsNameAndTimeOrTheEmptyTextAndTheFirstRunFormDrawsNothing)
+{
+    MakeProfiles({L"Ann"});
+    ProfileScreen* screen = Open();
+    TProfileItem* named = screen->mEntries[1];
+    ASSERT_EQ(named->mName, L"");
+    const std::vector<uint32_t> emptyPixels = Drawn(named);
+    // Named as the empty text reads, the entry writes the same name but adds its time below.
+    named->mName = L"Empty";
+    named->mTimePlayed = 3725.9f;
+    const std::vector<uint32_t> namedPixels = Drawn(named);
+    const int32_t w = named->mWidth;
+    const int32_t timeRow = named->mTextRect.mY + named->mTextRect.mHeight - 25;
+    EXPECT_TRUE(RowsEqual(namedPixels, emptyPixels, w, 0, timeRow));
+    EXPECT_FALSE(RowsEqual(namedPixels, emptyPixels, w, timeRow, named->mHeight));
+    // The time is the truncated seconds: 1 h 2 min 5 s, drawn exactly as the text itself.
+    named->mTimePlayed = 3725.0f;
+    EXPECT_EQ(Drawn(named), namedPixels);
+    named->mTimePlayed = 3726.0f;
+    EXPECT_NE(Drawn(named), namedPixels);
+
+    ProfileScreen* firstRun = OpenProfileScreen(mBoard, true, Delegate<void(const std::wstring&)>());
+    for (uint32_t pixel : Drawn(firstRun))
+        ASSERT_EQ(pixel, 0u);
+    firstRun->mProgress.mAppear = 1.0f;
+    for (uint32_t pixel : Drawn(firstRun))
+        ASSERT_EQ(pixel, 0u);
+    firstRun->Close();
+    screen->Close();
+    StepUntil([&] { return mBoard->mChildren.empty(); });
 }
