@@ -167,3 +167,19 @@ TEST_F(ShellScreens, OptionsCursorButtonsSwapInPlaceAndTheSettingsAreStoredAtExi
     EXPECT_EQ(ambient, 75);
     EXPECT_FALSE(cursors);
 }
+
+TEST_F(ShellScreens, OptionsStillOpenWhenTheProgramEndsGoWithTheirBoard)
+{
+    int closed = 0;
+    struct Counter
+    {
+        int* count;
+        void Closed() { ++*count; }
+    } counter{&closed};
+    Options* panel = OpenOptionsScreen(mBoard, nullptr);
+    panel->mCloseCallback = Delegate<void()>(&counter, &Counter::Closed);
+    Step(10);
+    mApp->Shutdown();
+    mApp.reset();
+    EXPECT_EQ(closed, 1);
+}
