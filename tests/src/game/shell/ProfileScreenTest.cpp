@@ -153,6 +153,11 @@ TEST_F(ProfileScreens, FirstRunAsksForANameWithoutCancelAndLoadsTheNewProfile)
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Мария");
     // Written at once: a new run reads the Cyrillic name back from the file.
     ASSERT_EQ(ProfileFiles().size(), 1u);
+    // The exit's save names her in "settings.ini" as the current player.
+    Profiles::Instance()->SaveAll();
+    std::ifstream in(fs::path(mApp->mPerUserFolder) / "settings.ini", std::ios::binary);
+    const std::string settings{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(settings.find(ShellTest::Utf16File(L"Мария").substr(2)), std::string::npos);
     Profiles::Instance()->PreloadProfiles();
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"Мария"});
 }
