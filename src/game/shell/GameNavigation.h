@@ -8,13 +8,13 @@
 namespace Pavo {
 
 class QstScene;
-struct QstMovieParams;
+struct MovieParams;
 
 // A quest board for the scene, cross-fading from `fadeFrom` (may be null).
 void ShowScene(const std::string& sceneName, QstScene* fadeFrom = nullptr);
 // A movie board; with parameters it records the movie as the player's place (LastScene) and
 // leads on to their return scene and action, without them (the "final" movie) it records nothing.
-void ShowMovie(const std::string& movieName, const QstMovieParams* params = nullptr);
+void ShowMovie(const std::string& movieName, const MovieParams* params = nullptr);
 
 // Bodies in ShellNavigation.cpp (the shell screens).
 void ShowMainMenu();

@@ -24,8 +24,8 @@ Location ParseLocation(const std::string& text);
 // tag ":" name, then "," params when params are given.
 std::string MakeLocation(const std::string& tag, const std::string& name, const std::string& params = {});
 
-// A name from the profile becomes a file name: only a plain one is accepted (not empty, no path
-// separator, not "." or "..", no drive colon).
-bool IsPlainLocationName(const std::string& name);
+// A scene named by outside text (the profile, movie params) can be shown: a plain file name whose
+// scene file exists. Otherwise it logs one line naming `what` and answers false.
+bool IsShowableScene(const std::string& name, const char* what);
 
 } // namespace Pavo

@@ -5,6 +5,7 @@
 #include "src/game/shell/PlayerInfoBase.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,8 @@ struct DiaryEntry
 class PlayerInfo : public PlayerInfoBase
 {
 public:
+    // Made on first use.
+    std::unique_ptr<HintCharge> mHintCharge;
     float mTimePlayed = 0;
     // Cluster name → diary, in name order.
     std::map<std::string, DiaryEntry> mDiary;
