@@ -9,6 +9,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/Win32.h"
 #include "platform/win32/WinTime.h"
 #include "src/GameApp.h"
 #include "src/Lang.h"
@@ -49,12 +50,26 @@ public:
     }
     bool Step()
     {
+        // The window's own messages (activation after a new window) as the real loop takes them.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        while (ProcessQueuedMessage()) {
+        }
         DoUpdateFrames();
         SweepDeferredDeletes();
         Sleep(10);
         return !mShutdown;
     }
+    void PlayUiSound(int32_t sound) override
+    {
+        mUiSounds.push_back(sound);
+        GameApp::PlayUiSound(sound);
+    }
     std::deque<std::function<void()>> mScript;
+    std::vector<int32_t> mUiSounds;
     int mStarvedSteps = 0;
 };
 
@@ -86,6 +101,8 @@ protected:
         ::setenv("PAVO_HEADLESS", "1", 1);
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
         ::setenv("XDG_RUNTIME_DIR", mRoot.c_str(), 1);
+        // A desktop larger than the game, so a window is allowed (an equal one forces full screen).
+        ::setenv("PAVO_DESKTOP", "1280x1024x32@60", 1);
         mOldCwd = std::filesystem::current_path();
         std::filesystem::current_path(mRoot);
         std::filesystem::create_directories("data");
@@ -124,6 +141,7 @@ protected:
         ::unsetenv("PAVO_HEADLESS");
         ::unsetenv("PAVO_BOX_ANSWER");
         ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("PAVO_DESKTOP");
         ShellFixture::TearDown();
     }
 
@@ -148,6 +166,8 @@ protected:
         const Pavo::Point at = widget->GetScreenPosition();
         const int32_t x = at.mX + widget->mWidth / 2;
         const int32_t y = at.mY + widget->mHeight / 2;
+        // From elsewhere, so the widget under the point is looked up afresh.
+        mManager->OnMouseMove(x + 1, y + 1);
         mManager->OnMouseMove(x, y);
         mManager->OnMouseDown(x, y, Pavo::CLICK_LEFT);
         if (release)
