@@ -19,8 +19,8 @@ if(NOT EXISTS "${SCRATCH}/first.png")
 endif()
 
 # The title is the first board: at 2 s its first logo stands at full strength, drawn the same by the
-# renderer and by a software run of the same frame (within 3%, as the renderer's 5-6-5 textures
-# store one level less).
+# renderer and by a software run of the same frame, within two steps of a 5-bit channel (16 of
+# 255): the renderer draws the stretched logo from a 5-6-5 texture, the software run from the image.
 e2e_scratch(run3d_software)
 e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=2000 "PAVO_FRAME_DUMP=${SCRATCH}/first.png")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${SCRATCH}/first.png")
@@ -32,7 +32,7 @@ execute_process(COMMAND convert "${deviceFrame}" -format "%[fx:mean]" info: OUTP
 if(mean LESS 0.05)
   message(FATAL_ERROR "the 3-D frame is (nearly) black: mean ${mean} (${deviceFrame})")
 endif()
-execute_process(COMMAND compare -metric AE -fuzz 3% "${softwareFrame}" "${deviceFrame}" null:
+execute_process(COMMAND compare -metric AE -fuzz 8% "${softwareFrame}" "${deviceFrame}" null:
   RESULT_VARIABLE rc ERROR_VARIABLE differing)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the 3-D title frame differs from the software one in ${differing} pixels")
