@@ -381,6 +381,10 @@ void GameBoard::OpenOptions()
 void GameBoard::ReloadLanguage()
 {
     Lang::Instance()->Reload();
+    std::vector<QstScene*> scenes;
+    CollectClusterScenes(scenes);
+    for (QstScene* scene : scenes)
+        scene->ReloadTexts();
 }
 
 } // namespace Pavo
