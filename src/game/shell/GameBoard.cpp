@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/DarkBack.h"
+#include "framework/widgets/FaderBoard.h"
 #include "framework/widgets/MessageBubble.h"
 #include "framework/widgets/StepTowards.h"
 #include "framework/widgets/TGameButton.h"
@@ -78,6 +79,9 @@ GameBoard::~GameBoard()
         if (widget && widget->mParent != this)
             delete widget;
     }
+    // The fader is the base's to delete, wherever it lives.
+    if (mFader && mFader->mParent == this)
+        RemoveChild(mFader);
     RemoveAllChildren(true, false);
     mToolTip = nullptr;
     mBubble = nullptr;

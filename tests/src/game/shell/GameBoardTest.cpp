@@ -429,3 +429,33 @@ TEST_F(GameBoardTest, F5ReloadsTheLanguageAndScenesTakeTheirTextsAgain)
     EXPECT_GT(after, before + 50);
     FONT_TEXT = nullptr;
 }
+
+TEST_F(GameBoardTest, AWonLevelOnlySoundsOnTheQuestBoard)
+{
+    GameBoard* board = Show("gb_hall");
+    DefaultWidgetHost host;
+    SetWidgetHost(&host);
+    board->FinishLevel();
+    board->FinishLevel();
+    SetWidgetHost(mApp.get());
+    EXPECT_EQ(host.GetUiSounds(), (std::vector<int32_t>{5, 5}));
+    // The board plays on: no pause, no end of the level.
+    EXPECT_FALSE(board->mPaused);
+    EXPECT_FALSE(board->mLevelEnded);
+}
+
+TEST_F(GameBoardTest, BoardsNeverShownOrNeverInitialisedAreDeletedCleanly)
+{
+    // A switch refused or queued and dropped: nothing was made but the three widgets.
+    delete new GameBoard("gb_hall");
+    // Initialised and activated but never attached (ASan watches the fader and the children).
+    auto* board = new GameBoard("gb_hall");
+    board->SetBounds(0, 0, 1024, 768);
+    board->Init();
+    board->LoadImages();
+    ActivateBoard(board);
+    QstScene* scene = board->mScene;
+    delete board;
+    EXPECT_EQ(scene->mParent, nullptr);
+    EXPECT_FALSE(scene->mMessageCallback.IsBound());
+}
