@@ -106,6 +106,8 @@ public:
 
 private:
     void Build();
+    void DeleteSelected();
+    void RenameSelected();
 };
 
 // Makes a backdrop and the profile screen on the board (backdrop first); a click beside the
