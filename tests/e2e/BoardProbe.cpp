@@ -224,7 +224,13 @@ public:
     }
     void UpdateTick() override
     {
+        // Before and after the step: a board may come and go within one.
+        SayBoard();
         GameApp::UpdateTick();
+        SayBoard();
+    }
+    void SayBoard()
+    {
         if (mPlay && mBoard != mSaidBoard) {
             mSaidBoard = mBoard;
             auto* playing = dynamic_cast<GameBase*>(mBoard);

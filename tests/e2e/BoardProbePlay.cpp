@@ -2,6 +2,7 @@
 #include "src/Profiles.h"
 #include "src/game/shell/GameControllerCommon.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -9,8 +10,11 @@ void ProbeSetLocation(const std::string& text)
 {
     Profiles::Instance()->SetValue("Main", "LastScene", text);
     Pavo::GameControllerCommon::Instance()->Save();
-    const std::filesystem::path folder(Profiles::GetProfilesFolder());
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    // The per-user folder lies under XDG_DATA_HOME in the tests.
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (!home)
+        return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
         if (entry.path().extension() == ".prf")
             std::filesystem::copy_file(entry.path(), "profile-before.prf",
                                        std::filesystem::copy_options::overwrite_existing);
