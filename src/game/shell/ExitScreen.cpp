@@ -97,8 +97,9 @@ void ExitScreen::OnKeyDown(int32_t key)
 
 void ExitScreen::OnButtonPressed(int32_t id)
 {
+    // The loop's next step runs the normal shutdown, which saves what it saves.
     if (id == kYes)
-        gAppBase->mShutdown = true;
+        gAppBase->mShutdownRequested = true;
     else if (id == kNo)
         Close();
 }

@@ -385,6 +385,9 @@ void ProfileScreen::OnButtonPressed(int32_t id)
         break;
     case kRenameButton:
         RenameSelected();
+        // As after the other questions, so Escape still reaches the screen.
+        if (mManager)
+            mManager->FocusWidget(this);
         break;
     case kBackButton:
         TryClose();
