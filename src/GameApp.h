@@ -91,6 +91,9 @@ public:
 
     // With no current profile to load, the profile "Developer" is made and selected.
     void CreateDeveloperProfile();
+    // The level controller, the scenario and the scene store made, the scripts' game flow
+    // installed, and the current profile's game loaded when it loads.
+    void InitGameFlow();
     // The profile store keeps its files in the per-user folder and reads defaults from the game ini.
     static void SetProfileFolder(const std::wstring& folder);
 

@@ -4,7 +4,11 @@
 
 #include "framework/widgets/Dialog.h"
 #include "src/Profiles.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/shell/BaseBoard.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/Scenario.h"
+#include "src/game/shell/ShellGameFlow.h"
 
 namespace Pavo {
 
@@ -21,6 +25,17 @@ void GameApp::CreateDeveloperProfile()
         return;
     profiles->CreateProfile(L"Developer");
     profiles->SelectProfile(L"Developer");
+}
+
+void GameApp::InitGameFlow()
+{
+    // The one of each, kept in globals so every part of the game reaches the same object.
+    GameControllerCommon::Instance();
+    Scenario::Instance();
+    QstGameControllerScene::Instance();
+    ShellGameFlow::Install();
+    if (Profiles::Instance()->LoadCurrentProfile())
+        GameControllerCommon::Instance()->Load();
 }
 
 void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)

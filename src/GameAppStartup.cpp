@@ -89,6 +89,7 @@ void GameApp::InitHook()
     // (The profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
+    InitGameFlow();
     // The title is the first board.
     if (!mShutdownRequested)
         ShowTitleScreen();

@@ -22,23 +22,16 @@ constexpr int32_t kEscape = 27;
 
 const char* const ExitScreen::kFolder = "data/gui/exit/";
 
-ExitScreen::ExitScreen(DarkBack* backdrop) : mLayout(std::make_unique<GuiLayout>(kFolder, true)), mBackdrop(backdrop)
+ExitScreen::ExitScreen(DarkBack* backdrop) : ShellPopup(new GuiLayout(kFolder, true), backdrop)
 {
     Build();
-}
-
-ExitScreen::~ExitScreen()
-{
-    RemoveAllChildren(true, false);
 }
 
 void ExitScreen::Build()
 {
     // The backdrop darkens instead.
     mLayout->SetLayerVisible("dark", false);
-    const Rect back = mLayout->GetLayerRect("back", false);
-    SetBoundsRect(back);
-    mLayout->Offset(-back.mX, -back.mY);
+    PlaceOnLayer("back");
     mTextRect = mLayout->GetLayerRect("text", true);
     mText = (*Lang::Instance())("Interface", "ExitConfirm");
     mYesButton = MakePopupButton(*mLayout, kYes, "buttons/yes/yes_in", "buttons/yes/yes_ac", this, "Yes",
@@ -51,28 +44,12 @@ void ExitScreen::Build()
     AnimateChildren(0.0f);
 }
 
-void ExitScreen::Close()
-{
-    mProgress.Close(mBackdrop);
-}
-
 void ExitScreen::AnimateChildren(float t)
 {
     const float s = PopInScale(t);
     const Color c = PopInColor(t);
     AnimateScaleButton(mYesButton, s, c, mWidth / 2, mHeight / 2);
     AnimateScaleButton(mNoButton, s, c, mWidth / 2, mHeight / 2);
-}
-
-void ExitScreen::Update()
-{
-    Widget::Update();
-    if (mProgress.Step()) {
-        RemovePopupLater(this);
-        return;
-    }
-    AnimateChildren(mProgress.mAppear);
-    Invalidate();
 }
 
 void ExitScreen::Draw(Graphics& graphics)
@@ -97,8 +74,9 @@ void ExitScreen::OnKeyDown(int32_t key)
 
 void ExitScreen::OnButtonPressed(int32_t id)
 {
+    // The loop's next step runs the normal shutdown, which saves what it saves.
     if (id == kYes)
-        gAppBase->mShutdown = true;
+        gAppBase->mShutdownRequested = true;
     else if (id == kNo)
         Close();
 }

@@ -21,15 +21,18 @@ std::string GameFlowStartScene()
 
 int PlayerInfo::ProgressParts()
 {
-    static const int parts = [] {
-        const int read = GameIniGetInt("Game", "ProgressParts", -1, kDefaultProgressParts);
-        if (read >= 1)
-            return read;
-        // Progress is divided by it.
-        PLOG_ERROR("[Game] \"ProgressParts\" %d is below 1: %d parts are counted", read, kDefaultProgressParts);
-        return kDefaultProgressParts;
-    }();
+    static const int parts = ReadProgressParts();
     return parts;
+}
+
+int PlayerInfo::ReadProgressParts()
+{
+    const int read = GameIniGetInt("Game", "ProgressParts", -1, kDefaultProgressParts);
+    if (read >= 1)
+        return read;
+    // Progress is divided by it.
+    PLOG_ERROR("[Game] \"ProgressParts\" %d is below 1: %d parts are counted", read, kDefaultProgressParts);
+    return kDefaultProgressParts;
 }
 
 } // namespace Pavo

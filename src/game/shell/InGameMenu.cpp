@@ -25,22 +25,15 @@ GuiLayout* CopyOrLoad(const GuiLayout* shared)
 
 InGameMenu::InGameMenu(const GuiLayout* sharedLayout, DarkBack* backdrop, const Delegate<void()>& mainMenuCallback,
                        const Delegate<void()>& optionsCallback)
-    : mLayout(CopyOrLoad(sharedLayout)), mBackdrop(backdrop), mMainMenuCallback(mainMenuCallback),
+    : ShellPopup(CopyOrLoad(sharedLayout), backdrop), mMainMenuCallback(mainMenuCallback),
       mOptionsCallback(optionsCallback)
 {
     Build();
 }
 
-InGameMenu::~InGameMenu()
-{
-    RemoveAllChildren(true, false);
-}
-
 void InGameMenu::Build()
 {
-    const Rect back = mLayout->GetLayerRect("_back", false);
-    SetBoundsRect(back);
-    mLayout->Offset(-back.mX, -back.mY);
+    PlaceOnLayer("_back");
     mTitleRect = mLayout->GetLayerRect("menu", true);
     mTitle = (*Lang::Instance())("Interface", "Menu");
     mResumeButton = MakePopupButton(*mLayout, kResumeButton, "resume/resume_in", "resume/resume_ac", this, "Resume",
@@ -55,28 +48,12 @@ void InGameMenu::Build()
     AnimateChildren(0.0f);
 }
 
-void InGameMenu::Close()
-{
-    mProgress.Close(mBackdrop);
-}
-
 void InGameMenu::AnimateChildren(float t)
 {
     const float s = PopInScale(t);
     const Color c = PopInColor(t);
     for (ScaleButton* button : {mMainMenuButton, mOptionsButton, mResumeButton})
         AnimateScaleButton(button, s, c, mWidth / 2, mHeight / 2);
-}
-
-void InGameMenu::Update()
-{
-    Widget::Update();
-    if (mProgress.Step()) {
-        RemovePopupLater(this);
-        return;
-    }
-    AnimateChildren(mProgress.mAppear);
-    Invalidate();
 }
 
 void InGameMenu::Draw(Graphics& graphics)

@@ -44,7 +44,7 @@ void ScreenModeTester::OnScreenModeChanged(bool windowed)
 }
 
 Options::Options(const GuiLayout* sharedLayout, DarkBack* backdrop)
-    : mLayout(sharedLayout ? sharedLayout->Clone() : LoadDefaultOptionsLayout()), mBackdrop(backdrop)
+    : ShellPopup(sharedLayout ? sharedLayout->Clone() : LoadDefaultOptionsLayout(), backdrop)
 {
     Build();
     mTester = new ScreenModeTester(Delegate<void(bool)>(this, &Options::OnScreenModeChanged));
@@ -54,7 +54,6 @@ Options::Options(const GuiLayout* sharedLayout, DarkBack* backdrop)
 Options::~Options()
 {
     mCloseCallback();
-    RemoveAllChildren(true, false);
     // The tester's delegate points here: it goes with the panel, unless the application closed it
     // already (a newer panel's tester took the id, or shutdown emptied the list).
     if (mTester && gAppBase) {
@@ -73,9 +72,7 @@ GuiLayout* Options::LoadDefaultOptionsLayout()
 void Options::Build()
 {
     mLayout->SetLayerVisible("dark", false);
-    const Rect frame = mLayout->GetLayerRect("frame", false);
-    SetBoundsRect(frame);
-    mLayout->Offset(-frame.mX, -frame.mY);
+    PlaceOnLayer("frame");
 
     const struct
     {
@@ -147,11 +144,6 @@ ScaleSlider* Options::CreateSlider(int32_t id, const std::string& track, const s
     return slider;
 }
 
-void Options::Close()
-{
-    mProgress.Close(mBackdrop);
-}
-
 void Options::AnimateChildren(float t)
 {
     const float s = PopInScale(t);
@@ -177,17 +169,6 @@ void Options::OnScreenModeChanged(bool windowed)
     mModeNotApplied = false;
     mWindowedButton->SetVisible(!windowed);
     mFullScreenButton->SetVisible(windowed);
-}
-
-void Options::Update()
-{
-    Widget::Update();
-    if (mProgress.Step()) {
-        RemovePopupLater(this);
-        return;
-    }
-    AnimateChildren(mProgress.mAppear);
-    Invalidate();
 }
 
 void Options::Draw(Graphics& graphics)

@@ -49,8 +49,10 @@ public:
     HintCharge* GetHintCharge();
     // One part of [Game] "ProgressParts" more, saved into the profile file at once; not capped.
     void AddProgress();
-    // [Game] "ProgressParts", read once per run; below 1 counts as the default 22.
+    // [Game] "ProgressParts", read once per run.
     static int ProgressParts();
+    // The game ini's value now; below 1 is logged and counts as the default 22.
+    static int ReadProgressParts();
 
     // The cluster's diary, made empty on first use.
     DiaryEntry& GetDiaryEntry(const std::string& cluster);

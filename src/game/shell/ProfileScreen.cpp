@@ -164,21 +164,14 @@ void TProfileItem::OnMouseDown(int32_t, int32_t, int32_t)
 const char* const ProfileScreen::kFolder = "data/gui/profiles/";
 
 ProfileScreen::ProfileScreen(DarkBack* backdrop, const Delegate<void(const std::wstring&)>& nameChanged)
-    : mLayout(std::make_unique<GuiLayout>(kFolder, true)), mBackdrop(backdrop), mNameChanged(nameChanged)
+    : ShellPopup(new GuiLayout(kFolder, true), backdrop), mNameChanged(nameChanged)
 {
     Build();
 }
 
-ProfileScreen::~ProfileScreen()
-{
-    RemoveAllChildren(true, false);
-}
-
 void ProfileScreen::Build()
 {
-    const Rect frame = mLayout->GetLayerRect("frame", false);
-    SetBoundsRect(frame);
-    mLayout->Offset(-frame.mX, -frame.mY);
+    PlaceOnLayer("frame");
 
     for (int32_t i = 0; i < kEntries; ++i) {
         mEntries[i] = new TProfileItem(*mLayout, i);
@@ -319,11 +312,6 @@ void ProfileScreen::TryClose()
     }
 }
 
-void ProfileScreen::Close()
-{
-    mProgress.Close(mBackdrop);
-}
-
 void ProfileScreen::DeleteSelected()
 {
     if (mSelected.empty())
@@ -385,6 +373,9 @@ void ProfileScreen::OnButtonPressed(int32_t id)
         break;
     case kRenameButton:
         RenameSelected();
+        // As after the other questions, so Escape still reaches the screen.
+        if (mManager)
+            mManager->FocusWidget(this);
         break;
     case kBackButton:
         TryClose();
@@ -434,7 +425,6 @@ void ProfileScreen::AnimateChildren(float t)
 
 void ProfileScreen::Update()
 {
-    Widget::Update();
     if (!mEmptyCheckDone) {
         mEmptyCheckDone = true;
         CheckNoProfiles();
@@ -447,18 +437,17 @@ void ProfileScreen::Update()
         Close();
     }
     const bool wasOpened = mOpened;
-    if (mProgress.Step()) {
-        RemovePopupLater(this);
-        ApplySelectedProfile();
-        return;
-    }
-    if (mProgress.mAppear == 1.0f && mProgress.mAppearTarget == 1.0f && !wasOpened) {
+    ShellPopup::Update();
+    if (!wasOpened && mProgress.mAppear == 1.0f && mProgress.mAppearTarget == 1.0f) {
         // The empty-store check runs once the screen is fully open.
         mOpened = true;
         mEmptyCheckDone = false;
     }
-    AnimateChildren(mProgress.mAppear);
-    Invalidate();
+}
+
+void ProfileScreen::OnRemoved()
+{
+    ApplySelectedProfile();
 }
 
 void ProfileScreen::Draw(Graphics& graphics)

@@ -108,6 +108,37 @@ void AddPopupToBoard(Widget* board, DarkBack* backdrop, Widget* popup, int32_t p
         popup->mManager->FocusWidget(popup);
 }
 
+ShellPopup::ShellPopup(GuiLayout* layout, DarkBack* backdrop) : mLayout(layout), mBackdrop(backdrop) {}
+
+ShellPopup::~ShellPopup()
+{
+    RemoveAllChildren(true, false);
+}
+
+void ShellPopup::Close()
+{
+    mProgress.Close(mBackdrop);
+}
+
+void ShellPopup::Update()
+{
+    Widget::Update();
+    if (mProgress.Step()) {
+        RemovePopupLater(this);
+        OnRemoved();
+        return;
+    }
+    AnimateChildren(mProgress.mAppear);
+    Invalidate();
+}
+
+void ShellPopup::PlaceOnLayer(const std::string& background)
+{
+    const Rect bounds = mLayout->GetLayerRect(background, false);
+    SetBoundsRect(bounds);
+    mLayout->Offset(-bounds.mX, -bounds.mY);
+}
+
 ScaleButton* MakePopupButton(GuiLayout& layout, int32_t id, const std::string& normal, const std::string& hover,
                              ButtonListener* listener, const char* labelKey, const Color& labelColor)
 {

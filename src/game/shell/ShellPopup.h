@@ -5,8 +5,11 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/Widget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Pavo {
@@ -47,6 +50,35 @@ struct PopupProgress
 
 // Takes the popup out of its parent and hands it to the application's deferred delete.
 void RemovePopupLater(Widget* popup);
+
+// A shell popup: its own layout, drawn in its own coordinates, its open/close progress and the
+// backdrop behind it. Each update moves the progress, removes the popup once it has closed and
+// otherwise animates its children.
+class ShellPopup : public Widget, public ButtonListener
+{
+public:
+    std::unique_ptr<GuiLayout> mLayout;
+    PopupProgress mProgress;
+    // Not owned; may be null.
+    DarkBack* mBackdrop = nullptr;
+
+    // Takes the layout.
+    ShellPopup(GuiLayout* layout, DarkBack* backdrop);
+    // Its buttons and other children go with it.
+    ~ShellPopup() override;
+
+    // Starts closing; the backdrop fades out with it.
+    virtual void Close();
+    virtual void AnimateChildren(float t) = 0;
+    void Update() override;
+
+protected:
+    // Bounds from the background layer's position and image size; the layout moved into the
+    // popup's coordinates.
+    void PlaceOnLayer(const std::string& background);
+    // Called once, right after the closed popup has left its parent.
+    virtual void OnRemoved() {}
+};
 
 // Adds the backdrop and then the popup to the board, both at the priority, and gives the popup
 // the keyboard focus.

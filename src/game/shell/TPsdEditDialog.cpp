@@ -99,8 +99,14 @@ TPsdEditDialog::~TPsdEditDialog()
 void TPsdEditDialog::OnAttachedToManager(WidgetManager* manager)
 {
     Dialog::OnAttachedToManager(manager);
-    if (mEditField && manager)
-        manager->FocusWidget(mEditField);
+    TakeFocus();
+}
+
+void TPsdEditDialog::TakeFocus()
+{
+    // Without a name field the dialog hears Enter and Escape itself.
+    if (mManager)
+        mManager->FocusWidget(mEditField ? static_cast<Widget*>(mEditField) : this);
 }
 
 void TPsdEditDialog::Draw(Graphics& graphics)
@@ -161,7 +167,12 @@ int32_t ShowNameDialog(const std::string& okKey, const std::string& cancelKey, c
 {
     auto* dialog = new TPsdEditDialog(okKey, cancelKey, textKey, editedText, withCancel);
     dialog->mMaxLength = maxLength;
+    // The check ran at construction with the default limit.
+    if (dialog->mEditField)
+        dialog->AcceptsText(0, dialog->mEditField->mText);
     gAppBase->OpenDialog(dialog->mDialogId, dialog);
+    // The modal layer begins after the attach; the focus goes in again once it stands.
+    dialog->TakeFocus();
     return dialog->WaitForResult(true);
 }
 

@@ -47,6 +47,8 @@ public:
     ~TPsdEditDialog() override;
 
     void OnAttachedToManager(WidgetManager* manager) override;
+    // The name field, or the dialog itself without one, takes the keyboard focus.
+    void TakeFocus();
     void Draw(Graphics& graphics) override;
     void OnKeyDown(int32_t key) override;
 
