@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "PixmanSupport.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include "src/game/shell/HintWidget.h"
 
 using namespace Pavo;
+using PavoBench::Near;
+using PavoBench::PixmanCopy;
 
 namespace {
 
@@ -51,17 +55,6 @@ std::vector<uint32_t> Plain(int w, int h, uint32_t argb)
     return std::vector<uint32_t>(size_t(w) * h, argb);
 }
 
-pixman_image_t* PixmanCopy(const std::vector<uint32_t>& px, int w, int h, std::vector<uint32_t>& store)
-{
-    // pixman wants premultiplied pixels.
-    store.resize(px.size());
-    for (size_t i = 0; i < px.size(); ++i) {
-        const uint32_t a = px[i] >> 24;
-        auto ch = [&](int s) { return (((px[i] >> s) & 0xFF) * a + 127) / 255 << s; };
-        store[i] = a << 24 | ch(16) | ch(8) | ch(0);
-    }
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, store.data(), w * 4);
-}
 
 struct Piece
 {
@@ -206,13 +199,6 @@ struct Frame
     }
 };
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int sh = 0; sh < 24; sh += 8)
-        if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
 
 // Inside the charged quarter, in the uncharged sector, between the rings, and outside the dial.
 bool PixelsAgree(Frame& f)

@@ -140,15 +140,20 @@ public:
             board->Tick(kStep);
         }
     }
-    uint32_t PixelAt(GameBoard* board, int x, int y)
+    // The widget and its children drawn on black into the top-left 128 x 64 of the screen.
+    static void DrawTreeInto(Widget* widget, MemoryImage& target)
     {
-        MemoryImage target;
         ShellTest::Fill(target, 128, 64, ShellTest::kOpaqueBlack);
         Graphics g(&target);
         WidgetWalkFlags drawOnly;
         drawOnly.mFlags = WIDGETFLAG_DRAW;
         drawOnly.mBelowModalFlags = WIDGETFLAG_DRAW;
-        board->DrawTree(drawOnly, g);
+        widget->DrawTree(drawOnly, g);
+    }
+    uint32_t PixelAt(GameBoard* board, int x, int y)
+    {
+        MemoryImage target;
+        DrawTreeInto(board, target);
         return target.GetPixelAt(x, y) & 0xFFFFFFu;
     }
     QstAction* Run(QstScene* scene, const std::string& script)
@@ -403,12 +408,7 @@ TEST_F(GameBoardTest, F5ReloadsTheLanguageAndScenesTakeTheirTextsAgain)
     // scene; its picture only gives the rectangle).
     auto inked = [&] {
         MemoryImage target;
-        ShellTest::Fill(target, 128, 64, ShellTest::kOpaqueBlack);
-        Graphics g(&target);
-        WidgetWalkFlags drawOnly;
-        drawOnly.mFlags = WIDGETFLAG_DRAW;
-        drawOnly.mBelowModalFlags = WIDGETFLAG_DRAW;
-        board->mScene->DrawTree(drawOnly, g);
+        DrawTreeInto(board->mScene, target);
         int count = 0;
         for (int y = 2; y < 26; ++y) {
             for (int x = 2; x < 64; ++x) {
