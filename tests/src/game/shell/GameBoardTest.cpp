@@ -22,6 +22,8 @@
 #include "src/game/shell/HintWidget.h"
 #include "src/game/shell/InGameMenu.h"
 
+#include "framework/graphics/BMFont.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/DarkBack.h"
 #include "framework/widgets/MessageBubble.h"
 #include "framework/widgets/TGameButton.h"
@@ -44,6 +46,7 @@ const char* const kRoomXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 <Scene ambient_sounds="">
   <Field name="main" mask="room/">
     <Item name="back"><State name="normal" image="room/back"/></Item>
+    <Item name="sign"><State name="normal"><Text image="room/sign" text_tag="sign"/></State></Item>
     <Item name="key"><State name="normal" image="room/key"/><State name="pool"/></Item>
     <Item name="door" start_state="closed"><State name="closed"/><State name="open"/></Item>
     <Item name="scripts">
@@ -137,15 +140,20 @@ public:
             board->Tick(kStep);
         }
     }
-    uint32_t PixelAt(GameBoard* board, int x, int y)
+    // The widget and its children drawn on black into the top-left 128 x 64 of the screen.
+    static void DrawTreeInto(Widget* widget, MemoryImage& target)
     {
-        MemoryImage target;
         ShellTest::Fill(target, 128, 64, ShellTest::kOpaqueBlack);
         Graphics g(&target);
         WidgetWalkFlags drawOnly;
         drawOnly.mFlags = WIDGETFLAG_DRAW;
         drawOnly.mBelowModalFlags = WIDGETFLAG_DRAW;
-        board->DrawTree(drawOnly, g);
+        widget->DrawTree(drawOnly, g);
+    }
+    uint32_t PixelAt(GameBoard* board, int x, int y)
+    {
+        MemoryImage target;
+        DrawTreeInto(board, target);
         return target.GetPixelAt(x, y) & 0xFFFFFFu;
     }
     QstAction* Run(QstScene* scene, const std::string& script)
@@ -387,4 +395,67 @@ TEST_F(GameBoardTest, DiaryAndMenuOpenAtTheirPrioritiesTheMenuOverTheDiary)
     const auto backdrops = std::count_if(children.begin(), children.end(),
                                          [](Widget* w) { return dynamic_cast<DarkBack*>(w) != nullptr; });
     EXPECT_EQ(backdrops, 2);
+}
+
+TEST_F(GameBoardTest, F5ReloadsTheLanguageAndScenesTakeTheirTextsAgain)
+{
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    ASSERT_TRUE(font.IsLoaded());
+    FONT_TEXT = &font;
+    WriteLang(L"[TextLayers]\r\nsign=i\r\n");
+    GameBoard* board = Show("gb_hall");
+    // Dark text pixels over the red back in the sign's rectangle (the text layer writes on the
+    // scene; its picture only gives the rectangle).
+    auto inked = [&] {
+        MemoryImage target;
+        DrawTreeInto(board->mScene, target);
+        int count = 0;
+        for (int y = 2; y < 26; ++y) {
+            for (int x = 2; x < 64; ++x) {
+                const uint32_t p = target.GetPixelAt(x, y) & 0xFFFFFFu;
+                count += p != 0 && (p >> 16) < 0x80;
+            }
+        }
+        return count;
+    };
+    const int before = inked();
+    EXPECT_GT(before, 0);
+    // The player's copy of the table is edited while the game runs.
+    std::ofstream("res/lang.ini", std::ios::binary)
+        << QuestTest::Utf16File(L"[TextLayers]\r\nsign=MMMMMM\r\n");
+    EXPECT_EQ(inked(), before);
+    board->OnKeyDown(0x74);
+    const int after = inked();
+    EXPECT_GT(after, before + 50);
+    FONT_TEXT = nullptr;
+}
+
+TEST_F(GameBoardTest, AWonLevelOnlySoundsOnTheQuestBoard)
+{
+    GameBoard* board = Show("gb_hall");
+    DefaultWidgetHost host;
+    SetWidgetHost(&host);
+    board->FinishLevel();
+    board->FinishLevel();
+    SetWidgetHost(mApp.get());
+    EXPECT_EQ(host.GetUiSounds(), (std::vector<int32_t>{5, 5}));
+    // The board plays on: no pause, no end of the level.
+    EXPECT_FALSE(board->mPaused);
+    EXPECT_FALSE(board->mLevelEnded);
+}
+
+TEST_F(GameBoardTest, BoardsNeverShownOrNeverInitialisedAreDeletedCleanly)
+{
+    // A switch refused or queued and dropped: nothing was made but the three widgets.
+    delete new GameBoard("gb_hall");
+    // Initialised and activated but never attached (ASan watches the fader and the children).
+    auto* board = new GameBoard("gb_hall");
+    board->SetBounds(0, 0, 1024, 768);
+    board->Init();
+    board->LoadImages();
+    ActivateBoard(board);
+    QstScene* scene = board->mScene;
+    delete board;
+    EXPECT_EQ(scene->mParent, nullptr);
+    EXPECT_FALSE(scene->mMessageCallback.IsBound());
 }

@@ -3,6 +3,7 @@
 // sets and a quest scene written into a scratch folder that is the current directory.
 #pragma once
 
+#include "tests/support/Utf16File.h"
 #include "ShellTestSupport.h"
 
 #include "framework/graphics/BMFont.h"
@@ -29,15 +30,7 @@
 
 namespace MovieTest {
 
-inline std::string Utf16File(const std::wstring& text)
-{
-    std::string out = "\xFF\xFE";
-    for (wchar_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return out;
-}
+using PavoTest::Utf16File;
 
 // The game ini emptied and read again from "res\\game.ini" (apart: its reader's types share names
 // with the profile's document).
