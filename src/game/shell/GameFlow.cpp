@@ -2,6 +2,7 @@
 
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
+#include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/GameControllerCommon.h"
@@ -79,6 +80,9 @@ void StartGameFlow()
 void SaveAllProgress()
 {
     QstGameControllerScene::Instance()->SaveStore();
+    // A store never made holds no level to save.
+    if (gGameControllerISpy)
+        gGameControllerISpy->SaveStore();
     Scenario::Instance()->SaveLevelInfos();
     Profiles::Instance()->SaveCurrentProfile();
 }
