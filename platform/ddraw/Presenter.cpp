@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/ddraw/WindowQueries.h"
@@ -90,6 +91,52 @@ void KeepFrame(const PixelView& view, const RECT& area, bool scaled)
     k.valid = true;
 }
 
+// --- the held frame (PAVO_FRAME_HOLD) ---
+
+// Once the file PAVO_FRAME_HOLD names exists, the picture stops changing: the frame presented then
+// is presented again in place of every later one (and is the one PAVO_FRAME_DUMP writes), so a
+// test can photograph the window of a board that animates.
+struct HeldFrame
+{
+    std::vector<uint8_t> pixels;
+    PixelView view;
+};
+
+bool HoldRequested()
+{
+    static const std::string path = [] {
+        const char* hold = std::getenv("PAVO_FRAME_HOLD");
+        if (!hold || !*hold)
+            return std::string();
+        return hold[0] == '/' ? std::string(hold) : gStartFolder + "/" + hold;
+    }();
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+// The frame to show in place of `primary`'s `area`: the held one once the hold has begun.
+bool HoldFrame(const PixelView& primary, const RECT& area, PixelView& view, RECT& viewArea)
+{
+    static HeldFrame held;
+    if (!held.view.bits) {
+        if (!HoldRequested())
+            return false;
+        const int w = area.right - area.left, h = area.bottom - area.top;
+        const int pitch = w * primary.format.BytesPerPixel();
+        held.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
+        CopyArea(primary, area, held.pixels.data(), pitch);
+        held.view.bits = held.pixels.data();
+        held.view.pitch = pitch;
+        held.view.width = w;
+        held.view.height = h;
+        held.view.format = primary.format;
+        held.view.palette = primary.palette;
+    }
+    view = held.view;
+    viewArea = RECT{0, 0, held.view.width, held.view.height};
+    return true;
+}
+
 // --- SDL ---
 
 struct WindowPresenter
@@ -165,8 +212,13 @@ void ShowWindowed(HWND hwnd)
         SetFullScreen(window, PresenterOf(window), false, 0, 0);
 }
 
-void PresentFrame(HWND hwnd, const PixelView& primary, const RECT& area, bool fullScreen)
+void PresentFrame(HWND hwnd, const PixelView& shown, const RECT& shownArea, bool fullScreen)
 {
+    PixelView held;
+    RECT heldArea;
+    const bool holding = HoldFrame(shown, shownArea, held, heldArea);
+    const PixelView& primary = holding ? held : shown;
+    const RECT& area = holding ? heldArea : shownArea;
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0)
         return;

@@ -9,9 +9,11 @@ e2e_scratch(fullscreen)
 e2e_registry_set("${SCRATCH}" ScreenMode 0)
 x11_start_openbox("${SCRATCH}")
 
-e2e_start("${SCRATCH}" game ON_X ENV "PAVO_FRAME_DUMP=${SCRATCH}/frame.png")
+e2e_start("${SCRATCH}" game ON_X ENV "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" "PAVO_FRAME_HOLD=${SCRATCH}/hold")
 e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window")
 x11_game_window_at(0 0 1024 768 id)
+# The title animates: the picture is held still for the photograph.
+file(TOUCH "${SCRATCH}/hold")
 x11_drawn_screenshot("${SCRATCH}/screen.png" 0 0 1024 768)
 e2e_stop("${SCRATCH}" game rc)
 if(NOT rc EQUAL 0)

@@ -49,7 +49,7 @@ endfunction()
 
 # First start: no preferred position, so the window is centred across the work area and its top
 # lies at 0.382 of the free height.
-e2e_start("${SCRATCH}" first ON_X ENV "PAVO_FRAME_DUMP=${SCRATCH}/first.png")
+e2e_start("${SCRATCH}" first ON_X ENV "PAVO_FRAME_DUMP=${SCRATCH}/first.png" "PAVO_FRAME_HOLD=${SCRATCH}/hold")
 e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window")
 math(EXPR left "(1600 - ${outer_w}) / 2 + ${client_dx}")
 # (int)(0.382 * (1200 - 793)) = (int)155.474
@@ -57,6 +57,8 @@ math(EXPR top "155 + ${client_dy}")
 x11_game_window_at(${left} ${top} 1024 768 id)
 
 # The screen shows the presented picture in the client area (the root around it stays white).
+# The title animates: the picture is held still for the photograph.
+file(TOUCH "${SCRATCH}/hold")
 x11_drawn_screenshot("${SCRATCH}/screen.png" ${left} ${top} 1024 768)
 x11_crop("${SCRATCH}/screen.png" "${SCRATCH}/client.png" ${left} ${top} 1024 768)
 e2e_stop("${SCRATCH}" first rc)
