@@ -39,8 +39,12 @@ GameApp::~GameApp()
     ReleaseBoards();
     // The layouts' images belong to this application's display: freed while it still exists,
     // after the boards that may draw them.
-    if (gGameControllerCommon)
+    if (gGameControllerCommon) {
         gGameControllerCommon->FreeSharedLayouts();
+        // Every store saves and deletes its levels (their images belong to this display), then
+        // the progress is saved.
+        gGameControllerCommon->CloseProfile();
+    }
     // Off the screen, every effect and template gone, then the particle files closed.
     ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.

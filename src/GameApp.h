@@ -76,6 +76,8 @@ public:
     void SetEffectsLevel(double volume) override;
     // The framework's step, then the music playlist and the ambient sets.
     void UpdateTick() override;
+    // The interface sounds by number, from the game's sound table.
+    void PlayUiSound(int32_t sound) override;
     // The board's music: a playlist of the music table.
     void PlayMusic(const std::string& name);
     // Start-up: the two songs loaded before the music table exists.
@@ -89,6 +91,9 @@ public:
 
     // With no current profile to load, the profile "Developer" is made and selected.
     void CreateDeveloperProfile();
+    // The level controller, the scenario and the scene store made, the scripts' game flow
+    // installed, and the current profile's game loaded when it loads.
+    void InitGameFlow();
     // The profile store keeps its files in the per-user folder and reads defaults from the game ini.
     static void SetProfileFolder(const std::wstring& folder);
 

@@ -4,7 +4,11 @@
 
 #include "framework/widgets/Dialog.h"
 #include "src/Profiles.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/shell/BaseBoard.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/Scenario.h"
+#include "src/game/shell/ShellGameFlow.h"
 
 namespace Pavo {
 
@@ -23,6 +27,17 @@ void GameApp::CreateDeveloperProfile()
     profiles->SelectProfile(L"Developer");
 }
 
+void GameApp::InitGameFlow()
+{
+    // The one of each, kept in globals so every part of the game reaches the same object.
+    GameControllerCommon::Instance();
+    Scenario::Instance();
+    QstGameControllerScene::Instance();
+    ShellGameFlow::Install();
+    if (Profiles::Instance()->LoadCurrentProfile())
+        GameControllerCommon::Instance()->Load();
+}
+
 void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)
 {
     PavoAppBase::ChangeScreenMode(windowed, use3D, false);
@@ -30,7 +45,7 @@ void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)
     if (!profiles->GetCurrentProfileName().empty())
         profiles->SetValue("Options", "FullScreen", mIsWindowed ? "0" : "1");
     for (Dialog* dialog : mDialogList)
-        dialog->OnScreenModeChanged(mIsWindowed);
+        dialog->OnScreenModeChanged(windowed);
     ReapplyCursorKind();
     if (mBoard)
         mBoard->OnScreenModeChanged(mIsWindowed);

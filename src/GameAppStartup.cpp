@@ -20,6 +20,7 @@
 #include "src/Musics.h"
 #include "src/Sounds.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameNavigation.h"
 
 #include <cstdlib>
 
@@ -88,6 +89,10 @@ void GameApp::InitHook()
     // (The profile and the title screen are loaded here as they come.)
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
+    InitGameFlow();
+    // The title is the first board.
+    if (!mShutdownRequested)
+        ShowTitleScreen();
 }
 
 void GameApp::ReadResourceManifest()

@@ -186,6 +186,7 @@ int32_t ParseHex(const std::string& text)
 float StringToFloat(const std::string& text)
 {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     float value = 0;
     in >> value;
     return value;
@@ -194,6 +195,7 @@ float StringToFloat(const std::string& text)
 int32_t ParseInteger(const std::string& text)
 {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     int32_t value = 0;
     in >> value;
     return value;

@@ -1,6 +1,7 @@
 #include "framework/base/StringTokenizer.h"
 #include "framework/base/StrUtil.h"
 
+#include <locale>
 #include <sstream>
 
 namespace Pavo {
@@ -35,6 +36,8 @@ template <class T> void ReadValue(StringTokenizer& tokens, T& value)
     if (!tokens.NextToken(&token))
         return;
     std::istringstream in(token);
+    // Stored numbers always use a decimal point, whatever locale the process runs in.
+    in.imbue(std::locale::classic());
     T read{};
     in >> read;
     value = read;

@@ -285,7 +285,7 @@ template <class T> IniCursor<T> IniDocument<T>::AddSection(const String& name)
     return InsertSection(name, EndCursor()).first;
 }
 
-template <class T> IniDocumentSection<T>* IniDocument<T>::InsertUnnamedFirst()
+template <class T> IniDocSection<T>* IniDocument<T>::InsertUnnamedFirst()
 {
     InsertSection(String(), EndCursor());
     return mOrder[0].get();

@@ -53,7 +53,7 @@ template <class T> struct IniEntry
     int position = 0;
 };
 
-template <class T> struct IniDocumentSection
+template <class T> struct IniDocSection
 {
     std::basic_string<T> name;
     // Keys only: comments never collide, so they need no index entry.
@@ -105,7 +105,7 @@ public:
     using String = std::basic_string<T>;
     using Cursor = IniCursor<T>;
     using Entry = IniEntry<T>;
-    using Section = IniDocumentSection<T>;
+    using Section = IniDocSection<T>;
 
     IniDocument();
     ~IniDocument();

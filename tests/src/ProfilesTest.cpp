@@ -508,22 +508,21 @@ TEST_F(ProfilesTest, ASaveKilledMidwayLeavesNoTemporaryFileAfterTheNextSave)
             n += entry.path().filename().string().rfind("profile0.prf.tmp", 0) == 0;
         return n;
     };
-    // A child saves a large profile over and over and is killed while a save is in flight.
-    for (int attempt = 0; attempt < 20 && leftovers() == 0; ++attempt) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Profiles store;
-            store.SetValue("Game", "big", std::string(4 << 20, 'x'));
-            for (;;)
-                store.SaveCurrentProfile();
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (leftovers() == 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+    // A child saves a large profile under a file-size limit smaller than the profile: the
+    // kernel kills it (SIGXFSZ) in the middle of writing, whatever the machine's load.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Profiles store;
+        store.SetValue("Game", "big", std::string(4 << 20, 'x'));
+        store.SaveCurrentProfile();
+        ::_exit(0);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not cut short";
     ASSERT_GT(leftovers(), 0) << "no save was caught in flight";
     // This process is not the one that was killed: its save clears the leftover.
     Profiles store;

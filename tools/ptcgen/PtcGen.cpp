@@ -268,6 +268,25 @@ emitter hg_house_2
     texture ring 32 FFFFFF
   end
 end
+
+# The hidden-object library's fireplace: flames licking up from the logs.
+emitter flame
+  length 2
+  loop 1
+  type tongues
+    rate 25
+    life 0.4 0.8
+    speed 30 60
+    direction -90
+    spread 25
+    size 18 4
+    color FFD060 FF6020
+    alpha 0.9 0
+    source rect 60 8
+    intensive 1
+    texture disc 24 FFFFFF
+  end
+end
 )";
     for (size_t i = 0; i < clusters.size(); ++i)
         text += "\n" + FlashEmitter(clusters[i], static_cast<int>(i));
@@ -409,7 +428,7 @@ int main(int argc, char** argv)
     int emitters = 0;
     if (!CheckPtc(root + "/res/effects.ptc", emitters) || !CheckPtc(root + "/res/extras.ptc", emitters))
         return 1;
-    if (emitters != 8 + static_cast<int>(clusters.size())) {
+    if (emitters != 9 + static_cast<int>(clusters.size())) {
         std::fprintf(stderr, "pavo_ptcgen: %d emitters written\n", emitters);
         return 1;
     }

@@ -293,17 +293,17 @@ void QstScene::OnKeyDown(int32_t key)
 
 void QstScene::BackFromHOG(const SBackFromHOGData& record, QstPoolData* pool)
 {
-    if (!record.mWonGroupName.empty())
-        CreateAction(record.mItem, record.mWonGroupName, true, true);
+    if (!record.mWinAction.empty())
+        CreateAction(record.mActionItem, record.mWinAction, true, true);
     if (record.mNoToPool)
         return;
     // The pool is set only by a quest board; actions also run in scenes no board shows.
     if (!pool)
         pool = mActor->GetPool();
-    for (const std::string& name : record.mItems) {
+    for (const std::string& name : record.mPoolItems) {
         QstItem* item = FindItem(name);
         if (!item) {
-            PLOG_ERROR("Failed to get item \"%s\" (%s)", name.c_str(), record.mWonGroupName.c_str());
+            PLOG_ERROR("Failed to get item \"%s\" (%s)", name.c_str(), record.mWinAction.c_str());
             continue;
         }
         item->SetState("pool", true);

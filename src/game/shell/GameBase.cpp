@@ -4,7 +4,10 @@
 #include "framework/widgets/FaderBoard.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/LevelBase.h"
 #include "src/game/shell/PauseWidget.h"
+#include "src/game/shell/Scenario.h"
 
 namespace Pavo {
 
@@ -116,6 +119,8 @@ void GameBase::FinishLevel()
     GetWidgetHost()->PlayUiSound(kUiSoundLevelWon);
     mOverlayAllowed = false;
     SetPaused(true);
+    if (LevelBase* level = GameControllerCommon::Instance()->mCurrentLevel)
+        Scenario::Instance()->LevelCompleted(level->mName);
 }
 
 void GameBase::LeaveLevel()

@@ -27,6 +27,11 @@ public:
     GameControllerBase& operator=(const GameControllerBase&) = delete;
     virtual ~GameControllerBase();
 
+    // A profile's game: a new scenario, then the player's progress.
+    virtual void Load();
+    // The level records and the progress into the profile, then its file written.
+    virtual void Save();
+
     // The current level's store forgets its cache (the callback is cleared before it runs, so a
     // store that asks again meets an empty one); no level is current afterwards.
     void ReleaseCurrentLevel();

@@ -1,5 +1,6 @@
 #include "src/game/shell/GameControllerCommon.h"
 
+#include "src/Profiles.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include <algorithm>
@@ -48,6 +49,16 @@ void GameControllerCommon::FreeSharedLayouts()
         delete *layout;
         *layout = nullptr;
     }
+}
+
+void GameControllerCommon::CloseProfile()
+{
+    ReleaseCurrentLevel();
+    // A copy: a store may unregister while it is cleared.
+    for (const Delegate<void()>& clearStore : std::vector<Delegate<void()>>(mStoreClearers))
+        clearStore();
+    if (Profiles::Instance()->LoadCurrentProfile())
+        Save();
 }
 
 void GameControllerCommon::RegisterStore(const Delegate<void()>& clearStore)

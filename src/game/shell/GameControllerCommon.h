@@ -31,6 +31,10 @@ public:
     void LoadSharedLayouts();
     void FreeSharedLayouts();
 
+    // The current level released, every store saved and emptied in registration order, then Save
+    // when the current profile loads.
+    void CloseProfile();
+
     // Every level store registers its ClearStore here when it is made.
     void RegisterStore(const Delegate<void()>& clearStore);
     // A store that goes away before the controller takes its callback back.

@@ -1,6 +1,12 @@
 #include "src/game/shell/PlayerInfo.h"
 
+#include "framework/base/StringTokenizer.h"
+#include "framework/log/ProcessLog.h"
+#include "src/Profiles.h"
+#include "src/game/shell/HintCharge.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace Pavo {
 
@@ -11,11 +17,96 @@ bool DiaryEntry::HasRecord(const std::string& name) const
     return std::any_of(mRecords.begin(), mRecords.end(), [&](const auto& record) { return record.first == name; });
 }
 
+PlayerInfo::PlayerInfo() = default;
+
 PlayerInfo::~PlayerInfo() = default;
 
-void PlayerInfo::Save() {}
+namespace {
 
-void PlayerInfo::Load() {}
+const char* const kLevelsSection = "Levels";
+const char* const kMainSection = "Main";
+const char* const kNotebookSection = "Notebook";
+const char* const kTimePlayedKey = "TimePlayed";
+const char* const kProgressKey = "Progress";
+const char* const kNotebookKey = "Notebook";
+const char* const kGameCompleteKey = "IsGameComplete";
+
+// "%g" in the C locale, whatever the process locale.
+std::string FormatFloat(float value)
+{
+    char number[64];
+    const auto result = std::to_chars(number, number + sizeof(number), value, std::chars_format::general, 6);
+    return std::string(number, result.ptr);
+}
+
+} // namespace
+
+void PlayerInfo::Save()
+{
+    Profiles* profiles = Profiles::Instance();
+    profiles->SetValue(kLevelsSection, kTimePlayedKey, FormatFloat(mTimePlayed));
+    std::string clusters;
+    for (const auto& [cluster, entry] : mDiary) {
+        std::string value = std::to_string(entry.mPage) + (entry.mNewRecord ? ",1" : ",0");
+        for (const auto& [name, number] : entry.mRecords)
+            value += "," + name + "," + std::to_string(number);
+        profiles->SetValue(kNotebookSection, cluster, value);
+        if (!clusters.empty())
+            clusters += ",";
+        clusters += cluster;
+    }
+    profiles->SetValue(kMainSection, kProgressKey, FormatFloat(mProgress));
+    profiles->SetValue(kMainSection, kNotebookKey, clusters);
+    profiles->SetValue(kMainSection, kGameCompleteKey, mGameComplete ? "1" : "0");
+}
+
+void PlayerInfo::Load()
+{
+    Profiles* profiles = Profiles::Instance();
+    mTimePlayed = 0;
+    if (profiles->HasValue(kLevelsSection, kTimePlayedKey))
+        profiles->GetValueList(kLevelsSection, kTimePlayedKey).ReadFloat(mTimePlayed);
+    mProgress = 0;
+    if (profiles->HasValue(kMainSection, kProgressKey))
+        profiles->GetValueList(kMainSection, kProgressKey).ReadFloat(mProgress);
+    mGameComplete = profiles->HasValue(kMainSection, kGameCompleteKey) &&
+                    profiles->GetString(kMainSection, kGameCompleteKey) == "1";
+    mDiary.clear();
+    if (!profiles->HasValue(kMainSection, kNotebookKey))
+        return;
+    StringTokenizer clusters = profiles->GetValueList(kMainSection, kNotebookKey);
+    std::string cluster;
+    while (clusters.NextToken(cluster)) {
+        if (cluster.empty())
+            continue;
+        StringTokenizer tokens = profiles->GetValueList(kNotebookSection, cluster);
+        DiaryEntry& entry = GetDiaryEntry(cluster);
+        int newRecord = entry.mNewRecord ? 1 : 0;
+        tokens.ReadUInt(entry.mPage).ReadInt(newRecord);
+        entry.mNewRecord = newRecord == 1;
+        std::string name;
+        while (tokens.NextToken(name)) {
+            int number = 0;
+            tokens.ReadInt(number);
+            if (!name.empty())
+                entry.mRecords.emplace_back(name, number);
+        }
+    }
+}
+
+HintCharge* PlayerInfo::GetHintCharge()
+{
+    if (!mHintCharge)
+        mHintCharge = std::make_unique<HintCharge>();
+    return mHintCharge.get();
+}
+
+void PlayerInfo::AddProgress()
+{
+    mProgress += 1.0f / static_cast<float>(ProgressParts());
+    Save();
+    Profiles::Instance()->SaveCurrentProfile();
+}
 
 DiaryEntry& PlayerInfo::GetDiaryEntry(const std::string& cluster)
 {

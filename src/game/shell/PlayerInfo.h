@@ -5,11 +5,14 @@
 #include "src/game/shell/PlayerInfoBase.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Pavo {
+
+class HintCharge;
 
 // One cluster's diary.
 struct DiaryEntry
@@ -27,18 +30,29 @@ struct DiaryEntry
 class PlayerInfo : public PlayerInfoBase
 {
 public:
+    // Made on first use.
+    std::unique_ptr<HintCharge> mHintCharge;
     float mTimePlayed = 0;
     // Cluster name → diary, in name order.
     std::map<std::string, DiaryEntry> mDiary;
     float mProgress = 0;
     bool mGameComplete = false;
 
-    PlayerInfo() = default;
+    PlayerInfo();
     ~PlayerInfo() override;
 
-    // The profile keys come with the game flow; until then the record lives only in memory.
+    // Into / from the current profile's document; the callers write the file.
     void Save() override;
     void Load() override;
+
+    // The player's hint compass charge, made on first use.
+    HintCharge* GetHintCharge();
+    // One part of [Game] "ProgressParts" more, saved into the profile file at once; not capped.
+    void AddProgress();
+    // [Game] "ProgressParts", read once per run.
+    static int ProgressParts();
+    // The game ini's value now; below 1 is logged and counts as the default 22.
+    static int ReadProgressParts();
 
     // The cluster's diary, made empty on first use.
     DiaryEntry& GetDiaryEntry(const std::string& cluster);

@@ -34,12 +34,12 @@ void QstActionToHOG::Start()
     const bool skip = SkipHiddenObjectLevels();
     QstScene* scene = mActor->GetScene();
     SBackFromHOGData record;
-    record.mSceneName = scene->mName;
-    record.mItem = mItem ? mActor->ResolveItem(mItem->mFullName) : nullptr;
-    record.mWonGroupName = mData->mWonGroupName;
-    record.mItems = mData->mItems;
-    record.mNoToPool = mData->mNoToPool ? 1 : 0;
-    record.mHogItem = mData->mHogItem;
+    record.mScene = scene->mName;
+    record.mActionItem = mItem ? mActor->ResolveItem(mItem->mFullName) : nullptr;
+    record.mWinAction = mData->mWonGroupName;
+    record.mPoolItems = mData->mItems;
+    record.mNoToPool = mData->mNoToPool;
+    record.mSpecialItem = mData->mHogItem;
     if (!skip) {
         QstGameFlow* flow = QstGameFlow::Get();
         if (flow && flow->ShowHiddenObjectLevel(mData->mSceneName, record))

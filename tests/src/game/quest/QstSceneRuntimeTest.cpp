@@ -650,10 +650,10 @@ TEST_F(SceneRuntimeTest, BackFromHOGRunsTheWonGroupAndFillsThePool)
     QstPoolData* pool = QstGameControllerScene::Instance()->GetPool("qs1_test");
 
     SBackFromHOGData record;
-    record.mSceneName = "qs1_room";
-    record.mItem = scene->FindItem("key");
-    record.mWonGroupName = "won_WinHOG";
-    record.mItems = {"ring", "nope", "coin"};
+    record.mScene = "qs1_room";
+    record.mActionItem = scene->FindItem("key");
+    record.mWinAction = "won_WinHOG";
+    record.mPoolItems = {"ring", "nope", "coin"};
     scene->BackFromHOG(record, pool);
     EXPECT_EQ(won->mCreated, (std::vector<QstItem*>{scene->FindItem("key")}));
     for (const char* name : {"ring", "coin"}) {
@@ -667,17 +667,17 @@ TEST_F(SceneRuntimeTest, BackFromHOGRunsTheWonGroupAndFillsThePool)
     QstScene* other = Room("qs1_cellar");
     auto* won2 = new ProbeAction("won_WinHOG", CursorNone);
     other->AddActionData(won2);
-    record.mItem = nullptr;
-    record.mNoToPool = 1;
+    record.mActionItem = nullptr;
+    record.mNoToPool = true;
     other->BackFromHOG(record, pool);
     EXPECT_EQ(won2->mCreated.size(), 1u);
     EXPECT_EQ(other->FindItem("ring")->mCurrentState->mName, "normal");
     EXPECT_FALSE(pool->ContainsItem(other->FindItem("ring")));
 
     // Without a pool (no board has set one): the pool of the scene's cluster.
-    record.mNoToPool = 0;
-    record.mWonGroupName.clear();
-    record.mItems = {"ring"};
+    record.mNoToPool = false;
+    record.mWinAction.clear();
+    record.mPoolItems = {"ring"};
     other->BackFromHOG(record, nullptr);
     QstPoolData* clusterPool = other->mActor->GetPool();
     ASSERT_NE(clusterPool, nullptr);

@@ -1,0 +1,269 @@
+// The hunt on a picture: which objects the player must find, its progress, hints, and the saved
+// state of an unfinished hunt.
+#include "src/game/ispy/TPicture.h"
+
+#include "src/game/ispy/TPaintElement.h"
+#include "src/Lang.h"
+#include "src/Profiles.h"
+
+#include "framework/base/StrUtil.h"
+#include "framework/base/StringTokenizer.h"
+#include "framework/log/ProcessLog.h"
+#include "framework/widgets/FloatTrLine.h"
+#include "platform/win32/WinRand.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+namespace Pavo {
+
+namespace {
+
+std::wstring KeysText(const std::string& name)
+{
+    std::wstring text;
+    GetLangString(text, "Keys", name);
+    return text;
+}
+
+} // namespace
+
+void TPicture::Reset()
+{
+    mDrawn = mScenery;
+    mNotepad.ClearRows();
+    mNotepad.mPicture = this;
+    int remaining = mObjectCount;
+
+    // Group text of each name of each object, looked up once.
+    std::map<TPaintElement*, std::vector<std::wstring>> textsOf;
+    std::map<std::wstring, std::vector<TPaintElement*>> groups;
+    for (TPaintElement* object : mObjects) {
+        std::vector<std::wstring>& texts = textsOf[object];
+        for (const std::string& name : object->mNames) {
+            if (name.empty())
+                continue;
+            texts.push_back(KeysText(name));
+            std::vector<TPaintElement*>& group = groups[texts.back()];
+            if (std::find(group.begin(), group.end(), object) == group.end())
+                group.push_back(object);
+        }
+    }
+
+    // No special item asks the language table nothing (an empty key would be added to it).
+    const std::wstring special = mSpecialItem.empty() ? std::wstring() : KeysText(mSpecialItem);
+
+    std::map<std::wstring, int> usage;
+    std::map<int, std::vector<std::wstring>> byUsage;
+    if (IsSafePictureName(mName)) {
+        const std::string section = "ispy_" + mName + "_used";
+        std::vector<std::string> keys;
+        Profiles::Instance()->GetKeyNames(section, keys);
+        for (const std::string& key : keys) {
+            const std::wstring text = HexToWString(key);
+            const int count = Profiles::Instance()->GetValue(section, key).GetInt();
+            if (!mSpecialItem.empty() && text == special)
+                continue;
+            usage[text] = count;
+            byUsage[count].push_back(text);
+        }
+    }
+    for (const auto& [text, objects] : groups) {
+        if (usage.count(text) != 0 || (!mSpecialItem.empty() && text == special))
+            continue;
+        usage[text] = 0;
+        byUsage[0].push_back(text);
+    }
+
+    std::vector<TPaintElement*> available = mObjects;
+    // Every group sharing an object with a placed row goes, so an object is on one row at most.
+    auto place = [&](const std::wstring& text) {
+        const std::vector<TPaintElement*> members = groups[text];
+        for (TPaintElement* object : members) {
+            object->mDisplayName = text;
+            mDrawn.push_back(object);
+            available.erase(std::remove(available.begin(), available.end(), object), available.end());
+            for (const std::wstring& shared : textsOf[object])
+                groups.erase(shared);
+        }
+    };
+
+    if (!mSpecialItem.empty()) {
+        --remaining;
+        auto group = groups.find(special);
+        if (group == groups.end()) {
+            PLOG_ERROR("hog item not found: \"%s\"", mSpecialItem.c_str());
+        } else {
+            mNotepad.AddRecord(special, static_cast<int>(group->second.size()));
+            place(special);
+        }
+    }
+
+    // Least used first, at random among equals. A drawn text whose group is gone (a stale profile
+    // key, a group taken by a shared object) is dropped and costs no row.
+    while (remaining > 0 && !groups.empty() && !byUsage.empty()) {
+        auto bucket = byUsage.begin();
+        const size_t i = static_cast<size_t>(rand()) % bucket->second.size();
+        const std::wstring text = bucket->second[i];
+        bucket->second.erase(bucket->second.begin() + static_cast<std::ptrdiff_t>(i));
+        if (bucket->second.empty())
+            byUsage.erase(bucket);
+        auto group = groups.find(text);
+        if (group == groups.end())
+            continue;
+        --remaining;
+        mNotepad.AddRecord(text, static_cast<int>(group->second.size()));
+        place(text);
+    }
+
+    mNotepad.Layout();
+    mDrawn.insert(mDrawn.end(), available.begin(), available.end());
+    for (TPaintElement* element : mDrawn)
+        element->SetInactive(true);
+    mNotepad.ActivateRows();
+    for (TPaintElement* element : mDrawn)
+        element->ResetFrame();
+    SortPaintElementsByDepth(mDrawn);
+    mDone = false;
+}
+
+void TPicture::Start()
+{
+    mStarted = true;
+    TMessageData data(this);
+    Send(kMsgStartPicture, &data);
+}
+
+bool TPicture::IsDone()
+{
+    if (!mDone && mNotepad.AllDone()) {
+        mDone = true;
+        TMessageData data(this);
+        Send(kMsgPictureComplete, &data);
+    }
+    return mDone;
+}
+
+void TPicture::OnMessage(int id, TMessenger*, TMessageData*)
+{
+    if (mStarted && id == kMsgHintRequested)
+        RequestHint();
+}
+
+void TPicture::RequestHint()
+{
+    TNotepad::TRecord* row = mNotepad.ChooseHintRecord();
+    if (row == nullptr)
+        return;
+    TPaintElement* element = FindDrawnByDisplayName(row->mName);
+    if (element == nullptr)
+        return;
+    Post(kMsgHintComing);
+    TMessageData data(element);
+    Send(kMsgShowHint, &data);
+}
+
+TPaintElement* TPicture::FindDrawnByDisplayName(const std::wstring& text) const
+{
+    for (TPaintElement* element : mDrawn) {
+        if (element->mDisplayName == text)
+            return element;
+    }
+    return nullptr;
+}
+
+void TPicture::TakeFoundElement(TPaintElement* element)
+{
+    auto at = std::find(mDrawn.begin(), mDrawn.end(), element);
+    if (at == mDrawn.end())
+        return;
+    mDrawn.erase(at);
+    mFound.push_back(element);
+    // The tween goes with the element if the element goes first (its listener side detaches).
+    auto* tween = new FloatTrLine(0.0f, 1.0f, 2.0f, 0);
+    tween->AddListener(element);
+    Process* process = tween;
+    AddProcessToRegistry(&process);
+}
+
+void TPicture::RecordUsage(const std::wstring& text)
+{
+    if (!IsSafePictureName(mName))
+        return;
+    const std::string section = "ispy_" + mName + "_used";
+    const std::string key = WStringToHex(text);
+    Profiles* profiles = Profiles::Instance();
+    if (!profiles->HasValue(section, key)) {
+        profiles->SetValue(section, key, "1");
+        return;
+    }
+    const int count = profiles->GetValue(section, key).GetInt();
+    profiles->SetValue(section, key, std::to_string(count < INT_MAX ? count + 1 : count));
+}
+
+void TPicture::ActivateElements(const std::wstring& text)
+{
+    if (text.empty())
+        return;
+    for (TPaintElement* element : mDrawn) {
+        if (element->mDisplayName == text)
+            element->SetInactive(false);
+    }
+}
+
+void TPicture::SaveState(const std::string& levelName)
+{
+    if (!IsSafePictureName(mName))
+        return;
+    const std::string section = levelName + "_" + mName;
+    Profiles* profiles = Profiles::Instance();
+    profiles->RemoveSection(section);
+    std::string value;
+    for (size_t i = 0; i < mDrawn.size(); ++i) {
+        if (i > 0)
+            value += ',';
+        value += mDrawn[i]->mName;
+        if (!mDrawn[i]->mDisplayName.empty())
+            value += '|' + WStringToHex(mDrawn[i]->mDisplayName);
+    }
+    profiles->SetValue(section, "CurrList", value);
+    mNotepad.SaveState(section);
+}
+
+void TPicture::LoadState(const std::string& levelName)
+{
+    if (!IsSafePictureName(mName))
+        return;
+    const std::string section = levelName + "_" + mName;
+    Profiles* profiles = Profiles::Instance();
+    if (!profiles->HasValue(section, "CurrList"))
+        return;
+    mDrawn = mScenery;
+    StringTokenizer items = profiles->GetValueList(section, "CurrList");
+    std::string item;
+    while (items.NextToken(item)) {
+        const size_t bar = item.find('|');
+        TPaintElement* object = FindObject(item.substr(0, bar));
+        // A damaged list naming an object twice would leave a found object drawn and counting.
+        if (object == nullptr || std::find(mDrawn.begin(), mDrawn.end(), object) != mDrawn.end())
+            continue;
+        mDrawn.push_back(object);
+        if (bar != std::string::npos)
+            object->mDisplayName = HexToWString(item.substr(bar + 1));
+    }
+    SortPaintElementsByDepth(mDrawn);
+    for (TPaintElement* element : mDrawn)
+        element->SetInactive(true);
+    mNotepad.LoadState(section);
+    ClearSavedState(levelName);
+}
+
+void TPicture::ClearSavedState(const std::string& levelName)
+{
+    if (!IsSafePictureName(mName))
+        return;
+    Profiles::Instance()->RemoveSection(levelName + "_" + mName);
+}
+
+} // namespace Pavo

@@ -1,0 +1,90 @@
+#include "src/game/shell/GameFlow.h"
+
+#include "framework/log/ProcessLog.h"
+#include "src/Profiles.h"
+#include "src/game/ispy/GameControllerISpy.h"
+#include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameNavigation.h"
+#include "src/game/shell/LocationString.h"
+#include "src/game/shell/MovieParams.h"
+#include "src/game/shell/Scenario.h"
+#include "src/game/shell/StartHogLocation.h"
+
+namespace Pavo {
+
+namespace {
+
+const char* const kStartActionName = "StartAction";
+const char* const kFinalMovieName = "final";
+
+void StartSceneLocation(const std::string& name, bool fresh)
+{
+    if (!IsShowableScene(name, "Play"))
+        return;
+    if (fresh) {
+        // The start action leads the player on by itself (usually into a movie).
+        QstScene* scene = QstGameControllerScene::Instance()->GetScene(name);
+        if (scene->FindActionData(kStartActionName)) {
+            scene->DoCreateAction(nullptr, kStartActionName, true, true);
+            return;
+        }
+    }
+    Scenario::Instance()->GoToLevel(name);
+}
+
+void StartMovieLocation(const std::string& name, const std::string& paramsText)
+{
+    if (!QstScene::IsPlainSceneName(name)) {
+        PLOG_ERROR("Play: \"%s\" is not a movie name", name.c_str());
+        return;
+    }
+    MovieParams params;
+    params.Parse(paramsText);
+    if (!IsShowableScene(params.mReturnScene, "Play (movie return scene)"))
+        return;
+    if (!params.mAction.empty() && !IsShowableScene(params.mActionScene, "Play (movie action scene)"))
+        return;
+    ShowMovie(name, &params);
+}
+
+} // namespace
+
+void StartGameFlow()
+{
+    if (GameControllerCommon::Instance()->GetPlayerInfo()->mGameComplete) {
+        ShowMovie(kFinalMovieName);
+        return;
+    }
+    Profiles* profiles = Profiles::Instance();
+    std::string text;
+    bool fresh = false;
+    if (profiles->HasValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey)) {
+        text = profiles->GetString(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey);
+    } else {
+        text = MakeLocation(SceneLocationTag(), GameFlowStartScene());
+        fresh = true;
+    }
+    const Location location = ParseLocation(text);
+    if (location.mTag == SceneLocationTag())
+        StartSceneLocation(location.mName, fresh);
+    else if (location.mTag == HogLocationTag())
+        StartHogLocation(location.mName, location.mParams);
+    else if (location.mTag == MovieLocationTag())
+        StartMovieLocation(location.mName, location.mParams);
+    else
+        PLOG_ERROR("Play: unknown location \"%s\"", text.c_str());
+}
+
+void SaveAllProgress()
+{
+    QstGameControllerScene::Instance()->SaveStore();
+    // A store never made holds no level to save.
+    if (gGameControllerISpy)
+        gGameControllerISpy->SaveStore();
+    Scenario::Instance()->SaveLevelInfos();
+    Profiles::Instance()->SaveCurrentProfile();
+}
+
+} // namespace Pavo

@@ -1,0 +1,24 @@
+// The boards the game leads the player to: a quest scene, a movie, the main menu, the credits and
+// the title. Each makes the board and hands it to GameApp::SwitchBoard; a name that cannot be
+// shown is logged and the player stays where they are.
+#pragma once
+
+#include <string>
+
+namespace Pavo {
+
+class QstScene;
+struct MovieParams;
+
+// A quest board for the scene, cross-fading from `fadeFrom` (may be null).
+void ShowScene(const std::string& sceneName, QstScene* fadeFrom = nullptr);
+// A movie board; with parameters it records the movie as the player's place (LastScene) and
+// leads on to their return scene and action, without them (the "final" movie) it records nothing.
+void ShowMovie(const std::string& movieName, const MovieParams* params = nullptr);
+
+// Bodies in ShellNavigation.cpp (the shell screens).
+void ShowMainMenu();
+void ShowCredits();
+void ShowTitleScreen();
+
+} // namespace Pavo

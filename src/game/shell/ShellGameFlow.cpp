@@ -1,0 +1,41 @@
+#include "src/game/shell/ShellGameFlow.h"
+
+#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameNavigation.h"
+#include "src/game/shell/MovieParams.h"
+
+namespace Pavo {
+
+void ShellGameFlow::ShowScene(const std::string& sceneName, QstScene* fadeFrom)
+{
+    Pavo::ShowScene(sceneName, fadeFrom);
+}
+
+void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams& params)
+{
+    MovieParams movieParams;
+    movieParams.mReturnScene = params.mNextScene;
+    movieParams.mAction = params.mDoneGroupName;
+    movieParams.mActionScene = params.mSceneName;
+    movieParams.mItem = params.mItem;
+    Pavo::ShowMovie(movieName, &movieParams);
+}
+
+// Hidden-object boards are not built yet: the action takes the won path.
+bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& /*levelName*/, const SBackFromHOGData& /*record*/)
+{
+    return false;
+}
+
+void ShellGameFlow::AddProgress()
+{
+    GameControllerCommon::Instance()->GetPlayerInfo()->AddProgress();
+}
+
+void ShellGameFlow::Install()
+{
+    static ShellGameFlow flow;
+    QstGameFlow::Set(&flow);
+}
+
+} // namespace Pavo

@@ -1,0 +1,223 @@
+// The player's progress record, the level records and the controller's load, save and close, all
+// through a real profile file read back as a new run would.
+#include "GameFlowTestSupport.h"
+
+#include "src/game/shell/LevelBase.h"
+#include "src/game/shell/PlayerInfo.h"
+
+using namespace Pavo;
+using GameFlowTest::FlowFixture;
+using GameFlowTest::UseGameIni;
+
+namespace {
+
+class PlayerProgress : public FlowFixture
+{
+protected:
+    PlayerInfo* Player() { return GameControllerCommon::Instance()->GetPlayerInfo(); }
+    // The profile as its file holds it, without writing it first.
+    static void ReadBackFile()
+    {
+        Profiles* profiles = Profiles::Instance();
+        profiles->PreloadProfiles();
+        profiles->SelectProfile(L"Tester");
+        ASSERT_TRUE(profiles->LoadCurrentProfile());
+    }
+};
+
+class Recorder
+{
+public:
+    void Release() { mCalls.push_back("release"); }
+    void ClearA() { mCalls.push_back("a"); }
+    void ClearB() { mCalls.push_back("b"); }
+    std::vector<std::string> mCalls;
+};
+
+class PlainLevel : public LevelBase
+{
+public:
+    using LevelBase::LevelBase;
+    void SaveState() override {}
+    void LoadState() override {}
+};
+
+} // namespace
+
+TEST_F(PlayerProgress, NewProfileSavesEveryKeyWithItsDefault)
+{
+    Player()->Load();
+    Player()->Save();
+    ReloadProfile();
+    EXPECT_EQ(Value("Levels", "TimePlayed"), "0");
+    EXPECT_EQ(Value("Main", "Progress"), "0");
+    EXPECT_TRUE(Has("Main", "Notebook"));
+    EXPECT_EQ(Value("Main", "Notebook"), "");
+    EXPECT_EQ(Value("Main", "IsGameComplete"), "0");
+}
+
+TEST_F(PlayerProgress, DiaryProgressAndCompletionRoundTrip)
+{
+    DiaryEntry& a = Player()->GetDiaryEntry("A");
+    a.mPage = 2;
+    a.mNewRecord = true;
+    a.mRecords = {{"12", 3}, {"7", 1}};
+    Player()->GetDiaryEntry("B").mRecords = {{"4", 2}};
+    Player()->mProgress = 0.375f;
+    Player()->mTimePlayed = 12.5f;
+    Player()->mGameComplete = true;
+    Player()->Save();
+    ReloadProfile();
+    EXPECT_EQ(Value("Notebook", "A"), "2,1,12,3,7,1");
+    EXPECT_EQ(Value("Notebook", "B"), "0,0,4,2");
+    EXPECT_EQ(Value("Main", "Notebook"), "A,B");
+    EXPECT_EQ(Value("Main", "Progress"), "0.375");
+    EXPECT_EQ(Value("Levels", "TimePlayed"), "12.5");
+    EXPECT_EQ(Value("Main", "IsGameComplete"), "1");
+
+    ResetGame();
+    Player()->Load();
+    ASSERT_EQ(Player()->mDiary.size(), 2u);
+    EXPECT_EQ(Player()->mDiary["A"].mPage, 2u);
+    EXPECT_TRUE(Player()->mDiary["A"].mNewRecord);
+    EXPECT_EQ(Player()->mDiary["A"].mRecords, (std::vector<std::pair<std::string, int>>{{"12", 3}, {"7", 1}}));
+    EXPECT_FLOAT_EQ(Player()->mProgress, 0.375f);
+    EXPECT_FLOAT_EQ(Player()->mTimePlayed, 12.5f);
+    EXPECT_TRUE(Player()->mGameComplete);
+}
+
+TEST_F(PlayerProgress, DamagedValuesLoadWhatTheyCan)
+{
+    // An empty cluster name between two and an empty record name are skipped; only "1" completes.
+    Set("Main", "Notebook", "A,,B");
+    Set("Notebook", "A", "1,0,,5,9,2");
+    Set("Notebook", "B", "3");
+    Set("Main", "IsGameComplete", "yes");
+    Set("Main", "Progress", "junk");
+    Player()->mGameComplete = true;
+    Player()->Load();
+    ASSERT_EQ(Player()->mDiary.size(), 2u);
+    EXPECT_EQ(Player()->mDiary["A"].mRecords, (std::vector<std::pair<std::string, int>>{{"9", 2}}));
+    EXPECT_EQ(Player()->mDiary["B"].mPage, 3u);
+    EXPECT_TRUE(Player()->mDiary["B"].mRecords.empty());
+    EXPECT_FALSE(Player()->mGameComplete);
+    EXPECT_FLOAT_EQ(Player()->mProgress, 0.0f);
+}
+
+TEST_F(PlayerProgress, AddProgressIsSavedAtOnceAndNotCapped)
+{
+    for (int i = 0; i < 22; ++i)
+        Player()->AddProgress();
+    // Straight from the file: each call wrote it.
+    ReadBackFile();
+    EXPECT_EQ(Value("Main", "Progress"), "1");
+    Player()->AddProgress();
+    ReadBackFile();
+    Player()->Load();
+    EXPECT_GT(Player()->mProgress, 1.0f);
+    EXPECT_EQ(Value("Main", "Progress"), "1.04545");
+}
+
+TEST_F(PlayerProgress, ProgressPartsBelowOneCountAsTheDefault)
+{
+    struct Case
+    {
+        const char* ini;
+        int parts;
+        int logged;
+    };
+    const Case cases[] = {
+        {"", 22, 0},
+        {"[Game]\nProgressParts=4\n", 4, 0},
+        {"[Game]\nProgressParts=0\n", 22, 1},
+        {"[Game]\nProgressParts=-3\n", 22, 1},
+    };
+    for (const Case& c : cases) {
+        UseGameIni(c.ini);
+        mLog.clear();
+        EXPECT_EQ(PlayerInfo::ReadProgressParts(), c.parts) << c.ini;
+        EXPECT_EQ(LogCount("is below 1"), c.logged) << c.ini;
+    }
+}
+
+TEST_F(PlayerProgress, LevelRecordsComeFromTheProfileAndCompletionIsWrittenAtOnce)
+{
+    Set("Levels", "hall", "1,0.250");
+    Scenario* scenario = Scenario::Instance();
+    LevelInfo* hall = scenario->GetLevelInfo("hall");
+    EXPECT_TRUE(hall->mCompleted);
+    EXPECT_FLOAT_EQ(hall->mValue, 0.25f);
+    EXPECT_EQ(scenario->GetLevelInfo("hall"), hall);
+    EXPECT_EQ(scenario->FindLevelInfo("hall"), hall);
+    EXPECT_EQ(scenario->FindLevelInfo("pic"), nullptr);
+
+    // Never entered (a hidden-object level): the record is made, so the completion is kept.
+    scenario->LevelCompleted("pic");
+    ReadBackFile();
+    EXPECT_EQ(Value("Levels", "pic"), "1,0.000");
+    ASSERT_NE(scenario->FindLevelInfo("pic"), nullptr);
+    EXPECT_TRUE(scenario->FindLevelInfo("pic")->mRevisit);
+    EXPECT_EQ(scenario->mLevels.size(), 2u);
+
+    // A new game drops the records; they come back from the profile.
+    scenario->NewGame();
+    EXPECT_TRUE(scenario->mLevels.empty());
+    EXPECT_TRUE(scenario->GetLevelInfo("pic")->mCompleted);
+    EXPECT_FALSE(scenario->GetLevelInfo("pic")->mRevisit);
+}
+
+TEST_F(PlayerProgress, SaveWritesRecordsAndProgressToTheFile)
+{
+    Scenario::Instance()->GetLevelInfo("hall");
+    Player()->mProgress = 0.5f;
+    GameControllerCommon::Instance()->Save();
+    ReadBackFile();
+    EXPECT_EQ(Value("Levels", "hall"), "0,0.000");
+    EXPECT_EQ(Value("Main", "Progress"), "0.5");
+
+    // Load: a new scenario, then the progress.
+    Set("Main", "Progress", "0.75");
+    Scenario::Instance()->GetLevelInfo("stale");
+    GameControllerCommon::Instance()->Load();
+    EXPECT_EQ(Scenario::Instance()->FindLevelInfo("stale"), nullptr);
+    EXPECT_FLOAT_EQ(Player()->mProgress, 0.75f);
+}
+
+TEST_F(PlayerProgress, CloseProfileReleasesClearsInOrderThenSaves)
+{
+    GameControllerCommon* controller = GameControllerCommon::Instance();
+    Recorder recorder;
+    PlainLevel level("hall");
+    const Delegate<void()> clearA(&recorder, &Recorder::ClearA);
+    const Delegate<void()> clearB(&recorder, &Recorder::ClearB);
+    controller->RegisterStore(clearA);
+    controller->RegisterStore(clearB);
+    controller->SetCurrentLevel(&level, Delegate<void()>(&recorder, &Recorder::Release));
+    Player()->mProgress = 0.5f;
+
+    controller->CloseProfile();
+    EXPECT_EQ(recorder.mCalls, (std::vector<std::string>{"release", "a", "b"}));
+    EXPECT_EQ(controller->mCurrentLevel, nullptr);
+    ReadBackFile();
+    EXPECT_EQ(Value("Main", "Progress"), "0.5");
+
+    // A profile that does not load (its checksum fails) is not written over; the stores still go.
+    recorder.mCalls.clear();
+    Set("Main", "Progress", "0.25");
+    Profiles::Instance()->SaveCurrentProfile();
+    std::filesystem::path file = std::filesystem::directory_iterator("profiles")->path();
+    std::string bytes = ProfileFile();
+    const size_t at = bytes.find("0.25");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = '6';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Tester");
+    Player()->mProgress = 0.9f;
+    controller->CloseProfile();
+    EXPECT_EQ(recorder.mCalls, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ProfileFile(), bytes);
+
+    controller->UnregisterStore(clearA);
+    controller->UnregisterStore(clearB);
+}
