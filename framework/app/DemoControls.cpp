@@ -17,7 +17,7 @@ constexpr DWORD kFastForwardDrawMs = 1000;
 constexpr size_t kJumpTextMax = 500;
 constexpr DWORD kJumpReadMax = 1000;
 
-int32_t TimeDiff(DWORD later, DWORD earlier)
+int32_t DemoTimeDiff(DWORD later, DWORD earlier)
 {
     return static_cast<int32_t>(later - earlier);
 }
@@ -135,7 +135,7 @@ bool PavoAppBase::DemoFastForward()
         DWORD now = GetTickCount();
         // With nothing left to play, a fast-forward with no end must still let messages in.
         bool ended = mDemoFastForwardNoEnd && DemoEnded();
-        if (TimeDiff(now, mDemoLastFastDraw) < static_cast<int32_t>(kFastForwardDrawMs) && !mDemoForceDraw && !ended)
+        if (DemoTimeDiff(now, mDemoLastFastDraw) < static_cast<int32_t>(kFastForwardDrawMs) && !mDemoForceDraw && !ended)
             continue;
         mDemoForceDraw = false;
         mDemoLastFastDraw = now;

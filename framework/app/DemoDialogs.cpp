@@ -20,7 +20,7 @@ constexpr WORD kEditClass = 0x0081;
 constexpr WORD kListBoxClass = 0x0083;
 constexpr int kEditId = 100;
 constexpr int kListId = 100;
-constexpr int kJumpTextMax = 500;
+constexpr int kDialogJumpTextMax = 500;
 
 // A dialog template of 16-bit words in a zero-filled block of 1024 bytes.
 class DialogTemplateWords
@@ -112,7 +112,7 @@ INT_PTR JumpToTimeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
-            char text[kJumpTextMax + 1] = {};
+            char text[kDialogJumpTextMax + 1] = {};
             GetDlgItemTextA(dialog, kEditId, text, sizeof text);
             AppOf(dialog)->ApplyJumpToTime(text);
             EndDialog(dialog, IDOK);

@@ -29,7 +29,7 @@ constexpr int32_t kPacingStrikesToGiveUp = 3;
 constexpr int32_t kMaxThrottleMs = 250;
 
 // Signed difference of two timeGetTime values, valid across the 32-bit wrap.
-int32_t TimeDiff(DWORD later, DWORD earlier)
+int32_t LoopTimeDiff(DWORD later, DWORD earlier)
 {
     return static_cast<int32_t>(later - earlier);
 }
@@ -138,7 +138,7 @@ bool PavoAppBase::Process(bool allowSleep)
             DWORD t = timeGetTime();
             if (mLastProcessTime != 0)
                 mUpdateAccumulator =
-                    std::min(mUpdateAccumulator + static_cast<double>(TimeDiff(t, mLastProcessTime)), kMaxAccumulated);
+                    std::min(mUpdateAccumulator + static_cast<double>(LoopTimeDiff(t, mLastProcessTime)), kMaxAccumulated);
             mLastProcessTime = t;
         }
 
@@ -177,7 +177,7 @@ bool PavoAppBase::Process(bool allowSleep)
                         // Refresh pacing checks itself: 100 updates must take about a second.
                         if (++mPacingUpdates >= (mFrameTime + 999) / mFrameTime) {
                             DWORD now = timeGetTime();
-                            if (TimeDiff(now, mPacingCheckTime) <= static_cast<int32_t>(kPacingWindowMs)) {
+                            if (LoopTimeDiff(now, mPacingCheckTime) <= static_cast<int32_t>(kPacingWindowMs)) {
                                 if (++mPacingStrikes >= kPacingStrikesToGiveUp)
                                     mPacingUnreliable = true;
                             } else {
@@ -206,7 +206,7 @@ bool PavoAppBase::Process(bool allowSleep)
                     int32_t ms = std::max(static_cast<int32_t>(interval - static_cast<float>(mUpdateAccumulator)), 1);
                     // No update and no draw come while idle, so the check that ends it runs here.
                     DWORD now = timeGetTime();
-                    if (mDisplayIdle && TimeDiff(now, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
+                    if (mDisplayIdle && LoopTimeDiff(now, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
                         mLastScreenSaverCheck = now;
                         IdleScreenSaverCheck(now);
                     }
@@ -226,7 +226,7 @@ bool PavoAppBase::Process(bool allowSleep)
 
     if (doThrottle && mThrottleLoading) {
         DWORD now = timeGetTime();
-        int32_t ms = 2 * (TimeDiff(now, start) - slept) - slept;
+        int32_t ms = 2 * (LoopTimeDiff(now, start) - slept) - slept;
         ms = std::min(ms, kMaxThrottleMs);
         // Never a sleep of zero or less.
         if (ms > 0) {
@@ -312,7 +312,7 @@ bool PavoAppBase::DrawDirtyStuff()
         return false;
     }
     PrepareDeveloperOverlays();
-    if (TimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
+    if (LoopTimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
         mLastScreenSaverCheck = stepStart;
         IdleScreenSaverCheck(stepStart);
     }
@@ -329,8 +329,8 @@ bool PavoAppBase::DrawDirtyStuff()
         mDrawing = false;
     }
     DWORD now = timeGetTime();
-    bool wanted = drew || TimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;
-    if (!wanted || TimeDiff(now, mNextDrawTime) < 0) {
+    bool wanted = drew || LoopTimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;
+    if (!wanted || LoopTimeDiff(now, mNextDrawTime) < 0) {
         mUpdatedSinceDraw = false;
         mLastDrawWasEmpty = true;
         return false;
@@ -338,11 +338,11 @@ bool PavoAppBase::DrawDirtyStuff()
 
     ++mDrawCount;
     mLastDrawWasEmpty = false;
-    mDrawTime += TimeDiff(now, stepStart);
+    mDrawTime += LoopTimeDiff(now, stepStart);
     BlitDeveloperOverlays();
     if (mWaitForVSync && mIsWindowed && mDDInterface) {
         int32_t period = mDDInterface->mMillisecondsPerFrame;
-        int32_t wait = period - TimeDiff(timeGetTime(), mLastDrawTime);
+        int32_t wait = period - LoopTimeDiff(timeGetTime(), mLastDrawTime);
         if (wait > 0)
             Sleep(static_cast<DWORD>(wait));
     }
@@ -353,15 +353,15 @@ bool PavoAppBase::DrawDirtyStuff()
     DWORD presentEnd = timeGetTime();
     if (mLastProcessTime != 0)
         mUpdateAccumulator =
-            std::min(mUpdateAccumulator + static_cast<double>(TimeDiff(presentEnd, mLastProcessTime)), kMaxAccumulated);
+            std::min(mUpdateAccumulator + static_cast<double>(LoopTimeDiff(presentEnd, mLastProcessTime)), kMaxAccumulated);
     mLastProcessTime = presentEnd;
-    mLastPresentTime = TimeDiff(presentEnd, presentStart);
+    mLastPresentTime = LoopTimeDiff(presentEnd, presentStart);
 
     if (mLoadingStarted && !mLoadingDone) {
         // While loading, presents come at least 50 ms apart, so the loading thread gets the time.
-        int32_t duration = TimeDiff(presentEnd, stepStart);
+        int32_t duration = LoopTimeDiff(presentEnd, stepStart);
         mNextDrawTime += static_cast<DWORD>(std::max(duration, 15) + 35);
-        if (TimeDiff(presentEnd, mNextDrawTime) >= 0)
+        if (LoopTimeDiff(presentEnd, mNextDrawTime) >= 0)
             mNextDrawTime = presentEnd;
     } else {
         mNextDrawTime = presentEnd;
@@ -383,7 +383,7 @@ void PavoAppBase::Redraw(const Rect* rect)
     }
     mDisplayLost = true;
     DWORD now = timeGetTime();
-    bool attempt = (mActive || (TimeDiff(now, mLastRecoveryTime) > static_cast<int32_t>(kOneSecond) && mIsWindowed)) &&
+    bool attempt = (mActive || (LoopTimeDiff(now, mLastRecoveryTime) > static_cast<int32_t>(kOneSecond) && mIsWindowed)) &&
                    !mMinimized;
     if (!attempt)
         return;

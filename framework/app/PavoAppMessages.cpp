@@ -37,7 +37,7 @@ bool IsQueuedKind(UINT message)
     }
 }
 
-int32_t TimeDiff(DWORD later, DWORD earlier)
+int32_t MessageTimeDiff(DWORD later, DWORD earlier)
 {
     return static_cast<int32_t>(later - earlier);
 }
@@ -290,13 +290,13 @@ bool PavoAppBase::ProcessQueuedMessage()
         case WM_TIMER:
             if (!mMainWindowHidden && mInMainLoop) {
                 DWORD now = GetTickCount();
-                if (TimeDiff(now, mLastTimerTick) > 500)
+                if (MessageTimeDiff(now, mLastTimerTick) > 500)
                     mTicksResumed = now;
                 mLastTimerTick = now;
-                if (mWebPending && TimeDiff(now, mTicksResumed) > 5000) {
-                    if (TimeDiff(now, mWebRequestTick) > 8000 && !mActive)
+                if (mWebPending && MessageTimeDiff(now, mTicksResumed) > 5000) {
+                    if (MessageTimeDiff(now, mWebRequestTick) > 8000 && !mActive)
                         OnWebAddressOpened(mWebAddress);
-                    else if (TimeDiff(now, mWebRequestTick) > 12000 && mActive)
+                    else if (MessageTimeDiff(now, mWebRequestTick) > 12000 && mActive)
                         OnWebAddressOpenFailed(mWebAddress);
                 }
                 POINT cursor{};

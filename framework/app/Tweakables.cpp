@@ -69,7 +69,7 @@ enum class Carry
     LineComment,
 };
 
-bool IsLetter(char c)
+bool IsTweakLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -84,7 +84,7 @@ bool OpensTweakCall(const std::string& line, size_t i)
     if (m < 1 || line[m - 1] != 'M')
         return false;
     size_t at = m - 1;
-    return at > 0 && !IsLetter(line[at - 1]);
+    return at > 0 && !IsTweakLetter(line[at - 1]);
 }
 
 class SourceReparser

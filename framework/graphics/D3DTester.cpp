@@ -25,7 +25,7 @@ namespace {
 
 constexpr DWORD kCacheVersion = 2;
 
-template <class T> void ReleaseCom(T*& p)
+template <class T> void ReleaseTesterCom(T*& p)
 {
     if (p) {
         p->Release();
@@ -118,12 +118,12 @@ void D3DTester::CheckTestResult(HRESULT hr, const char* operation)
 
 void D3DTester::Cleanup()
 {
-    ReleaseCom(mD3DDevice);
-    ReleaseCom(mTextureSurface);
-    ReleaseCom(mTextureSurface2);
-    ReleaseCom(mPrimarySurface);
-    ReleaseCom(mD3D);
-    ReleaseCom(mDD);
+    ReleaseTesterCom(mD3DDevice);
+    ReleaseTesterCom(mTextureSurface);
+    ReleaseTesterCom(mTextureSurface2);
+    ReleaseTesterCom(mPrimarySurface);
+    ReleaseTesterCom(mD3D);
+    ReleaseTesterCom(mDD);
     if (mRegKey) {
         RegCloseKey(mRegKey);
         mRegKey = nullptr;

@@ -11,7 +11,7 @@ namespace {
 
 #define PAVO_AVX2 __attribute__((target("avx2")))
 
-PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+PAVO_AVX2 inline __m256i LoadOver8(const uint32_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -150,9 +150,9 @@ PAVO_AVX2 int ColorizeRows(const uint32_t* s, uint32_t* d, int n, uint32_t krb32
                   ka = _mm256_set1_epi32(static_cast<int>(ka32));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = Load8(s + i);
+        const __m256i sv = LoadOver8(s + i);
         if (!AllTransparent8(sv))
-            Store8(d + i, ColorizeEight<Grey>(sv, Load8(d + i), krb, kg, ka));
+            Store8(d + i, ColorizeEight<Grey>(sv, LoadOver8(d + i), krb, kg, ka));
     }
     return i;
 }
@@ -210,16 +210,16 @@ PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
     for (; i + 16 <= n; i += 16) {
         _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(s + i) + 2048), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d + i) + 2048), _MM_HINT_T0);
-        const __m256i s0 = Load8(s + i), s1 = Load8(s + i + 8);
+        const __m256i s0 = LoadOver8(s + i), s1 = LoadOver8(s + i + 8);
         if (!AllTransparent8(s0))
-            Store8(d + i, OverEight(s0, Load8(d + i)));
+            Store8(d + i, OverEight(s0, LoadOver8(d + i)));
         if (!AllTransparent8(s1))
-            Store8(d + i + 8, OverEight(s1, Load8(d + i + 8)));
+            Store8(d + i + 8, OverEight(s1, LoadOver8(d + i + 8)));
     }
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = Load8(s + i);
+        const __m256i sv = LoadOver8(s + i);
         if (!AllTransparent8(sv))
-            Store8(d + i, OverEight(sv, Load8(d + i)));
+            Store8(d + i, OverEight(sv, LoadOver8(d + i)));
     }
     return i;
 }
@@ -228,9 +228,9 @@ PAVO_AVX2 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sv = Load8(s + i);
+        const __m256i sv = LoadOver8(s + i);
         Store8(d + i,
-               _mm256_or_si256(BlendColours8(sv, Load8(d + i), _mm256_srli_epi32(sv, 24)), AlphaMask()));
+               _mm256_or_si256(BlendColours8(sv, LoadOver8(d + i), _mm256_srli_epi32(sv, 24)), AlphaMask()));
     }
     return i;
 }
@@ -271,10 +271,10 @@ PAVO_AVX2 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i sp = Load8(s + i);
+        const __m256i sp = LoadOver8(s + i);
         if (AllTransparent8(sp))
             continue;
-        const __m256i dp = Load8(d + i);
+        const __m256i dp = LoadOver8(d + i);
         const __m256i a = _mm256_srli_epi32(sp, 24), da = _mm256_srli_epi32(dp, 24);
         const __m256i na = _mm256_add_epi32(
             da, Div255_8(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), a)));

@@ -21,7 +21,7 @@ PAVO_AVX2 inline __m256i Splat(uint32_t v)
 }
 
 // The same value in both 16-bit halves of each lane (weights for the red/blue pairs).
-PAVO_AVX2 inline __m256i Widen8(__m256i w32)
+PAVO_AVX2 inline __m256i WidenRotate8(__m256i w32)
 {
     return _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
 }
@@ -29,7 +29,7 @@ PAVO_AVX2 inline __m256i Widen8(__m256i w32)
 // Red and blue of p times weight a, in the two 16-bit halves of each lane.
 PAVO_AVX2 inline __m256i RedBlue(__m256i p, __m256i a)
 {
-    return _mm256_mullo_epi16(_mm256_and_si256(p, Splat(0x00FF00FF)), Widen8(a));
+    return _mm256_mullo_epi16(_mm256_and_si256(p, Splat(0x00FF00FF)), WidenRotate8(a));
 }
 PAVO_AVX2 inline __m256i Green(__m256i p, __m256i a)
 {
@@ -153,7 +153,7 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
 
 namespace {
 
-PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+PAVO_AVX2 inline __m256i LoadRotate8(const uint32_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -206,7 +206,7 @@ PAVO_AVX2 inline __m256i TailMask(int count)
 
 template <bool Tail> PAVO_AVX2 inline __m256i LoadLanes(const uint32_t* p, __m256i mask)
 {
-    return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : Load8(p);
+    return Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask) : LoadRotate8(p);
 }
 
 // The alpha and channel sums of eight pixels (or, for the tail, the lanes of mask; the others read

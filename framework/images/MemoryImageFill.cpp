@@ -20,7 +20,7 @@ Rect InsideImage(const Rect& r, const MemoryImage& image)
     return Rect::Intersect(r, Rect(0, 0, image.mWidth, image.mHeight));
 }
 
-const uint8_t* SaturationTable(const MemoryImage& image)
+const uint8_t* FillSaturationTable(const MemoryImage& image)
 {
     return image.mHost ? image.mHost->GetSaturationTable() : Blit::StandardSaturationTable();
 }
@@ -77,7 +77,7 @@ void MemoryImage::DrawLineSegment(double x1, double y1, double x2, double y2, co
     if (!bits)
         return;
     Blit::DrawLine(TargetOf(*this, bits), x1, y1, x2, y2, Blit::Rgba::From(color), drawMode,
-                   SaturationTable(*this));
+                   FillSaturationTable(*this));
     MarkPixelsChanged();
 }
 

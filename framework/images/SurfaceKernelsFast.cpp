@@ -351,7 +351,7 @@ void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSour
 
 #define PAVO_AVX2 __attribute__((target("avx2")))
 
-PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
+PAVO_AVX2 inline __m256i LoadSurface8(const uint32_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -370,7 +370,7 @@ PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
                   k256 = _mm256_set1_epi32(256);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = Load8(d + i), pv = Load8(p + i);
+        const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
         const __m256i w = Both8(_mm256_sub_epi32(k256, _mm256_srli_epi32(pv, 24)));
         const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
         const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
@@ -390,7 +390,7 @@ PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format&
     const bool opaqueColour = l.t.a == 255;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = Load8(d + i), pv = Load8(p + i);
+        const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
         const __m256i a = _mm256_srli_epi32(pv, 24);
         const __m256i x = _mm256_mullo_epi16(a, a16);
         const __m256i q = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
@@ -421,10 +421,10 @@ PAVO_AVX2 void AddRowAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f
     const __m256i krb = _mm256_broadcastsi128_si256(l.krb), kg = _mm256_broadcastsi128_si256(l.kg);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i pv = Load8(p + i);
+        const __m256i pv = LoadSurface8(p + i);
         if (_mm256_testz_si256(pv, colour))
             continue;
-        const __m256i dv = Load8(d + i);
+        const __m256i dv = LoadSurface8(d + i);
         __m256i out;
         if constexpr (Tinted) {
             const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(pv, rbMask), krb), 8);

@@ -29,7 +29,7 @@ bool Usable(const Image* image)
     return image && image->mBits && image->mWidth > 0 && image->mHeight > 0;
 }
 
-void QuietWarning(png_structp, png_const_charp) {}
+void QuietWriteWarning(png_structp, png_const_charp) {}
 
 struct PngState
 {
@@ -39,7 +39,7 @@ struct PngState
 
 bool WritePng(PngState& s, const Image* image, FILE* file)
 {
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWarning);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWriteWarning);
     if (!s.png)
         return false;
     s.info = png_create_info_struct(s.png);

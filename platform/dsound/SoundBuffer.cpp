@@ -9,7 +9,7 @@ namespace Pavo::Audio {
 
 namespace {
 
-const GUID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+const GUID kBufferIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 bool SameGuid(const GUID& a, const GUID& b)
 {
@@ -57,7 +57,7 @@ HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return DSERR_INVALIDPARAM;
-    if (SameGuid(iid, kIidUnknown) || SameGuid(iid, IID_IDirectSoundBuffer)) {
+    if (SameGuid(iid, kBufferIidUnknown) || SameGuid(iid, IID_IDirectSoundBuffer)) {
         AddRef();
         *object = static_cast<IDirectSoundBuffer*>(this);
         return DS_OK;

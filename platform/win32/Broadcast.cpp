@@ -81,7 +81,7 @@ UINT Register(const std::wstring& name)
 }
 
 // The registered name of a message number, empty when it is not one of ours.
-std::wstring NameOf(UINT message)
+std::wstring MessageNameOf(UINT message)
 {
     Registry& r = Names();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -289,7 +289,7 @@ void StartBroadcastListener()
 
 void BroadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const std::wstring name = NameOf(message);
+    const std::wstring name = MessageNameOf(message);
     const std::string folder = RuntimeFolder();
     if (name.empty() || folder.empty())
         return;

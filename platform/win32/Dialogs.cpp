@@ -147,7 +147,7 @@ bool ReadTemplate(const DLGTEMPLATE* dialogTemplate, TemplateSpec& spec)
     return true;
 }
 
-std::mutex g_mutex;
+std::mutex g_dialogMutex;
 std::map<HWND, std::shared_ptr<Dialog::State>> g_dialogs;
 
 std::shared_ptr<Dialog::State> StateOf(HWND dialog)
@@ -209,7 +209,7 @@ namespace Pavo::Platform::Dialog {
 
 std::shared_ptr<State> FindState(HWND dialog)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dialogMutex);
     auto it = g_dialogs.find(dialog);
     return it == g_dialogs.end() ? nullptr : it->second;
 }
@@ -274,7 +274,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         return -1;
     }
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_dialogMutex);
         g_dialogs[dialog] = state;
     }
     HWND firstItem = nullptr;
@@ -327,7 +327,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
               "\" result=" + std::to_string(static_cast<long long>(result)));
     DestroyWindow(dialog);
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<std::mutex> lock(g_dialogMutex);
         g_dialogs.erase(dialog);
     }
     DeleteObject(state->mFont);

@@ -8,7 +8,7 @@ namespace ContentGen {
 
 namespace {
 
-constexpr uint32_t kInk = 0x22140A;
+constexpr uint32_t kGameInk = 0x22140A;
 
 void Lantern(Canvas& c, double x0, double flame, uint32_t seed)
 {
@@ -41,7 +41,7 @@ void Lantern(Canvas& c, double x0, double flame, uint32_t seed)
     RoundedRect(cr, cx - 18, 74, 36, 8, 2);
     RoundedRect(cr, cx - 16, 26, 32, 8, 3);
     FillVertical(cr, 26, 82, 0x5A5450, 0x1E1A18);
-    SetColour(cr, kInk);
+    SetColour(cr, kGameInk);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     cairo_arc(cr, cx, 18, 8, M_PI, 2 * M_PI);
@@ -101,7 +101,7 @@ bool WriteDiary(const std::string& dir)
     cairo_new_path(cr);
     book(cr);
     FillVertical(cr, 10, 138, 0x8A2E24, 0x4A1410);
-    SetColour(cr, kInk);
+    SetColour(cr, kGameInk);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     RoundedRect(cr, 24, 20, 148, 108, 5);
@@ -111,7 +111,7 @@ bool WriteDiary(const std::string& dir)
     // The clasp.
     RoundedRect(cr, 170, 62, 22, 22, 4);
     FillVertical(cr, 62, 84, 0xFFE8A0, 0xA07020);
-    SetColour(cr, kInk);
+    SetColour(cr, kGameInk);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     CentredLabel(cr, "Diary", 26, 98, 74);

@@ -39,7 +39,7 @@ namespace Pavo {
 
 namespace {
 
-constexpr int32_t kUiSoundLevelWon = 5;
+constexpr int32_t kBoardUiSoundLevelWon = 5;
 constexpr int32_t kArrowCursor = 1;
 constexpr int32_t kPoolSlideDistance = 100;
 constexpr int32_t kKeyF5 = 0x74;
@@ -297,7 +297,7 @@ void GameBoard::OnLeave()
 
 void GameBoard::FinishLevel()
 {
-    GetWidgetHost()->PlayUiSound(kUiSoundLevelWon);
+    GetWidgetHost()->PlayUiSound(kBoardUiSoundLevelWon);
 }
 
 void GameBoard::OnLeaveLevel() {}
