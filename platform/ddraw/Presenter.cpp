@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ddraw/WindowQueries.h"
+#include "platform/win32/WinDebug.h"
 #include "platform/win32/WinSdlWindow.h"
 
 namespace Pavo::DDraw {
@@ -131,6 +132,7 @@ bool HoldFrame(const PixelView& primary, const RECT& area, PixelView& view, RECT
         held.view.height = h;
         held.view.format = primary.format;
         held.view.palette = primary.palette;
+        PavoTrace("display: frame held");
     }
     view = held.view;
     viewArea = RECT{0, 0, held.view.width, held.view.height};

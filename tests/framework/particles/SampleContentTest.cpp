@@ -45,7 +45,7 @@ TEST_F(SampleContent, EveryFileOpensAndWalks)
 {
     const auto& files = GetEmitterFiles();
     ASSERT_EQ(files.size(), 2u); // effects.ptc, then extras.ptc
-    EXPECT_EQ(files[0]->mGroupCount, 6);
+    EXPECT_EQ(files[0]->mGroupCount, 7); // with the hidden-object library's "flame"
     // extras: "ambient" (fireflies and drips, its empty folder adds nothing), "ui", "dust".
     ASSERT_EQ(files[1]->mGroupCount, 3);
     EXPECT_EQ(files[1]->mGroups[0]->mEmitterCount, 2);

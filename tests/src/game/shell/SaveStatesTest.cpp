@@ -62,7 +62,7 @@ protected:
     int ProfileFiles() const
     {
         int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(mRoot + "/user/profiles"))
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Profiles::GetPerUserFolder()) / "profiles"))
             n += entry.path().extension() == ".prf";
         return n;
     }
