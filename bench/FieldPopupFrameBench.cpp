@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "PixmanSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +34,8 @@
 #include "src/game/shell/PopInAnimation.h"
 
 using namespace Pavo;
+using PavoBench::Near;
+using PavoBench::PixmanCopy;
 
 namespace {
 
@@ -80,17 +84,6 @@ std::vector<LayerSpec> PopupSpecs()
     return {{300, 200, 420, 300, 40}, {340, 240, 120, 90, 41}, {480, 260, 160, 140, 42}, {360, 380, 300, 80, 43}};
 }
 
-pixman_image_t* PixmanCopy(const std::vector<uint32_t>& px, int w, int h, std::vector<uint32_t>& store)
-{
-    // pixman wants premultiplied pixels.
-    store.resize(px.size());
-    for (size_t i = 0; i < px.size(); ++i) {
-        const uint32_t a = px[i] >> 24;
-        auto ch = [&](int s) { return (((px[i] >> s) & 0xFF) * a + 127) / 255 << s; };
-        store[i] = a << 24 | ch(16) | ch(8) | ch(0);
-    }
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, store.data(), w * 4);
-}
 
 struct Frame
 {
@@ -325,13 +318,6 @@ struct Frame
     }
 };
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int sh = 0; sh < 24; sh += 8)
-        if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
 
 // Where nothing is resampled the two sides agree closely; on the popup's layers within the samplers'
 // difference.

@@ -76,6 +76,8 @@ public:
     void SetEffectsLevel(double volume) override;
     // The framework's step, then the music playlist and the ambient sets.
     void UpdateTick() override;
+    // The interface sounds by number, from the game's sound table.
+    void PlayUiSound(int32_t sound) override;
     // The board's music: a playlist of the music table.
     void PlayMusic(const std::string& name);
     // Start-up: the two songs loaded before the music table exists.

@@ -6,8 +6,14 @@
 #include "src/AmbientSound.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
+#include "src/game/shell/UiSounds.h"
 
 namespace Pavo {
+
+void GameApp::PlayUiSound(int32_t sound)
+{
+    Pavo::PlayUiSound(sound);
+}
 
 void GameApp::LoadStartupSongs()
 {

@@ -45,7 +45,7 @@ void GameApp::ChangeScreenMode(bool windowed, bool use3D, bool)
     if (!profiles->GetCurrentProfileName().empty())
         profiles->SetValue("Options", "FullScreen", mIsWindowed ? "0" : "1");
     for (Dialog* dialog : mDialogList)
-        dialog->OnScreenModeChanged(mIsWindowed);
+        dialog->OnScreenModeChanged(windowed);
     ReapplyCursorKind();
     if (mBoard)
         mBoard->OnScreenModeChanged(mIsWindowed);

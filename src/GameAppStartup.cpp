@@ -20,6 +20,7 @@
 #include "src/Musics.h"
 #include "src/Sounds.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameNavigation.h"
 
 #include <cstdlib>
 
@@ -89,6 +90,9 @@ void GameApp::InitHook()
     if (GameIniGetInt("game", "createdeveloperprofile", -1, 0) != 0)
         CreateDeveloperProfile();
     InitGameFlow();
+    // The title is the first board.
+    if (!mShutdownRequested)
+        ShowTitleScreen();
 }
 
 void GameApp::ReadResourceManifest()

@@ -3,6 +3,10 @@
 // game ini names. The menu's "play" button switches to the game board; the game board's HUD has
 // pause, resume and leave buttons. Each board that becomes current says so on the debugger output
 // with the clock time, so a test can line the music and the frames up with the switch.
+// With "-play" it starts as the game does after its title: the player's profile (the developer's
+// when none exists) is loaded and Play leads on from where it says; "-location=<text>" first puts
+// that text into the profile as the player's place and writes the profile (copied beside it as
+// "profile-before.prf"). The playing board shown is said with its kind and level name.
 // Given a scene name on its command line it shows that quest scene instead, on a board that
 // prepares and updates it as the quest board does, with the inventory pool docked at the bottom,
 // and says when an item of it changes state, which field is on top and what the pool holds.
@@ -10,11 +14,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/widgets/TGameButton.h"
 #include "framework/widgets/ToolTip.h"
 #include "platform/win32/Win32.h"
 #include "src/GameApp.h"
 #include "src/Musics.h"
+#include "src/Sounds.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
@@ -25,15 +31,21 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/GameBase.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 using namespace Pavo;
+
+// BoardProbePlay.cpp (apart from the game ini's header): the text as the player's place, the
+// whole game saved and the profile file copied to "profile-before.prf".
+void ProbeSetLocation(const std::string& text);
 
 namespace {
 
@@ -198,13 +210,32 @@ public:
         mWidth = 320;
         mHeight = 240;
     }
-    // "-scene=<name>": that quest scene instead of the menu.
+    // "-scene=<name>": that quest scene instead of the menu. "-play", "-location=<text>": Play.
     void ApplyCommandOption(const std::string& name, const std::string& value) override
     {
         if (name == "-scene")
             mSceneName = value;
+        else if (name == "-play")
+            mPlay = true;
+        else if (name == "-location")
+            mLocation = value;
         else
             GameApp::ApplyCommandOption(name, value);
+    }
+    void UpdateTick() override
+    {
+        // Before and after the step: a board may come and go within one.
+        SayBoard();
+        GameApp::UpdateTick();
+        SayBoard();
+    }
+    void SayBoard()
+    {
+        if (mPlay && mBoard != mSaidBoard) {
+            mSaidBoard = mBoard;
+            auto* playing = dynamic_cast<GameBase*>(mBoard);
+            Say("board " + (mBoard ? mBoard->GetBoardId() : std::string("none")) + " " + (playing ? playing->mName : ""));
+        }
     }
     // The content lies in the folder the test starts the program in.
     bool KeepCurrentDirectory(const std::string&) override { return true; }
@@ -215,7 +246,9 @@ public:
         InstallCursorWidget();
         SetCursorType(1);
         mMusics = new Musics();
-        if (mSceneName.empty()) {
+        if (mPlay) {
+            StartPlay();
+        } else if (mSceneName.empty()) {
             SwitchBoard(new ProbeBoard("Menu"));
         } else {
             // The popup frame, as the game loads it at start.
@@ -225,7 +258,32 @@ public:
     }
 
 private:
+    void StartPlay()
+    {
+        // The fonts and images the game binds, when the run's content has a manifest.
+        if (std::filesystem::exists("data/properties/resources.xml")) {
+            ReadResourceManifest();
+            if (!mResourceManager->LoadGroup("Common") || !BindResourceIds(mResourceManager) ||
+                !mResourceManager->LoadGroup("Game")) {
+                Say("resources failed: " + mResourceManager->GetErrorText());
+                Shutdown();
+                return;
+            }
+        }
+        LoadSoundsIni();
+        GameControllerCommon::Instance()->LoadSharedLayouts();
+        CreateDeveloperProfile();
+        InitGameFlow();
+        if (!mLocation.empty())
+            ProbeSetLocation(mLocation);
+        Say("play");
+        StartGameFlow();
+    }
+
     std::string mSceneName;
+    bool mPlay = false;
+    std::string mLocation;
+    BaseBoard* mSaidBoard = nullptr;
 };
 
 } // namespace

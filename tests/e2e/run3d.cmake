@@ -18,6 +18,26 @@ if(NOT EXISTS "${SCRATCH}/first.png")
   message(FATAL_ERROR "no frame was dumped")
 endif()
 
+# The title is the first board: at 2 s its first logo stands at full strength, drawn the same by the
+# renderer and by a software run of the same frame, within two steps of a 5-bit channel (16 of
+# 255): the renderer draws the stretched logo from a 5-6-5 texture, the software run from the image.
+e2e_scratch(run3d_software)
+e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=2000 "PAVO_FRAME_DUMP=${SCRATCH}/first.png")
+if(NOT rc EQUAL 0 OR NOT EXISTS "${SCRATCH}/first.png")
+  message(FATAL_ERROR "the software run failed (${rc}) or dumped no frame:\n${out}")
+endif()
+set(softwareFrame "${SCRATCH}/first.png")
+set(deviceFrame "${WORK_DIR}/run3d/first.png")
+execute_process(COMMAND convert "${deviceFrame}" -format "%[fx:mean]" info: OUTPUT_VARIABLE mean)
+if(mean LESS 0.05)
+  message(FATAL_ERROR "the 3-D frame is (nearly) black: mean ${mean} (${deviceFrame})")
+endif()
+execute_process(COMMAND compare -metric AE -fuzz 8% "${softwareFrame}" "${deviceFrame}" null:
+  RESULT_VARIABLE rc ERROR_VARIABLE differing)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the 3-D title frame differs from the software one in ${differing} pixels")
+endif()
+
 e2e_scratch(run3d_absent)
 e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=1000 ${driver} PAVO_ABSENT_MODULES=d3dim700.dll)
 if(NOT rc EQUAL 0)

@@ -309,6 +309,17 @@ void QstField::Update(float dt)
     SyncExitLabels();
 }
 
+void QstField::ReloadExitLabelTexts()
+{
+    for (QstFieldLayer* layer : mLayers) {
+        std::string key;
+        QstItemState* state = layer->GetExitState(key);
+        auto found = state ? mExitLabels.find(state) : mExitLabels.end();
+        if (found != mExitLabels.end())
+            found->second.mText = (*Lang::Instance())("Scenes", key);
+    }
+}
+
 void QstField::SyncExitLabels()
 {
     std::map<QstItemState*, std::string> exits;

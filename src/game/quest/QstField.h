@@ -220,6 +220,9 @@ public:
     // The application cursor for a cursor kind: 1 arrow, 4 hand, 5 magnifier.
     static int32_t AppCursorFor(int32_t kind);
 
+    // The exit labels shown take their texts again (after the language table was reloaded).
+    void ReloadExitLabelTexts();
+
 protected:
     void SetAppCursor(int32_t appKind);
     // Marks the labels hovered under the point; true when one is.

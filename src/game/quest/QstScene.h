@@ -224,6 +224,12 @@ public:
     static void GenerateHintIds();
     static void GenerateHintIds(const std::vector<QstScene*>& scenes);
 
+    // ---- Language ----
+
+    // After the language table was reloaded: the texts the scene keeps (text layers, the exit
+    // labels shown) are taken again; texts looked up when shown need nothing.
+    void ReloadTexts();
+
     // ---- Diary ----
 
 

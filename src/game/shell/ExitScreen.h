@@ -15,15 +15,11 @@ class DarkBack;
 class GuiLayout;
 class ScaleButton;
 
-class ExitScreen : public Widget, public ButtonListener
+class ExitScreen : public ShellPopup
 {
 public:
     static const char* const kFolder; // "data/gui/exit/"
 
-    std::unique_ptr<GuiLayout> mLayout;
-    PopupProgress mProgress;
-    // Not owned; may be null.
-    DarkBack* mBackdrop = nullptr;
     Rect mTextRect;
     std::wstring mText;
     // Children of the popup.
@@ -33,12 +29,9 @@ public:
     // The opener adds the backdrop and then the screen to its board, and points the backdrop's
     // click callback at Close.
     explicit ExitScreen(DarkBack* backdrop);
-    ~ExitScreen() override;
 
-    void Close();
-    void AnimateChildren(float t);
+    void AnimateChildren(float t) override;
 
-    void Update() override;
     void Draw(Graphics& graphics) override;
     void OnKeyDown(int32_t key) override;
     using ButtonListener::OnButtonPressed;

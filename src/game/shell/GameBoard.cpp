@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/DarkBack.h"
+#include "framework/widgets/FaderBoard.h"
 #include "framework/widgets/MessageBubble.h"
 #include "framework/widgets/StepTowards.h"
 #include "framework/widgets/TGameButton.h"
@@ -78,6 +79,9 @@ GameBoard::~GameBoard()
         if (widget && widget->mParent != this)
             delete widget;
     }
+    // The fader is the base's to delete, wherever it lives.
+    if (mFader && mFader->mParent == this)
+        RemoveChild(mFader);
     RemoveAllChildren(true, false);
     mToolTip = nullptr;
     mBubble = nullptr;
@@ -381,6 +385,10 @@ void GameBoard::OpenOptions()
 void GameBoard::ReloadLanguage()
 {
     Lang::Instance()->Reload();
+    std::vector<QstScene*> scenes;
+    CollectClusterScenes(scenes);
+    for (QstScene* scene : scenes)
+        scene->ReloadTexts();
 }
 
 } // namespace Pavo

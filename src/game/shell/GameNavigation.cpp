@@ -1,7 +1,6 @@
 #include "src/game/shell/GameNavigation.h"
 
 #include "src/GameApp.h"
-#include "src/game/quest/QstScene.h"
 #include "src/game/shell/GameBoard.h"
 #include "src/game/shell/Movie.h"
 
@@ -10,9 +9,8 @@ namespace Pavo {
 void ShowScene(const std::string& sceneName, QstScene* fadeFrom)
 {
     auto* board = new GameBoard(sceneName);
-    // A scene cross-fading into itself would be updated and drawn twice under two parents.
-    if (fadeFrom && fadeFrom->mName != sceneName)
-        board->SetFadeFromScene(fadeFrom);
+    // (The board ignores a fade from the scene it shows itself.)
+    board->SetFadeFromScene(fadeFrom);
     gGameApp->SwitchBoard(board);
 }
 

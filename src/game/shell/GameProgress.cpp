@@ -44,11 +44,12 @@ int32_t GameProgress::ShownColumns(int32_t width, float progress)
 {
     if (width <= 0)
         return 0;
-    const double shown = static_cast<double>(width) * static_cast<double>(progress);
+    // Single precision, as the bar has always computed it.
+    const float shown = static_cast<float>(width) * progress;
     // NaN fails both tests and stays empty.
-    if (!(shown > 0.0))
+    if (!(shown > 0.0f))
         return 0;
-    if (shown >= width)
+    if (shown >= static_cast<float>(width))
         return width;
     return static_cast<int32_t>(shown);
 }

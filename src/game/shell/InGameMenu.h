@@ -17,17 +17,14 @@ class DarkBack;
 class GuiLayout;
 class ScaleButton;
 
-class InGameMenu : public Widget, public ButtonListener
+class InGameMenu : public ShellPopup
 {
 public:
     static constexpr int32_t kMainMenuButton = 0;
     static constexpr int32_t kOptionsButton = 1;
     static constexpr int32_t kResumeButton = 2;
 
-    // A copy of the shared layout (its images stay the shared one's).
-    std::unique_ptr<GuiLayout> mLayout;
-    PopupProgress mProgress;
-    DarkBack* mBackdrop = nullptr;
+    // The layout is a copy of the shared one (its images stay the shared one's).
     Rect mTitleRect;
     std::wstring mTitle;
     ScaleButton* mMainMenuButton = nullptr;
@@ -40,12 +37,9 @@ public:
     // loaded) the menu reads "data/gui/ingamemenu/" itself.
     InGameMenu(const GuiLayout* sharedLayout, DarkBack* backdrop, const Delegate<void()>& mainMenuCallback,
                const Delegate<void()>& optionsCallback);
-    ~InGameMenu() override;
 
-    void Close();
-    void AnimateChildren(float t);
+    void AnimateChildren(float t) override;
 
-    void Update() override;
     void Draw(Graphics& graphics) override;
     using ButtonListener::OnButtonReleased;
     void OnButtonReleased(int32_t id) override;

@@ -73,6 +73,11 @@ public:
     void SetPlayerName(const std::wstring& name);
     // One fixed step of the flicker state machine (also used by tests).
     static void StepFlicker(FlickerEntry& entry);
+
+private:
+    // The options panel over a backdrop, both children of the menu.
+    void OpenMenuOptions();
+    void OnOptionsClosed();
 };
 
 } // namespace Pavo

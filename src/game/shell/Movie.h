@@ -71,6 +71,9 @@ public:
     void OnMovieCommand(int32_t id, const std::string& command, const std::string& arguments) override;
 
 private:
+    // [Game] "MovieTextRect"; with "ReloadSoundsBeforeMovie" 1 the game ini and the sound table
+    // are read again.
+    static void ReadGameIni();
     AmbientSoundSet*& ActiveSet() { return mActiveSet ? mAmbientSet2 : mAmbientSet1; }
     void SwitchAmbient(const std::string& name);
     void ShowSubtitle(int32_t index);

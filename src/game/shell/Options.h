@@ -32,7 +32,7 @@ public:
     void OnScreenModeChanged(bool windowed);
 };
 
-class Options : public Widget, public ButtonListener, public SliderListener
+class Options : public ShellPopup, public SliderListener
 {
 public:
     static const char* const kFolder; // "data/gui/options/"
@@ -48,9 +48,6 @@ public:
         kCursorsOffButton = 7,
     };
 
-    std::unique_ptr<GuiLayout> mLayout;
-    PopupProgress mProgress;
-    DarkBack* mBackdrop = nullptr;
     ScaleSlider* mSoundSlider = nullptr;
     ScaleSlider* mMusicSlider = nullptr;
     ScaleSlider* mAmbientSlider = nullptr;
@@ -73,11 +70,9 @@ public:
 
     static GuiLayout* LoadDefaultOptionsLayout();
 
-    void Close();
-    void AnimateChildren(float t);
+    void AnimateChildren(float t) override;
     void OnScreenModeChanged(bool windowed);
 
-    void Update() override;
     void Draw(Graphics& graphics) override;
     using ButtonListener::OnButtonReleased;
     void OnButtonReleased(int32_t id) override;

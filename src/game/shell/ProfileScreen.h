@@ -54,7 +54,7 @@ public:
     void OnMouseDown(int32_t x, int32_t y, int32_t clickCode) override;
 };
 
-class ProfileScreen : public Widget, public ButtonListener
+class ProfileScreen : public ShellPopup
 {
 public:
     static const char* const kFolder; // "data/gui/profiles/"
@@ -67,9 +67,6 @@ public:
         kBackButton = 3,
     };
 
-    std::unique_ptr<GuiLayout> mLayout;
-    PopupProgress mProgress;
-    DarkBack* mBackdrop = nullptr;
     std::array<ScaleButton*, 4> mButtons{};
     std::array<TProfileItem*, kEntries> mEntries{};
     std::wstring mCurrentAtOpen;
@@ -85,7 +82,6 @@ public:
     bool mFirstRun = false;
 
     ProfileScreen(DarkBack* backdrop, const Delegate<void(const std::wstring&)>& nameChanged);
-    ~ProfileScreen() override;
 
     void EnterFirstRunMode();
     void RefreshItems();
@@ -93,9 +89,8 @@ public:
     void CreateProfile();
     void CheckNoProfiles();
     void TryClose();
-    void Close();
     void ApplySelectedProfile();
-    void AnimateChildren(float t);
+    void AnimateChildren(float t) override;
     static std::wstring ReadCurrentName();
 
     void Update() override;
@@ -104,8 +99,13 @@ public:
     using ButtonListener::OnButtonPressed;
     void OnButtonPressed(int32_t id) override;
 
+protected:
+    void OnRemoved() override;
+
 private:
     void Build();
+    void DeleteSelected();
+    void RenameSelected();
 };
 
 // Makes a backdrop and the profile screen on the board (backdrop first); a click beside the

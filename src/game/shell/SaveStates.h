@@ -3,6 +3,7 @@
 // while one of the two keys is held.
 #pragma once
 
+#include "framework/graphics/Color.h"
 #include "src/game/shell/BaseBoard.h"
 
 #include <cstdint>
@@ -26,11 +27,17 @@ void SaveStateToSlot(int32_t slot, const std::string& sceneName);
 void LoadStateFromSlot(int32_t slot);
 // The first profile name beginning with the slot's prefix, or empty.
 std::wstring FindSaveState(int32_t slot);
+// Saving without the dialog: the slot's state under the description (an old state of another
+// description is deleted first), with "LastScene" = the scene and the game's progress. The current
+// profile stays current. False when the state profile could not be made.
+bool StoreSaveState(int32_t slot, const std::wstring& description, const std::string& sceneName);
 
 // Called by the quest board after its children: the list of states while exactly one of Ctrl
 // and Shift is held; nothing otherwise.
 void DrawSaveStateList(Graphics& g);
 void DrawSaveStateList(Graphics& g, bool ctrl, bool shift);
+// The text with a dark outline, at x 100 with y its baseline (the font is the caller's).
+void DrawTextWithShadow(Graphics& g, const std::wstring& text, int32_t y, const Color& color);
 
 // The board the load key switches to: loads the state once its transition is over, then restarts
 // the game flow from it.

@@ -1,23 +1,48 @@
+// The shell's boards reached from the game flow: the main menu, the credits and the title.
 #include "src/game/shell/GameNavigation.h"
 
-#include "framework/log/ProcessLog.h"
+#include "src/GameApp.h"
+#include "src/Profiles.h"
+#include "src/game/shell/AboutScreen.h"
+#include "src/game/shell/MainMenu.h"
+#include "src/game/shell/TitleScreen.h"
 
 namespace Pavo {
 
-// The shell screens are not built yet: the player stays on the current board.
+namespace {
+
+void SwitchTo(BaseBoard* board)
+{
+    if (gGameApp)
+        gGameApp->SwitchBoard(board);
+    else
+        delete board;
+}
+
+} // namespace
+
+void ShowMainMenuAfterTitle()
+{
+    MainMenu* menu = new MainMenu();
+    // No player yet: the menu opens the profile screen once it is shown.
+    if (!Profiles::Instance()->LoadCurrentProfile())
+        menu->mNoProfile = 1;
+    SwitchTo(menu);
+}
+
 void ShowMainMenu()
 {
-    PLOG_ERROR("No main menu yet: the player stays on the current board");
+    SwitchTo(new MainMenu());
 }
 
 void ShowCredits()
 {
-    PLOG_ERROR("No credits yet: the player stays on the current board");
+    SwitchTo(new AboutScreen());
 }
 
 void ShowTitleScreen()
 {
-    PLOG_ERROR("No title screen yet");
+    SwitchTo(new TitleScreen());
 }
 
 } // namespace Pavo

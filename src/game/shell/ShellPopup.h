@@ -4,12 +4,21 @@
 #pragma once
 
 #include "framework/graphics/Color.h"
+#include "framework/graphics/Rect.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/Widget.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace Pavo {
 
+class ButtonListener;
 class DarkBack;
+class Font;
+class Graphics;
+class GuiLayout;
 class ScaleButton;
 class ScaleSlider;
 class TProfileItem;
@@ -41,5 +50,48 @@ struct PopupProgress
 
 // Takes the popup out of its parent and hands it to the application's deferred delete.
 void RemovePopupLater(Widget* popup);
+
+// A shell popup: its own layout, drawn in its own coordinates, its open/close progress and the
+// backdrop behind it. Each update moves the progress, removes the popup once it has closed and
+// otherwise animates its children.
+class ShellPopup : public Widget, public ButtonListener
+{
+public:
+    std::unique_ptr<GuiLayout> mLayout;
+    PopupProgress mProgress;
+    // Not owned; may be null.
+    DarkBack* mBackdrop = nullptr;
+
+    // Takes the layout.
+    ShellPopup(GuiLayout* layout, DarkBack* backdrop);
+    // Its buttons and other children go with it.
+    ~ShellPopup() override;
+
+    // Starts closing; the backdrop fades out with it.
+    virtual void Close();
+    virtual void AnimateChildren(float t) = 0;
+    void Update() override;
+
+protected:
+    // Bounds from the background layer's position and image size; the layout moved into the
+    // popup's coordinates.
+    void PlaceOnLayer(const std::string& background);
+    // Called once, right after the closed popup has left its parent.
+    virtual void OnRemoved() {}
+};
+
+// Adds the backdrop and then the popup to the board, both at the priority, and gives the popup
+// the keyboard focus.
+void AddPopupToBoard(Widget* board, DarkBack* backdrop, Widget* popup, int32_t priority);
+
+// A popup's button from a normal and a hover layer of its layout (which it hides): label from the
+// language section "Interface" (none for an empty key), font "FONT_BUTTON", both label colours
+// the given one. A missing normal layer is reported by name and gives a button with no area.
+ScaleButton* MakePopupButton(GuiLayout& layout, int32_t id, const std::string& normal, const std::string& hover,
+                             ButtonListener* listener, const char* labelKey, const Color& labelColor);
+
+// One line with its baseline at rect y + (height + ascent - descent) / 2; justification -1 left,
+// 0 centred, 1 right-aligned. Nothing without a font.
+void DrawLineInRect(Graphics& g, Font* font, const std::wstring& text, const Rect& rect, int32_t justification);
 
 } // namespace Pavo

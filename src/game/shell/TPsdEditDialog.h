@@ -13,7 +13,7 @@
 namespace Pavo {
 
 class GuiLayout;
-class ScaleButton;
+class TGameButton;
 
 class TPsdEditDialog : public Dialog, public EditListener
 {
@@ -33,8 +33,8 @@ public:
     std::wstring mText;
     Rect mTextRect;
     // Children of the dialog; the cancel button is null without cancel.
-    ScaleButton* mOkButton = nullptr;
-    ScaleButton* mCancelButton = nullptr;
+    TGameButton* mOkButton = nullptr;
+    TGameButton* mCancelButton = nullptr;
     TPsdEdit* mEditField = nullptr;
     // The caller's string, edited in place; null without a name field.
     std::wstring* mEditedText = nullptr;
@@ -47,6 +47,8 @@ public:
     ~TPsdEditDialog() override;
 
     void OnAttachedToManager(WidgetManager* manager) override;
+    // The name field, or the dialog itself without one, takes the keyboard focus.
+    void TakeFocus();
     void Draw(Graphics& graphics) override;
     void OnKeyDown(int32_t key) override;
 
@@ -54,6 +56,7 @@ public:
     bool AcceptsKey(int32_t id, int32_t key) override;
     using Dialog::OnButtonPressed;
     using Dialog::OnButtonReleased;
+    void OnButtonPressed(int32_t id, int32_t mouseButton) override;
     void OnButtonReleased(int32_t id, int32_t mouseButton) override;
 };
 

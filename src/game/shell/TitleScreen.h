@@ -45,6 +45,9 @@ public:
     void Finish();
 };
 
+// The image paths (without extension) of "logo\logo.ini", [Game] "LogoList", in order.
+std::vector<std::string> ReadLogoList();
+
 // The main menu after the title; asks for the profile screen when no profile could be loaded.
 void ShowMainMenuAfterTitle();
 

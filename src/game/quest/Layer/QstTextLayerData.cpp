@@ -24,6 +24,7 @@ bool QstTextLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&
     std::string tag;
     if (!element->ReadString("text_tag", tag))
         return false;
+    mTextTag = tag;
     mText = (*Lang::Instance())("TextLayers", tag);
 
     const std::string fontId = element->GetString("font", "");
@@ -51,6 +52,12 @@ bool QstTextLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&
         return false;
     }
     return true;
+}
+
+void QstTextLayerData::ReloadText()
+{
+    if (!mTextTag.empty())
+        mText = (*Lang::Instance())("TextLayers", mTextTag);
 }
 
 } // namespace Pavo

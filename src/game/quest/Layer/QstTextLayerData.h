@@ -15,6 +15,8 @@ public:
     static constexpr uint32_t kDefaultColor = 0xFF2B0E00u;
 
     std::wstring mText;
+    // The key of the text in "TextLayers", kept so a reloaded language table can be taken again.
+    std::string mTextTag;
     // Not owned.
     Font* mFont = nullptr;
     // -1 left, 0 centre, 1 right.
@@ -24,6 +26,8 @@ public:
 
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
+    // The text looked up again (after the language table was reloaded).
+    void ReloadText();
 };
 
 } // namespace Pavo

@@ -3,6 +3,7 @@
 // lines, generated layer sets read into layer records, XML fixtures and an error recorder.
 #pragma once
 
+#include "tests/support/Utf16File.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
@@ -31,15 +32,7 @@ inline std::string LayerSet(const std::string& name)
     return std::string(PAVO_BINARY_DIR) + "/testdata/layersets/" + name + "/";
 }
 
-inline std::string Utf16File(const std::wstring& text)
-{
-    std::string out = "\xFF\xFE";
-    for (wchar_t c : text) {
-        out.push_back(static_cast<char>(c & 0xFF));
-        out.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
-    return out;
-}
+using PavoTest::Utf16File;
 
 // The process's scratch folder, made once and entered; the language table is a copy written here.
 inline const std::string& ScratchDir()

@@ -191,8 +191,8 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(Value("Main", "Progress"), "0.0454545");
 
     gate->DoCreateAction(gate->FindItem("hub"), "film", true, true);
-    ASSERT_TRUE(Settle());
-    Movie* movie = CurrentMovie();
+    // The switch has started: the movie board is the next one (a missing movie file ends it soon).
+    Movie* movie = dynamic_cast<Movie*>(mApp->mNextBoard);
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->mName, "intro");
     EXPECT_EQ(movie->mParams.mReturnScene, "hold");
@@ -200,6 +200,12 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(movie->mParams.mAction, "film_00_OnDone");
     EXPECT_EQ(movie->mParams.mActionScene, "gate");
     EXPECT_EQ(movie->mParams.mItem, gate->FindItem("hub"));
+    ASSERT_TRUE(Settle());
+    // Led on to the return scene, where the done group added its part.
+    EXPECT_EQ(BoardName(), "hold");
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Tester");
+    EXPECT_EQ(Value("Main", "Progress"), "0.0909091");
 
     // From a scene board: the new board fades from the scene shown before.
     Set("Main", "LastScene", "scene:gate");
@@ -211,4 +217,20 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(board->mName, "hold");
     EXPECT_EQ(board->mFadeFromScene, gate);
     ASSERT_TRUE(Settle());
+}
+
+TEST_F(GameFlow, AnExitIntoTheSceneShownMakesNoCrossFade)
+{
+    WriteScene("loop", SceneXml(R"(<Action name="again"><ToScene scene_name="loop"/></Action>)"));
+    Set("Main", "LastScene", "scene:loop");
+    StartGameFlow();
+    ASSERT_TRUE(Settle());
+    QstScene* loop = Scene("loop");
+    loop->DoCreateAction(nullptr, "again", true, true);
+    auto* board = dynamic_cast<GameBoard*>(mApp->mNextBoard);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->mName, "loop");
+    EXPECT_EQ(board->mFadeFromScene, nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(BoardName(), "loop");
 }

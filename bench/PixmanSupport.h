@@ -1,0 +1,34 @@
+// What the pixman sides of the frame benchmarks share: pictures handed to pixman premultiplied,
+// and the per-channel comparison of the two sides' pixels.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace PavoBench {
+
+// A premultiplied copy of straight-alpha pixels kept in `store`, wrapped as a pixman image.
+inline pixman_image_t* PixmanCopy(const std::vector<uint32_t>& px, int w, int h, std::vector<uint32_t>& store)
+{
+    store.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint32_t a = px[i] >> 24;
+        auto ch = [&](int s) { return (((px[i] >> s) & 0xFF) * a + 127) / 255 << s; };
+        store[i] = a << 24 | ch(16) | ch(8) | ch(0);
+    }
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, store.data(), w * 4);
+}
+
+// Red, green and blue each within the tolerance.
+inline bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int sh = 0; sh < 24; sh += 8)
+        if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+} // namespace PavoBench
