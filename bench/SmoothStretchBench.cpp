@@ -106,5 +106,7 @@ void SmoothStretchUnscaled_kept(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SmoothStretchUnscaled_temporary)->Name("SmoothStretchUnscaled/temporary")->Unit(benchmark::kMillisecond);
+BENCHMARK(SmoothStretchUnscaled_temporary)
+    ->Name("SmoothStretchUnscaled/temporary")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SmoothStretchUnscaled_kept)->Name("SmoothStretchUnscaled/kept")->Unit(benchmark::kMillisecond);

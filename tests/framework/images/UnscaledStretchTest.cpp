@@ -45,9 +45,10 @@ const Case kCases[] = {
     {"translucent whole", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
     {"all clear", &kClear, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
     {"keyed", &kKeyed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
-    {"tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), Color(200, 90, 40, 255), 0},
-    {"half alpha", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), Color(255, 255, 255, 128),
+    {"tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), Color(200, 90, 40, 255),
      0},
+    {"half alpha", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
+     Color(255, 255, 255, 128), 0},
     {"tinted translucent", &kMixed, Rect(1, 2, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
      Color(30, 200, 250, 99), 0},
     {"additive", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 1},
@@ -57,8 +58,8 @@ const Case kCases[] = {
     {"solid mode draws nothing", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite,
      2},
     {"clipped", &kMixed, Rect(5, 7, 34, 21), Rect(3, 2, 34, 21), Rect(11, 9, 17, 13), kWhite, 0},
-    {"clipped tinted", &kMixed, Rect(5, 7, 31, 19), Rect(4, 3, 31, 19), Rect(8, 10, 50, 9), Color(255, 0, 255, 180),
-     0},
+    {"clipped tinted", &kMixed, Rect(5, 7, 31, 19), Rect(4, 3, 31, 19), Rect(8, 10, 50, 9),
+     Color(255, 0, 255, 180), 0},
     // An opaque part of a source with translucent pixels elsewhere.
     {"opaque part of translucent", &kMixed, Rect(0, 0, 1, 23), Rect(36, 0, 1, 23), Rect(0, 0, 64, 48), kWhite,
      0},
@@ -77,7 +78,11 @@ struct Drawn
     bool memoryKept;
 };
 
-enum class Path { Blit, Reference };
+enum class Path
+{
+    Blit,
+    Reference
+};
 
 Drawn Draw(TestDisplay& d, MemoryImage& src, const Case& c, Path path, uint32_t backgroundSeed = 9)
 {
@@ -112,7 +117,8 @@ TEST(UnscaledSmoothStretch, MatchesTheTemporaryPathPixelForPixel)
         TestDisplay d(layout);
         for (const Case& c : kCases) {
             for (bool surfaceSource : {false, true}) {
-                SCOPED_TRACE(std::string(layout) + " / " + c.name + (surfaceSource ? " / surface source" : ""));
+                SCOPED_TRACE(std::string(layout) + " / " + c.name +
+                             (surfaceSource ? " / surface source" : ""));
                 const std::vector<uint32_t> px = Pattern(37, 23, *c.alphas, 3);
                 std::unique_ptr<MemoryImage> src;
                 if (surfaceSource)
@@ -134,10 +140,12 @@ TEST(UnscaledSmoothStretch, ScaledStretchesKeepNoCopy)
 {
     TestDisplay d("32");
     auto src = d.Memory(Pattern(37, 23, kMixed, 3), 37, 23);
-    const Case twice{"twice", &kMixed, Rect(0, 0, 64, 46), Rect(0, 0, 32, 23), Rect(0, 0, 64, 48), Color::White, 0};
+    const Case twice{"twice",      &kMixed, Rect(0, 0, 64, 46), Rect(0, 0, 32, 23), Rect(0, 0, 64, 48),
+                     Color::White, 0};
     ExpectSame(Draw(d, *src, twice, Path::Blit), Draw(d, *src, twice, Path::Reference));
     // Scaled down and clipped: the clip falls between source pixels.
-    const Case cut{"cut", &kMixed, Rect(0, 0, 30, 20), Rect(0, 0, 37, 23), Rect(3, 3, 20, 10), Color::White, 0};
+    const Case cut{"cut",        &kMixed, Rect(0, 0, 30, 20), Rect(0, 0, 37, 23), Rect(3, 3, 20, 10),
+                   Color::White, 0};
     ExpectSame(Draw(d, *src, cut, Path::Blit), Draw(d, *src, cut, Path::Reference));
     EXPECT_EQ(src->mUnscaledFilteredCopy, nullptr);
 }
