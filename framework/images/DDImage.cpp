@@ -419,6 +419,8 @@ bool DDImage::SetColorKeyFromFirstPixel()
 
 void DDImage::DiscardMemoryCopies()
 {
+    // The surface now holds a newer picture than the one the copy was made from.
+    mUnscaledFilteredStale = true;
     FreeOwned(mBits);
     FreeOwned(mNativeAlpha);
     FreeOwned(mRLAdditive);

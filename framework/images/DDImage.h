@@ -65,6 +65,16 @@ public:
     // the same part, unscaled and at whole-pixel positions, draws. Lets a caller that draws many
     // unscaled parts of one image (glyphs) prepare it once instead of once per part.
     static bool MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy);
+    // The smooth stretch onto the surface of the clipped source s into the clipped destination d:
+    // the source filtered into a blank temporary of d's size, which is then blitted with the colour
+    // and mode. The general path, and the reference for BlitUnscaledFiltered.
+    void BlitFilteredThroughTemporary(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                                      int32_t drawMode);
+    // The same at scale 1 from a whole-pixel origin, as a blit of the source's kept unscaled
+    // filtered copy: no temporary, no filter pass and the copy's derived buffers reused from frame
+    // to frame. False (nothing drawn) when the case does not apply.
+    bool BlitUnscaledFiltered(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                              int32_t drawMode);
     // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
     // layout the rasterizer has no kernels for.
     int32_t RasterFormat() const;

@@ -590,17 +590,49 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
         MemoryImage::BlitImageStretched(src, destRect, srcRect, clip, color, drawMode, fast);
         return;
     }
-    if (!source)
+    if (!source || BlitUnscaledFiltered(*source, s, d, color, drawMode))
         return;
+    BlitFilteredThroughTemporary(*source, s, d, color, drawMode);
+}
+
+void DDImage::BlitFilteredThroughTemporary(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                                           int32_t drawMode)
+{
     MemoryImage temp;
     if (!temp.CreateBlank(d.mWidth, d.mHeight))
         return;
-    const Blit::Source whole = Blit::ReadSource(*source, Bounds(*source), Scratch());
+    const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
     Blit::StretchFiltered(Blit::Target{temp.GetPixels(), d.mWidth, d.mWidth, d.mHeight}, Rect(0, 0, d.mWidth, d.mHeight),
-                          whole, source->mWidth, source->mHeight, s);
+                          whole, source.mWidth, source.mHeight, s);
     UndoAlphaWeighting(temp.GetPixels(), size_t(d.mWidth) * size_t(d.mHeight));
     temp.MarkPixelsChanged();
     BlitImage(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
+}
+
+bool DDImage::BlitUnscaledFiltered(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                                   int32_t drawMode)
+{
+    // Whole-pixel origins within int range, one source pixel per destination pixel.
+    if (s.mWidth != d.mWidth || s.mHeight != d.mHeight || s.mX != std::floor(s.mX) || s.mY != std::floor(s.mY) ||
+        std::abs(s.mX) > double(MAX_DIMENSION) || std::abs(s.mY) > double(MAX_DIMENSION))
+        return false;
+    const Rect wanted(int32_t(s.mX), int32_t(s.mY), d.mWidth, d.mHeight);
+    // The temporary leaves the part outside the source clear and the blit skips clear pixels, so
+    // only the part inside is drawn. With no part inside, the temporary path still blits (nothing
+    // visible) and drops the memory copies: leave that rare case to it.
+    const Rect part = Rect::Intersect(wanted, Bounds(source));
+    if (part.mWidth <= 0 || part.mHeight <= 0)
+        return false;
+    if (!source.mUnscaledFilteredCopy || source.mUnscaledFilteredStale) {
+        if (!source.mUnscaledFilteredCopy)
+            source.mUnscaledFilteredCopy = std::make_unique<MemoryImage>(source.mHost);
+        if (!MakeUnscaledFilteredCopy(source, *source.mUnscaledFilteredCopy))
+            return false;
+        source.mUnscaledFilteredStale = false;
+    }
+    BlitImage(source.mUnscaledFilteredCopy.get(), d.mX + part.mX - wanted.mX, d.mY + part.mY - wanted.mY, part, color,
+              drawMode);
+    return true;
 }
 
 template <class Draw> void DDImage::DrawThroughTemporary(const Rect& bounds, int32_t drawMode, Draw draw)

@@ -217,6 +217,7 @@ void MemoryImage::MarkPixelsChanged()
 {
     ++mChangeCount;
     mAlphaStale = true;
+    mUnscaledFilteredStale = true;
     FreeArray(mNativeAlpha);
     FreeArray(mRLAlpha);
     FreeArray(mRLAdditive);

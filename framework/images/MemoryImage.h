@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Pavo {
 
@@ -51,6 +52,11 @@ public:
     uint8_t* mRLAdditive = nullptr;
     // Set by MarkPixelsChanged, cleared by UpdateAlphaFlags.
     bool mAlphaStale = false;
+    // This image as the smooth stretch leaves it at scale 1 (DDImage::MakeUnscaledFilteredCopy),
+    // kept for an image drawn that way every frame. Only marked stale when the picture changes, not
+    // freed: the change may come while the host walks its image set, which holds the copy too.
+    std::unique_ptr<MemoryImage> mUnscaledFilteredCopy;
+    bool mUnscaledFilteredStale = true;
     // The owner of the image set this image is registered in.
     ImageHost* mHost = nullptr;
 

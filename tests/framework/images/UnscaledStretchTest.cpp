@@ -1,0 +1,182 @@
+// The smooth stretch onto a surface at scale 1 blits the source's kept unscaled copy instead of
+// filtering into a temporary each time: every pixel must match the temporary path, and the kept
+// copy must follow changes of the source's picture.
+#include "DDImageTestUtil.h"
+
+#include "framework/images/BlitKernels.h"
+
+using namespace Pavo;
+using namespace DDTest;
+
+namespace {
+
+// Not Color::White: these tables are built before other files' statics may be.
+const Color kWhite(255, 255, 255, 255);
+
+// Deterministic pixels; the alpha comes from `alphas` in turn, the colour from a hash.
+std::vector<uint32_t> Pattern(int w, int h, const std::vector<uint32_t>& alphas, uint32_t seed)
+{
+    std::vector<uint32_t> px(size_t(w) * size_t(h));
+    uint32_t x = seed;
+    for (size_t i = 0; i < px.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        px[i] = alphas[(i * 7 + (x >> 29)) % alphas.size()] << 24 | (x >> 8 & 0xFFFFFF);
+    }
+    return px;
+}
+
+const std::vector<uint32_t> kOpaque = {255};
+const std::vector<uint32_t> kMixed = {255, 0, 1, 128, 254, 77, 255, 255};
+const std::vector<uint32_t> kClear = {0};
+const std::vector<uint32_t> kKeyed = {255, 0};
+
+struct Case
+{
+    const char* name;
+    const std::vector<uint32_t>* alphas;
+    Rect dest, src, clip;
+    Color color;
+    int32_t mode;
+};
+
+// The destination is 64 x 48 and opaque (drawn on its surface); the source 37 x 23.
+const Case kCases[] = {
+    {"opaque whole", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
+    {"translucent whole", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
+    {"all clear", &kClear, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
+    {"keyed", &kKeyed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
+    {"tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), Color(200, 90, 40, 255),
+     0},
+    {"half alpha", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
+     Color(255, 255, 255, 128), 0},
+    {"tinted translucent", &kMixed, Rect(1, 2, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
+     Color(30, 200, 250, 99), 0},
+    {"additive", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 1},
+    {"additive opaque", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 1},
+    {"additive tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
+     Color(120, 255, 60, 200), 1},
+    {"solid mode draws nothing", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite,
+     2},
+    {"clipped", &kMixed, Rect(5, 7, 34, 21), Rect(3, 2, 34, 21), Rect(11, 9, 17, 13), kWhite, 0},
+    {"clipped tinted", &kMixed, Rect(5, 7, 31, 19), Rect(4, 3, 31, 19), Rect(8, 10, 50, 9),
+     Color(255, 0, 255, 180), 0},
+    // An opaque part of a source with translucent pixels elsewhere.
+    {"opaque part of translucent", &kMixed, Rect(0, 0, 1, 23), Rect(36, 0, 1, 23), Rect(0, 0, 64, 48), kWhite,
+     0},
+    {"off the destination's corner", &kMixed, Rect(-9, 40, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
+     kWhite, 0},
+    {"past the source's edges", &kMixed, Rect(10, 10, 37, 23), Rect(-5, 6, 37, 23), Rect(0, 0, 64, 48),
+     kWhite, 0},
+    {"past the source's far edges", &kMixed, Rect(10, 10, 20, 20), Rect(30, 15, 20, 20), Rect(0, 0, 64, 48),
+     Color(255, 255, 255, 128), 1},
+    {"one pixel", &kMixed, Rect(63, 47, 1, 1), Rect(36, 22, 1, 1), Rect(0, 0, 64, 48), kWhite, 0},
+};
+
+struct Drawn
+{
+    std::vector<uint32_t> surface;
+    bool memoryKept;
+};
+
+enum class Path
+{
+    Blit,
+    Reference
+};
+
+Drawn Draw(TestDisplay& d, MemoryImage& src, const Case& c, Path path, uint32_t backgroundSeed = 9)
+{
+    auto dst = d.Image(Pattern(64, 48, kOpaque, backgroundSeed), 64, 48);
+    EXPECT_NE(dst->GetOrCreateSurface(), nullptr);
+    if (path == Path::Blit) {
+
+        dst->BlitImageStretched(&src, c.dest, c.src, c.clip, c.color, c.mode, false);
+    } else {
+        RectD s;
+        Rect r;
+        dst->UpdateAlphaFlags();
+        if (Blit::ClipStretchRects(Rect::Intersect(c.clip, Rect(0, 0, 64, 48)), c.dest, c.src, s, r))
+            dst->BlitFilteredThroughTemporary(src, s, r, c.color, c.mode);
+    }
+    return Drawn{SurfacePixels(dst->mSurface), dst->mBits != nullptr};
+}
+
+void ExpectSame(const Drawn& got, const Drawn& want)
+{
+    ASSERT_EQ(got.surface.size(), want.surface.size());
+    for (size_t i = 0; i < got.surface.size(); ++i)
+        ASSERT_EQ(got.surface[i], want.surface[i]) << "pixel " << i % 64 << "," << i / 64;
+    EXPECT_EQ(got.memoryKept, want.memoryKept);
+}
+
+} // namespace
+
+TEST(UnscaledSmoothStretch, MatchesTheTemporaryPathPixelForPixel)
+{
+    for (const char* layout : {"32", "565", "555"}) {
+        TestDisplay d(layout);
+        for (const Case& c : kCases) {
+            for (bool surfaceSource : {false, true}) {
+                SCOPED_TRACE(std::string(layout) + " / " + c.name +
+                             (surfaceSource ? " / surface source" : ""));
+                const std::vector<uint32_t> px = Pattern(37, 23, *c.alphas, 3);
+                std::unique_ptr<MemoryImage> src;
+                if (surfaceSource)
+                    src = d.Image(px, 37, 23);
+                else
+                    src = d.Memory(px, 37, 23);
+                const Drawn want = Draw(d, *src, c, Path::Reference);
+                const Drawn got = Draw(d, *src, c, Path::Blit);
+                ExpectSame(got, want);
+                // Twice: the second draw reuses the kept copy and its buffers.
+                ExpectSame(Draw(d, *src, c, Path::Blit), want);
+                EXPECT_NE(src->mUnscaledFilteredCopy, nullptr) << "the scale-1 path was not taken";
+            }
+        }
+    }
+}
+
+TEST(UnscaledSmoothStretch, ScaledStretchesKeepNoCopy)
+{
+    TestDisplay d("32");
+    auto src = d.Memory(Pattern(37, 23, kMixed, 3), 37, 23);
+    const Case twice{"twice",      &kMixed, Rect(0, 0, 64, 46), Rect(0, 0, 32, 23), Rect(0, 0, 64, 48),
+                     Color::White, 0};
+    ExpectSame(Draw(d, *src, twice, Path::Blit), Draw(d, *src, twice, Path::Reference));
+    // Scaled down and clipped: the clip falls between source pixels.
+    const Case cut{"cut",        &kMixed, Rect(0, 0, 30, 20), Rect(0, 0, 37, 23), Rect(3, 3, 20, 10),
+                   Color::White, 0};
+    ExpectSame(Draw(d, *src, cut, Path::Blit), Draw(d, *src, cut, Path::Reference));
+    EXPECT_EQ(src->mUnscaledFilteredCopy, nullptr);
+}
+
+TEST(UnscaledSmoothStretch, KeptCopyFollowsTheSourcesPicture)
+{
+    TestDisplay d("32");
+    const Case c = kCases[1];
+
+    // New pixels through SetPixels.
+    auto mem = d.Memory(Pattern(37, 23, kMixed, 3), 37, 23);
+    Draw(d, *mem, c, Path::Blit);
+    const std::vector<uint32_t> other = Pattern(37, 23, kMixed, 44);
+    mem->SetPixels(other.data(), 37, 23, true);
+    ExpectSame(Draw(d, *mem, c, Path::Blit), Draw(d, *mem, c, Path::Reference));
+
+    // Drawn on in memory.
+    mem->FillRectangle(Rect(2, 2, 10, 10), Color(0, 255, 0, 255), DRAWMODE_NORMAL);
+    ExpectSame(Draw(d, *mem, c, Path::Blit), Draw(d, *mem, c, Path::Reference));
+
+    // An opaque surface image drawn on its surface: the memory copies are dropped, the change
+    // count stays, and the next stretch must see the new picture all the same.
+    auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
+    ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
+    const Case opaque = kCases[0];
+    const Drawn before = Draw(d, *surf, opaque, Path::Blit);
+    const uint32_t count = surf->mChangeCount;
+    surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
+    ASSERT_EQ(surf->mBits, nullptr) << "the fill was expected on the surface";
+    ASSERT_EQ(surf->mChangeCount, count);
+    const Drawn after = Draw(d, *surf, opaque, Path::Blit);
+    ExpectSame(after, Draw(d, *surf, opaque, Path::Reference));
+    EXPECT_NE(after.surface, before.surface);
+}
