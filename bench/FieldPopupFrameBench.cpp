@@ -36,6 +36,7 @@
 using namespace Pavo;
 using PavoBench::Near;
 using PavoBench::PixmanCopy;
+using PavoBench::RunAgreedFrames;
 
 namespace {
 
@@ -352,18 +353,9 @@ Frame& TheFrame()
     return *frame;
 }
 
-// Either side's frame, timed once the pixels agree.
 void RunFrames(benchmark::State& state, void (Frame::*draw)())
 {
-    Frame& f = TheFrame();
-    if (!PixelsAgree(f)) {
-        state.SkipWithError("pixels differ from pixman's");
-        return;
-    }
-    for (auto _ : state) {
-        (f.*draw)();
-        benchmark::ClobberMemory();
-    }
+    RunAgreedFrames(state, TheFrame(), &PixelsAgree, draw);
 }
 
 void BM_FieldPopupFramePavo(benchmark::State& state)

@@ -27,6 +27,7 @@
 using namespace Pavo;
 using PavoBench::Near;
 using PavoBench::PixmanCopy;
+using PavoBench::RunAgreedFrames;
 
 namespace {
 
@@ -230,15 +231,7 @@ Frame& TheFrame()
 
 void RunFrames(benchmark::State& state, void (Frame::*draw)())
 {
-    Frame& f = TheFrame();
-    if (!PixelsAgree(f)) {
-        state.SkipWithError("pixels differ from pixman's");
-        return;
-    }
-    for (auto _ : state) {
-        (f.*draw)();
-        benchmark::ClobberMemory();
-    }
+    RunAgreedFrames(state, TheFrame(), &PixelsAgree, draw);
 }
 
 void BM_HintCompassFramePavo(benchmark::State& state)

@@ -2,6 +2,7 @@
 // and the per-channel comparison of the two sides' pixels.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
@@ -29,6 +30,20 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance)
         if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > tolerance)
             return false;
     return true;
+}
+
+// Times one side's frame (`draw` of the shared frame) once the two sides' pixels agree.
+template <class Frame>
+void RunAgreedFrames(benchmark::State& state, Frame& frame, bool (*agree)(Frame&), void (Frame::*draw)())
+{
+    if (!agree(frame)) {
+        state.SkipWithError("pixels differ from pixman's");
+        return;
+    }
+    for (auto _ : state) {
+        (frame.*draw)();
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace PavoBench
