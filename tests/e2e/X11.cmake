@@ -102,10 +102,13 @@ function(x11_difference a b out)
 endfunction()
 
 # A screenshot of the whole screen once the program has drawn its client area at x, y (the white
-# root no longer shows through the whole of it) and two screenshots in a row agree.
+# root no longer shows through the whole of it) and three screenshots in a row agree.
 function(x11_drawn_screenshot path x y w h)
   set(previous "${path}.previous.png")
   execute_process(COMMAND import -silent -window root "${previous}")
+  # Three shots alike in a row: a window just reparented by the window manager shows its black
+  # background for a moment before the next present.
+  set(alike 0)
   foreach(i RANGE 150)
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
     execute_process(COMMAND import -silent -window root "${path}" RESULT_VARIABLE rc)
@@ -116,7 +119,12 @@ function(x11_drawn_screenshot path x y w h)
       OUTPUT_VARIABLE darkest)
     x11_difference("${previous}" "${path}" changed)
     if(changed EQUAL 0 AND NOT darkest STREQUAL "1")
-      return()
+      math(EXPR alike "${alike} + 1")
+      if(alike GREATER_EQUAL 2)
+        return()
+      endif()
+    else()
+      set(alike 0)
     endif()
     file(RENAME "${path}" "${previous}")
   endforeach()
