@@ -117,7 +117,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     EXPECT_NE(hall->mDistortion, nullptr);
     ASSERT_NE(hall->mAmbientSounds, nullptr);
     EXPECT_EQ(hall->mAmbientSounds->sounds.size(), 2u);
-    EXPECT_EQ(hall->mItems.size(), 11u);
+    EXPECT_EQ(hall->mItems.size(), 12u);
     EXPECT_NE(hall->FindActionData("StartAction"), nullptr);
     // Every layer kind of a scene file is there.
     std::set<std::string> kinds;
@@ -129,7 +129,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     std::set<std::string> poolLayers;
     for (QstFieldLayer* layer : hall->mLayers)
         poolLayers.insert(layer->mLayer->mData->GetName());
-    EXPECT_EQ(poolLayers, (std::set<std::string>{"pool/book", "pool/key", "pool/letter"}));
+    EXPECT_EQ(poolLayers, (std::set<std::string>{"pool/book", "pool/key", "pool/letter", "pool/quill"}));
     hall->LinkItemUses();
     // The key from the pool opens the chest's lock.
     EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
