@@ -128,6 +128,24 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintButton(c, l, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
+    } else if (l.look == "wall") {
+        PaintStoneWall(c, l.colour, l.second, seed);
+    } else if (l.look == "planks") {
+        PaintPlanks(c, l.colour, l.second, seed);
+    } else if (l.look == "night") {
+        PaintNightSky(c, l.colour, l.second, seed);
+    } else if (l.look == "key") {
+        PaintKey(c, l.colour, l.second);
+    } else if (l.look == "lantern") {
+        PaintLantern(c, l.colour, l.second);
+    } else if (l.look == "paper") {
+        PaintPaper(c, l.colour, l.second, seed);
+    } else if (l.look == "book") {
+        PaintBook(c, l.colour, l.second, seed);
+    } else if (l.look == "quill") {
+        PaintQuill(c, l.colour, l.second);
+    } else if (l.look == "padlock") {
+        PaintPadlock(c, l.colour, l.second);
     } else {
         return false;
     }
