@@ -138,8 +138,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintKey(c, l.colour, l.second);
     } else if (l.look == "lantern") {
         PaintLantern(c, l.colour, l.second);
-    } else if (l.look == "paper") {
-        PaintPaper(c, l.colour, l.second, seed);
+    } else if (l.look == "sheet") {
+        PaintSheet(c, l.colour, l.second, seed);
     } else if (l.look == "book") {
         PaintBook(c, l.colour, l.second, seed);
     } else if (l.look == "quill") {

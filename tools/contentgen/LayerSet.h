@@ -9,7 +9,7 @@
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
 // border, hollow inside); scene things (Paint.h): wall (stone blocks), planks (wooden boards), night
-// (a sky with stars and moon), key, lantern (lit when its colour is bright), paper (a written
+// (a sky with stars and moon), key, lantern (lit when its colour is bright), sheet (a written
 // sheet), book, quill, padlock. A layer line before any header goes under "[layers]".
 #pragma once
 

@@ -480,7 +480,7 @@ void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame)
     FillGlossy(cr, bottom, bottom + h * 0.08, frame);
 }
 
-void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed)
+void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed)
 {
     cairo_t* cr = canvas.Cr();
     const double w = canvas.Width() - 6, h = canvas.Height() - 6;

@@ -73,7 +73,7 @@ void PaintPlanks(Canvas& canvas, uint32_t colour, uint32_t seams, uint32_t seed)
 void PaintNightSky(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);     // stars and a moon
 void PaintKey(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame); // a bright glass glows
-void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); // a written sheet
+void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); // a written sheet
 void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed);
 void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
