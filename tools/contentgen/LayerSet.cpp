@@ -1,5 +1,6 @@
 #include "tools/contentgen/LayerSet.h"
 
+#include "tools/contentgen/Files.h"
 #include "tools/contentgen/Paint.h"
 
 #include <algorithm>
@@ -275,15 +276,7 @@ bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::
     for (size_t i = 0; i < descriptionPaths.size(); ++i)
         if (!ReadDescription(descriptionPaths[i], folder, i > 0, index, haveSection))
             return false;
-    const std::string indexPath = folder + "/layers.ini";
-    std::ofstream out(indexPath, std::ios::binary);
-    out << index;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", indexPath.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(folder + "/layers.ini", index);
 }
 
 } // namespace ContentGen
