@@ -11,15 +11,22 @@
 // border, hollow inside), wood (a grained wooden board, bevelled, outlined in the second colour),
 // paper (parchment darkening toward its edges), glow (a soft round light), disc (a ball-shaded
 // disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
-// to the second, mottled, darker in the corners). A layer line before any header goes under "[layers]".
+// to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
+// planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
+// bright), sheet (a written sheet), book, quill, padlock. A layer line before any header goes under
+// "[layers]".
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ContentGen {
 
 // Writes the layer set into `folder`; false (with a message on stderr) on a malformed line or a
 // file that cannot be written.
 bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder);
+// The same for a description made of parts: the first one opens the section, the others (one per
+// close-up or minigame, so each has one owner) add their layers to it.
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder);
 
 } // namespace ContentGen
