@@ -1,6 +1,6 @@
 # The content build is deterministic: every generator runs again into a scratch program folder
-# (pictures, layer sets, bitmap fonts, sounds, music, the sound table, particle files, with the
-# authored files copied beside them), and every file there matches the build's program folder byte
+# (pictures, layer sets, scenes, the game ini, language tables, bitmap fonts, sounds, music, the
+# sound table, particle files, with the authored files copied beside them), and every file there matches the build's program folder byte
 # for byte; the replay holds every file the program folder holds, and packing it gives the very
 # archives of the build's game-pak.
 #
@@ -17,15 +17,27 @@ function(run what)
   endif()
 endfunction()
 
-# Authored files, as the build copies them.
-file(COPY "${SOURCE_DIR}/content/" DESTINATION "${replay}")
+# Authored files, as the build copies them (their README is for the authors).
+file(COPY "${SOURCE_DIR}/content/" DESTINATION "${replay}" PATTERN "README.md" EXCLUDE)
 
 # Pictures of the manifest.
 run("pavo_contentgen" "${CONTENTGEN}" "${replay}" "${LABEL_FONT}")
 
-# Layer sets: scenes, hidden-object pictures (with their authored pic.ini), shell layouts, logos.
+# Scenes: each layer set with its parts, and the scene file composed from its own and its parts'.
 set(gen "${SOURCE_DIR}/tools/contentgen")
-foreach(kind scenes hog gui)
+file(GLOB scenes "${gen}/scenes/*.layers")
+foreach(description ${scenes})
+  get_filename_component(name "${description}" NAME_WE)
+  file(GLOB layer_parts "${gen}/scenes/${name}/*.layers")
+  file(GLOB xml_parts "${gen}/scenes/${name}/*.xml")
+  list(SORT layer_parts)
+  list(SORT xml_parts)
+  run("scene layer set ${name}" "${CONTENTGEN}" layerset "${description}" "${replay}/data/scenes/${name}" ${layer_parts})
+  file(MAKE_DIRECTORY "${replay}/data/scenes")
+  run("scene ${name}" "${CONTENTGEN}" scene "${replay}/data/scenes/${name}.xml" "${gen}/scenes/${name}.xml" ${xml_parts})
+endforeach()
+# Hidden-object pictures (with their authored pic.ini), shell layouts, logos.
+foreach(kind hog gui)
   file(GLOB sets "${gen}/${kind}/*.layers")
   foreach(description ${sets})
     get_filename_component(name "${description}" NAME_WE)
@@ -37,6 +49,14 @@ foreach(kind scenes hog gui)
   endforeach()
 endforeach()
 run("layer set logo" "${CONTENTGEN}" layerset "${gen}/logo/logo.layers" "${replay}/logo/images")
+
+# The game ini from its parts, the language tables from their sources.
+file(GLOB game_ini_parts "${gen}/game_ini/*.ini")
+list(SORT game_ini_parts)
+file(MAKE_DIRECTORY "${replay}/res")
+run("game ini" "${CONTENTGEN}" ini "${replay}/res/game.ini" ${game_ini_parts})
+run("English texts" "${CONTENTGEN}" lang --language en "${gen}/lang" "${replay}/res/lang.ini")
+run("Russian texts" "${CONTENTGEN}" lang --language ru "${gen}/lang" "${replay}/res/lang_ru.ini")
 
 # Bitmap fonts.
 string(REPLACE "|" ";" fonts "${FONTS}")
