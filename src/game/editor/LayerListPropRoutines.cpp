@@ -187,13 +187,13 @@ Group* Group::FindOrCreateGroup(const std::wstring& prefix, const std::wstring& 
         return created->FindOrCreateGroup(path, tail, depth);
     }
     if (!rest.empty()) {
-        if (Group* c = FindGroupForDepth(L"", depth))
+        if (Group* c = FindGroupForDepth(L"", depth, false))
             AddSplitGroup(c->SplitAt(prefix, c->mName, depth));
     }
     return this;
 }
 
-Group* Group::FindGroupForDepth(const std::wstring& name, int32_t depth)
+Group* Group::FindGroupForDepth(const std::wstring& name, int32_t depth, bool matchName)
 {
     auto after = mSubgroups.upper_bound(depth);
     if (after == mSubgroups.begin())
@@ -202,7 +202,7 @@ Group* Group::FindGroupForDepth(const std::wstring& name, int32_t depth)
     auto next = mElements.upper_bound(c->mDepth);
     if (next != mElements.end() && next->first < depth)
         return nullptr;
-    if (c->mName == name)
+    if (matchName && c->mName == name)
         return c;
     return depth < c->MaxDepth() ? c : nullptr;
 }
@@ -220,6 +220,9 @@ int32_t Group::MaxDepth()
 Group* Group::SplitAt(const std::wstring& prefix, const std::wstring& name, int32_t depth)
 {
     Group* i = FindGroupForDepth(name, depth);
+    // A subgroup found by its name alone may end before the cut: nothing of it moves.
+    if (i && depth >= i->MaxDepth())
+        i = nullptr;
     Group* g2 = nullptr;
     int32_t start = depth;
     if (i) {

@@ -119,8 +119,9 @@ public:
     // The group that receives a layer named `rest` below `prefix`; null when a group the layer
     // needs could not be entered (its depth taken).
     Group* FindOrCreateGroup(const std::wstring& prefix, const std::wstring& rest, int32_t depth);
-    // The subgroup whose depth run an item of that name and depth belongs to, or null.
-    Group* FindGroupForDepth(const std::wstring& name, int32_t depth);
+    // The subgroup whose depth run an item of that name and depth belongs to, or null. A layer
+    // (no folder name) passes matchName false: a folder named "" (from "//" in a name) is not it.
+    Group* FindGroupForDepth(const std::wstring& name, int32_t depth, bool matchName = true);
     // Cuts this group at depth: a new group of the same name takes the elements after the cut.
     Group* SplitAt(const std::wstring& prefix, const std::wstring& name, int32_t depth);
     int32_t MaxDepth();

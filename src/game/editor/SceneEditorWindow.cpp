@@ -63,18 +63,26 @@ SceneEditorWindow* SceneEditorWindow::Open(GameBoard* board)
 {
     if (gOpenSceneEditor || !board || !board->mScene || !board->mManager)
         return gOpenSceneEditor;
+    return Open(board->mScene->mName, board->mManager,
+                Rect(board->mX, board->mY, board->mWidth, board->mHeight));
+}
+
+SceneEditorWindow* SceneEditorWindow::Open(const std::string& sceneName, WidgetContainer* parent, const Rect& bounds)
+{
+    if (gOpenSceneEditor || !parent)
+        return gOpenSceneEditor;
     QstGameControllerSceneEditor* store = QstGameControllerSceneEditor::Instance();
-    store->SetCurrentName(board->mScene->mName);
+    store->SetCurrentName(sceneName);
     QstSceneEditor* copy = store->GetCurrentEditor();
     if (!copy) {
         // The game's scene stays current.
         QstGameControllerScene::Instance()->GetCurrentScene();
         return nullptr;
     }
-    auto* window = new SceneEditorWindow(copy, board->mWidth, board->mHeight);
-    window->SetBounds(board->mX, board->mY, board->mWidth, board->mHeight);
-    board->mManager->AddChild(window);
-    board->mManager->FocusWidget(window);
+    auto* window = new SceneEditorWindow(copy, bounds.mWidth, bounds.mHeight);
+    window->SetBounds(bounds.mX, bounds.mY, bounds.mWidth, bounds.mHeight);
+    parent->AddChild(window);
+    parent->FocusWidget(window);
     copy->mWindow = window;
     gOpenSceneEditor = window;
     return window;

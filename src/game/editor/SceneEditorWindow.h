@@ -56,6 +56,8 @@ public:
 
     // The window open over the board, or null when it could not open (no scene to copy).
     static SceneEditorWindow* Open(GameBoard* board);
+    // The same over any parent: the copy of the named scene in the given rectangle of it.
+    static SceneEditorWindow* Open(const std::string& sceneName, WidgetContainer* parent, const Rect& bounds);
     static SceneEditorWindow* GetOpen();
     // Nothing when no window is open.
     static void CloseOpen();
