@@ -79,6 +79,8 @@ SceneEditorWindow* SceneEditorWindow::Open(const std::string& sceneName, WidgetC
         QstGameControllerScene::Instance()->GetCurrentScene();
         return nullptr;
     }
+    // Its pictures, as a board prepares its scene.
+    copy->Prepare();
     auto* window = new SceneEditorWindow(copy, bounds.mWidth, bounds.mHeight);
     window->SetBounds(bounds.mX, bounds.mY, bounds.mWidth, bounds.mHeight);
     parent->AddChild(window);
