@@ -69,11 +69,6 @@ ISpy::~ISpy()
 {
     TPicture* picture = LivePicture();
     DropMissTween();
-    // The objects went with a deleted picture: their hints must not touch them.
-    if (!picture) {
-        for (auto& hint : mHints)
-            hint->mElement = nullptr;
-    }
     ClearHints();
     if (mWon && picture)
         picture->Reset();
@@ -98,8 +93,12 @@ void ISpy::SetPicture(TPicture* picture)
 
 TPicture* ISpy::LivePicture()
 {
-    if (mPicture && mPictureToken.expired())
+    if (mPicture && mPictureToken.expired()) {
         mPicture = nullptr;
+        // Its objects went with it.
+        for (auto& hint : mHints)
+            hint->mElement = nullptr;
+    }
     return mPicture;
 }
 
@@ -201,6 +200,7 @@ void ISpy::Tick(float dt)
 {
     if (mPaused)
         return;
+    LivePicture();
     TMessageData tick;
     tick.mDt = dt;
     Send(kMsgTick, &tick);

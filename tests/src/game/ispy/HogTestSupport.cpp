@@ -1,4 +1,5 @@
 #include "framework/resources/IniFile.h"
+#include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/TNotepad.h"
 
 #include <fstream>
@@ -11,6 +12,7 @@ void LoadGameIni(const std::string& text)
     std::ofstream("res/game.ini", std::ios::binary) << text;
     Pavo::GameIni().Load("res\\game.ini");
     Pavo::TNotepad::ReloadSettings();
+    Pavo::ISpy::ReloadSettings();
 }
 
 } // namespace HogTest
