@@ -37,10 +37,10 @@ inline std::wstring ProgramLanguage()
     std::wstring text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text.push_back(static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
-    const std::wstring section = L"[Interface]\r\n";
-    const size_t at = text.find(section);
-    if (at != std::wstring::npos)
-        text.insert(at + section.size(), L"GameItemsLeft=Left: %d\r\n");
+    const size_t at = text.find(L"[Interface]");
+    const size_t lineEnd = at == std::wstring::npos ? at : text.find(L'\n', at);
+    if (lineEnd != std::wstring::npos && text.find(L"GameItemsLeft=") == std::wstring::npos)
+        text.insert(lineEnd + 1, L"GameItemsLeft=Left: %d\r\n");
     return text;
 }
 
@@ -53,7 +53,8 @@ protected:
         mApp.reset();
         namespace fs = std::filesystem;
         for (const char* relative : {"data/hog/library", "data/gui/hog_interface", "data/scenes/hall",
-                                     "data/scenes/hall.xml", "data/particles", "res/effects.ptc"}) {
+                                     "data/scenes/hall.xml", "data/particles", "res/effects.ptc",
+                                     "res/extras.ptc", "res/glints.png"}) {
             const fs::path to = fs::path(ScratchDir()) / relative;
             fs::remove_all(to);
             fs::create_directories(to.parent_path());
