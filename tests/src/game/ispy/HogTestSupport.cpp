@@ -1,5 +1,6 @@
 #include "framework/resources/IniFile.h"
 #include "src/game/ispy/ISpy.h"
+#include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TNotepad.h"
 
 #include <fstream>
@@ -13,6 +14,7 @@ void LoadGameIni(const std::string& text)
     Pavo::GameIni().Load("res\\game.ini");
     Pavo::TNotepad::ReloadSettings();
     Pavo::ISpy::ReloadSettings();
+    Pavo::TLevel::ReloadSettings();
 }
 
 } // namespace HogTest

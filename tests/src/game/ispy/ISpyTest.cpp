@@ -17,6 +17,7 @@
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/HintWidget.h"
 #include "src/game/shell/InGameMenu.h"
+#include "src/game/shell/ShellGameFlow.h"
 #include "src/game/shell/StartHogLocation.h"
 
 #include <map>
@@ -346,4 +347,13 @@ TEST_F(ISpyTest, ABoardWhosePictureWasDeletedNeverTouchesIt)
     mGame->mBoard = nullptr;
     mManager->RemoveChild(board);
     delete board;
+}
+
+TEST_F(ISpyTest, TheShellFlowEntersTheBoardForAQuestScenesToHog)
+{
+    Pavo::ShellGameFlow flow;
+    ASSERT_TRUE(flow.ShowHiddenObjectLevel("library", mRecord));
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_EQ(Picture()->GetName(), "library");
+    EXPECT_FALSE(flow.ShowHiddenObjectLevel("library/attic", mRecord));
 }
