@@ -24,7 +24,8 @@ endfunction()
 function(program_run scratch game rc_var out_var)
   cmake_parse_arguments(R "" "" "ENV;ARGS" ${ARGN})
   e2e_env("${scratch}" env)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${R_ENV} "${game}/lanternmoor" ${R_ARGS}
+  # Headless even under an X server (which SDL would look at).
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${env} ${R_ENV} "${game}/lanternmoor" ${R_ARGS}
     WORKING_DIRECTORY "${game}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
   set(${rc_var} "${rc}" PARENT_SCOPE)
   set(${out_var} "${out}${err}" PARENT_SCOPE)
@@ -59,4 +60,35 @@ function(program_expect_player scratch what)
   if(at EQUAL -1)
     message(FATAL_ERROR "${what}: settings.ini does not name Мария: ${settings}")
   endif()
+endfunction()
+
+# The demo script up to (not including) update <until>: the header and every command before it.
+# Played in a window the cut demo leaves the game where the full one stood at that update.
+function(program_demo_prefix script until out_script)
+  file(STRINGS "${script}" lines ENCODING UTF-8)
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) " AND CMAKE_MATCH_1 GREATER_EQUAL ${until})
+      continue()
+    endif()
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(WRITE "${out_script}" "${text}")
+endfunction()
+
+# Waits until a frame-hash file holds the hash of update <update> (two minutes at most).
+function(program_wait_for_update hashes update)
+  e2e_wait_for("${hashes}" "\n${update} " "update ${update} in ${hashes}")
+endfunction()
+
+# The hash lines of a PAVO_FRAME_HASHES file up to update <last>.
+function(program_hashes_until file last out)
+  file(STRINGS "${file}" lines)
+  set(kept "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) " AND CMAKE_MATCH_1 LESS_EQUAL ${last})
+      string(APPEND kept "${line}\n")
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
