@@ -63,3 +63,19 @@ bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::s
 bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
 
 } // namespace ContentGen
+
+namespace ContentGen {
+
+// Painted scene things, each filling the whole canvas: `colour` is the body, `outline` the dark
+// edge that makes it read against a painted background. Deterministic from the seed.
+void PaintStoneWall(Canvas& canvas, uint32_t colour, uint32_t mortar, uint32_t seed); // blocks with grain
+void PaintPlanks(Canvas& canvas, uint32_t colour, uint32_t seams, uint32_t seed);     // vertical boards
+void PaintNightSky(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);     // stars and a moon
+void PaintKey(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame); // a bright glass glows
+void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); // a written sheet
+void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed);
+void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
+
+} // namespace ContentGen
