@@ -128,6 +128,16 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintButton(c, l, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
+    } else if (l.look == "wood") {
+        PaintWood(c, l.colour, l.second, seed);
+    } else if (l.look == "paper") {
+        PaintPaper(c, l.colour, seed);
+    } else if (l.look == "glow") {
+        PaintGlow(c, l.colour);
+    } else if (l.look == "disc") {
+        PaintDisc(c, l.colour, l.second);
+    } else if (l.look == "backdrop") {
+        PaintBackdrop(c, l.colour, l.second, seed);
     } else if (l.look == "wall") {
         PaintStoneWall(c, l.colour, l.second, seed);
     } else if (l.look == "planks") {
@@ -138,8 +148,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintKey(c, l.colour, l.second);
     } else if (l.look == "lantern") {
         PaintLantern(c, l.colour, l.second);
-    } else if (l.look == "paper") {
-        PaintPaper(c, l.colour, l.second, seed);
+    } else if (l.look == "sheet") {
+        PaintSheet(c, l.colour, l.second, seed);
     } else if (l.look == "book") {
         PaintBook(c, l.colour, l.second, seed);
     } else if (l.look == "quill") {

@@ -8,9 +8,13 @@
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
-// border, hollow inside); scene things (Paint.h): wall (stone blocks), planks (wooden boards), night
-// (a sky with stars and moon), key, lantern (lit when its colour is bright), paper (a written
-// sheet), book, quill, padlock. A layer line before any header goes under "[layers]".
+// border, hollow inside), wood (a grained wooden board, bevelled, outlined in the second colour),
+// paper (parchment darkening toward its edges), glow (a soft round light), disc (a ball-shaded
+// disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
+// to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
+// planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
+// bright), sheet (a written sheet), book, quill, padlock. A layer line before any header goes under
+// "[layers]".
 #pragma once
 
 #include <string>

@@ -134,6 +134,162 @@ void AddGrain(Canvas& canvas, uint32_t seed, double scale, double strength)
     cairo_surface_mark_dirty(canvas.Surface());
 }
 
+void Modulate(Canvas& canvas, const std::function<double(int, int)>& shade)
+{
+    cairo_surface_flush(canvas.Surface());
+    uint8_t* data = cairo_image_surface_get_data(canvas.Surface());
+    const int stride = cairo_image_surface_get_stride(canvas.Surface());
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            auto* p = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride + x * 4);
+            const uint32_t a = *p >> 24;
+            if (a == 0)
+                continue;
+            const double f = shade(x, y);
+            uint32_t out = a << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double c = ((*p >> shift) & 0xFF) * f;
+                out |= static_cast<uint32_t>(std::clamp(c, 0.0, static_cast<double>(a)) + 0.5) << shift;
+            }
+            *p = out;
+        }
+    cairo_surface_mark_dirty(canvas.Surface());
+}
+
+void Bevel(cairo_t* cr, double x, double y, double w, double h, double r, double width)
+{
+    cairo_save(cr);
+    cairo_set_line_width(cr, width);
+    // The lit half: clip to the area above the rising diagonal, then the shaded half below it.
+    for (int half = 0; half < 2; ++half) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y + h);
+        cairo_line_to(cr, half == 0 ? x : x + w, half == 0 ? y : y + h);
+        cairo_line_to(cr, x + w, y);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        RoundedRect(cr, x + width / 2, y + width / 2, w - width, h - width, r);
+        if (half == 0)
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.35);
+        else
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void PaintWood(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double r = std::min(12.0, std::min(w, h) / 4);
+    const double inset = std::min(4.0, std::min(w, h) / 8);
+    const Shape board = [&](cairo_t* c) { RoundedRect(c, inset / 2, inset / 2, w - inset * 1.5, h - inset * 1.5, r); };
+    DropShadow(canvas, board, inset / 2, inset / 2, static_cast<int>(inset), 0.5);
+    board(cr);
+    const uint32_t light = colour;
+    uint32_t dark = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        dark |= static_cast<uint32_t>(((colour >> shift) & 0xFF) * 0.6) << shift;
+    FillVertical(cr, 0, h, light, dark);
+    cairo_new_path(cr);
+    // Grain along the board: noise stretched far along x, rings from a slow wave.
+    Modulate(canvas, [&](int x, int y) {
+        const double n = Noise(seed, x / 90.0, y / 5.0);
+        const double ring = 0.5 + 0.5 * std::sin(y / 3.0 + 6.0 * Noise(seed + 7, x / 60.0, y / 30.0));
+        return 0.78 + 0.3 * n + 0.1 * ring;
+    });
+    AddGrain(canvas, seed + 3, 3, 0.05);
+    Bevel(cr, inset / 2, inset / 2, w - inset * 1.5, h - inset * 1.5, r, std::max(1.5, inset * 0.8));
+    board(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    SetColour(cr, colour);
+    cairo_fill(cr);
+    AddGrain(canvas, seed, 24, 0.08);
+    // Older toward the edges: darker, with a ragged border.
+    Modulate(canvas, [&](int x, int y) {
+        const double dx = std::min(x, static_cast<int>(w) - 1 - x), dy = std::min(y, static_cast<int>(h) - 1 - y);
+        const double edge = std::min(dx, dy) + 10.0 * Noise(seed + 5, x / 14.0, y / 14.0);
+        return 0.72 + 0.28 * std::clamp(edge / 28.0, 0.0, 1.0);
+    });
+}
+
+void PaintGlow(Canvas& canvas, uint32_t colour)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
+                 blue = (colour & 0xFF) / 255.0;
+    cairo_pattern_add_color_stop_rgba(glow, 0.0, red, green, blue, 0.9);
+    cairo_pattern_add_color_stop_rgba(glow, 0.45, red, green, blue, 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 1.0, red, green, blue, 0.0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_restore(cr);
+}
+
+void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double radius = std::min(w, h) / 2 - 1.5;
+    const Shape disc = [&](cairo_t* c) { cairo_arc(c, w / 2, h / 2, radius, 0, 2 * M_PI); };
+    const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
+                 blue = (colour & 0xFF) / 255.0;
+    cairo_pattern_t* ball = cairo_pattern_create_radial(w / 2 - radius / 3, h / 2 - radius / 3, radius / 8, w / 2,
+                                                        h / 2, radius);
+    cairo_pattern_add_color_stop_rgb(ball, 0.0, std::min(1.0, red * 1.5 + 0.2), std::min(1.0, green * 1.5 + 0.2),
+                                     std::min(1.0, blue * 1.5 + 0.2));
+    cairo_pattern_add_color_stop_rgb(ball, 0.6, red, green, blue);
+    cairo_pattern_add_color_stop_rgb(ball, 1.0, red * 0.45, green * 0.45, blue * 0.45);
+    disc(cr);
+    cairo_set_source(cr, ball);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(ball);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, std::max(1.0, radius / 10));
+    cairo_stroke(cr);
+    // The highlight.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2 - radius * 0.35, h / 2 - radius * 0.45);
+    cairo_scale(cr, radius * 0.35, radius * 0.2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+    cairo_fill(cr);
+}
+
+void PaintBackdrop(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillVertical(cr, 0, h, top, bottom);
+    cairo_new_path(cr);
+    AddGrain(canvas, seed, 60, 0.12);
+    Modulate(canvas, [&](int x, int y) {
+        const double dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+        return 1.05 - 0.45 * std::clamp((dx * dx + dy * dy) / 2.0, 0.0, 1.0);
+    });
+}
+
 void DropShadow(Canvas& canvas, const Shape& shape, double dx, double dy, int radius, double opacity)
 {
     const int w = canvas.Width();
@@ -480,7 +636,7 @@ void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame)
     FillGlossy(cr, bottom, bottom + h * 0.08, frame);
 }
 
-void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed)
+void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed)
 {
     cairo_t* cr = canvas.Cr();
     const double w = canvas.Width() - 6, h = canvas.Height() - 6;

@@ -8,7 +8,12 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "framework/particles/EmitterFile.h"
+#include "framework/particles/Particles2.h"
+#include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
 #include <set>
@@ -134,4 +139,34 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     // The key from the pool opens the chest's lock.
     EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
     EXPECT_TRUE(Boxes().empty()) << Trace();
+}
+
+// Every particle effect the scenes name, in layers and in AddParticles actions, loads: the built-in
+// ones from data/particles, the library's (the clusters' flashes among them) from res/*.ptc.
+TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
+{
+    for (const char* file : {"res/effects.ptc", "res/extras.ptc", "res/glints.png"})
+        CopyFromGame(file);
+    std::set<std::string> names{"flash_manor", "flash_tower"};
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        for (auto& [fieldName, field] : scene->mFields)
+            for (QstFieldLayer* layer : field->mLayers)
+                if (auto* data = dynamic_cast<QstParticlesLayerData*>(layer->mLayer->mData))
+                    names.insert(data->mEffectName);
+        for (auto& [actionName, data] : scene->mActionData)
+            if (auto* add = dynamic_cast<QstActionDataAddParticles*>(data))
+                names.insert(add->mParticlesName);
+    }
+    EXPECT_GE(names.size(), 4u); // the lamp's own, its sparks, the chest's flash and the tower's
+    OpenParticleFiles();
+    for (const std::string& name : names) {
+        std::unique_ptr<ParticlesCommon> effect(CreateParticleEffect(name));
+        ASSERT_NE(effect, nullptr) << name;
+        if (!effect->IsBuiltInEngine())
+            EXPECT_NE(static_cast<Particles2*>(effect.get())->GetEmitter(), 0) << name;
+    }
+    ShutdownParticleFiles();
+    EXPECT_EQ(LogCount("Particles not loaded"), 0) << mLog;
 }
