@@ -185,3 +185,42 @@ function(program_expect_nothing_missing scratch what)
     endif()
   endforeach()
 endfunction()
+
+# Compiles <script> against <game> into <dmo> and plays it headless in the scratch folder <name>;
+# gives that folder, whose hashes.txt holds the frames drawn.
+function(program_headless_play game script dmo name dir_var)
+  e2e_scratch(${name})
+  e2e_demo_compile("${script}" "${game}" "${dmo}")
+  program_run("${SCRATCH}" "${game}" rc out ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" ARGS -play "-demofile=${dmo}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the headless playback of ${script} exited with ${rc}:\n${out}")
+  endif()
+  set(${dir_var} "${SCRATCH}" PARENT_SCOPE)
+endfunction()
+
+# Live F11 presses at the given update counts, written as an input script to <file>.
+function(program_screenshot_keys file)
+  set(keys "")
+  foreach(update IN LISTS ARGN)
+    math(EXPR ms "${update} * 10")
+    math(EXPR up "${ms} + 10")
+    string(APPEND keys "${ms} key down F11\n${up} key up F11\n")
+  endforeach()
+  file(WRITE "${file}" "${keys}")
+endfunction()
+
+# The F11 screenshots of the run in <scratch>, in order, kept as <screens>/<name>.png for a person to
+# look at; fails when one is missing.
+function(program_keep_screenshots scratch screens)
+  file(REMOVE_RECURSE "${screens}")
+  file(MAKE_DIRECTORY "${screens}")
+  set(n 1)
+  foreach(shot IN LISTS ARGN)
+    set(file "${scratch}/data/Lanternmoor/_screenshots/image${n}.png")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR "no F11 screenshot of the ${shot} (${file})")
+    endif()
+    file(COPY_FILE "${file}" "${screens}/${shot}.png")
+    math(EXPR n "${n} + 1")
+  endforeach()
+endfunction()

@@ -16,13 +16,7 @@ e2e_demo_compile(${DATA_DIR}/main_road.demo "${game}" "${WORK_DIR}/road.dmo")
 # Live F11 presses while the demo plays: the name dialog, the menu, a subtitle of the intro, the
 # hall and the chest's close-up.
 set(shots name_dialog main_menu subtitle scene popup)
-set(keys "")
-foreach(update 410 590 900 2200 2800)
-  math(EXPR ms "${update} * 10")
-  math(EXPR up "${ms} + 10")
-  string(APPEND keys "${ms} key down F11\n${up} key up F11\n")
-endforeach()
-file(WRITE "${WORK_DIR}/screenshot_keys.txt" "${keys}")
+program_screenshot_keys("${WORK_DIR}/screenshot_keys.txt" 410 590 900 2200 2800)
 
 # One playback of <folder> into the scratch folder <name> (emptied first).
 function(road_play name folder)
@@ -65,26 +59,20 @@ list(LENGTH ends ends)
 if(NOT ends EQUAL 1)
   message(FATAL_ERROR "${ends} movie ends in the trace")
 endif()
+# The game appends a text it misses to its table: the copies' tables stay as the build wrote them.
 get_filename_component(built "${PROGRAM}" DIRECTORY)
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${game}/res/lang.ini" "${built}/res/lang.ini"
-  RESULT_VARIABLE differ)
-if(NOT differ EQUAL 0)
-  message(FATAL_ERROR "the run appended texts to res/lang.ini")
-endif()
+function(road_expect_table copy shipped)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${copy}/res/lang.ini" "${built}/res/${shipped}"
+    RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "a run on ${copy} appended texts to res/lang.ini")
+  endif()
+endfunction()
+road_expect_table("${game}" lang.ini)
 
 # The screenshots, for a person to look at.
 set(screens "${WORK_DIR}/screenshots")
-file(REMOVE_RECURSE "${screens}")
-file(MAKE_DIRECTORY "${screens}")
-set(n 1)
-foreach(shot IN LISTS shots)
-  set(file "${first}/data/Lanternmoor/_screenshots/image${n}.png")
-  if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "no F11 screenshot of the ${shot} (${file})")
-  endif()
-  file(COPY_FILE "${file}" "${screens}/${shot}.png")
-  math(EXPR n "${n} + 1")
-endforeach()
+program_keep_screenshots("${first}" "${screens}" ${shots})
 
 # Again in a row, in a fresh process on fresh folders, and packed: the same frames.
 foreach(run "play2;${game}" "fresh;${game}" "pak;${pak}")
@@ -98,9 +86,5 @@ endforeach()
 road_play(russian1 "${russian}")
 road_play(russian2 "${russian}")
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${russian}/res/lang.ini" "${built}/res/lang_ru.ini"
-  RESULT_VARIABLE differ)
-if(NOT differ EQUAL 0)
-  message(FATAL_ERROR "the Russian run appended texts to res/lang.ini")
-endif()
+road_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in every replay; screenshots in ${screens}")

@@ -7,13 +7,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/X11.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
 program_copy(game)
-e2e_scratch(headless)
-set(headless "${SCRATCH}")
-e2e_demo_compile(${DATA_DIR}/main_road.demo "${game}" "${WORK_DIR}/road.dmo")
-program_run("${headless}" "${game}" rc out ENV "PAVO_FRAME_HASHES=${headless}/hashes.txt"
-  ARGS -play "-demofile=${WORK_DIR}/road.dmo")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the headless playback exited with ${rc}:\n${out}")
-endif()
+program_headless_play("${game}" ${DATA_DIR}/main_road.demo "${WORK_DIR}/road.dmo" headless headless)
 # The demo's last command is at update 2900: the window plays all of it.
 program_window_shot("${game}" ${DATA_DIR}/main_road.demo 2910 "${WORK_DIR}/window.png" "${headless}/hashes.txt")

@@ -8,14 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/X11.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
 program_copy(game)
-e2e_scratch(headless)
-set(headless "${SCRATCH}")
-e2e_demo_compile(${DATA_DIR}/shell.demo "${game}" "${WORK_DIR}/shell.dmo")
-program_run("${headless}" "${game}" rc out ENV "PAVO_FRAME_HASHES=${headless}/hashes.txt"
-  ARGS -play "-demofile=${WORK_DIR}/shell.dmo")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the headless playback exited with ${rc}:\n${out}")
-endif()
+program_headless_play("${game}" ${DATA_DIR}/shell.demo "${WORK_DIR}/shell.dmo" headless headless)
 
 set(screens "${WORK_DIR}/screenshots")
 file(REMOVE_RECURSE "${screens}")
