@@ -105,7 +105,7 @@ TEST_F(SampleSoundsTest, EveryTagLoadsAndEveryTagThePlayAsksForIsThere)
     const std::set<std::string> played = PlayedTags();
     // The scans found the content's own tags: a movie's sound command and an ambient set's sound.
     EXPECT_EQ(played.count("door_creak"), 1u);
-    EXPECT_EQ(played.count("hover"), 1u);
+    EXPECT_EQ(played.count("fire_bed"), 1u);
     for (const std::string& tag : played)
         EXPECT_EQ(table.count(tag), 1u) << "no sound for the tag \"" << tag << "\"";
     // The table keeps its keys' case ("buttonPress"), so a log line names the tag as the code does.

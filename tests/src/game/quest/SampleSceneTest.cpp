@@ -16,7 +16,11 @@
 #include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
+#include <array>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <typeinfo>
 
 using namespace Pavo;
@@ -169,4 +173,47 @@ TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
     }
     ShutdownParticleFiles();
     EXPECT_EQ(LogCount("Particles not loaded"), 0) << mLog;
+}
+
+// The quest HUD (the "interface" layer of data/gui/interface) covers the bottom of the screen and
+// takes the clicks there: whatever a scene lets the player click lies with its middle above it.
+TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
+{
+    auto layerRects = [](const std::string& folder) {
+        std::map<std::string, std::array<int, 4>> rects;
+        std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::array<int, 4> r{};
+            std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
+            rects[line.substr(0, equals)] = r;
+        }
+        return rects;
+    };
+    const auto hud = layerRects("data/gui/interface");
+    ASSERT_EQ(hud.count("interface"), 1u);
+    const int hudTop = hud.at("interface")[1];
+    int checked = 0;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        const auto rects = layerRects(std::string("data/scenes/") + name);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                if (state->mOnClickAction.empty())
+                    continue;
+                for (QstFieldItemLayer* layer : state->mLayers) {
+                    const auto found = rects.find(layer->mLayer->mData->GetName());
+                    if (found == rects.end())
+                        continue;
+                    const auto& r = found->second;
+                    EXPECT_LT(r[1] + r[3] / 2, hudTop) << name << ": " << itemName << "." << stateName << " "
+                                                       << found->first;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT(checked, 15);
 }
