@@ -38,8 +38,8 @@ if(count LESS 250 OR distinct LESS 100)
   message(FATAL_ERROR "the road drew ${count} frame hashes, ${distinct} different")
 endif()
 
-# What the road leaves: the place to resume, the key's state and the open close-up in the hall's
-# saved state.
+# What the road leaves: the place to resume, the key in the cluster's pool and the open close-up in
+# the hall's saved state.
 e2e_profile_get("${first}" Main LastScene last_scene)
 if(NOT last_scene STREQUAL "scene:hall")
   message(FATAL_ERROR "LastScene is \"${last_scene}\"")
@@ -48,6 +48,12 @@ e2e_profile_get("${first}" Scenes hall hall)
 string(FIND "${hall}" "draw_fields=\"chest\"" open)
 if(open EQUAL -1)
   message(FATAL_ERROR "the hall's saved state has no open chest: ${hall}")
+endif()
+e2e_profile_get("${first}" Pools manor pool)
+string(FIND "${pool}" "item=\"hall:key\" item_state=\"pool\"" in_pool)
+string(FIND "${hall}" "<Item state=\"pool\" name=\"key\"" key_state)
+if(in_pool EQUAL -1 OR key_state EQUAL -1)
+  message(FATAL_ERROR "the key is not in the pool: [Pools] manor \"${pool}\", hall \"${hall}\"")
 endif()
 # The road's sounds (the menu's button, the chest) and the intro's end.
 foreach(tag buttonPress chest_open)
