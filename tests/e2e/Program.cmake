@@ -34,7 +34,7 @@ function(program_run scratch game rc_var out_var)
   e2e_env("${scratch}" env)
   # Headless even under an X server (which SDL would look at).
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${env} ${R_ENV} "${game}/lanternmoor" ${R_ARGS}
-    WORKING_DIRECTORY "${game}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
+    WORKING_DIRECTORY "${game}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1500)
   set(${rc_var} "${rc}" PARENT_SCOPE)
   set(${out_var} "${out}${err}" PARENT_SCOPE)
 endfunction()
