@@ -2,7 +2,10 @@
 
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
+#include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
+#include "src/game/minigames/QstFieldSpyGlass.h"
 #include "src/game/quest/QstXmlElement.h"
 
 #include "framework/log/ProcessLog.h"
@@ -33,10 +36,10 @@ const MinigameType kMinigameTypes[] = {
     {"safe", &NewMinigame<QstFieldSeif>},
     {"buro", &NewMinigame<QstFieldBuro>},
     {"door_lock", &NewMinigame<QstFieldDoorLock>},
-    {"lock15", nullptr},
-    {"puzzle", nullptr},
+    {"lock15", &NewMinigame<QstFieldLock15>},
+    {"puzzle", &NewMinigame<QstFieldPuzzle>},
     {"gorelka", nullptr},
-    {"spy_glass", nullptr},
+    {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
     {"musicbox", nullptr},
     {"chain", nullptr},
     {"mummy", nullptr},

@@ -1,5 +1,7 @@
 #include "src/game/minigames/QstFieldLock15.h"
 
+#include "src/game/minigames/SavedNumbers.h"
+
 #include "framework/base/Random.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
@@ -23,17 +25,11 @@ const int32_t QstFieldLock15::kBlocks[kKnobs][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}, 
 
 namespace {
 
-std::string Format(const char* format, int32_t n)
+std::string LockName(const char* format, int32_t n)
 {
     char text[32];
     std::snprintf(text, sizeof(text), format, n);
     return text;
-}
-
-// A damaged profile must not carry NaN or infinity into the knobs' rotation.
-float FiniteOrZero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 // Nine numbers, each place's tile home, using every home once.
@@ -79,7 +75,7 @@ bool QstFieldLock15::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
     mBackReady = RequireLayer(element, layerSet, "back_redy");
     bool found = mBackClear && mBackReady;
     for (int32_t i = 0; i < kPlaces; ++i) {
-        mPlaces[i] = RequireLayer(element, layerSet, Format("%02d", i + 1));
+        mPlaces[i] = RequireLayer(element, layerSet, LockName("%02d", i + 1));
         mTiles[i] = Tile{};
         mTiles[i].mPart = mPlaces[i];
         mTiles[i].mHome = i;
@@ -88,15 +84,15 @@ bool QstFieldLock15::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
     for (int32_t n = 1; n <= kKnobs; ++n) {
         Knob& knob = mKnobs[n - 1];
         knob = Knob{};
-        const std::string folder = Format("zamok_%02d/", n);
-        knob.mRound = RequireLayer(element, layerSet, folder + Format("round_%02d", n));
-        knob.mKey = RequireLayer(element, layerSet, folder + Format("key_%02d", n));
+        const std::string folder = LockName("zamok_%02d/", n);
+        knob.mRound = RequireLayer(element, layerSet, folder + LockName("round_%02d", n));
+        knob.mKey = RequireLayer(element, layerSet, folder + LockName("key_%02d", n));
         found = found && knob.mRound && knob.mKey;
     }
     if (!found)
         return false;
     for (int32_t m = 1; m <= kKnobs; ++m) {
-        const std::string name = Format("key%d", m);
+        const std::string name = LockName("key%d", m);
         if (!element->ReadString(name.c_str(), mKeyNames[m - 1]))
             return false;
         // Held items are used by their full name; a bare name can never match.
@@ -191,7 +187,7 @@ void QstFieldLock15::OnMouseButtonDown(int32_t x, int32_t y, int32_t button, int
             if (!knob.mKeyIn || !IsOnLayer(knob.mRound, x, y))
                 continue;
             const bool clockwise = button == 0;
-            PlaySoundEffect(Format("key_%02d", i + 1));
+            PlaySoundEffect(LockName("key_%02d", i + 1));
             Turn(i, clockwise);
             knob.mTargetAngle = clockwise ? knob.mStartAngle - PI_F : knob.mStartAngle + PI_F;
             break;
@@ -281,7 +277,7 @@ bool QstFieldLock15::SaveMinigame(QstXmlElement* element)
         return false;
     for (int32_t i = 0; i < kKnobs; ++i)
         if (mKnobs[i].mKeyIn)
-            element->SetFloatAttribute(Format("lock%d", i).c_str(), mKnobs[i].mTargetAngle);
+            element->SetFloatAttribute(LockName("lock%d", i).c_str(), mKnobs[i].mTargetAngle);
     std::string parts;
     for (int32_t place = 0; place < kPlaces; ++place) {
         if (place)
@@ -300,12 +296,12 @@ bool QstFieldLock15::LoadMinigame(QstXmlElement* element, bool& inProgress)
         return true;
     bool anyLock = false;
     for (int32_t i = 0; i < kKnobs; ++i)
-        anyLock = anyLock || element->HasAttribute(Format("lock%d", i).c_str());
+        anyLock = anyLock || element->HasAttribute(LockName("lock%d", i).c_str());
     if (!anyLock)
         return true;
     inProgress = true;
     for (int32_t i = 0; i < kKnobs; ++i) {
-        const std::string name = Format("lock%d", i);
+        const std::string name = LockName("lock%d", i);
         if (!element->HasAttribute(name.c_str()))
             continue;
         Knob& knob = mKnobs[i];

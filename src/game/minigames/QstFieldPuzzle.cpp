@@ -1,5 +1,7 @@
 #include "src/game/minigames/QstFieldPuzzle.h"
 
+#include "src/game/minigames/SavedNumbers.h"
+
 #include "framework/base/Random.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"
@@ -22,12 +24,6 @@ std::string PartName(int32_t n)
     char text[32];
     std::snprintf(text, sizeof(text), "parts/%02d", n);
     return text;
-}
-
-// Saved numbers end up in truncations and drawing positions: damaged ones read as 0.
-float FiniteOrZero(float value)
-{
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 bool ReadFiniteFloat(QstXmlElement& element, const char* name, float& value)

@@ -5,7 +5,10 @@
 #include "src/game/minigames/CreateMinigameField.h"
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
+#include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
+#include "src/game/minigames/QstFieldSpyGlass.h"
 
 #include <typeinfo>
 
@@ -38,9 +41,9 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"", "", "", ""},
         {"Safe", "", "Can't create minigame of type \"Safe\"", ""},
         {"door-lock", "", "Can't create minigame of type \"door-lock\"", ""},
-        {"lock15", "", "", "minigame \"lock15\" is not built yet"},
-        {"puzzle", "", "", "minigame \"puzzle\" is not built yet"},
-        {"spy_glass", "", "", "minigame \"spy_glass\" is not built yet"},
+        {"lock15", typeid(QstFieldLock15).name(), "", ""},
+        {"puzzle", typeid(QstFieldPuzzle).name(), "", ""},
+        {"spy_glass", typeid(QstFieldSpyGlass).name(), "", ""},
         {"gorelka", "", "", "minigame \"gorelka\" is not built yet"},
         {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
         {"chain", "", "", "minigame \"chain\" is not built yet"},

@@ -33,6 +33,14 @@ std::unique_ptr<MemoryImage> MakeImage(int32_t w, int32_t h, uint32_t argb)
     return image;
 }
 
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
 template <class T> class RecordingListener : public TDragListener<T>
 {
 public:
@@ -260,6 +268,7 @@ TEST_F(Drag, GrabIsReadAfterTheStartAndThePartComesToTheFront)
     EXPECT_EQ(part->mGrab, Point(3, 10));
     mManager.OnMouseMove(70, 70);
     EXPECT_EQ(Point(part->mX, part->mY), Point(67, 60));
+    mManager.OnMouseUp(70, 70, CLICK_LEFT);
 }
 
 TEST_F(Drag, ReleaseWithoutAPressedDragStillEndsThroughTheDrop)
@@ -348,8 +357,9 @@ TEST_F(Drag, SPartFadedOutDrawsNothingButStillHits)
         Graphics g(&target);
         part.Draw(g);
     }
-    EXPECT_EQ(target.GetPixelAt(9, 9), 0xFF0000FFu) << "shadow only shows below the main image";
-    EXPECT_EQ(target.GetPixelAt(1, 1), 0xFFFF0000u);
+    // Colourised with white the blend may lose one step.
+    EXPECT_TRUE(Near(target.GetPixelAt(9, 9), 0xFF0000FFu)) << "shadow only shows below the main image";
+    EXPECT_TRUE(Near(target.GetPixelAt(1, 1), 0xFFFF0000u));
     part.SetPlaced(true);
     target.ClearPixels();
     {
