@@ -47,6 +47,7 @@ inline const std::vector<std::string>& SoundTags()
     static const std::vector<std::string> tags = {
         "safe_turn", "safe_open", "wrong_turn", "press_02", "press_03", "press_04", "press_05", "wrong_press",
         "lockturn", "turn_right", "lockturn_wrong", "turn_wrong", "won_safe", "won_buro", "won_door_lock",
+        "key_01", "key_02", "key_03", "key_04", "open_door", "take_pic", "right_pic",
     };
     return tags;
 }
