@@ -163,19 +163,16 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
     return SaveRgba(canvas, path.string());
 }
 
-} // namespace
-
-bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder)
+// Appends the index lines of one description to `index` and writes its pictures. A part (every
+// description after the first) joins the first one's section and may not open its own.
+bool ReadDescription(const std::string& descriptionPath, const std::string& folder, bool isPart,
+                     std::string& index, bool& haveSection)
 {
     std::ifstream in(descriptionPath);
     if (!in) {
         std::fprintf(stderr, "pavo_contentgen: cannot read %s\n", descriptionPath.c_str());
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string index;
-    bool haveSection = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -189,6 +186,8 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
             return false;
         };
         if (first[0] == '[') {
+            if (isPart)
+                return fail("a part of a layer set has no section of its own");
             index += line + "\r\n";
             haveSection = true;
             continue;
@@ -226,6 +225,25 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
                  std::to_string(look.width) + " " + std::to_string(look.height) + " 0 " +
                  std::to_string(opacity) + " " + std::to_string(depth) + "\r\n";
     }
+    return true;
+}
+
+} // namespace
+
+bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder)
+{
+    return WriteLayerSet(std::vector<std::string>{descriptionPath}, folder);
+}
+
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string index;
+    bool haveSection = false;
+    for (size_t i = 0; i < descriptionPaths.size(); ++i)
+        if (!ReadDescription(descriptionPaths[i], folder, i > 0, index, haveSection))
+            return false;
     const std::string indexPath = folder + "/layers.ini";
     std::ofstream out(indexPath, std::ios::binary);
     out << index;

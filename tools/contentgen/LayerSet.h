@@ -12,11 +12,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ContentGen {
 
 // Writes the layer set into `folder`; false (with a message on stderr) on a malformed line or a
 // file that cannot be written.
 bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder);
+// The same for a description made of parts: the first one opens the section, the others (one per
+// close-up or minigame, so each has one owner) add their layers to it.
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder);
 
 } // namespace ContentGen
