@@ -27,7 +27,7 @@ std::string Lower(std::string text)
 
 } // namespace
 
-bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outPath)
+bool MergeIniText(const std::vector<std::string>& partPaths, std::string& merged)
 {
     struct Section
     {
@@ -48,6 +48,9 @@ bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outP
         for (int number = 1; std::getline(in, line); ++number) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            // Editors may start a UTF-8 file with a byte-order mark.
+            if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
             const std::string text = Trim(line);
             const std::string where = path + ":" + std::to_string(number);
             auto fail = [&](const std::string& what) {
@@ -80,12 +83,22 @@ bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outP
             current->lines.push_back(text);
         }
     }
-    std::ofstream out(outPath, std::ios::binary);
+    merged.clear();
     for (const Section& section : sections) {
-        out << "[" << section.header << "]\r\n";
+        merged += "[" + section.header + "]\r\n";
         for (const std::string& line : section.lines)
-            out << line << "\r\n";
+            merged += line + "\r\n";
     }
+    return true;
+}
+
+bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outPath)
+{
+    std::string merged;
+    if (!MergeIniText(partPaths, merged))
+        return false;
+    std::ofstream out(outPath, std::ios::binary);
+    out << merged;
     out.close();
     if (!out) {
         std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", outPath.c_str());

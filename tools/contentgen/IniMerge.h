@@ -12,5 +12,7 @@ namespace ContentGen {
 // section, a line that is neither comment, section nor "key=value", a key that two lines set, or a
 // file that cannot be read or written. Comments (";" or "#") and blank lines are left out.
 bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outPath);
+// The same merge into a text (CRLF line ends), for writers that encode it further.
+bool MergeIniText(const std::vector<std::string>& partPaths, std::string& merged);
 
 } // namespace ContentGen

@@ -38,7 +38,7 @@ bool ComposeScene(const std::string& scenePath, const std::vector<std::string>& 
     const size_t close = scene.rfind("</Scene>");
     if (close == std::string::npos) {
         std::fprintf(stderr, "%s:%d: no closing </Scene> to put the parts before\n", scenePath.c_str(),
-                     LineOf(scene, scene.size()));
+                     LineOf(scene, scene.empty() || scene.back() != '\n' ? scene.size() : scene.size() - 1));
         return false;
     }
     std::string parts;

@@ -35,10 +35,7 @@ bool QstFieldBuro::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layer
     mHovered = mBuroButtons.end();
     mHeld = mBuroButtons.end();
     mOrder = kOrder;
-    if (!found)
-        return false;
-    mPlayable = true;
-    return true;
+    return CompleteInit(found, layerSet);
 }
 
 void QstFieldBuro::OnMouseMove(int32_t x, int32_t y)

@@ -35,10 +35,9 @@ bool QstFieldDoorLock::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& l
         mRings[i] = Ring{RequireLayer(element, layerSet, name), 0};
         found = found && mRings[i].mLayer;
     }
-    if (!found)
+    if (!CompleteInit(found, layerSet))
         return false;
     Reset();
-    mPlayable = true;
     return true;
 }
 

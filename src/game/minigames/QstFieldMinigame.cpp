@@ -236,6 +236,18 @@ MinigameLayer* QstFieldMinigame::RequireLayer(QstXmlElement* element, SLoadLayer
     return layer;
 }
 
+bool QstFieldMinigame::CompleteInit(bool layersFound, SLoadLayerDataCont& layerSet)
+{
+    mPlayable = layersFound;
+    if (layersFound)
+        return true;
+    for (const MinigameLayer& layer : mLayerRecords)
+        if (PsdLayerRecord* record = layerSet.FindLayer(layer.mLayerName))
+            if (record->mUsers.empty())
+                record->mUsed = false;
+    return false;
+}
+
 int32_t QstFieldMinigame::LayerDrawX(const MinigameLayer& layer) const
 {
     return static_cast<int32_t>(layer.mX - static_cast<float>(mX));

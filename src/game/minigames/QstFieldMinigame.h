@@ -78,6 +78,9 @@ public:
     // As GetLayer, but a missing layer is reported ("Layer \"<full name>\" not found") the first
     // time in this field; games end their InitFromXML with false then.
     MinigameLayer* RequireLayer(QstXmlElement* element, SLoadLayerDataCont& layerSet, const std::string& name);
+    // The end of a game's InitFromXML: with every layer found the game becomes playable (true);
+    // else the layers it took go back to the field, which stays a plain field (false).
+    bool CompleteInit(bool layersFound, SLoadLayerDataCont& layerSet);
     // Solved or skipped: the OnWin group starts after the current update, once per field.
     void Win();
     void RunOnWinActions() override;

@@ -33,7 +33,7 @@ bool QstFieldSeif::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layer
         found = found && mDigitButtons[d].mLayer;
     }
     mHovered = mDigitButtons.end();
-    if (!found)
+    if (!CompleteInit(found, layerSet))
         return false;
     // Each button takes one press per attempt: such a code can never be entered.
     bool distinct = !mCombination.empty();
@@ -42,7 +42,6 @@ bool QstFieldSeif::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layer
             distinct = false;
     if (!distinct)
         PLOG_INFO("Safe field \"%s\": combination \"%s\" cannot be opened", mName.c_str(), mCombination.c_str());
-    mPlayable = true;
     return true;
 }
 

@@ -124,7 +124,7 @@ protected:
         Pavo::GameIni().Load("res\\game.ini");
     }
 
-    // One PCM WAV per tag under data\sound, each 100 samples longer than the one before.
+    // One PCM WAV per tag under data\sound (named without extension in the table), each 100 samples longer than the one before.
     void InstallSounds()
     {
         namespace fs = std::filesystem;
@@ -136,7 +136,7 @@ protected:
             const int32_t bytes = samples * 4;
             WriteWav("data/sound/" + tag + ".wav", samples);
             mTagBySize[bytes] = tag;
-            ini += tag + "=" + tag + ".wav\r\n";
+            ini += tag + "=" + tag + "\r\n";
             samples += 100;
         }
         std::ofstream("res/sounds.ini", std::ios::binary) << ini;

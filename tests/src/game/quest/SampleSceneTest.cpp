@@ -9,6 +9,7 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/AmbientSound.h"
+#include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
 #include <set>
 #include <typeinfo>
@@ -29,15 +30,84 @@ void CopyFromGame(const std::string& relative)
     fs::copy(fs::path(PAVO_GAME_DIR) / relative, to, fs::copy_options::recursive);
 }
 
+void CopyScene(const std::string& name)
+{
+    CopyFromGame("data/scenes/" + name + ".xml");
+    CopyFromGame("data/scenes/" + name);
+    CopyFromGame("data/particles");
+    CopyFromGame("data/ambient");
+}
+
+const char* const kMinigameTypes[] = {"safe",    "buro",      "door_lock", "lock15", "puzzle",
+                                      "gorelka", "spy_glass", "musicbox",  "chain",  "mummy"};
+
 } // namespace
+
+// Every scene of the sample game loads as the program reads it: no error box (a painted layer the
+// file names and the layer set lacks is one), no lookup that fails, and the fields it should have.
+TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
+{
+    const struct
+    {
+        const char* scene;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"hall", {"chest", "main"}},
+        {"gallery", {"main"}},
+        {"workshop",
+         {"buro", "chain", "door_lock", "gorelka", "lock15", "main", "mummy", "musicbox", "puzzle", "safe",
+          "spy_glass"}},
+    };
+    WriteLang(L"hall_sign=The old hall\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        CopyScene(c.scene);
+        mLog.clear();
+        QstScene* scene = MakeScene(c.scene);
+        EXPECT_TRUE(Boxes().empty()) << Trace();
+        EXPECT_EQ(LogCount("not found"), 0) << mLog;
+        ASSERT_NE(scene->mAmbientSounds, nullptr);
+        EXPECT_FALSE(scene->mAmbientSounds->sounds.empty());
+        std::vector<std::string> fields;
+        for (auto& [name, field] : scene->mFields) {
+            fields.push_back(name);
+            // A field without layers would open as an empty frame.
+            EXPECT_FALSE(field->mLayers.empty()) << name;
+        }
+        EXPECT_EQ(fields, c.fields);
+        scene->LinkItemUses();
+        EXPECT_TRUE(Boxes().empty()) << Trace();
+    }
+}
+
+// Each cabinet of the workshop opens its own game's close-up, and each game's win closes it and
+// marks the cabinet solved.
+TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
+{
+    CopyScene("workshop");
+    QstScene* workshop = MakeScene("workshop");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    for (const char* type : kMinigameTypes) {
+        SCOPED_TRACE(type);
+        QstField* field = workshop->FindField(type);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->mMask, std::string(type) + "/");
+        QstItem* cabinet = workshop->FindItem(std::string("open_") + type);
+        ASSERT_NE(cabinet, nullptr);
+        ASSERT_NE(cabinet->FindState("solved"), nullptr);
+        const std::string onClick = cabinet->FindState("normal")->mOnClickAction;
+        const QstActionData* open = workshop->FindActionData(onClick + "_00");
+        ASSERT_NE(open, nullptr) << onClick;
+        const auto* popup = dynamic_cast<const QstActionDataAddPopupField*>(open);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->mFieldName, type);
+    }
+}
 
 TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 {
-    CopyFromGame("data/scenes/hall.xml");
-    CopyFromGame("data/scenes/hall");
-    CopyFromGame("data/particles");
-    CopyFromGame("data/ambient");
-    // The sign's text, as the sample content's language table will carry it.
+    CopyScene("hall");
+    // The sign's text, as the sample content's language table carries it.
     WriteLang(L"hall_sign=The old hall\r\n");
     QstScene* hall = MakeScene("hall");
     EXPECT_TRUE(Boxes().empty()) << Trace();
@@ -47,17 +117,21 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     EXPECT_NE(hall->mDistortion, nullptr);
     ASSERT_NE(hall->mAmbientSounds, nullptr);
     EXPECT_EQ(hall->mAmbientSounds->sounds.size(), 2u);
-    EXPECT_EQ(hall->mItems.size(), 8u);
+    EXPECT_EQ(hall->mItems.size(), 12u);
+    EXPECT_NE(hall->FindActionData("StartAction"), nullptr);
     // Every layer kind of a scene file is there.
     std::set<std::string> kinds;
     for (auto& [name, field] : hall->mFields)
         for (QstFieldLayer* layer : field->mLayers)
             kinds.insert(typeid(*layer->mLayer).name());
     EXPECT_EQ(kinds.size(), 5u); // image, sea, anim, particles and text
-    // The pool picture of the letter belongs to no field.
-    ASSERT_EQ(hall->mLayers.size(), 1u);
-    EXPECT_EQ(hall->mLayers[0]->mLayer->mData->GetName(), "pool/letter");
+    // The pool pictures belong to no field.
+    std::set<std::string> poolLayers;
+    for (QstFieldLayer* layer : hall->mLayers)
+        poolLayers.insert(layer->mLayer->mData->GetName());
+    EXPECT_EQ(poolLayers, (std::set<std::string>{"pool/book", "pool/key", "pool/letter", "pool/quill"}));
     hall->LinkItemUses();
-    EXPECT_EQ(hall->FindItem("chest")->FindState("open")->mIncomingUses.size(), 1u);
+    // The key from the pool opens the chest's lock.
+    EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
     EXPECT_TRUE(Boxes().empty()) << Trace();
 }
