@@ -61,17 +61,6 @@ bool QstFieldLock15::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
     mSkipShown = false;
 
     mBackClear = RequireLayer(element, layerSet, "back_clear");
-    if (mBackClear) {
-        // The scene's own use of field layers sees back_clear too; the lock draws it itself.
-        QstImageLayerData* data = new QstImageLayerData(mBackClear->mDepth);
-        data->SetNames(layerSet.mFolder, mBackClear->mLayerName);
-        data->mForceLoad = true;
-        QstImageLayer* layer = new QstImageLayer(data);
-        layer->mX = mBackClear->mX;
-        layer->mY = mBackClear->mY;
-        mLayers.push_back(new QstFieldLayer(layer));
-        layer->SetActive(false, true);
-    }
     mBackReady = RequireLayer(element, layerSet, "back_redy");
     bool found = mBackClear && mBackReady;
     for (int32_t i = 0; i < kPlaces; ++i) {
@@ -90,19 +79,27 @@ bool QstFieldLock15::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
         found = found && knob.mRound && knob.mKey;
     }
     if (!found)
-        return false;
+        return CompleteInit(false, layerSet);
     for (int32_t m = 1; m <= kKnobs; ++m) {
         const std::string name = LockName("key%d", m);
         if (!element->ReadString(name.c_str(), mKeyNames[m - 1]))
-            return false;
+            return CompleteInit(false, layerSet);
         // Held items are used by their full name; a bare name can never match.
         if (mKeyNames[m - 1].find(':') == std::string::npos)
             PLOG_ERROR("Lock \"%s\": key \"%s\" is no full item name (\"scene:item\")", mName.c_str(),
                        mKeyNames[m - 1].c_str());
     }
+    // The scene's own use of field layers sees back_clear too; the lock draws it itself.
+    QstImageLayerData* data = new QstImageLayerData(mBackClear->mDepth);
+    data->SetNames(layerSet.mFolder, mBackClear->mLayerName);
+    data->mForceLoad = true;
+    QstImageLayer* layer = new QstImageLayer(data);
+    layer->mX = mBackClear->mX;
+    layer->mY = mBackClear->mY;
+    mLayers.push_back(new QstFieldLayer(layer));
+    layer->SetActive(false, true);
     Shuffle();
-    mPlayable = true;
-    return true;
+    return CompleteInit(true, layerSet);
 }
 
 bool QstFieldLock15::AllKeysIn() const

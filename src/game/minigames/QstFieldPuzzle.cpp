@@ -87,7 +87,7 @@ bool QstFieldPuzzle::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
     mTray = RequireLayer(element, layerSet, "redy");
     MinigameLayer* first = RequireLayer(element, layerSet, PartName(1));
     if (!mTray || !first)
-        return false;
+        return CompleteInit(false, layerSet);
 
     for (int32_t n = 1;; ++n) {
         const std::string name = PartName(n);
@@ -110,8 +110,7 @@ bool QstFieldPuzzle::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
     Part* anchor = mParts.front();
     anchor->mComplete = true;
     anchor->SetDragEnabled(false);
-    mPlayable = true;
-    return true;
+    return CompleteInit(true, layerSet);
 }
 
 void QstFieldPuzzle::OnShow()

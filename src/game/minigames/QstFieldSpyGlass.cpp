@@ -34,10 +34,7 @@ bool QstFieldSpyGlass::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& l
     mFrame = RequireLayer(element, layerSet, "_ramka");
     mGlare = RequireLayer(element, layerSet, "_blik");
     mTicks = RequireLayer(element, layerSet, "_riski");
-    if (!mBack || !mFrame || !mGlare || !mTicks)
-        return false;
-    mPlayable = ok;
-    return ok;
+    return CompleteInit(ok && mBack && mFrame && mGlare && mTicks, layerSet) && ok;
 }
 
 bool QstFieldSpyGlass::IsHintExcluded()

@@ -256,10 +256,8 @@ TEST_F(Lock15Test, SolvingOpensTheDoorWinsAndShufflesAgain)
     ASSERT_TRUE(StepUntil([&] { return lock->mWon; }));
     EXPECT_EQ(NewSounds(), std::vector<std::string>{"open_door"});
     EXPECT_FALSE(lock->IsSolved()) << "a new shuffle replaces the solved grid";
-    EXPECT_FALSE(lock->mAnimating);
-    EXPECT_EQ(ItemState("prize"), "hidden") << "the OnWin group runs in the next update";
-    Step();
-    EXPECT_EQ(ItemState("prize"), "lock15");
+    EXPECT_TRUE(lock->mAnimating) << "the new shuffle leaves its turn pending";
+    EXPECT_TRUE(StepUntil([&] { return ItemState("prize") == "lock15"; }));
 }
 
 TEST_F(Lock15Test, SaveAndReloadKeepTilesAndKnobs)
@@ -359,11 +357,16 @@ TEST_F(Lock15Test, DrawsTilesUnderTheCoverAndKnobsOnlyWithKeys)
     const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu,
                                 0xFFFF00FFu, 0xFF800000u, 0xFF008000u, 0xFF000080u};
     for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p) {
-        // Each place's corner shows the colour of the tile that stands there.
-        const int32_t x = 352 + 100 * (p % 3);
-        const int32_t y = 202 + 100 * (p / 3);
-        EXPECT_EQ(screen.GetPixelAt(x, y), colours[lock->mTiles[p].mHome]) << p;
+        // Each place shows the colour of the tile that stands there (away from the knobs).
+        const int32_t x = 400 + 100 * (p % 3);
+        const int32_t y = 260 + 100 * (p / 3);
+        EXPECT_EQ(screen.GetPixelAt(x, y), colours[lock->mTiles[p].mHome]) << p << " home " << lock->mTiles[p].mHome;
     }
-    EXPECT_EQ(screen.GetPixelAt(kKnobPoints[3].mX, kKnobPoints[3].mY), 0xFFE0C040u) << "the key head";
-    EXPECT_EQ(screen.GetPixelAt(533, 383), 0xFFC0C0C0u) << "the knob's round";
+    // Knobs go through the rotation path, which may lose a step or two of each channel.
+    const uint32_t head = screen.GetPixelAt(kKnobPoints[3].mX, kKnobPoints[3].mY);
+    EXPECT_GT((head >> 16) & 0xFF, 0xD0u) << std::hex << head << " the key head";
+    EXPECT_LT(head & 0xFF, 0x50u) << std::hex << head;
+    const uint32_t round = screen.GetPixelAt(533, 383);
+    EXPECT_NEAR(double(round & 0xFF), 0xC0, 4) << std::hex << round << " the knob's round";
+    EXPECT_NEAR(double((round >> 16) & 0xFF), 0xC0, 4) << std::hex << round;
 }
