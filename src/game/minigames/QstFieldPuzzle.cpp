@@ -319,6 +319,8 @@ bool QstFieldPuzzle::LoadMinigame(QstXmlElement* element, bool& inProgress)
             delete part;
             continue;
         }
+        // A field already shown has its images: the part takes its size now.
+        part->FitToPieces();
         mParts.push_back(part);
     }
     mLoaded = true;
