@@ -286,3 +286,27 @@ TEST_F(MinigameBaseTest, AFieldGoneBeforeTheSweepLeavesItsWinActorRunningNothing
     mApp->SweepDeferredDeletes();
     SUCCEED() << "no use after free (ASan)";
 }
+
+TEST_F(MinigameBaseTest, ALayerWithoutItsImageDrawsNothingAndIsNeverHit)
+{
+    LoadRoom();
+    auto* safe = Open<QstFieldSeif>("safe");
+    CloseTutorial();
+    MinigameLayer* three = safe->mDigitButtons[3].mLayer;
+    const Point at = Centre(three);
+    // The image failed to load (or was lost): no size, no pixels.
+    delete three->mImage;
+    three->mImage = nullptr;
+    EXPECT_EQ(three->Width(), 0);
+    EXPECT_EQ(three->Height(), 0);
+    Click(at.mX, at.mY);
+    EXPECT_TRUE(safe->mEntered.empty());
+    EXPECT_FALSE(safe->IsOnLayer(three, at.mX - safe->mX, at.mY - safe->mY));
+    EXPECT_FALSE(safe->IsOnLayer(nullptr, 0, 0));
+    safe->mDigitButtons[3].mGlow = 1;
+    delete safe->mDial->mImage;
+    safe->mDial->mImage = nullptr;
+    MemoryImage screen;
+    DrawField(safe, screen);
+    Steps(10);
+}
