@@ -28,6 +28,22 @@ inline const Picture kHallPictures[] = {
     {"room/door", 20, 10, 3, 4, 4, 0xFF00FF00},   {"room/door_open", 18, 8, 3, 8, 8, 0x800000FF},
     {"room/_dust_fx", 1, 1, 5, 3, 3, 0xFFFFFF00}, {"room/exit", 30, 20, 6, 8, 4, 0xFF808080},
     {"pool/note", 0, 0, 7, 5, 5, 0xFFC0C0C0},     {"room/doormat", 5, 25, 4, 4, 2, 0xFFA0A0A0},
+    // The minigames' layers: a safe, a buro and a door lock.
+    {"safe/back", 0, 0, 8, 40, 30, 0xFF303840},   {"safe/r", 15, 10, 9, 10, 10, 0x80C0C0C0},
+    {"safe/00_ac", 18, 1, 9, 4, 4, 0xFFFFE080},   {"safe/01_ac", 24, 3, 9, 4, 4, 0xFFFFE080},
+    {"safe/02_ac", 27, 8, 9, 4, 4, 0xFFFFE080},   {"safe/03_ac", 27, 15, 9, 4, 4, 0xFFFFE080},
+    {"safe/04_ac", 24, 20, 9, 4, 4, 0xFFFFE080},  {"safe/05_ac", 18, 23, 9, 4, 4, 0xFFFFE080},
+    {"safe/06_ac", 12, 20, 9, 4, 4, 0xFFFFE080},  {"safe/07_ac", 9, 15, 9, 4, 4, 0xFFFFE080},
+    {"safe/08_ac", 9, 8, 9, 4, 4, 0xFFFFE080},    {"safe/09_ac", 12, 3, 9, 4, 4, 0xFFFFE080},
+    {"buro/round/round", 5, 5, 10, 20, 20, 0xFFA08060},
+    {"buro/round/01_ac", 7, 7, 11, 4, 4, 0xFFFF8080},  {"buro/round/01_put", 7, 7, 12, 4, 4, 0xFF802020},
+    {"buro/round/02_ac", 17, 7, 11, 4, 4, 0xFF80FF80}, {"buro/round/02_put", 17, 7, 12, 4, 4, 0xFF208020},
+    {"buro/round/03_ac", 7, 17, 11, 4, 4, 0xFF8080FF}, {"buro/round/03_put", 7, 17, 12, 4, 4, 0xFF202080},
+    {"buro/round/04_ac", 17, 17, 11, 4, 4, 0x40FFFF80}, {"buro/round/04_put", 17, 17, 12, 4, 4, 0xFF808020},
+    {"lock/round", 10, 10, 13, 12, 12, 0xFFA0A0C0}, {"lock/hairpin", 14, 6, 15, 3, 12, 0xFFE0E0E0},
+    {"lock/arrow", 15, 0, 14, 2, 12, 0xFFFF4040},   {"lock/01", 2, 26, 14, 3, 3, 0xFF40FF40},
+    {"lock/02", 6, 26, 14, 3, 3, 0xFF40FF40},       {"lock/03", 10, 26, 14, 3, 3, 0xFF40FF40},
+    {"lock/04", 14, 26, 14, 3, 3, 0xFF40FF40},
 };
 
 inline bool SetUpSceneFolder(const char* tag, const std::string& scene, const Picture* pictures = kHallPictures,

@@ -128,6 +128,20 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintButton(c, l, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
+    } else if (l.look == "disc") {
+        PaintDisc(c, l.colour, l.second, seed);
+    } else if (l.look == "dial") {
+        PaintDial(c, l.colour, l.second, seed);
+    } else if (l.look == "lamp") {
+        PaintLamp(c, l.colour, l.second, seed, -1);
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' && l.look[5] <= '9') {
+        PaintLamp(c, l.colour, l.second, seed, l.look[5] - '0');
+    } else if (l.look == "ring") {
+        PaintRing(c, l.colour, l.second, seed);
+    } else if (l.look == "hairpin") {
+        PaintHairpin(c, l.colour, l.second, seed);
+    } else if (l.look == "needle") {
+        PaintNeedle(c, l.colour, l.second);
     } else {
         return false;
     }

@@ -275,4 +275,203 @@ bool SaveAlphaOnly(const Canvas& canvas, const std::string& path)
     return WriteDerived(canvas, path, [](const Pixel& p) { return static_cast<uint32_t>(p.a) * 0x010101u; });
 }
 
+
+namespace {
+
+double Channel(uint32_t rgb, int shift)
+{
+    return ((rgb >> shift) & 0xFF) / 255.0;
+}
+
+void AddStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha = 1.0)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, offset, Channel(rgb, 16), Channel(rgb, 8), Channel(rgb, 0), alpha);
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+        out |= static_cast<uint32_t>(v + 0.5) << shift;
+    }
+    return out;
+}
+
+// A disc lit from the upper left, with grain and a dark rim; its shadow falls inside the canvas.
+void Disc(Canvas& canvas, double cx, double cy, double r, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const Shape shape = [=](cairo_t* s) { cairo_arc(s, cx, cy, r, 0, 2 * M_PI); };
+    DropShadow(canvas, shape, 2, 3, 5, 0.45);
+    cairo_pattern_t* light = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r);
+    AddStop(light, 0, Mix(colour, 0xFFFFFF, 0.45));
+    AddStop(light, 0.7, colour);
+    AddStop(light, 1, Mix(colour, second, 0.5));
+    shape(cr);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+    AddGrain(canvas, seed, 4, 0.1);
+    shape(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(1.5, r * 0.06));
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 4;
+    Disc(canvas, canvas.Width() / 2.0, canvas.Height() / 2.0, r, colour, second, seed);
+    // Concentric turning marks.
+    cairo_t* cr = canvas.Cr();
+    for (double k : {0.45, 0.7}) {
+        cairo_arc(cr, canvas.Width() / 2.0, canvas.Height() / 2.0, r * k, 0, 2 * M_PI);
+        SetColour(cr, second, 0.35);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+}
+
+void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    PaintDisc(canvas, colour, second, seed);
+    cairo_t* cr = canvas.Cr();
+    const double cx = canvas.Width() / 2.0;
+    const double cy = canvas.Height() / 2.0;
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 4;
+    // The pointer: a wedge from the hub to the rim at the top.
+    cairo_move_to(cr, cx, cy - r + 2);
+    cairo_line_to(cr, cx + r * 0.16, cy - r * 0.25);
+    cairo_line_to(cr, cx - r * 0.16, cy - r * 0.25);
+    cairo_close_path(cr);
+    SetColour(cr, 0xC02018);
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, r * 0.18, 0, 2 * M_PI);
+    SetColour(cr, Mix(colour, 0xFFFFFF, 0.3));
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_stroke(cr);
+}
+
+void PaintLamp(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, int digit)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const double r = std::min(w, h) / 2.0 - 3;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    AddStop(glow, 0, Mix(colour, 0xFFFFFF, 0.7));
+    AddStop(glow, 0.75, colour);
+    AddStop(glow, 1, Mix(colour, second, 0.4));
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    AddGrain(canvas, seed, 3, 0.06);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    if (digit < 0 || digit > 9)
+        return;
+    // Seven strokes: a b c d e f g (top, upper right, lower right, bottom, lower left, upper left,
+    // middle), the lit ones per digit.
+    static const char* const kStrokes[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
+                                             "acdfg",  "acdefg", "abc", "abcdefg", "abcdfg"};
+    const double sw = r * 0.55;
+    const double sh = r * 0.5;
+    const double x0 = cx - sw / 2;
+    const double x1 = cx + sw / 2;
+    const double y0 = cy - sh;
+    const double y1 = cy;
+    const double y2 = cy + sh;
+    const double points[7][4] = {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x1, y2}, {x0, y2, x1, y2},
+                                 {x0, y1, x0, y2}, {x0, y0, x0, y1}, {x0, y1, x1, y1}};
+    for (const char* s = kStrokes[digit]; *s; ++s) {
+        const double* p = points[*s - 'a'];
+        cairo_move_to(cr, p[0], p[1]);
+        cairo_line_to(cr, p[2], p[3]);
+    }
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(2.0, r * 0.16));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void PaintRing(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double cx = canvas.Width() / 2.0;
+    const double cy = canvas.Height() / 2.0;
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 3;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r * 0.55, 0, 2 * M_PI);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, r * 0.55, cx, cy, r);
+    AddStop(glow, 0, Mix(colour, 0xFFFFFF, 0.5));
+    AddStop(glow, 1, colour);
+    cairo_set_source(cr, glow);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(glow);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    AddGrain(canvas, seed, 3, 0.05);
+}
+
+void PaintHairpin(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    // Two wires joined in a loop at the bottom, the tip bent at the top.
+    const Shape wires = [=](cairo_t* s) {
+        cairo_move_to(s, w * 0.35, h * 0.08);
+        cairo_line_to(s, w * 0.35, h * 0.85);
+        cairo_arc_negative(s, w * 0.5, h * 0.85, w * 0.15, M_PI, 0);
+        cairo_line_to(s, w * 0.65, h * 0.2);
+        cairo_line_to(s, w * 0.8, h * 0.04);
+    };
+    wires(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(3.0, w * 0.22));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    wires(cr);
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, std::max(2.0, w * 0.13));
+    cairo_stroke(cr);
+    AddGrain(canvas, seed, 2, 0.05);
+}
+
+void PaintNeedle(Canvas& canvas, uint32_t colour, uint32_t second)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    cairo_move_to(cr, w / 2, 1);
+    cairo_line_to(cr, w - 1, h * 0.2);
+    cairo_line_to(cr, w * 0.65, h * 0.2);
+    cairo_line_to(cr, w * 0.6, h - 1);
+    cairo_line_to(cr, w * 0.4, h - 1);
+    cairo_line_to(cr, w * 0.35, h * 0.2);
+    cairo_line_to(cr, 1, h * 0.2);
+    cairo_close_path(cr);
+    SetColour(cr, colour);
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 } // namespace ContentGen

@@ -62,4 +62,16 @@ bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::s
 // Only the grey alpha picture.
 bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
 
+// Minigame parts, each filling its canvas, `colour` the body and `second` the dark details:
+// a round metal disc with a rim; a dial (the disc with a pointer at its top, where the game's
+// angle 0 points); a lamp (a glowing round button, with a numeral in seven strokes when `digit`
+// is 0..9); a hollow ring; a hairpin standing upright about the canvas centre; a needle pointing up
+// from the bottom centre.
+void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintLamp(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, int digit);
+void PaintRing(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintHairpin(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintNeedle(Canvas& canvas, uint32_t colour, uint32_t second);
+
 } // namespace ContentGen

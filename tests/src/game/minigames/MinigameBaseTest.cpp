@@ -62,7 +62,7 @@ Point SkipButton(QstField* field)
 
 TEST_F(MinigameBaseTest, WithoutOnWinTheLoadReportsOnceAndTheWinStartsNothing)
 {
-    LoadScene("mg_room", RoomWith("<OnWin><SetState item=\"prize\" new_state=\"buro\"/></OnWin>", ""), "mg_room");
+    LoadScene("mg_room", RoomWith("<OnWin><Sound sound_name=\"won_buro\"/><SetState item=\"prize\" new_state=\"buro\"/></OnWin>", ""), "mg_room");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Tag \"OnWin\" not found\nScene/Field(\"buro\")"})) << Trace();
     auto* buro = Field<QstFieldBuro>("buro");
     ASSERT_NE(buro, nullptr);
@@ -81,7 +81,7 @@ TEST_F(MinigameBaseTest, WithoutOnWinTheLoadReportsOnceAndTheWinStartsNothing)
 
 TEST_F(MinigameBaseTest, SkipPressedInTheSolvingUpdateRunsOnWinOnce)
 {
-    // The OnWin group toggles the prize: a second run would show.
+    // The OnWin group plays a sound: a second run would show.
     LoadScene("mg_room",
               RoomWith("<Field name=\"buro\" mask=\"buro/\" type=\"buro\">",
                        "<Field name=\"buro\" mask=\"buro/\" type=\"buro\" skip_time=\"0.5\">"),
@@ -98,9 +98,8 @@ TEST_F(MinigameBaseTest, SkipPressedInTheSolvingUpdateRunsOnWinOnce)
     EXPECT_EQ(ItemState("prize"), "hidden");
     Step();
     EXPECT_EQ(ItemState("prize"), "buro");
-    mScene->FindItem("prize")->SetState("hidden", true);
     Steps(5);
-    EXPECT_EQ(ItemState("prize"), "hidden") << "the group ran a second time";
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"won_buro"})) << "the group ran once";
 }
 
 TEST_F(MinigameBaseTest, SkipLocksForTheIniDelayOfVisibleTimeAndAZeroDelayNeverUnlocks)
@@ -286,4 +285,28 @@ TEST_F(MinigameBaseTest, AFieldGoneBeforeTheSweepLeavesItsWinActorRunningNothing
     mStore->ClearStore();
     mApp->SweepDeferredDeletes();
     SUCCEED() << "no use after free (ASan)";
+}
+
+TEST_F(MinigameBaseTest, ALayerWithoutItsImageDrawsNothingAndIsNeverHit)
+{
+    LoadRoom();
+    auto* safe = Open<QstFieldSeif>("safe");
+    CloseTutorial();
+    MinigameLayer* three = safe->mDigitButtons[3].mLayer;
+    const Point at = Centre(three);
+    // The image failed to load (or was lost): no size, no pixels.
+    delete three->mImage;
+    three->mImage = nullptr;
+    EXPECT_EQ(three->Width(), 0);
+    EXPECT_EQ(three->Height(), 0);
+    Click(at.mX, at.mY);
+    EXPECT_TRUE(safe->mEntered.empty());
+    EXPECT_FALSE(safe->IsOnLayer(three, at.mX - safe->mX, at.mY - safe->mY));
+    EXPECT_FALSE(safe->IsOnLayer(nullptr, 0, 0));
+    safe->mDigitButtons[3].mGlow = 1;
+    delete safe->mDial->mImage;
+    safe->mDial->mImage = nullptr;
+    MemoryImage screen;
+    DrawField(safe, screen);
+    Steps(10);
 }

@@ -194,6 +194,19 @@ protected:
         WriteScene(name, xml, layers);
         return ShowScene(name);
     }
+    // The sample minigame scene "workshop" as the content build wrote it into the program folder.
+    Pavo::QstScene* LoadSampleScene()
+    {
+        namespace fs = std::filesystem;
+        const fs::path scenes = fs::path(ScratchDir()) / "data" / "scenes";
+        fs::create_directories(scenes);
+        fs::remove_all(scenes / "workshop");
+        fs::copy(fs::path(PAVO_GAME_DIR) / "data" / "scenes" / "workshop", scenes / "workshop",
+                 fs::copy_options::recursive);
+        fs::copy_file(fs::path(PAVO_GAME_DIR) / "data" / "scenes" / "workshop.xml", scenes / "workshop.xml",
+                      fs::copy_options::overwrite_existing);
+        return ShowScene("workshop");
+    }
     // The room of these tests (data/scenes/mg_room.xml over the layer set mg_room).
     Pavo::QstScene* LoadRoom() { return LoadScene("mg_room", ReadMinigameData("scenes/mg_room.xml"), "mg_room"); }
     Pavo::QstScene* ShowScene(const std::string& name)

@@ -87,7 +87,7 @@ TEST_F(DoorLockTest, FourTurnsLightTheRingsOneByOneAndWinAfterTheMeter)
     ClickContent(lock);
     Steps(150);
     EXPECT_EQ(lock->mProgress, 0);
-    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"lockturn"}));
+    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"won_door_lock", "lockturn"}));
 }
 
 TEST_F(DoorLockTest, RingsAndArrowFollowTheMeter)

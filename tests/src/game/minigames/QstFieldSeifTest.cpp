@@ -1,4 +1,4 @@
-// The safe on the test room (combination "3170", digit d's button at d * 36 degrees clockwise from
+// The safe on the test room (combination "3107", digit d's button at d * 36 degrees clockwise from
 // the top of the dial): the dial visiting the digits in order, the check at the last one, a wrong
 // and a right code, a complete code ignored, the saved attempt, and damaged saved values.
 #include "MinigameHarness.h"
@@ -59,9 +59,9 @@ TEST_F(SeifTest, FourQuickClicksVisitTheAnglesInOrderAndTheRightCodeOpens)
 {
     QstFieldSeif* safe = OpenSafe();
     ASSERT_NE(safe, nullptr);
-    for (int digit : {3, 1, 7, 0})
+    for (int digit : {3, 1, 0, 7})
         ClickDigit(safe, digit);
-    EXPECT_EQ(safe->mEntered, "3170");
+    EXPECT_EQ(safe->mEntered, "3107");
     EXPECT_EQ(NewSounds(), (std::vector<std::string>{"safe_turn", "safe_turn", "safe_turn", "safe_turn"}));
     ASSERT_EQ(safe->mTargets.size(), 4u);
 
@@ -91,10 +91,12 @@ TEST_F(SeifTest, FourQuickClicksVisitTheAnglesInOrderAndTheRightCodeOpens)
     ASSERT_TRUE(opened);
     ASSERT_EQ(visited.size(), 3u);
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(visited[k], Wrapped(safe->ButtonAngle((int[]){3, 1, 7}[k])), 1e-5f);
-    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"safe_open"}));
-    // Run by the sweep after the solving update.
+        EXPECT_NEAR(visited[k], Wrapped(safe->ButtonAngle((int[]){3, 1, 0}[k])), 1e-5f);
+    // The OnWin group runs once, by the sweep after the solving update.
+    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"safe_open", "won_safe"}));
     EXPECT_EQ(ItemState("prize"), "safe");
+    Steps(10);
+    EXPECT_TRUE(NewSounds().empty());
 }
 
 TEST_F(SeifTest, AWrongCodeFadesTheLightsAndTurnsTheDialBackTheShortWay)
@@ -132,11 +134,11 @@ TEST_F(SeifTest, ADigitTakesOnePressPerAttemptAndACompleteCodeTakesNone)
     ClickDigit(safe, 3);
     ClickDigit(safe, 3);
     EXPECT_EQ(safe->mEntered, "3");
-    for (int digit : {1, 7, 0})
+    for (int digit : {1, 0, 7})
         ClickDigit(safe, digit);
     NewSounds();
     ClickDigit(safe, 5);
-    EXPECT_EQ(safe->mEntered, "3170");
+    EXPECT_EQ(safe->mEntered, "3107");
     EXPECT_FALSE(safe->mDigitButtons[5].mPressed);
     EXPECT_TRUE(NewSounds().empty());
     // A press with no move before it finds no button under a stale hover.
@@ -170,10 +172,10 @@ TEST_F(SeifTest, ASaveWhileTurningReloadsStandingAtTheLastTarget)
         Open("safe");
     CloseTutorial();
     NewSounds();
-    ClickDigit(again, 7);
     ClickDigit(again, 0);
+    ClickDigit(again, 7);
     ASSERT_TRUE(StepUntil([&] { return again->mWon; }));
-    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"safe_turn", "safe_turn", "safe_open"}));
+    EXPECT_EQ(NewSounds(), (std::vector<std::string>{"safe_turn", "safe_turn", "safe_open", "won_safe"}));
 }
 
 TEST_F(SeifTest, DamagedSavedAttemptsAreDroppedOrBrought)
@@ -231,7 +233,7 @@ TEST_F(SeifTest, DamagedSavedAttemptsAreDroppedOrBrought)
 TEST_F(SeifTest, AMissingCombinationIsReportedAndAnUnopenableOneLogged)
 {
     std::string xml = ReadMinigameData("scenes/mg_room.xml");
-    const std::string from = " combination=\"3170\"";
+    const std::string from = " combination=\"3107\"";
     xml.replace(xml.find(from), from.size(), "");
     LoadScene("mg_room", xml, "mg_room");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attribute \"combination\" not found\nScene/Field(\"safe\")"}));
