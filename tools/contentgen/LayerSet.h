@@ -10,7 +10,9 @@
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
 // border, hollow inside), and the minigame parts of Paint.h: disc, dial (pointer up), lamp and
 // lamp_0 ... lamp_9 (with that numeral), ring, hairpin, needle (pointing up from the bottom).
-// A layer line before any header goes under "[layers]".
+// Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape
+// given by cut=x,y,w,h), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
+// lensring, glare, ticks. A layer line before any header goes under "[layers]".
 #pragma once
 
 #include <string>

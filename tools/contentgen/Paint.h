@@ -75,3 +75,27 @@ void PaintHairpin(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t see
 void PaintNeedle(Canvas& canvas, uint32_t colour, uint32_t second);
 
 } // namespace ContentGen
+
+namespace ContentGen {
+
+// Pictures cut into game parts. A "picture" is a painted landscape (sky from `colour`, hills in
+// `second`, a sun, a tower and trees) of fullW x fullH of which the canvas shows the part whose
+// top-left corner is at (cutX, cutY); the same arguments give matching parts. `detail` adds what
+// only a closer look shows (a flag on the tower, a boat, birds).
+void PaintPictureCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY,
+                     bool detail);
+// One piece of a jigsaw over that picture: a grid of cols x rows cells of cellW x cellH, the piece
+// at (col, row). The canvas is the cell with a margin of a fifth of the cell on every side; edges
+// toward a neighbour carry a round tab or the matching notch, outer edges are straight.
+void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols, int rows, int col, int row,
+                      int cellW, int cellH);
+// A key's bow seen end-on: a brass ring with a notched bit, centred.
+void PaintKeyBow(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A thin brass rim round a see-through middle, as wide as the canvas: a lens's frame.
+void PaintLensRing(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A soft white glare, brightest toward its upper left, see-through.
+void PaintGlare(Canvas& canvas);
+// Scale ticks round a circle filling the canvas, every tenth one long; see-through between them.
+void PaintTicks(Canvas& canvas, uint32_t colour);
+
+} // namespace ContentGen
