@@ -27,7 +27,7 @@ using namespace Pavo;
 namespace {
 
 // The games of the sample scene, by the first byte.
-const char* const kGames[] = {"safe", "buro", "door_lock"};
+const char* const kGames[] = {"safe", "buro", "door_lock", "lock15", "puzzle", "spy_glass"};
 
 std::string gFolder;
 
