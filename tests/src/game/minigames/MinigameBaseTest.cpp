@@ -145,9 +145,7 @@ TEST_F(MinigameBaseTest, SkipLocksForTheIniDelayOfVisibleTimeAndAZeroDelayNeverU
         Step();
         EXPECT_TRUE(lock->mWon);
         EXPECT_EQ(ItemState("prize"), "lock");
-        mManager->RemoveChild(mScene);
-        mScene = nullptr;
-        mStore->ClearStore();
+        ReleaseScene();
     }
 }
 
@@ -268,9 +266,7 @@ TEST_F(MinigameBaseTest, DamagedSavedSkipTimesReadAsNoTimeOrTheDelay)
         EXPECT_EQ(buro->mButtons[1]->mLockElapsed, c.mElapsed);
         EXPECT_TRUE(std::isfinite(buro->mButtons[1]->mReady));
         EXPECT_LE(buro->mButtons[1]->mReady, 1.0f);
-        mManager->RemoveChild(mScene);
-        mScene = nullptr;
-        mStore->ClearStore();
+        ReleaseScene();
     }
 }
 
@@ -280,9 +276,7 @@ TEST_F(MinigameBaseTest, AFieldGoneBeforeTheSweepLeavesItsWinActorRunningNothing
     auto* buro = Open<QstFieldBuro>("buro");
     buro->Win();
     // The scene is released in the same update: its fields go before the deferred sweep.
-    mManager->RemoveChild(mScene);
-    mScene = nullptr;
-    mStore->ClearStore();
+    ReleaseScene();
     mApp->SweepDeferredDeletes();
     SUCCEED() << "no use after free (ASan)";
 }

@@ -221,15 +221,21 @@ protected:
         mScene->Prepare();
         return mScene;
     }
+    // The scene off screen and out of the store, as a scene change releases it.
+    void ReleaseScene()
+    {
+        if (mScene)
+            mManager->RemoveChild(mScene);
+        mScene = nullptr;
+        mStore->ClearStore();
+    }
     // The scene's state saved into the profile, the profile written and read back, the scene
     // released and loaded again with its state, as a new run of the game does.
     Pavo::QstScene* SaveAndReload()
     {
         const std::string name = mScene->mName;
         mScene->SaveState();
-        mManager->RemoveChild(mScene);
-        mScene = nullptr;
-        mStore->ClearStore();
+        ReleaseScene();
         mApp->SweepDeferredDeletes();
         ReloadProfile();
         Pavo::QstScene* scene = ShowScene(name);

@@ -219,9 +219,7 @@ TEST_F(SeifTest, DamagedSavedAttemptsAreDroppedOrBrought)
             pressed += button.mPressed;
         EXPECT_EQ(pressed, static_cast<int>(safe->mEntered.size()));
         Steps(3);
-        mManager->RemoveChild(mScene);
-        mScene = nullptr;
-        mStore->ClearStore();
+        ReleaseScene();
     }
     // A code without its angle is reported and read no further.
     LoadRoom();
@@ -238,9 +236,7 @@ TEST_F(SeifTest, AMissingCombinationIsReportedAndAnUnopenableOneLogged)
     LoadScene("mg_room", xml, "mg_room");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attribute \"combination\" not found\nScene/Field(\"safe\")"}));
     EXPECT_FALSE(Field<QstFieldSeif>("safe")->mPlayable);
-    mManager->RemoveChild(mScene);
-    mScene = nullptr;
-    mStore->ClearStore();
+    ReleaseScene();
 
     xml = ReadMinigameData("scenes/mg_room.xml");
     xml.replace(xml.find(from), from.size(), " combination=\"3173\"");
