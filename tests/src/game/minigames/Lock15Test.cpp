@@ -47,21 +47,6 @@ protected:
         for (const Point& at : kKnobPoints)
             UseKey(lock, at);
     }
-    // Every tile home and still, then the block of `block` turned one place (and settled), so one
-    // turn the other way solves it.
-    static void OneTurnFromSolved(QstFieldLock15* lock, int32_t block, bool clockwise)
-    {
-        for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p) {
-            lock->mTiles[p] = QstFieldLock15::Tile{};
-            lock->mTiles[p].mPart = lock->mPlaces[p];
-            lock->mTiles[p].mHome = p;
-        }
-        lock->Turn(block, clockwise);
-        for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p)
-            lock->MoveTile(p, true);
-        lock->mAnimating = false;
-        lock->mAnimT = 0;
-    }
     void ButtonClick(Point at, int32_t code)
     {
         Move(at.mX, at.mY);

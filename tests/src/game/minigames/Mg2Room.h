@@ -4,9 +4,27 @@
 
 #include "MinigameHarness.h"
 
+#include "src/game/minigames/QstFieldLock15.h"
+
 #include "src/Profiles.h"
 
 namespace MinigameTest {
+
+// Every tile of the lock home and still, then the block of `block` turned one place (and settled),
+// so that one turn the other way solves it.
+inline void OneTurnFromSolved(Pavo::QstFieldLock15* lock, int32_t block, bool clockwise)
+{
+    for (int32_t p = 0; p < Pavo::QstFieldLock15::kPlaces; ++p) {
+        lock->mTiles[p] = Pavo::QstFieldLock15::Tile{};
+        lock->mTiles[p].mPart = lock->mPlaces[p];
+        lock->mTiles[p].mHome = p;
+    }
+    lock->Turn(block, clockwise);
+    for (int32_t p = 0; p < Pavo::QstFieldLock15::kPlaces; ++p)
+        lock->MoveTile(p, true);
+    lock->mAnimating = false;
+    lock->mAnimT = 0;
+}
 
 class Mg2Room : public MinigameHarness
 {

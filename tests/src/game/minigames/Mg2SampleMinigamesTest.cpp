@@ -1,7 +1,7 @@
 // The sample content's lock15, spy glass and puzzle: they load as playable games from the
 // generated workshop, every layer is there and opaque where a player (and the demos) press, and
 // each is won through the player's hand into its cabinet's solved state.
-#include "MinigameHarness.h"
+#include "Mg2Room.h"
 
 #include "src/game/minigames/QstFieldLock15.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
@@ -84,15 +84,7 @@ TEST_F(Mg2SampleTest, EachGameIsWonIntoItsCabinetsSolvedState)
     ASSERT_TRUE(lock->AllKeysIn());
     ASSERT_TRUE(StepUntil([&] { return !lock->mAnimating; }));
     // One turn of the last block from solved; the player turns it back.
-    for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p) {
-        lock->mTiles[p] = QstFieldLock15::Tile{};
-        lock->mTiles[p].mPart = lock->mPlaces[p];
-        lock->mTiles[p].mHome = p;
-    }
-    lock->Turn(3, true);
-    for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p)
-        lock->MoveTile(p, true);
-    lock->mAnimating = false;
+    OneTurnFromSolved(lock, 3, true);
     const Point knob = Centre(lock->mKnobs[3].mRound);
     Move(knob.mX, knob.mY);
     mManager->OnMouseDown(knob.mX, knob.mY, CLICK_RIGHT);
