@@ -128,8 +128,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintButton(c, l, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
-    } else if (l.look == "disc") {
-        PaintDisc(c, l.colour, l.second, seed);
+    } else if (l.look == "metaldisc") {
+        PaintMetalDisc(c, l.colour, l.second, seed);
     } else if (l.look == "dial") {
         PaintDial(c, l.colour, l.second, seed);
     } else if (l.look == "lamp") {

@@ -8,7 +8,7 @@
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
-// border, hollow inside), and the minigame parts of Paint.h: disc, dial (pointer up), lamp and
+// border, hollow inside), and the minigame parts of Paint.h: metaldisc, dial (pointer up), lamp and
 // lamp_0 ... lamp_9 (with that numeral), ring, hairpin, needle (pointing up from the bottom).
 // A layer line before any header goes under "[layers]".
 #pragma once

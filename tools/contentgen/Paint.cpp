@@ -321,7 +321,7 @@ void Disc(Canvas& canvas, double cx, double cy, double r, uint32_t colour, uint3
 
 } // namespace
 
-void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+void PaintMetalDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
 {
     const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 4;
     Disc(canvas, canvas.Width() / 2.0, canvas.Height() / 2.0, r, colour, second, seed);
@@ -337,7 +337,7 @@ void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
 
 void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
 {
-    PaintDisc(canvas, colour, second, seed);
+    PaintMetalDisc(canvas, colour, second, seed);
     cairo_t* cr = canvas.Cr();
     const double cx = canvas.Width() / 2.0;
     const double cy = canvas.Height() / 2.0;

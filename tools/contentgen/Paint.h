@@ -67,7 +67,7 @@ bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
 // angle 0 points); a lamp (a glowing round button, with a numeral in seven strokes when `digit`
 // is 0..9); a hollow ring; a hairpin standing upright about the canvas centre; a needle pointing up
 // from the bottom centre.
-void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintMetalDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
 void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
 void PaintLamp(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, int digit);
 void PaintRing(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
