@@ -434,14 +434,14 @@ bool SaveAlphaOnly(const Canvas& canvas, const std::string& path)
 
 namespace {
 
-double Channel(uint32_t rgb, int shift)
+double ChannelOf(uint32_t rgb, int shift)
 {
     return ((rgb >> shift) & 0xFF) / 255.0;
 }
 
 void AddStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha = 1.0)
 {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, Channel(rgb, 16), Channel(rgb, 8), Channel(rgb, 0), alpha);
+    cairo_pattern_add_color_stop_rgba(pattern, offset, ChannelOf(rgb, 16), ChannelOf(rgb, 8), ChannelOf(rgb, 0), alpha);
 }
 
 uint32_t Mix(uint32_t a, uint32_t b, double t)
