@@ -8,11 +8,18 @@
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
-// border, hollow inside), and the minigame parts of Paint.h: disc, dial (pointer up), lamp and
-// lamp_0 ... lamp_9 (with that numeral), ring, hairpin, needle (pointing up from the bottom).
+// border, hollow inside), wood (a grained wooden board, bevelled, outlined in the second colour),
+// paper (parchment darkening toward its edges), glow (a soft round light), disc (a ball-shaded
+// disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
+// to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
+// planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
+// bright), sheet (a written sheet), book, quill, padlock, haze (the colour see-through at the layer's
+// opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture);
+// minigame parts (Paint.h): metaldisc, dial (pointer up), lamp and lamp_0 ... lamp_9 (with that
+// numeral), ring, hairpin, needle (pointing up from the bottom).
 // Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape
 // given by cut=x,y,w,h), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
-// lensring, glare, ticks. A layer line before any header goes under "[layers]".
+// lensring, glare, ticks. // A layer line before any header goes under "[layers]".
 #pragma once
 
 #include <string>

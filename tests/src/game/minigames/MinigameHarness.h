@@ -230,7 +230,7 @@ protected:
         mStore->ClearStore();
     }
     // The scene's state saved into the profile, the profile written and read back, the scene
-    // released and loaded again with its state, as a new run of the game does.
+    // released and loaded again with its state, then shown, as a new run of the game does.
     Pavo::QstScene* SaveAndReload()
     {
         const std::string name = mScene->mName;
@@ -238,10 +238,10 @@ protected:
         ReleaseScene();
         mApp->SweepDeferredDeletes();
         ReloadProfile();
-        Pavo::QstScene* scene = ShowScene(name);
-        if (scene)
+        // As the cluster's load does it: the state first, then the scene is shown.
+        if (Pavo::QstScene* scene = mStore->GetScene(name))
             scene->LoadState();
-        return scene;
+        return ShowScene(name);
     }
 
     template <class T = Pavo::QstFieldMinigame> T* Field(const std::string& name)

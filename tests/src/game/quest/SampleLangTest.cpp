@@ -71,16 +71,18 @@ TEST(SampleLang, EnglishAndRussianHoldTheSameKeys)
     EXPECT_EQ(english, russian);
 }
 
-using SampleLangTest = SceneFixture;
+class SampleLangTest : public SceneFixture, public ::testing::WithParamInterface<const char*>
+{
+};
 
-// Every scene with the shipped English table: pool names, trash texts, bubbles, exit labels, text
-// layers, hint ids of every state and the subtitles of every movie are there, and asking for all of
-// them leaves the file as shipped.
-TEST_F(SampleLangTest, TheScenesAndMoviesFindEveryText)
+// Every scene with a shipped table (English, and Russian installed in its place): pool names, trash
+// texts, bubbles, exit labels, text layers, hint ids of every state and the subtitles of every movie
+// are there, and asking for all of them leaves the file as shipped.
+TEST_P(SampleLangTest, TheScenesAndMoviesFindEveryText)
 {
     namespace fs = std::filesystem;
     const std::string lang = ScratchDir() + "/res/lang.ini";
-    fs::copy_file(kGame + "/res/lang.ini", lang, fs::copy_options::overwrite_existing);
+    fs::copy_file(kGame + "/res/" + GetParam(), lang, fs::copy_options::overwrite_existing);
     Lang::Instance()->Reload();
     const std::string shipped = ReadBytes(lang);
     Lang& table = *Lang::Instance();
@@ -134,3 +136,6 @@ TEST_F(SampleLangTest, TheScenesAndMoviesFindEveryText)
     EXPECT_GT(asked, 30);
     EXPECT_EQ(ReadBytes(lang), shipped) << "the table gained keys";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleLangTest, ::testing::Values("lang.ini", "lang_ru.ini"),
+                         [](const auto& info) { return std::string(info.param).substr(0, info.param[4] == '.' ? 4 : 7); });

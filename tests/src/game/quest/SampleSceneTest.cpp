@@ -8,10 +8,19 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "framework/particles/EmitterFile.h"
+#include "framework/particles/Particles2.h"
+#include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
+#include <array>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <typeinfo>
 
 using namespace Pavo;
@@ -134,4 +143,77 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     // The key from the pool opens the chest's lock.
     EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
     EXPECT_TRUE(Boxes().empty()) << Trace();
+}
+
+// Every particle effect the scenes name, in layers and in AddParticles actions, loads: the built-in
+// ones from data/particles, the library's (the clusters' flashes among them) from res/*.ptc.
+TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
+{
+    for (const char* file : {"res/effects.ptc", "res/extras.ptc", "res/glints.png"})
+        CopyFromGame(file);
+    std::set<std::string> names{"flash_manor", "flash_tower"};
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        for (auto& [fieldName, field] : scene->mFields)
+            for (QstFieldLayer* layer : field->mLayers)
+                if (auto* data = dynamic_cast<QstParticlesLayerData*>(layer->mLayer->mData))
+                    names.insert(data->mEffectName);
+        for (auto& [actionName, data] : scene->mActionData)
+            if (auto* add = dynamic_cast<QstActionDataAddParticles*>(data))
+                names.insert(add->mParticlesName);
+    }
+    EXPECT_GE(names.size(), 4u); // the lamp's own, its sparks, the chest's flash and the tower's
+    OpenParticleFiles();
+    for (const std::string& name : names) {
+        std::unique_ptr<ParticlesCommon> effect(CreateParticleEffect(name));
+        ASSERT_NE(effect, nullptr) << name;
+        if (!effect->IsBuiltInEngine())
+            EXPECT_NE(static_cast<Particles2*>(effect.get())->GetEmitter(), 0) << name;
+    }
+    ShutdownParticleFiles();
+    EXPECT_EQ(LogCount("Particles not loaded"), 0) << mLog;
+}
+
+// The quest HUD (the "interface" layer of data/gui/interface) covers the bottom of the screen and
+// takes the clicks there: whatever a scene lets the player click lies with its middle above it.
+TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
+{
+    auto layerRects = [](const std::string& folder) {
+        std::map<std::string, std::array<int, 4>> rects;
+        std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::array<int, 4> r{};
+            std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
+            rects[line.substr(0, equals)] = r;
+        }
+        return rects;
+    };
+    const auto hud = layerRects("data/gui/interface");
+    ASSERT_EQ(hud.count("interface"), 1u);
+    const int hudTop = hud.at("interface")[1];
+    int checked = 0;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        const auto rects = layerRects(std::string("data/scenes/") + name);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                if (state->mOnClickAction.empty())
+                    continue;
+                for (QstFieldItemLayer* layer : state->mLayers) {
+                    const auto found = rects.find(layer->mLayer->mData->GetName());
+                    if (found == rects.end())
+                        continue;
+                    const auto& r = found->second;
+                    EXPECT_LT(r[1] + r[3] / 2, hudTop) << name << ": " << itemName << "." << stateName << " "
+                                                       << found->first;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT(checked, 15);
 }
