@@ -58,10 +58,10 @@ endif()
 # The sounds in the order they were first asked for, from the log: by the table's load line, or by
 # the line of a tag the table lacks.
 file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
-string(REGEX MATCHALL "Sound &quot;[a-z_0-9]+&quot; not found|name=&quot;[a-z_0-9]+&quot;\\)" asked "${log}")
+string(REGEX MATCHALL "Sound \"[a-z_0-9]+\" not found|name=\"[a-z_0-9]+\"\\)" asked "${log}")
 set(tags "")
 foreach(line IN LISTS asked)
-  string(REGEX REPLACE ".*&quot;([a-z_0-9]+)&quot;.*" "\\1" tag "${line}")
+  string(REGEX REPLACE ".*\"([a-z_0-9]+)\".*" "\\1" tag "${line}")
   list(FIND tags "${tag}" seen)
   if(seen EQUAL -1)
     list(APPEND tags "${tag}")
