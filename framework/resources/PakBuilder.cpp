@@ -149,7 +149,11 @@ bool BuildPakArchive(const std::string& folder, const std::string& archivePath)
     std::vector<PakBuildRecord> list;
     if (!CollectPakFiles(list, folder))
         return false;
+    return WritePakArchive(list, archivePath);
+}
 
+bool WritePakArchive(const std::vector<PakBuildRecord>& list, const std::string& archivePath)
+{
     uint64_t total = 8 + 1;
     std::set<std::string> names;
     for (const PakBuildRecord& record : list) {

@@ -32,6 +32,10 @@ bool CollectPakFiles(std::vector<PakBuildRecord>& list, const std::string& folde
 // archive must stay below 2 GiB, or nothing is written; each refusal is logged.
 bool BuildPakArchive(const std::string& folder, const std::string& archivePath);
 
+// Packs the listed files (as CollectPakFiles lists them, in that order) into `archivePath`, with
+// the same checks and the same write-then-rename as BuildPakArchive.
+bool WritePakArchive(const std::vector<PakBuildRecord>& list, const std::string& archivePath);
+
 // "Data" into "game.dat" in the current folder. Not mounted now: the next start mounts it.
 bool CreateGameDat(PavoAppBase* app);
 

@@ -45,6 +45,17 @@ function(e2e_expect_contains text needle what)
   endif()
 endfunction()
 
+# Fails when <text> holds any of the needles after <what>, showing where.
+function(e2e_expect_absent text what)
+  foreach(needle ${ARGN})
+    string(FIND "${text}" "${needle}" at)
+    if(NOT at EQUAL -1)
+      string(SUBSTRING "${text}" ${at} 300 context)
+      message(FATAL_ERROR "${what}: \"${needle}\" found: ${context}")
+    endif()
+  endforeach()
+endfunction()
+
 # The first group of a regular expression in a program's output; <what> names it when missing.
 function(e2e_capture text regex what out)
   string(REGEX MATCH "${regex}" m "${text}")

@@ -2,26 +2,48 @@
 // names under data/images. The same inputs give the same bytes, so builds are reproducible.
 //
 //   pavo_contentgen <program folder> <label font.ttf>
-//   pavo_contentgen layerset <description.txt> <layout folder>   (see LayerSet.h)
+//   pavo_contentgen layerset <description.txt> <layout folder> [<part.layers>...]   (see LayerSet.h)
+//   pavo_contentgen scene <out.xml> <scene.xml> [<part.xml>...]                    (see SceneXml.h)
+//   pavo_contentgen ini <out.ini> <part.ini>...                                    (see IniMerge.h)
+//   pavo_contentgen lang [--language <code>] <source folder> <out.ini>             (see LangTable.h)
 #include "tools/contentgen/Art.h"
+#include "tools/contentgen/IniMerge.h"
+#include "tools/contentgen/LangTable.h"
 #include "tools/contentgen/LayerSet.h"
 #include "tools/contentgen/Paint.h"
+#include "tools/contentgen/SceneXml.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 using namespace ContentGen;
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "layerset")
-        return WriteLayerSet(argv[2], argv[3]) ? 0 : 1;
+    if (argc >= 4 && std::string(argv[1]) == "layerset") {
+        std::vector<std::string> descriptions{argv[2]};
+        descriptions.insert(descriptions.end(), argv + 4, argv + argc);
+        return WriteLayerSet(descriptions, argv[3]) ? 0 : 1;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "lang") {
+        // English unless a language is named.
+        const bool named = argc == 6 && std::string(argv[2]) == "--language";
+        if (argc == 4 || named)
+            return WriteLangTable(argv[argc - 2], named ? argv[3] : "en", argv[argc - 1]) ? 0 : 1;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "ini")
+        return MergeIni(std::vector<std::string>(argv + 3, argv + argc), argv[2]) ? 0 : 1;
+    if (argc >= 4 && std::string(argv[1]) == "scene")
+        return ComposeScene(argv[3], std::vector<std::string>(argv + 4, argv + argc), argv[2]) ? 0 : 1;
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: %s program-folder label-font.ttf\n       %s layerset description.txt folder\n",
-                     argv[0], argv[0]);
+                     "usage: %s program-folder label-font.ttf\n       %s layerset description.txt folder [part...]\n"
+                     "       %s scene out.xml scene.xml [part...]\n       %s ini out.ini part...\n"
+                     "       %s lang [--language code] source-folder out.ini\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const std::string root = std::string(argv[1]) + "/data/images/";

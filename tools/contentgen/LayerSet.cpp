@@ -1,5 +1,6 @@
 #include "tools/contentgen/LayerSet.h"
 
+#include "tools/contentgen/Files.h"
 #include "tools/contentgen/Paint.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct LayerLook
     int height = 0;
     uint32_t colour = 0x8A6A40;
     uint32_t second = 0x3A2A18;
+    int opacity = 255;
 };
 
 uint32_t NameSeed(const std::string& name)
@@ -128,6 +130,36 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintButton(c, l, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
+    } else if (l.look == "wood") {
+        PaintWood(c, l.colour, l.second, seed);
+    } else if (l.look == "paper") {
+        PaintPaper(c, l.colour, seed);
+    } else if (l.look == "glow") {
+        PaintGlow(c, l.colour);
+    } else if (l.look == "disc") {
+        PaintDisc(c, l.colour, l.second);
+    } else if (l.look == "backdrop") {
+        PaintBackdrop(c, l.colour, l.second, seed);
+    } else if (l.look == "haze") {
+        PaintHaze(c, l.colour, l.opacity / 255.0, seed);
+    } else if (l.look == "wall") {
+        PaintStoneWall(c, l.colour, l.second, seed);
+    } else if (l.look == "planks") {
+        PaintPlanks(c, l.colour, l.second, seed);
+    } else if (l.look == "night") {
+        PaintNightSky(c, l.colour, l.second, seed);
+    } else if (l.look == "key") {
+        PaintKey(c, l.colour, l.second);
+    } else if (l.look == "lantern") {
+        PaintLantern(c, l.colour, l.second);
+    } else if (l.look == "sheet") {
+        PaintSheet(c, l.colour, l.second, seed);
+    } else if (l.look == "book") {
+        PaintBook(c, l.colour, l.second, seed);
+    } else if (l.look == "quill") {
+        PaintQuill(c, l.colour, l.second);
+    } else if (l.look == "padlock") {
+        PaintPadlock(c, l.colour, l.second);
     } else {
         return false;
     }
@@ -163,19 +195,16 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
     return SaveRgba(canvas, path.string());
 }
 
-} // namespace
-
-bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder)
+// Appends the index lines of one description to `index` and writes its pictures. A part (every
+// description after the first) joins the first one's section and may not open its own.
+bool ReadDescription(const std::string& descriptionPath, const std::string& folder, bool isPart,
+                     std::string& index, bool& haveSection)
 {
     std::ifstream in(descriptionPath);
     if (!in) {
         std::fprintf(stderr, "pavo_contentgen: cannot read %s\n", descriptionPath.c_str());
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string index;
-    bool haveSection = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -189,6 +218,8 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
             return false;
         };
         if (first[0] == '[') {
+            if (isPart)
+                return fail("a part of a layer set has no section of its own");
             index += line + "\r\n";
             haveSection = true;
             continue;
@@ -210,7 +241,7 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
         if (!(words >> x >> y >> depth >> look.look >> look.width >> look.height) || look.width < 1 ||
             look.height < 1 || look.width > 4096 || look.height > 4096)
             return fail("expected: layer x y depth look width height [#rrggbb [#rrggbb]] [opacity=N]");
-        int opacity = 255;
+        int& opacity = look.opacity;
         int colours = 0;
         for (std::string word; words >> word;) {
             if (word.rfind("opacity=", 0) == 0)
@@ -226,15 +257,26 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
                  std::to_string(look.width) + " " + std::to_string(look.height) + " 0 " +
                  std::to_string(opacity) + " " + std::to_string(depth) + "\r\n";
     }
-    const std::string indexPath = folder + "/layers.ini";
-    std::ofstream out(indexPath, std::ios::binary);
-    out << index;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", indexPath.c_str());
-        return false;
-    }
     return true;
+}
+
+} // namespace
+
+bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder)
+{
+    return WriteLayerSet(std::vector<std::string>{descriptionPath}, folder);
+}
+
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string index;
+    bool haveSection = false;
+    for (size_t i = 0; i < descriptionPaths.size(); ++i)
+        if (!ReadDescription(descriptionPaths[i], folder, i > 0, index, haveSection))
+            return false;
+    return WriteWholeFile(folder + "/layers.ini", index);
 }
 
 } // namespace ContentGen

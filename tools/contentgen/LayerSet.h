@@ -8,15 +8,26 @@
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
-// border, hollow inside). A layer line before any header goes under "[layers]".
+// border, hollow inside), wood (a grained wooden board, bevelled, outlined in the second colour),
+// paper (parchment darkening toward its edges), glow (a soft round light), disc (a ball-shaded
+// disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
+// to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
+// planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
+// bright), sheet (a written sheet), book, quill, padlock, haze (the colour see-through at the layer's
+// opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture). A layer line before any header goes under
+// "[layers]".
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ContentGen {
 
 // Writes the layer set into `folder`; false (with a message on stderr) on a malformed line or a
 // file that cannot be written.
 bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder);
+// The same for a description made of parts: the first one opens the section, the others (one per
+// close-up or minigame, so each has one owner) add their layers to it.
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder);
 
 } // namespace ContentGen

@@ -134,6 +134,162 @@ void AddGrain(Canvas& canvas, uint32_t seed, double scale, double strength)
     cairo_surface_mark_dirty(canvas.Surface());
 }
 
+void Modulate(Canvas& canvas, const std::function<double(int, int)>& shade)
+{
+    cairo_surface_flush(canvas.Surface());
+    uint8_t* data = cairo_image_surface_get_data(canvas.Surface());
+    const int stride = cairo_image_surface_get_stride(canvas.Surface());
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            auto* p = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride + x * 4);
+            const uint32_t a = *p >> 24;
+            if (a == 0)
+                continue;
+            const double f = shade(x, y);
+            uint32_t out = a << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double c = ((*p >> shift) & 0xFF) * f;
+                out |= static_cast<uint32_t>(std::clamp(c, 0.0, static_cast<double>(a)) + 0.5) << shift;
+            }
+            *p = out;
+        }
+    cairo_surface_mark_dirty(canvas.Surface());
+}
+
+void Bevel(cairo_t* cr, double x, double y, double w, double h, double r, double width)
+{
+    cairo_save(cr);
+    cairo_set_line_width(cr, width);
+    // The lit half: clip to the area above the rising diagonal, then the shaded half below it.
+    for (int half = 0; half < 2; ++half) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y + h);
+        cairo_line_to(cr, half == 0 ? x : x + w, half == 0 ? y : y + h);
+        cairo_line_to(cr, x + w, y);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        RoundedRect(cr, x + width / 2, y + width / 2, w - width, h - width, r);
+        if (half == 0)
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.35);
+        else
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void PaintWood(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double r = std::min(12.0, std::min(w, h) / 4);
+    const double inset = std::min(4.0, std::min(w, h) / 8);
+    const Shape board = [&](cairo_t* c) { RoundedRect(c, inset / 2, inset / 2, w - inset * 1.5, h - inset * 1.5, r); };
+    DropShadow(canvas, board, inset / 2, inset / 2, static_cast<int>(inset), 0.5);
+    board(cr);
+    const uint32_t light = colour;
+    uint32_t dark = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        dark |= static_cast<uint32_t>(((colour >> shift) & 0xFF) * 0.6) << shift;
+    FillVertical(cr, 0, h, light, dark);
+    cairo_new_path(cr);
+    // Grain along the board: noise stretched far along x, rings from a slow wave.
+    Modulate(canvas, [&](int x, int y) {
+        const double n = Noise(seed, x / 90.0, y / 5.0);
+        const double ring = 0.5 + 0.5 * std::sin(y / 3.0 + 6.0 * Noise(seed + 7, x / 60.0, y / 30.0));
+        return 0.78 + 0.3 * n + 0.1 * ring;
+    });
+    AddGrain(canvas, seed + 3, 3, 0.05);
+    Bevel(cr, inset / 2, inset / 2, w - inset * 1.5, h - inset * 1.5, r, std::max(1.5, inset * 0.8));
+    board(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    SetColour(cr, colour);
+    cairo_fill(cr);
+    AddGrain(canvas, seed, 24, 0.08);
+    // Older toward the edges: darker, with a ragged border.
+    Modulate(canvas, [&](int x, int y) {
+        const double dx = std::min(x, static_cast<int>(w) - 1 - x), dy = std::min(y, static_cast<int>(h) - 1 - y);
+        const double edge = std::min(dx, dy) + 10.0 * Noise(seed + 5, x / 14.0, y / 14.0);
+        return 0.72 + 0.28 * std::clamp(edge / 28.0, 0.0, 1.0);
+    });
+}
+
+void PaintGlow(Canvas& canvas, uint32_t colour)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
+                 blue = (colour & 0xFF) / 255.0;
+    cairo_pattern_add_color_stop_rgba(glow, 0.0, red, green, blue, 0.9);
+    cairo_pattern_add_color_stop_rgba(glow, 0.45, red, green, blue, 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 1.0, red, green, blue, 0.0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_restore(cr);
+}
+
+void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double radius = std::min(w, h) / 2 - 1.5;
+    const Shape disc = [&](cairo_t* c) { cairo_arc(c, w / 2, h / 2, radius, 0, 2 * M_PI); };
+    const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
+                 blue = (colour & 0xFF) / 255.0;
+    cairo_pattern_t* ball = cairo_pattern_create_radial(w / 2 - radius / 3, h / 2 - radius / 3, radius / 8, w / 2,
+                                                        h / 2, radius);
+    cairo_pattern_add_color_stop_rgb(ball, 0.0, std::min(1.0, red * 1.5 + 0.2), std::min(1.0, green * 1.5 + 0.2),
+                                     std::min(1.0, blue * 1.5 + 0.2));
+    cairo_pattern_add_color_stop_rgb(ball, 0.6, red, green, blue);
+    cairo_pattern_add_color_stop_rgb(ball, 1.0, red * 0.45, green * 0.45, blue * 0.45);
+    disc(cr);
+    cairo_set_source(cr, ball);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(ball);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, std::max(1.0, radius / 10));
+    cairo_stroke(cr);
+    // The highlight.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2 - radius * 0.35, h / 2 - radius * 0.45);
+    cairo_scale(cr, radius * 0.35, radius * 0.2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+    cairo_fill(cr);
+}
+
+void PaintBackdrop(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillVertical(cr, 0, h, top, bottom);
+    cairo_new_path(cr);
+    AddGrain(canvas, seed, 60, 0.12);
+    Modulate(canvas, [&](int x, int y) {
+        const double dx = (x - w / 2) / (w / 2), dy = (y - h / 2) / (h / 2);
+        return 1.05 - 0.45 * std::clamp((dx * dx + dy * dy) / 2.0, 0.0, 1.0);
+    });
+}
+
 void DropShadow(Canvas& canvas, const Shape& shape, double dx, double dy, int radius, double opacity)
 {
     const int w = canvas.Width();
@@ -273,6 +429,322 @@ bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::s
 bool SaveAlphaOnly(const Canvas& canvas, const std::string& path)
 {
     return WriteDerived(canvas, path, [](const Pixel& p) { return static_cast<uint32_t>(p.a) * 0x010101u; });
+}
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+namespace {
+
+double Channel(uint32_t rgb, int shift)
+{
+    return ((rgb >> shift) & 0xFF) / 255.0;
+}
+
+uint32_t Scale(uint32_t rgb, double factor)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<uint32_t>(std::min(255.0, ((rgb >> shift) & 0xFF) * factor)) << shift;
+    return out;
+}
+
+void Outline(cairo_t* cr, uint32_t colour, double width)
+{
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+// Fills the current path with a vertical gradient and clears it, so the next shape starts afresh.
+void FillPath(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom)
+{
+    FillVertical(cr, y0, y1, top, bottom);
+    cairo_new_path(cr);
+}
+
+// A metal or glossy body: a gradient across, a highlight strip, then the outline.
+void FillGlossy(cairo_t* cr, double y0, double y1, uint32_t colour)
+{
+    FillPath(cr, y0, y1, Scale(colour, 1.35), Scale(colour, 0.55));
+}
+
+} // namespace
+
+void PaintStoneWall(Canvas& canvas, uint32_t colour, uint32_t mortar, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const int w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillPath(cr, 0, h, colour, Scale(colour, 0.55));
+    const double rowHeight = 48;
+    for (int row = 0; row * rowHeight < h; ++row) {
+        const double offset = (row % 2) * 45.0;
+        for (double x = -offset; x < w; x += 90) {
+            // Each block a slightly different shade, a bevel of light on top and shade below.
+            const double shade = 0.85 + 0.3 * Noise(seed, x * 0.37, row * 5.1);
+            RoundedRect(cr, x + 2, row * rowHeight + 2, 86, rowHeight - 4, 5);
+            SetColour(cr, Scale(colour, shade), 0.55);
+            cairo_fill_preserve(cr);
+            SetColour(cr, mortar, 0.8);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+            cairo_move_to(cr, x + 6, row * rowHeight + 5);
+            cairo_line_to(cr, x + 84, row * rowHeight + 5);
+            SetColour(cr, 0xFFFFFF, 0.08);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+    }
+    AddGrain(canvas, seed, 10, 0.18);
+    // A vignette: the corners of a room fall into shadow.
+    cairo_pattern_t* shadow = cairo_pattern_create_radial(w / 2.0, h / 2.0, std::min(w, h) * 0.3, w / 2.0, h / 2.0,
+                                                          std::max(w, h) * 0.75);
+    cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0.55);
+    cairo_set_source(cr, shadow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shadow);
+}
+
+void PaintPlanks(Canvas& canvas, uint32_t colour, uint32_t seams, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const int w = canvas.Width(), h = canvas.Height();
+    const int boards = std::max(1, w / 40);
+    const double bw = double(w) / boards;
+    for (int i = 0; i < boards; ++i) {
+        cairo_rectangle(cr, i * bw, 0, bw, h);
+        const double shade = 0.8 + 0.35 * Noise(seed, i * 3.7, 0.5);
+        FillPath(cr, 0, h, Scale(colour, shade * 1.1), Scale(colour, shade * 0.7));
+        // Wood grain: thin wavy lines along the board.
+        for (int g = 0; g < 4; ++g) {
+            const double gx = i * bw + bw * (0.2 + 0.2 * g);
+            cairo_move_to(cr, gx, 0);
+            for (int y = 0; y <= h; y += 16)
+                cairo_line_to(cr, gx + 3 * std::sin(y * 0.05 + g + Noise(seed, i, y * 0.1) * 3), y);
+            SetColour(cr, seams, 0.25);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+        }
+        cairo_move_to(cr, i * bw + 0.5, 0);
+        cairo_line_to(cr, i * bw + 0.5, h);
+        Outline(cr, seams, 2);
+    }
+    AddGrain(canvas, seed, 6, 0.15);
+    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    Outline(cr, seams, 3);
+}
+
+void PaintNightSky(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const int w = canvas.Width(), h = canvas.Height();
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillPath(cr, 0, h, top, bottom);
+    for (int i = 0; i < w * h / 900; ++i) {
+        const double x = Noise(seed, i * 1.31, 0.7) * w * 1.6 - w * 0.3;
+        const double y = Noise(seed + 7, i * 1.17, 2.3) * h * 1.2 - h * 0.1;
+        const double r = 0.6 + Noise(seed + 3, i, 1) * 1.2;
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        SetColour(cr, 0xFFF8E0, 0.5 + 0.5 * Noise(seed + 5, i, 4));
+        cairo_fill(cr);
+    }
+    // The moon with its halo.
+    const double mx = w * 0.7, my = h * 0.25, mr = std::min(w, h) * 0.09;
+    cairo_pattern_t* halo = cairo_pattern_create_radial(mx, my, mr, mx, my, mr * 4);
+    cairo_pattern_add_color_stop_rgba(halo, 0, 1, 0.97, 0.85, 0.35);
+    cairo_pattern_add_color_stop_rgba(halo, 1, 1, 0.97, 0.85, 0);
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_pattern_destroy(halo);
+    cairo_arc(cr, mx, my, mr, 0, 2 * M_PI);
+    SetColour(cr, 0xFFF4D0);
+    cairo_fill(cr);
+    // A far ridge of the moor.
+    cairo_move_to(cr, 0, h);
+    for (int x = 0; x <= w; x += 8)
+        cairo_line_to(cr, x, h * 0.82 - Noise(seed + 11, x * 0.02, 0) * h * 0.12);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    SetColour(cr, 0x0A0E14);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    Outline(cr, 0x1A1008, 3);
+}
+
+void PaintKey(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 4, h = canvas.Height() - 4, cy = 2 + h / 2, r = h / 2 - 1;
+    const Shape shape = [&](cairo_t* s) {
+        cairo_new_sub_path(s);
+        cairo_arc(s, 2 + r + 1, cy, r, 0, 2 * M_PI);
+        cairo_rectangle(s, 2 + 2 * r, cy - h * 0.12, w - 2 * r - 2, h * 0.24);
+        cairo_rectangle(s, 2 + w * 0.75, cy, w * 0.08, h * 0.4);
+        cairo_rectangle(s, 2 + w * 0.9, cy, w * 0.08, h * 0.45);
+    };
+    DropShadow(canvas, shape, 1.5, 2, 2, 0.5);
+    shape(cr);
+    FillGlossy(cr, 2, 2 + h, colour);
+    shape(cr);
+    Outline(cr, outline, 1.5);
+    // The ring's hole.
+    cairo_arc(cr, 2 + r + 1, cy, r * 0.45, 0, 2 * M_PI);
+    SetColour(cr, 0x000000, 0.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill_preserve(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    Outline(cr, outline, 1.2);
+}
+
+void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const bool lit = Channel(glass, 16) + Channel(glass, 8) > 1.4;
+    if (lit) {
+        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h * 0.55, 0, w / 2, h * 0.55, w / 2);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.9, 0.5, 0.6);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.9, 0.5, 0);
+        cairo_set_source(cr, glow);
+        cairo_paint(cr);
+        cairo_pattern_destroy(glow);
+    }
+    const double bx = w * 0.2, bw = w * 0.6, top = h * 0.22, bottom = h * 0.9;
+    const Shape body = [&](cairo_t* s) { RoundedRect(s, bx, top, bw, bottom - top, 6); };
+    DropShadow(canvas, body, 3, 4, 4, 0.5);
+    body(cr);
+    FillPath(cr, top, bottom, Scale(glass, 1.2), Scale(glass, 0.7));
+    // Bars of the frame, the cap and the handle.
+    for (int i = 0; i <= 2; ++i) {
+        cairo_move_to(cr, bx + bw * i / 2.0, top);
+        cairo_line_to(cr, bx + bw * i / 2.0, bottom);
+    }
+    Outline(cr, frame, 3);
+    body(cr);
+    Outline(cr, frame, 3);
+    cairo_move_to(cr, bx - 4, top);
+    cairo_line_to(cr, w / 2, h * 0.1);
+    cairo_line_to(cr, bx + bw + 4, top);
+    cairo_close_path(cr);
+    FillGlossy(cr, h * 0.1, top, frame);
+    cairo_arc(cr, w / 2, h * 0.08, w * 0.12, M_PI, 2 * M_PI);
+    Outline(cr, frame, 3);
+    RoundedRect(cr, bx - 6, bottom - 2, bw + 12, h * 0.08, 3);
+    FillGlossy(cr, bottom, bottom + h * 0.08, frame);
+}
+
+void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 6, h = canvas.Height() - 6;
+    const Shape sheet = [&](cairo_t* s) {
+        cairo_move_to(s, 2, 3);
+        cairo_line_to(s, w, 1);
+        cairo_line_to(s, w + 2, h);
+        cairo_line_to(s, 3, h + 1);
+        cairo_close_path(s);
+    };
+    DropShadow(canvas, sheet, 2, 3, 3, 0.45);
+    sheet(cr);
+    FillPath(cr, 0, h, Scale(colour, 1.05), Scale(colour, 0.85));
+    AddGrain(canvas, seed, 4, 0.08);
+    for (double y = h * 0.2; y < h * 0.85; y += std::max(5.0, h / 8)) {
+        cairo_move_to(cr, w * 0.12, y);
+        for (double x = w * 0.12; x < w * 0.88; x += 4)
+            cairo_line_to(cr, x, y + std::sin(x * 0.7 + y) * 0.8 * Noise(seed, x * 0.2, y));
+        SetColour(cr, ink, 0.7);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
+    sheet(cr);
+    Outline(cr, Scale(colour, 0.5), 1);
+}
+
+void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 5, h = canvas.Height() - 5;
+    const Shape shape = [&](cairo_t* s) { RoundedRect(s, 2, 2, w - 2, h - 2, 3); };
+    DropShadow(canvas, shape, 2, 2, 2, 0.5);
+    // The pages' edge, then the cover over it.
+    cairo_rectangle(cr, w * 0.25, h - 6, w * 0.7, 5);
+    SetColour(cr, 0xF0E8D0);
+    cairo_fill(cr);
+    shape(cr);
+    FillPath(cr, 2, h, Scale(cover, 1.2), Scale(cover, 0.7));
+    AddGrain(canvas, seed, 3, 0.12);
+    cairo_rectangle(cr, 2, 2, w * 0.18, h - 2);
+    SetColour(cr, outline, 0.6);
+    cairo_fill(cr);
+    // A lantern tooled in gold on the cover.
+    cairo_arc(cr, w * 0.6, h * 0.45, std::min(w, h) * 0.14, 0, 2 * M_PI);
+    SetColour(cr, 0xE0B040);
+    cairo_fill(cr);
+    shape(cr);
+    Outline(cr, outline, 1.5);
+}
+
+void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 4, h = canvas.Height() - 4;
+    const Shape vane = [&](cairo_t* s) {
+        cairo_move_to(s, 2, 2 + h / 2);
+        cairo_curve_to(s, w * 0.3, 2, w * 0.7, 2, w, 2 + h * 0.3);
+        cairo_curve_to(s, w * 0.7, 2 + h, w * 0.3, 2 + h, 2, 2 + h / 2);
+        cairo_close_path(s);
+    };
+    DropShadow(canvas, vane, 1.5, 2, 2, 0.45);
+    vane(cr);
+    FillGlossy(cr, 2, 2 + h, colour);
+    vane(cr);
+    Outline(cr, outline, 1.2);
+    cairo_move_to(cr, 0, 2 + h * 0.55);
+    cairo_line_to(cr, w, 2 + h * 0.3);
+    Outline(cr, outline, 1);
+}
+
+void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 6, h = canvas.Height() - 6;
+    // The shackle, then the body with its keyhole.
+    cairo_arc(cr, 3 + w / 2, 3 + h * 0.42, w * 0.28, M_PI, 2 * M_PI);
+    SetColour(cr, 0x9098A0);
+    cairo_set_line_width(cr, w * 0.1);
+    cairo_stroke_preserve(cr);
+    Outline(cr, outline, 1);
+    const Shape body = [&](cairo_t* s) { RoundedRect(s, 3, 3 + h * 0.42, w, h * 0.58, 5); };
+    DropShadow(canvas, body, 2, 3, 3, 0.5);
+    body(cr);
+    FillGlossy(cr, 3 + h * 0.42, 3 + h, colour);
+    body(cr);
+    Outline(cr, outline, 2);
+    cairo_arc(cr, 3 + w / 2, 3 + h * 0.64, w * 0.07, 0, 2 * M_PI);
+    cairo_rectangle(cr, 3 + w / 2 - w * 0.03, 3 + h * 0.64, w * 0.06, h * 0.2);
+    SetColour(cr, 0x101010);
+    cairo_fill(cr);
+}
+
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
+{
+    cairo_surface_flush(canvas.Surface());
+    uint8_t* data = cairo_image_surface_get_data(canvas.Surface());
+    const int stride = cairo_image_surface_get_stride(canvas.Surface());
+    for (int y = 0; y < canvas.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const double a = std::clamp(alpha * (0.4 + 1.2 * Noise(seed, x / 90.0, y / 60.0)), 0.0, 1.0);
+            // Premultiplied, as cairo keeps its pixels.
+            auto premultiplied = [&](int shift) { return static_cast<uint32_t>(((colour >> shift) & 0xFF) * a + 0.5); };
+            row[x] = static_cast<uint32_t>(a * 255 + 0.5) << 24 | premultiplied(16) << 16 | premultiplied(8) << 8 |
+                     premultiplied(0);
+        }
+    }
+    cairo_surface_mark_dirty(canvas.Surface());
 }
 
 } // namespace ContentGen

@@ -48,6 +48,24 @@ void FillVertical(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bott
 void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
+// Scales each drawn pixel's colour by `shade(x, y)` (1 keeps it), clamped so premultiplied pixels
+// stay valid.
+void Modulate(Canvas& canvas, const std::function<double(int, int)>& shade);
+
+// Light upper-left and dark lower-right edges along a rounded rectangle: a raised bevel.
+void Bevel(cairo_t* cr, double x, double y, double w, double h, double r, double width);
+
+// A wooden board filling the canvas: grain running along it, a bevel, a dark outline, a soft shadow.
+void PaintWood(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed);
+// Parchment: warm paper with blotches, darker and browner toward its edges.
+void PaintPaper(Canvas& canvas, uint32_t colour, uint32_t seed);
+// A soft round glow, strongest in the middle and fading to nothing at the edge of the canvas.
+void PaintGlow(Canvas& canvas, uint32_t colour);
+// A ball-shaded disc lit from the upper left, with a dark outline and a highlight.
+void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A whole-screen backdrop: a vertical gradient, mottled by noise, darkened toward the corners.
+void PaintBackdrop(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);
+
 // Text centred on (cx, cy) in the generator's label font (set by SetLabelFont).
 bool SetLabelFont(const std::string& fontFile);
 void CentredLabel(cairo_t* cr, const std::string& text, double size, double cx, double cy);
@@ -61,5 +79,23 @@ bool SaveOpaque(const Canvas& canvas, const std::string& path);
 bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::string& alphaPath);
 // Only the grey alpha picture.
 bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+// Painted scene things, each filling the whole canvas: `colour` is the body, `outline` the dark
+// edge that makes it read against a painted background. Deterministic from the seed.
+void PaintStoneWall(Canvas& canvas, uint32_t colour, uint32_t mortar, uint32_t seed); // blocks with grain
+void PaintPlanks(Canvas& canvas, uint32_t colour, uint32_t seams, uint32_t seed);     // vertical boards
+void PaintNightSky(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);     // stars and a moon
+void PaintKey(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintLantern(Canvas& canvas, uint32_t glass, uint32_t frame); // a bright glass glows
+void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); // a written sheet
+void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed);
+void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
 
 } // namespace ContentGen

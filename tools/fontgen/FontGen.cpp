@@ -1,8 +1,10 @@
 // Makes a bitmap font (a text descriptor with CR LF line ends and PNG pages) from a TrueType font:
-// printable ASCII and the Russian alphabet, rendered antialiased by FreeType as white glyphs whose
-// alpha is the coverage, with the font's own kerning pairs.
+// printable ASCII, the Russian alphabet, guillemets, dashes and the numero sign, rendered
+// antialiased by FreeType as white glyphs whose alpha is the coverage, with the font's own kerning
+// pairs. With an outline width the glyphs get a baked dark rim: drawn tinted, the white body takes
+// the colour and the black rim stays dark, so headings read on any background.
 //
-//   pavo_fontgen <font.ttf> <pixel size> <page side> <output folder> <name>
+//   pavo_fontgen <font.ttf> <pixel size> <page side> <output folder> <name> [outline pixels]
 //
 // writes <output folder>/<name>.txt and <name>_0.png, <name>_1.png, ... (as many pages of
 // side x side pixels as the glyphs need).
@@ -10,6 +12,8 @@
 #include FT_FREETYPE_H
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,21 +61,56 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     return std::fclose(out) == 0;
 }
 
+// A glyph's pixels as 0xAARRGGBB (unpremultiplied), `outline` pixels larger on every side: the
+// white body over a black rim made by widening the coverage with a soft-edged disc.
+std::vector<uint32_t> GlyphPixels(const FT_Bitmap& bitmap, int outline, int& width, int& height)
+{
+    const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+    width = w + 2 * outline;
+    height = h + 2 * outline;
+    auto coverage = [&](int x, int y) -> double {
+        x -= outline;
+        y -= outline;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0.0;
+        return bitmap.buffer[y * bitmap.pitch + x] / 255.0;
+    };
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double body = coverage(x, y);
+            double rim = body;
+            for (int dy = -outline; dy <= outline; ++dy)
+                for (int dx = -outline; dx <= outline; ++dx) {
+                    const double reach = std::clamp(outline + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+                    rim = std::max(rim, coverage(x + dx, y + dy) * reach);
+                }
+            // The body over the rim.
+            const double alpha = body + rim * (1.0 - body);
+            const auto a = static_cast<uint32_t>(std::lround(alpha * 255.0));
+            const auto grey = alpha > 0.0 ? static_cast<uint32_t>(std::lround(body / alpha * 255.0)) : 255u;
+            pixels[static_cast<size_t>(y) * width + x] = (a << 24) | (grey << 16) | (grey << 8) | grey;
+        }
+    return pixels;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s font.ttf pixel-size page-side out-folder name\n", argv[0]);
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: %s font.ttf pixel-size page-side out-folder name [outline-pixels]\n", argv[0]);
         return 2;
     }
+    const int outline = argc == 7 ? std::atoi(argv[6]) : 0;
     const std::string fontPath = argv[1];
     const int pixelSize = std::atoi(argv[2]);
     const int side = std::atoi(argv[3]);
     const std::string folder = argv[4];
     const std::string name = argv[5];
-    if (pixelSize < 4 || pixelSize > 200 || side < 16 || side > 4096) {
-        std::fprintf(stderr, "pavo_fontgen: size %d or page side %d out of range\n", pixelSize, side);
+    if (pixelSize < 4 || pixelSize > 200 || side < 16 || side > 4096 || outline < 0 || outline > 8) {
+        std::fprintf(stderr, "pavo_fontgen: size %d, page side %d or outline %d out of range\n", pixelSize, side,
+                     outline);
         return 2;
     }
 
@@ -89,6 +128,10 @@ int main(int argc, char** argv)
     for (uint32_t c = 0x410; c < 0x450; ++c)
         codes.push_back(c);
     codes.push_back(0x451);
+    // Guillemets, en and em dash, numero sign: Russian typography needs them.
+    for (uint32_t c : {0xABu, 0xBBu, 0x2013u, 0x2014u, 0x2116u})
+        codes.push_back(c);
+    std::sort(codes.begin(), codes.end());
 
     const int base = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
@@ -102,8 +145,14 @@ int main(int argc, char** argv)
         }
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        Glyph g{code, 0, 0, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), slot->bitmap_left,
-                base - slot->bitmap_top, static_cast<int>(slot->advance.x >> 6), 0};
+        const bool inked = bitmap.width > 0 && bitmap.rows > 0;
+        const int rim = inked ? outline : 0;
+        int inkWidth = 0, inkHeight = 0;
+        const std::vector<uint32_t> ink =
+            inked ? GlyphPixels(bitmap, rim, inkWidth, inkHeight) : std::vector<uint32_t>();
+        // The rim widens the glyph to the left and up; the advance grows by it so rims do not overlap.
+        Glyph g{code, 0, 0, inkWidth, inkHeight, slot->bitmap_left - rim, base - slot->bitmap_top - rim,
+                static_cast<int>(slot->advance.x >> 6) + outline, 0};
         if (g.width + 2 > side || g.height + 2 > side) {
             std::fprintf(stderr, "pavo_fontgen: glyph U+%04X does not fit a page\n", code);
             return 1;
@@ -125,10 +174,9 @@ int main(int argc, char** argv)
             g.page = static_cast<int>(pages.size()) - 1;
             std::vector<uint32_t>& page = pages.back();
             for (int row = 0; row < g.height; ++row)
-                for (int col = 0; col < g.width; ++col) {
-                    const uint32_t a = bitmap.buffer[row * bitmap.pitch + col];
-                    page[static_cast<size_t>(g.y + row) * side + g.x + col] = (a << 24) | 0xFFFFFFu;
-                }
+                for (int col = 0; col < g.width; ++col)
+                    page[static_cast<size_t>(g.y + row) * side + g.x + col] =
+                        ink[static_cast<size_t>(row) * g.width + col];
             penX += g.width + 1;
             if (g.height > shelf)
                 shelf = g.height;
@@ -143,8 +191,8 @@ int main(int argc, char** argv)
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "info face=\"%s %s\" size=%d bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
-                  "padding=0,0,0,0 spacing=1,1",
-                  face->family_name, face->style_name, pixelSize);
+                  "padding=0,0,0,0 spacing=1,1 outline=%d",
+                  face->family_name, face->style_name, pixelSize, outline);
     line(buf);
     std::snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=%zu packed=0", lineHeight,
                   base, side, side, pages.size());

@@ -327,6 +327,69 @@ TEST_F(GeneratedFontTest, ClippedTextMatchesGlyphByGlyphStretches)
     }
 }
 
+// Russian typography needs guillemets, dashes and the numero sign beside the letters.
+TEST_F(GeneratedFontTest, GuillemetsDashesAndNumeroSignAreInked)
+{
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    ASSERT_TRUE(font.IsLoaded());
+    for (int32_t code : {0xAB, 0xBB, 0x2013, 0x2014, 0x2116}) {
+        const auto c = font.GetDescriptor().mChars.find(code);
+        ASSERT_NE(c, font.GetDescriptor().mChars.end()) << std::hex << code;
+        EXPECT_GT(c->second.mWidth, 0) << std::hex << code;
+        EXPECT_GT(c->second.mXAdvance, 0) << std::hex << code;
+    }
+    // The em dash is wider than the en dash, which is wider than the hyphen.
+    Graphics measure(nullptr);
+    measure.mFont = &font;
+    EXPECT_GT(measure.MeasureTextWidth(L"\x2014"), measure.MeasureTextWidth(L"\x2013"));
+    EXPECT_GT(measure.MeasureTextWidth(L"\x2013"), measure.MeasureTextWidth(L"-"));
+}
+
+// The outlined heading font: each glyph grows by the rim on every side, and drawn in a colour over
+// white, its body takes the colour while the rim stays dark. The plain font has no dark pixels.
+TEST_F(GeneratedFontTest, OutlinedGlyphsKeepADarkRimUnderTheTint)
+{
+    const std::string dir = PAVO_TEST_FONTS;
+    BMFont plain(dir + "/dejavu20.txt");
+    BMFont outlined(dir + "/outlined20.txt");
+    ASSERT_TRUE(plain.IsLoaded());
+    ASSERT_TRUE(outlined.IsLoaded());
+    for (wchar_t wc : std::wstring(L"O\x0416\x2116")) {
+        const BMFontChar& p = plain.GetDescriptor().mChars.at(static_cast<int32_t>(wc));
+        const BMFontChar& o = outlined.GetDescriptor().mChars.at(static_cast<int32_t>(wc));
+        EXPECT_EQ(o.mWidth, p.mWidth + 4);
+        EXPECT_EQ(o.mHeight, p.mHeight + 4);
+        EXPECT_EQ(o.mXOffset, p.mXOffset - 2);
+        EXPECT_EQ(o.mYOffset, p.mYOffset - 2);
+        EXPECT_EQ(o.mXAdvance, p.mXAdvance + 2);
+    }
+    const Color color(220, 60, 40, 255);
+    auto draw = [&](BMFont& font) {
+        std::vector<uint32_t> white(static_cast<size_t>(80) * 40, 0xFFFFFFFFu);
+        MemoryImage image(&host);
+        image.SetPixels(white.data(), 80, 40, true);
+        Graphics g(&image);
+        g.mFont = &font;
+        g.mColor = color;
+        g.DrawText(L"OH", 6, 30);
+        return PixelsOf(image);
+    };
+    auto count = [](const std::vector<uint32_t>& pixels, auto&& pick) {
+        return std::count_if(pixels.begin(), pixels.end(), pick);
+    };
+    auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) < 40 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40; };
+    // Fully covered body pixels: the colour itself.
+    auto tinted = [](uint32_t p) {
+        return ((p >> 16) & 0xFF) >= 210 && ((p >> 8) & 0xFF) >= 50 && ((p >> 8) & 0xFF) <= 70 && (p & 0xFF) <= 50;
+    };
+    const std::vector<uint32_t> withRim = draw(outlined);
+    const std::vector<uint32_t> without = draw(plain);
+    EXPECT_GT(count(withRim, dark), 40);
+    EXPECT_EQ(count(without, dark), 0);
+    EXPECT_GT(count(withRim, tinted), 20);
+    EXPECT_GT(count(without, tinted), 20);
+}
+
 TEST_F(GeneratedFontTest, PagesLoadFromAPakArchive)
 {
     const std::string dir = PAVO_TEST_FONTS;

@@ -8,9 +8,20 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "framework/particles/EmitterFile.h"
+#include "framework/particles/Particles2.h"
+#include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
+#include "src/Lang.h"
+#include "src/game/quest/Layer/QstParticlesLayerData.h"
+#include "src/game/quest/actions/QstActionDataAddParticles.h"
+#include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
+#include <array>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <typeinfo>
 
 using namespace Pavo;
@@ -29,16 +40,92 @@ void CopyFromGame(const std::string& relative)
     fs::copy(fs::path(PAVO_GAME_DIR) / relative, to, fs::copy_options::recursive);
 }
 
+void CopyScene(const std::string& name)
+{
+    CopyFromGame("data/scenes/" + name + ".xml");
+    CopyFromGame("data/scenes/" + name);
+    CopyFromGame("data/particles");
+    CopyFromGame("data/ambient");
+}
+
+// The shipped English table in place of the fixture's.
+void UseShippedLang()
+{
+    CopyFromGame("res/lang.ini");
+    Lang::Instance()->Reload();
+}
+
+const char* const kMinigameTypes[] = {"safe",    "buro",      "door_lock", "lock15", "puzzle",
+                                      "gorelka", "spy_glass", "musicbox",  "chain",  "mummy"};
+
 } // namespace
+
+// Every scene of the sample game loads as the program reads it: no error box (a painted layer the
+// file names and the layer set lacks is one), no lookup that fails, and the fields it should have.
+TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
+{
+    const struct
+    {
+        const char* scene;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"hall", {"chest", "main"}},
+        {"gallery", {"main"}},
+        {"workshop",
+         {"buro", "chain", "door_lock", "gorelka", "lock15", "main", "mummy", "musicbox", "puzzle", "safe",
+          "spy_glass"}},
+    };
+    UseShippedLang();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        CopyScene(c.scene);
+        mLog.clear();
+        QstScene* scene = MakeScene(c.scene);
+        EXPECT_TRUE(Boxes().empty()) << Trace();
+        EXPECT_EQ(LogCount("not found"), 0) << mLog;
+        ASSERT_NE(scene->mAmbientSounds, nullptr);
+        EXPECT_FALSE(scene->mAmbientSounds->sounds.empty());
+        std::vector<std::string> fields;
+        for (auto& [name, field] : scene->mFields) {
+            fields.push_back(name);
+            // A field without layers would open as an empty frame.
+            EXPECT_FALSE(field->mLayers.empty()) << name;
+        }
+        EXPECT_EQ(fields, c.fields);
+        scene->LinkItemUses();
+        EXPECT_TRUE(Boxes().empty()) << Trace();
+    }
+}
+
+// Each cabinet of the workshop opens its own game's close-up, and each game's win closes it and
+// marks the cabinet solved.
+TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
+{
+    UseShippedLang();
+    CopyScene("workshop");
+    QstScene* workshop = MakeScene("workshop");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    for (const char* type : kMinigameTypes) {
+        SCOPED_TRACE(type);
+        QstField* field = workshop->FindField(type);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->mMask, std::string(type) + "/");
+        QstItem* cabinet = workshop->FindItem(std::string("open_") + type);
+        ASSERT_NE(cabinet, nullptr);
+        ASSERT_NE(cabinet->FindState("solved"), nullptr);
+        const std::string onClick = cabinet->FindState("normal")->mOnClickAction;
+        const QstActionData* open = workshop->FindActionData(onClick + "_00");
+        ASSERT_NE(open, nullptr) << onClick;
+        const auto* popup = dynamic_cast<const QstActionDataAddPopupField*>(open);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->mFieldName, type);
+    }
+}
 
 TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 {
-    CopyFromGame("data/scenes/hall.xml");
-    CopyFromGame("data/scenes/hall");
-    CopyFromGame("data/particles");
-    CopyFromGame("data/ambient");
-    // The sign's text, as the sample content's language table will carry it.
-    WriteLang(L"hall_sign=The old hall\r\n");
+    CopyScene("hall");
+    UseShippedLang();
     QstScene* hall = MakeScene("hall");
     EXPECT_TRUE(Boxes().empty()) << Trace();
     EXPECT_EQ(LogCount("not found"), 0) << mLog;
@@ -47,17 +134,96 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     EXPECT_NE(hall->mDistortion, nullptr);
     ASSERT_NE(hall->mAmbientSounds, nullptr);
     EXPECT_EQ(hall->mAmbientSounds->sounds.size(), 2u);
-    EXPECT_EQ(hall->mItems.size(), 8u);
+    EXPECT_EQ(hall->mItems.size(), 12u);
+    EXPECT_NE(hall->FindActionData("StartAction"), nullptr);
     // Every layer kind of a scene file is there.
     std::set<std::string> kinds;
     for (auto& [name, field] : hall->mFields)
         for (QstFieldLayer* layer : field->mLayers)
             kinds.insert(typeid(*layer->mLayer).name());
     EXPECT_EQ(kinds.size(), 5u); // image, sea, anim, particles and text
-    // The pool picture of the letter belongs to no field.
-    ASSERT_EQ(hall->mLayers.size(), 1u);
-    EXPECT_EQ(hall->mLayers[0]->mLayer->mData->GetName(), "pool/letter");
+    // The pool pictures belong to no field.
+    std::set<std::string> poolLayers;
+    for (QstFieldLayer* layer : hall->mLayers)
+        poolLayers.insert(layer->mLayer->mData->GetName());
+    EXPECT_EQ(poolLayers, (std::set<std::string>{"pool/book", "pool/key", "pool/letter", "pool/quill"}));
     hall->LinkItemUses();
-    EXPECT_EQ(hall->FindItem("chest")->FindState("open")->mIncomingUses.size(), 1u);
+    // The key from the pool opens the chest's lock.
+    EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
     EXPECT_TRUE(Boxes().empty()) << Trace();
+}
+
+// Every particle effect the scenes name, in layers and in AddParticles actions, loads: the built-in
+// ones from data/particles, the library's (the clusters' flashes among them) from res/*.ptc.
+TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
+{
+    UseShippedLang();
+    for (const char* file : {"res/effects.ptc", "res/extras.ptc", "res/glints.png"})
+        CopyFromGame(file);
+    std::set<std::string> names{"flash_manor", "flash_tower"};
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        for (auto& [fieldName, field] : scene->mFields)
+            for (QstFieldLayer* layer : field->mLayers)
+                if (auto* data = dynamic_cast<QstParticlesLayerData*>(layer->mLayer->mData))
+                    names.insert(data->mEffectName);
+        for (auto& [actionName, data] : scene->mActionData)
+            if (auto* add = dynamic_cast<QstActionDataAddParticles*>(data))
+                names.insert(add->mParticlesName);
+    }
+    EXPECT_GE(names.size(), 4u); // the lamp's own, its sparks, the chest's flash and the tower's
+    OpenParticleFiles();
+    for (const std::string& name : names) {
+        std::unique_ptr<ParticlesCommon> effect(CreateParticleEffect(name));
+        ASSERT_NE(effect, nullptr) << name;
+        if (!effect->IsBuiltInEngine())
+            EXPECT_NE(static_cast<Particles2*>(effect.get())->GetEmitter(), 0) << name;
+    }
+    ShutdownParticleFiles();
+    EXPECT_EQ(LogCount("Particles not loaded"), 0) << mLog;
+}
+
+// The quest HUD (the "interface" layer of data/gui/interface) covers the bottom of the screen and
+// takes the clicks there: whatever a scene lets the player click lies with its middle above it.
+TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
+{
+    UseShippedLang();
+    auto layerRects = [](const std::string& folder) {
+        std::map<std::string, std::array<int, 4>> rects;
+        std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::array<int, 4> r{};
+            std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
+            rects[line.substr(0, equals)] = r;
+        }
+        return rects;
+    };
+    const auto hud = layerRects("data/gui/interface");
+    ASSERT_EQ(hud.count("interface"), 1u);
+    const int hudTop = hud.at("interface")[1];
+    int checked = 0;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        const auto rects = layerRects(std::string("data/scenes/") + name);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                if (state->mOnClickAction.empty())
+                    continue;
+                for (QstFieldItemLayer* layer : state->mLayers) {
+                    const auto found = rects.find(layer->mLayer->mData->GetName());
+                    if (found == rects.end())
+                        continue;
+                    const auto& r = found->second;
+                    EXPECT_LT(r[1] + r[3] / 2, hudTop) << name << ": " << itemName << "." << stateName << " "
+                                                       << found->first;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT(checked, 15);
 }

@@ -1,0 +1,141 @@
+// The sample game's language tables: English and Russian hold the same keys, and the English one
+// answers every text the sample scenes and movies ask for, so playing appends nothing to it.
+#include "SceneTestSupport.h"
+
+#include "src/Lang.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/actions/QstActionDataMsgBubble.h"
+#include "src/game/quest/actions/QstActionDataToMovie.h"
+#include "src/game/quest/actions/QstActionDataToScene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using namespace Pavo;
+using namespace QuestTest;
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// "section/key" of every key of a UTF-16LE table with BOM (comment lines aside).
+std::set<std::string> KeySet(const std::string& path)
+{
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << path;
+    std::set<std::string> keys;
+    std::string line, section;
+    auto finish = [&] {
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+        } else if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+        } else {
+            const size_t equals = line.find('=');
+            EXPECT_NE(equals, std::string::npos) << path << ": " << line;
+            keys.insert(section + "/" + line.substr(0, equals));
+        }
+        line.clear();
+    };
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (unit == '\n')
+            finish();
+        else if (unit != '\r')
+            line += unit < 0x80 ? static_cast<char>(unit) : '?'; // keys are ASCII; texts are not compared
+    }
+    finish();
+    return keys;
+}
+
+const std::string kGame = PAVO_GAME_DIR;
+
+} // namespace
+
+TEST(SampleLang, EnglishAndRussianHoldTheSameKeys)
+{
+    const std::set<std::string> english = KeySet(kGame + "/res/lang.ini");
+    const std::set<std::string> russian = KeySet(kGame + "/res/lang_ru.ini");
+    // Keys of issue-44's screens that the Russian table lacked before.
+    for (const char* key : {"Interface/Skip", "Credits/Head1", "Credits/Continue", "Interface/ProfileHead"})
+        EXPECT_EQ(english.count(key), 1u) << key;
+    EXPECT_EQ(english, russian);
+}
+
+class SampleLangTest : public SceneFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// Every scene with a shipped table (English, and Russian installed in its place): pool names, trash
+// texts, bubbles, exit labels, text layers, hint ids of every state and the subtitles of every movie
+// are there, and asking for all of them leaves the file as shipped.
+TEST_P(SampleLangTest, TheScenesAndMoviesFindEveryText)
+{
+    namespace fs = std::filesystem;
+    const std::string lang = ScratchDir() + "/res/lang.ini";
+    fs::copy_file(kGame + "/res/" + GetParam(), lang, fs::copy_options::overwrite_existing);
+    Lang::Instance()->Reload();
+    const std::string shipped = ReadBytes(lang);
+    Lang& table = *Lang::Instance();
+    int asked = 0;
+    auto expect = [&](const std::string& section, const std::string& key) {
+        ++asked;
+        EXPECT_TRUE(table.HasString(section, key)) << "[" << section << "] " << key;
+    };
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(fs::path(ScratchDir()) / "data");
+        fs::create_directories(fs::path(ScratchDir()) / "data" / "scenes");
+        for (const char* part : {"data/particles", "data/ambient"})
+            fs::copy(kGame + "/" + part, fs::path(ScratchDir()) / part, fs::copy_options::recursive);
+        fs::copy(kGame + "/data/scenes/" + name + ".xml", fs::path(ScratchDir()) / "data/scenes" / (std::string(name) + ".xml"));
+        fs::copy(kGame + "/data/scenes/" + name, fs::path(ScratchDir()) / "data/scenes" / name, fs::copy_options::recursive);
+        QstScene* scene = MakeScene(name);
+        ASSERT_TRUE(Boxes().empty()) << Trace();
+        scene->LinkItemUses();
+        scene->GenerateItemHintIds();
+        for (auto& [itemName, item] : scene->mItems) {
+            for (auto& [stateName, state] : item->mStates)
+                if (!state->mHintId.empty())
+                    expect("Hint", state->mHintId);
+            if (item->FindState("pool")) {
+                expect("PoolItems", item->mFullName + "_pool");
+                expect("TrashDialog", item->mFullName + "_pool");
+            }
+        }
+        for (auto& [actionName, data] : scene->mActionData) {
+            if (auto* bubble = dynamic_cast<QstActionDataMsgBubble*>(data); bubble && !bubble->mText.empty())
+                expect("MsgBubble", bubble->mText);
+            if (auto* to = dynamic_cast<QstActionDataToScene*>(data))
+                expect("Scenes", "scene_" + to->mSceneName);
+            if (auto* movie = dynamic_cast<QstActionDataToMovie*>(data))
+                EXPECT_TRUE(fs::exists(kGame + "/res/movies/" + movie->mMovieName + ".dat")) << movie->mMovieName;
+        }
+    }
+    // Subtitles, and the ambient sets the movies switch to.
+    const std::regex next(R"(^fscommand next (\d+))"), ambient(R"(^fscommand ambient (\S+))");
+    for (const auto& entry : fs::directory_iterator(kGame + "/res/movies")) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, next))
+                expect("Movie", entry.path().stem().string() + ".text" + m[1].str());
+            if (std::regex_search(line, m, ambient))
+                EXPECT_TRUE(fs::exists(kGame + "/data/ambient/" + m[1].str() + ".ini")) << line;
+        }
+    }
+    EXPECT_GT(asked, 30);
+    EXPECT_EQ(ReadBytes(lang), shipped) << "the table gained keys";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleLangTest, ::testing::Values("lang.ini", "lang_ru.ini"),
+                         [](const auto& info) { return std::string(info.param).substr(0, info.param[4] == '.' ? 4 : 7); });

@@ -1,0 +1,115 @@
+// The generated layouts of the program folder hold every layer the game looks up in them, each
+// with its picture, in the arrangement the code relies on (frame margins, pool places, the lamp
+// row), and the HUD has a portrait for every cluster of the game ini.
+#include "framework/resources/IniFile.h"
+#include "src/game/shell/GuiLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace Pavo;
+
+namespace {
+
+const std::string kGame = std::string(PAVO_GAME_DIR) + "/";
+
+struct LayoutLayers
+{
+    const char* folder;
+    std::vector<std::string> layers;
+};
+
+const GuiLayer& Require(const GuiLayout& layout, const std::string& name)
+{
+    static const GuiLayer none{};
+    const GuiLayer* layer = layout.FindLayer(name);
+    EXPECT_NE(layer, nullptr) << layout.mFolder << name;
+    if (!layer)
+        return none;
+    EXPECT_TRUE(std::filesystem::exists(layout.mFolder + name + ".png")) << layout.mFolder << name;
+    return *layer;
+}
+
+TEST(SampleLayouts, EveryLayerTheGameLooksUpIsThereWithItsPicture)
+{
+    const LayoutLayers kLayouts[] = {
+        {"loading", {"back", "line", "lamp"}},
+        {"ramka",
+         {"up", "bottom", "frame", "close/close_in", "close/close_ac", "close/close_dn", "skip/skip_in", "skip/skip_ac",
+          "skip/skip_dn"}},
+        {"closeup_trash",
+         {"dark", "back", "bottom", "placeholders/text", "placeholders/item", "close/close_in", "close/close_ac"}},
+        {"notebook",
+         {"frame", "book_new/_back", "book_new/pages/1/1", "book_new/pages/1/2", "book_new/pages/2/1",
+          "book_new/pages/2/2", "date_left", "date_right", "text_left", "text_right", "number_left", "number_right",
+          "buttons/close/close_in", "buttons/close/close_ac", "buttons/arrow_left/arrow_left_in",
+          "buttons/arrow_left/arrow_left_ac", "buttons/arrow_right/arrow_right_in",
+          "buttons/arrow_right/arrow_right_ac"}},
+        {"interface",
+         {"interface", "menu/menu_in", "menu/menu_gl", "book/book_in", "book/book_gl", "progress/progress_empty",
+          "progress/progress_full", "bubble", "compass/back", "compass/back2", "compass/innercircle",
+          "compass/outercircle", "compass/arrow", "compass/dot", "compass/_glass", "inventory/inventory",
+          "inventory/place", "inventory/lowarrow", "inventory/lowerline", "inventory/1", "inventory/2",
+          "animated_faces/_glass_02"}},
+    };
+    for (const LayoutLayers& entry : kLayouts) {
+        GuiLayout layout(kGame + "data/gui/" + entry.folder + "/", false);
+        ASSERT_FALSE(layout.mLayers.empty()) << entry.folder;
+        for (const std::string& name : entry.layers)
+            Require(layout, name);
+    }
+}
+
+TEST(SampleLayouts, TheHudHasAPortraitForEveryCluster)
+{
+    IniFile ini;
+    ini.Load(kGame + "res/game.ini");
+    std::vector<std::string> clusters;
+    ini.GetKeyNames("clusters", clusters);
+    GuiLayout layout(kGame + "data/gui/interface/", false);
+    for (const std::string& cluster : clusters)
+        for (const char* part : {"face_neutral", "face_happy", "face_mad", "face_surprise", "_back_01", "ab"})
+            Require(layout, "animated_faces/" + cluster + "/" + part);
+}
+
+// Index entries are "x y width height blend opacity depth": the arrangement the screens derive
+// their geometry from.
+TEST(SampleLayouts, FrameMarginsPoolPlacesAndLampRowFitTogether)
+{
+    GuiLayout frame(kGame + "data/gui/ramka/", false);
+    const GuiLayer& up = Require(frame, "up");
+    const GuiLayer& border = Require(frame, "frame");
+    const GuiLayer& bottom = Require(frame, "bottom");
+    // The skip strip sits above the border and the close strip below it: positive margins.
+    EXPECT_LT(up.mY, border.mY);
+    EXPECT_GT(bottom.mY, border.mY);
+
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& panel = Require(hud, "inventory/inventory");
+    const GuiLayer& first = Require(hud, "inventory/1");
+    const GuiLayer& second = Require(hud, "inventory/2");
+    EXPECT_EQ(first.mY, second.mY);
+    EXPECT_GT(second.mX, first.mX);
+    EXPECT_GE(first.mX, panel.mX);
+    EXPECT_GE(first.mY, panel.mY);
+
+    std::filesystem::path index = kGame + "data/gui/loading/layers.ini";
+    IniFile ini;
+    ini.Load(index.string());
+    std::vector<std::string> line, lamp;
+    ini.GetValueList("loading", "line", line);
+    ini.GetValueList("loading", "lamp", lamp);
+    ASSERT_EQ(line.size(), 1u);
+    ASSERT_EQ(lamp.size(), 1u);
+    // A whole number of lamps fills the row.
+    const int lineWidth = std::stoi(line[0].substr(line[0].find(' ', line[0].find(' ') + 1)));
+    const int lampWidth = std::stoi(lamp[0].substr(lamp[0].find(' ', lamp[0].find(' ') + 1)));
+    ASSERT_GT(lampWidth, 0);
+    EXPECT_EQ(lineWidth % lampWidth, 0);
+    EXPECT_GE(lineWidth / lampWidth, 20);
+}
+
+} // namespace
