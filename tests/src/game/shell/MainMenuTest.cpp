@@ -118,16 +118,14 @@ TEST(MainMenuFlicker, LitPhasesLast20And20And40StepsAndDarkOnes200To600)
             state = entry.state;
             steps = 0;
         }
-        if (entry.state == 1) {
+        if (entry.state == 1)
             EXPECT_GE(entry.alpha, 0.0f);
-        }
         if (entry.state == 2) {
             EXPECT_GE(entry.alpha, 0.4f - 1e-5f);
             EXPECT_LE(entry.alpha, 1.2f + 1e-5f);
         }
-        if (entry.state == 0) {
+        if (entry.state == 0)
             EXPECT_EQ(entry.alpha, 0.0f);
-        }
     }
     EXPECT_EQ(phases[0], std::make_pair(0, 200));
     for (size_t i = 1; i < phases.size(); ++i) {
