@@ -3,7 +3,13 @@
 # window); and once on a 1600x1200 desktop, where the playback's demo-time overlay is on screen.
 # Demos are recorded and played in a window. The game has no board of its own yet, so its frames
 # may all be alike; the demo probe's test (demo.cmake) checks replay on frames the input changes.
+# Developer keys are not recorded, and a screenshot restarts the frame timing, so each playback gets
+# the developer keys of the recording live at the same times.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+
+file(STRINGS "${DATA_DIR}/game_demo_input.txt" developerKeys
+  REGEX "^[0-9]+ key (down|up) (Left Ctrl|Left Alt|D|F11)$")
+list(JOIN developerKeys "\n" developerKeys)
 
 foreach(desktop 1024x768x32@60 1600x1200x32@60)
   e2e_scratch(game_demo_${desktop})
@@ -33,7 +39,9 @@ foreach(desktop 1024x768x32@60 1600x1200x32@60)
     if(pass STREQUAL "fresh")
       e2e_scratch(game_demo_fresh)
     endif()
+    file(WRITE "${SCRATCH}/developer_keys.txt" "${developerKeys}\n")
     e2e_run("${SCRATCH}" rc out ENV PAVO_DESKTOP=${desktop} PAVO_FRAME_HASHES=${SCRATCH}/play${pass}.hashes
+        PAVO_INPUT_SCRIPT=${SCRATCH}/developer_keys.txt
       ARGS -play -demofile=${demo})
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${desktop}: playback ${pass} failed (${rc}):\n${out}")
