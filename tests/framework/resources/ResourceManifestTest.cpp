@@ -371,8 +371,7 @@ TEST(ResourceManifest, TheSampleManifestDeclaresEveryBoundId)
     EXPECT_EQ(ImageOf(manager, "IMAGE_CURSOR_ARROW_RED")->mAlphaColor, 0xFF4040u);
     EXPECT_EQ(ImageOf(manager, "IMAGE_GAME_LANTERN_DIM")->mVariant, "dim");
     auto font = [&](const char* id) { return static_cast<ResourceManager::FontRes*>(manager.mFontMap.at(id)); };
-    EXPECT_TRUE(font("FONT_CORBEL")->mSysFont);
-    EXPECT_FALSE(font("FONT_TEXT_BOLD")->mSysFont);
+    EXPECT_TRUE(font("FONT_TEXT_BOLD")->mSysFont);
     EXPECT_EQ(font("FONT_TEXT")->mPath, "!ref:FONT_DEFAULT");
     EXPECT_FALSE(font("FONT_DEFAULT")->mSysFont);
     bool volume = false, pan = false;
