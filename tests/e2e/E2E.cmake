@@ -45,6 +45,17 @@ function(e2e_expect_contains text needle what)
   endif()
 endfunction()
 
+# Fails when <text> holds any of the needles after <what>, showing where.
+function(e2e_expect_absent text what)
+  foreach(needle ${ARGN})
+    string(FIND "${text}" "${needle}" at)
+    if(NOT at EQUAL -1)
+      string(SUBSTRING "${text}" ${at} 300 context)
+      message(FATAL_ERROR "${what}: \"${needle}\" found: ${context}")
+    endif()
+  endforeach()
+endfunction()
+
 # The first group of a regular expression in a program's output; <what> names it when missing.
 function(e2e_capture text regex what out)
   string(REGEX MATCH "${regex}" m "${text}")
@@ -234,4 +245,31 @@ function(e2e_mean_rgb png x y out)
     message(FATAL_ERROR "cannot read ${png}")
   endif()
   set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The profile tool (PROFILE_TOOL) on the scratch folder's per-user data: e2e_profile(<scratch>
+# <rc_var> <out_var> <command> ...) runs `profile_tool <command> ...`, giving its exit code and its
+# output without the trailing line break; e2e_profile_get(<scratch> <section> <key> <out_var>)
+# gives the current profile's value and fails when it is missing.
+function(e2e_profile scratch rc_var out_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${scratch}/data" PAVO_HEADLESS=1 ${PROFILE_TOOL} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+function(e2e_profile_get scratch section key out_var)
+  e2e_profile("${scratch}" rc out get ${section} ${key})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${scratch}: the current profile has no [${section}] \"${key}\" (${rc})")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Compiles a demo script with pavo_democ (DEMOC), its layer clicks resolved in the game folder.
+function(e2e_demo_compile script game out_file)
+  execute_process(COMMAND ${DEMOC} compile ${script} ${out_file} ${game} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the demo script ${script} does not compile:\n${err}")
+  endif()
 endfunction()

@@ -57,6 +57,18 @@ expect_text("${w}/set/layers.ini" "[room]\r\nroom/back=0 0 4 4 0 255 0\r\nsafe/b
 if(NOT EXISTS "${w}/set/safe/back.png")
   message(FATAL_ERROR "the part's picture was not written")
 endif()
+# A veil keeps its opacity in the picture's alpha (scenes draw layers whole, not at the index's
+# opacity): about 40 of 255 on average, never opaque.
+file(WRITE "${w}/veil.layers" "[room]\nroom/_dust_fx 0 0 0 haze 200 150 #fff4e0 opacity=40\n")
+run(ok layerset "${w}/veil.layers" "${w}/veil")
+execute_process(COMMAND convert "${w}/veil/room/_dust_fx.png" -alpha extract -format "%[fx:int(mean*255+.5)] %[fx:int(maxima*255+.5)]" info:
+  OUTPUT_VARIABLE alpha RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+separate_arguments(alpha)
+list(GET alpha 0 mean)
+list(GET alpha 1 most)
+if(NOT rc EQUAL 0 OR mean LESS 30 OR mean GREATER 50 OR most GREATER 100)
+  message(FATAL_ERROR "the veil's alpha: mean ${mean}, most ${most} (rc ${rc})")
+endif()
 file(WRITE "${w}/header.layers" "\n[safe]\n")
 run("header.layers:2: a part of a layer set has no section" layerset "${w}/set.layers" "${w}/set2" "${w}/header.layers")
 

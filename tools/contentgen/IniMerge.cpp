@@ -1,5 +1,7 @@
 #include "tools/contentgen/IniMerge.h"
 
+#include "tools/contentgen/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -97,14 +99,7 @@ bool MergeIni(const std::vector<std::string>& partPaths, const std::string& outP
     std::string merged;
     if (!MergeIniText(partPaths, merged))
         return false;
-    std::ofstream out(outPath, std::ios::binary);
-    out << merged;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", outPath.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(outPath, merged);
 }
 
 } // namespace ContentGen

@@ -1,12 +1,11 @@
 #include "tools/contentgen/LangTable.h"
 
+#include "tools/contentgen/Files.h"
 #include "tools/contentgen/IniMerge.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -85,10 +84,9 @@ bool WriteLangTable(const std::string& sourceFolder, const std::string& language
     std::sort(parts.begin(), parts.end());
     // Each part is checked on its own, so a bad byte is reported with its file and line.
     for (const std::string& part : parts) {
-        std::ifstream in(part, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        const std::string text = all.str();
+        std::string text;
+        if (!ReadWholeFile(part, text))
+            return false;
         std::string ignored;
         size_t bad = 0;
         if (!Utf8ToUtf16le(text, ignored, bad)) {
@@ -103,14 +101,7 @@ bool WriteLangTable(const std::string& sourceFolder, const std::string& language
     std::string wide = "\xFF\xFE";
     size_t bad = 0;
     Utf8ToUtf16le(merged, wide, bad);
-    std::ofstream out(outPath, std::ios::binary);
-    out << wide;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", outPath.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(outPath, wide);
 }
 
 } // namespace ContentGen

@@ -1,5 +1,6 @@
 #include "tools/contentgen/LayerSet.h"
 
+#include "tools/contentgen/Files.h"
 #include "tools/contentgen/Paint.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct LayerLook
     int height = 0;
     uint32_t colour = 0x8A6A40;
     uint32_t second = 0x3A2A18;
+    int opacity = 255;
 };
 
 uint32_t NameSeed(const std::string& name)
@@ -138,6 +140,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintDisc(c, l.colour, l.second);
     } else if (l.look == "backdrop") {
         PaintBackdrop(c, l.colour, l.second, seed);
+    } else if (l.look == "haze") {
+        PaintHaze(c, l.colour, l.opacity / 255.0, seed);
     } else if (l.look == "wall") {
         PaintStoneWall(c, l.colour, l.second, seed);
     } else if (l.look == "planks") {
@@ -237,7 +241,7 @@ bool ReadDescription(const std::string& descriptionPath, const std::string& fold
         if (!(words >> x >> y >> depth >> look.look >> look.width >> look.height) || look.width < 1 ||
             look.height < 1 || look.width > 4096 || look.height > 4096)
             return fail("expected: layer x y depth look width height [#rrggbb [#rrggbb]] [opacity=N]");
-        int opacity = 255;
+        int& opacity = look.opacity;
         int colours = 0;
         for (std::string word; words >> word;) {
             if (word.rfind("opacity=", 0) == 0)
@@ -272,15 +276,7 @@ bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::
     for (size_t i = 0; i < descriptionPaths.size(); ++i)
         if (!ReadDescription(descriptionPaths[i], folder, i > 0, index, haveSection))
             return false;
-    const std::string indexPath = folder + "/layers.ini";
-    std::ofstream out(indexPath, std::ios::binary);
-    out << index;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", indexPath.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(folder + "/layers.ini", index);
 }
 
 } // namespace ContentGen

@@ -13,7 +13,8 @@
 // disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
 // to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
 // planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
-// bright), sheet (a written sheet), book, quill, padlock. A layer line before any header goes under
+// bright), sheet (a written sheet), book, quill, padlock, haze (the colour see-through at the layer's
+// opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture). A layer line before any header goes under
 // "[layers]".
 #pragma once
 

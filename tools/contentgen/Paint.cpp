@@ -729,4 +729,22 @@ void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline)
     cairo_fill(cr);
 }
 
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
+{
+    cairo_surface_flush(canvas.Surface());
+    uint8_t* data = cairo_image_surface_get_data(canvas.Surface());
+    const int stride = cairo_image_surface_get_stride(canvas.Surface());
+    for (int y = 0; y < canvas.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const double a = std::clamp(alpha * (0.4 + 1.2 * Noise(seed, x / 90.0, y / 60.0)), 0.0, 1.0);
+            // Premultiplied, as cairo keeps its pixels.
+            auto premultiplied = [&](int shift) { return static_cast<uint32_t>(((colour >> shift) & 0xFF) * a + 0.5); };
+            row[x] = static_cast<uint32_t>(a * 255 + 0.5) << 24 | premultiplied(16) << 16 | premultiplied(8) << 8 |
+                     premultiplied(0);
+        }
+    }
+    cairo_surface_mark_dirty(canvas.Surface());
+}
+
 } // namespace ContentGen

@@ -95,5 +95,7 @@ void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); /
 void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed);
 void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
 
 } // namespace ContentGen

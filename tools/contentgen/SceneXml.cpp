@@ -1,26 +1,13 @@
 #include "tools/contentgen/SceneXml.h"
 
+#include "tools/contentgen/Files.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace ContentGen {
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "pavo_contentgen: cannot read %s\n", path.c_str());
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
 
 int LineOf(const std::string& text, size_t offset)
 {
@@ -33,7 +20,7 @@ bool ComposeScene(const std::string& scenePath, const std::vector<std::string>& 
                   const std::string& outPath)
 {
     std::string scene;
-    if (!ReadFile(scenePath, scene))
+    if (!ReadWholeFile(scenePath, scene))
         return false;
     const size_t close = scene.rfind("</Scene>");
     if (close == std::string::npos) {
@@ -44,7 +31,7 @@ bool ComposeScene(const std::string& scenePath, const std::vector<std::string>& 
     std::string parts;
     for (const std::string& path : partPaths) {
         std::string part;
-        if (!ReadFile(path, part))
+        if (!ReadWholeFile(path, part))
             return false;
         // A part may carry its own declaration so that editors read it as XML; the scene has one.
         if (part.rfind("<?xml", 0) == 0) {
@@ -61,14 +48,7 @@ bool ComposeScene(const std::string& scenePath, const std::vector<std::string>& 
             part += '\n';
         parts += part;
     }
-    std::ofstream out(outPath, std::ios::binary);
-    out << scene.substr(0, close) << parts << scene.substr(close);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "pavo_contentgen: cannot write %s\n", outPath.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(outPath, scene.substr(0, close) + parts + scene.substr(close));
 }
 
 } // namespace ContentGen

@@ -1,7 +1,7 @@
 // The demo compiler: a readable script, one command a line, compiled into a demo file through
 // the program's own writer, and a demo file dumped back into the same script form.
 //
-//   pavo_democ compile <script> <file.dmo>
+//   pavo_democ compile <script> <file.dmo> [<game folder>]
 //   pavo_democ dump <file.dmo>            (the script on standard output)
 //
 // Script lines ('#' starts a comment):
@@ -14,12 +14,21 @@
 //   char code [narrow]   wheel steps       display windowed refresh
 //   registry-read 0 | registry-read 1 type bytes       registry-write 0|1     data bytes
 //   close  mouse-enter  mouse-leave  loading-done  long-<id>  (no values)
+// Clicks by layer name, so a script survives repainted art (the game folder, default the current
+// directory, holds the layouts; <folder> is relative to it, e.g. "data/gui/main_menu"):
+//   <update count> point <folder> <layer> [dx dy]   mouse-to the layer's centre (plus dx, dy)
+//   <update count> click <folder> <layer> [dx dy]   the same, then the left button down and up
+// The layer is looked up in the folder's "layers.ini" as the game does (lower-cased, the last
+// section); its size is its PNG's, or the index line's width and height when it has no PNG.
 // Update counts never go down; gaps of more than 15 get their fillers automatically, and the
 // dump leaves fillers out, so a dump compiles back to the same file.
 #include "framework/app/DemoFile.h"
+#include "framework/base/StrUtil.h"
+#include "framework/resources/IniFile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -137,6 +146,97 @@ bool ReadValues(std::istringstream& in, DemoCommand& c)
     }
 }
 
+// The width and height of a PNG from its header; false when the file is not a PNG.
+bool PngSize(const std::string& path, int32_t& width, int32_t& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    auto big = [&](int at) {
+        return static_cast<int32_t>((uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) |
+                                    (uint32_t(header[at + 2]) << 8) | uint32_t(header[at + 3]));
+    };
+    width = big(16);
+    height = big(20);
+    return width > 0 && height > 0;
+}
+
+// The centre of a layer of the layout in `folder` (inside `root`), as the game places it: the
+// index line's position and the layer image's size. False with `error` set when it cannot be
+// found.
+bool LayerCentre(const std::string& root, const std::string& folder, const std::string& layer, int32_t& x,
+                 int32_t& y, std::string& error)
+{
+    const std::string dir = root + "/" + folder + "/";
+    std::ifstream file(dir + "layers.ini", std::ios::binary);
+    if (!file) {
+        error = "no " + dir + "layers.ini";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    IniFile ini;
+    ini.Parse(LowerCaseString(text));
+    const std::string name = LowerCaseString(layer);
+    IniValueList* values = ini.mCurrentSection ? ini.mCurrentSection->SelectKey(name) : nullptr;
+    if (!values || values->mValues.empty()) {
+        error = "no layer \"" + name + "\" in " + dir + "layers.ini";
+        return false;
+    }
+    // x, y, width, height, two unused numbers, depth
+    std::istringstream numbers(values->mValues.front());
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    if (!(numbers >> left >> top)) {
+        error = "the layer \"" + name + "\" has no position";
+        return false;
+    }
+    if (!PngSize(dir + name + ".png", width, height) && !(numbers >> width >> height && width > 0 && height > 0)) {
+        error = "the layer \"" + name + "\" has no picture and no size";
+        return false;
+    }
+    x = left + width / 2;
+    y = top + height / 2;
+    return true;
+}
+
+// A point or click on a layer: mouse-to its centre, and for a click the left button down and up.
+bool ReadLayerCommand(std::istringstream& in, const std::string& name, const std::string& root,
+                      std::vector<DemoCommand>& out, std::string& error)
+{
+    std::string folder;
+    std::string layer;
+    if (!(in >> folder >> layer)) {
+        error = name + " needs a folder and a layer";
+        return false;
+    }
+    int32_t dx = 0, dy = 0;
+    if (in >> dx && !(in >> dy)) {
+        error = "an offset needs dx and dy";
+        return false;
+    }
+    DemoCommand move;
+    move.mId = DEMO_MOUSE_TO;
+    if (!LayerCentre(root, folder, layer, move.mA, move.mB, error))
+        return false;
+    move.mA += dx;
+    move.mB += dy;
+    out.push_back(move);
+    if (name == "click") {
+        for (int down : {1, 0}) {
+            DemoCommand button;
+            button.mShort = true;
+            button.mId = DEMO_SHORT_MOUSE_BUTTON;
+            button.mA = down;
+            button.mB = 1; // the left button
+            out.push_back(button);
+        }
+    }
+    return true;
+}
+
 std::vector<uint8_t> ReadFile(const char* path, bool& ok)
 {
     std::ifstream in(path, std::ios::binary);
@@ -144,7 +244,7 @@ std::vector<uint8_t> ReadFile(const char* path, bool& ok)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-int Compile(const char* scriptPath, const char* outPath)
+int Compile(const char* scriptPath, const char* outPath, const std::string& root)
 {
     std::ifstream script(scriptPath);
     if (!script) {
@@ -181,13 +281,24 @@ int Compile(const char* scriptPath, const char* outPath)
             char* end = nullptr;
             long update = std::strtol(first.c_str(), &end, 10);
             std::string name;
-            DemoCommand command;
-            ok = *end == '\0' && update >= last && in >> name &&
-                 DemoCommandFromName(name, command.mShort, command.mId) && ReadValues(in, command);
+            std::vector<DemoCommand> commands(1);
+            std::string error;
+            ok = *end == '\0' && update >= last && in >> name;
+            if (ok && (name == "click" || name == "point")) {
+                commands.clear();
+                ok = ReadLayerCommand(in, name, root, commands, error);
+            } else if (ok) {
+                ok = DemoCommandFromName(name, commands[0].mShort, commands[0].mId) && ReadValues(in, commands[0]);
+            }
             if (ok) {
-                WriteDemoCommandHeader(stream, last, static_cast<int32_t>(update), command.mShort, command.mId);
-                WriteDemoCommandPayload(stream, command);
-                last = static_cast<int32_t>(update);
+                for (const DemoCommand& command : commands) {
+                    WriteDemoCommandHeader(stream, last, static_cast<int32_t>(update), command.mShort, command.mId);
+                    WriteDemoCommandPayload(stream, command);
+                    last = static_cast<int32_t>(update);
+                }
+            } else if (!error.empty()) {
+                std::fprintf(stderr, "%s:%d: %s\n", scriptPath, number, error.c_str());
+                return 1;
             }
         }
         if (!ok) {
@@ -247,10 +358,10 @@ int Dump(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "compile")
-        return Compile(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "compile")
+        return Compile(argv[2], argv[3], argc == 5 ? argv[4] : ".");
     if (argc == 3 && std::string(argv[1]) == "dump")
         return Dump(argv[2]);
-    std::fprintf(stderr, "usage: pavo_democ compile <script> <file.dmo> | dump <file.dmo>\n");
+    std::fprintf(stderr, "usage: pavo_democ compile <script> <file.dmo> [<game folder>] | dump <file.dmo>\n");
     return 2;
 }

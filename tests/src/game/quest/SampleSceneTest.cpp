@@ -12,11 +12,16 @@
 #include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
+#include "src/Lang.h"
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 #include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
 
+#include <array>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <typeinfo>
 
 using namespace Pavo;
@@ -43,6 +48,13 @@ void CopyScene(const std::string& name)
     CopyFromGame("data/ambient");
 }
 
+// The shipped English table in place of the fixture's.
+void UseShippedLang()
+{
+    CopyFromGame("res/lang.ini");
+    Lang::Instance()->Reload();
+}
+
 const char* const kMinigameTypes[] = {"safe",    "buro",      "door_lock", "lock15", "puzzle",
                                       "gorelka", "spy_glass", "musicbox",  "chain",  "mummy"};
 
@@ -63,7 +75,7 @@ TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
          {"buro", "chain", "door_lock", "gorelka", "lock15", "main", "mummy", "musicbox", "puzzle", "safe",
           "spy_glass"}},
     };
-    WriteLang(L"hall_sign=The old hall\r\n");
+    UseShippedLang();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
         CopyScene(c.scene);
@@ -89,6 +101,7 @@ TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
 // marks the cabinet solved.
 TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
 {
+    UseShippedLang();
     CopyScene("workshop");
     QstScene* workshop = MakeScene("workshop");
     ASSERT_TRUE(Boxes().empty()) << Trace();
@@ -112,8 +125,7 @@ TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
 TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 {
     CopyScene("hall");
-    // The sign's text, as the sample content's language table carries it.
-    WriteLang(L"hall_sign=The old hall\r\n");
+    UseShippedLang();
     QstScene* hall = MakeScene("hall");
     EXPECT_TRUE(Boxes().empty()) << Trace();
     EXPECT_EQ(LogCount("not found"), 0) << mLog;
@@ -145,6 +157,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 // ones from data/particles, the library's (the clusters' flashes among them) from res/*.ptc.
 TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
 {
+    UseShippedLang();
     for (const char* file : {"res/effects.ptc", "res/extras.ptc", "res/glints.png"})
         CopyFromGame(file);
     std::set<std::string> names{"flash_manor", "flash_tower"};
@@ -169,4 +182,48 @@ TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
     }
     ShutdownParticleFiles();
     EXPECT_EQ(LogCount("Particles not loaded"), 0) << mLog;
+}
+
+// The quest HUD (the "interface" layer of data/gui/interface) covers the bottom of the screen and
+// takes the clicks there: whatever a scene lets the player click lies with its middle above it.
+TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
+{
+    UseShippedLang();
+    auto layerRects = [](const std::string& folder) {
+        std::map<std::string, std::array<int, 4>> rects;
+        std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::array<int, 4> r{};
+            std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
+            rects[line.substr(0, equals)] = r;
+        }
+        return rects;
+    };
+    const auto hud = layerRects("data/gui/interface");
+    ASSERT_EQ(hud.count("interface"), 1u);
+    const int hudTop = hud.at("interface")[1];
+    int checked = 0;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        const auto rects = layerRects(std::string("data/scenes/") + name);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                if (state->mOnClickAction.empty())
+                    continue;
+                for (QstFieldItemLayer* layer : state->mLayers) {
+                    const auto found = rects.find(layer->mLayer->mData->GetName());
+                    if (found == rects.end())
+                        continue;
+                    const auto& r = found->second;
+                    EXPECT_LT(r[1] + r[3] / 2, hudTop) << name << ": " << itemName << "." << stateName << " "
+                                                       << found->first;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT(checked, 15);
 }
