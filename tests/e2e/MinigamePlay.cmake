@@ -89,3 +89,28 @@ function(minigame_expect_sounds scratch game what)
     message(FATAL_ERROR "${what}: the sounds came as\n  ${order}\nnot\n  ${tags}")
   endif()
 endfunction()
+
+# minigame_rgb(<png> <x> <y> <out_var>) gives a pixel as "r;g;b" (0..255, alpha ignored).
+function(minigame_rgb file x y out)
+  execute_process(COMMAND convert "${file}" -alpha off
+    -format "%[fx:int(255*p{${x},${y}}.r)];%[fx:int(255*p{${x},${y}}.g)];%[fx:int(255*p{${x},${y}}.b)]" info:
+    OUTPUT_VARIABLE value RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR NOT value MATCHES "^[0-9]+;[0-9]+;[0-9]+$")
+    message(FATAL_ERROR "no pixel (${x}, ${y}) of ${file}")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+# Whether two "r;g;b" colours differ by at most <tolerance> in every channel.
+function(minigame_rgb_near a b tolerance out)
+  set(near TRUE)
+  foreach(i RANGE 2)
+    list(GET a ${i} ca)
+    list(GET b ${i} cb)
+    math(EXPR d "${ca} - ${cb}")
+    if(d LESS -${tolerance} OR d GREATER ${tolerance})
+      set(near FALSE)
+    endif()
+  endforeach()
+  set(${out} ${near} PARENT_SCOPE)
+endfunction()
