@@ -10,6 +10,9 @@
 # minigame_expect_sounds(<scratch> <game> <what> <tag> ...) checks that the trace's one-shot sound
 # plays, among those of the given tags, come in exactly that order (a tag known by its WAV's data
 # size under data/sound/minigames; the sizes of the tags named must differ).
+# minigame_replay(<recorded scratch> <game> <input script> <state file or ""> <saved state>) plays
+# the recorded scratch's one demo (.dmo) from a fresh profile prepared alike, and checks the run,
+# its frame hashes against the scratch's "record.hashes" and the saved workshop against <saved state>.
 
 function(minigame_prepare_player scratch)
   cmake_parse_arguments(P "" "STATE" "" ${ARGN})
@@ -113,4 +116,31 @@ function(minigame_rgb_near a b tolerance out)
     endif()
   endforeach()
   set(${out} ${near} PARENT_SCOPE)
+endfunction()
+
+function(minigame_replay recorded game input state_file saved)
+  file(GLOB demo "${recorded}/*.dmo")
+  e2e_scratch(minigames_replay)
+  if(state_file)
+    minigame_prepare_player("${SCRATCH}" STATE "${state_file}")
+  else()
+    minigame_prepare_player("${SCRATCH}")
+  endif()
+  # Developer keys are not recorded: the playback gets them live at the same times (the F11 shots
+  # mark the screen for a while).
+  file(STRINGS "${input}" keys REGEX "^[0-9]+ key ")
+  list(JOIN keys "\n" keys)
+  file(WRITE "${SCRATCH}/keys.txt" "${keys}\n")
+  minigame_run("${SCRATCH}" "${game}" rc out
+    ENV "PAVO_FRAME_HASHES=${SCRATCH}/play.hashes" "PAVO_INPUT_SCRIPT=${SCRATCH}/keys.txt"
+    ARGS -play "-demofile=${demo}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the playback exited with ${rc}:\n${out}")
+  endif()
+  program_expect_clean_run("${SCRATCH}" "the playback")
+  e2e_expect_same_hashes("${recorded}/record.hashes" "${SCRATCH}/play.hashes" "the playback")
+  e2e_profile_get("${SCRATCH}" Scenes workshop replayed)
+  if(NOT replayed STREQUAL saved)
+    message(FATAL_ERROR "the playback saved\n${replayed}\nnot\n${saved}")
+  endif()
 endfunction()
