@@ -10,8 +10,8 @@
 # e2e_scene_run(<name> <close_at> <dir_var> <out_var> SCENE <scene> XML <file> INPUT <file>
 # LAYERS <layers file> <folder> ...) runs the board probe on a quest scene in a fresh scratch
 # folder holding the scene file and the layer sets (files of DATA_DIR, folders of the scratch).
-# e2e_start(<scratch> <name> [ON_X] [ENV ...] [ARGS ...]) starts it in the background on the real
-# clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
+# e2e_start(<scratch> <name> [ON_X] [IN <folder>] [ENV ...] [ARGS ...]) starts it in the background on
+# the real clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
 
 function(e2e_scratch name)
   set(dir "${WORK_DIR}/${name}")
@@ -103,8 +103,16 @@ endfunction()
 # Starts PROGRAM in the background, on the real clock; its pid, exit code and output go to
 # <name>.pid, <name>.rc and <name>.out in the scratch folder. ON_X: on the X server of DISPLAY
 # instead of headless (X and SDL keep allocations for the process's life, so no leak check).
+# IN <folder>: run from that folder (PROGRAM's name in it) instead of the scratch folder.
 function(e2e_start scratch name)
-  cmake_parse_arguments(R "ON_X" "" "ENV;ARGS" ${ARGN})
+  cmake_parse_arguments(R "ON_X" "IN" "ENV;ARGS" ${ARGN})
+  set(program "${PROGRAM}")
+  set(workdir "${scratch}")
+  if(R_IN)
+    get_filename_component(program_name "${PROGRAM}" NAME)
+    set(program "${R_IN}/${program_name}")
+    set(workdir "${R_IN}")
+  endif()
   e2e_env("${scratch}" env)
   list(REMOVE_ITEM env "PAVO_CLOCK=manual")
   if(R_ON_X)
@@ -115,14 +123,14 @@ function(e2e_start scratch name)
   foreach(word IN LISTS env R_ENV)
     string(APPEND words " '${word}'")
   endforeach()
-  string(APPEND words " '${PROGRAM}'")
+  string(APPEND words " '${program}'")
   foreach(word IN LISTS R_ARGS)
     string(APPEND words " '${word}'")
   endforeach()
   file(REMOVE "${scratch}/${name}.pid" "${scratch}/${name}.rc")
   # The background part holds none of execute_process's pipes, so the sh returns at once.
   execute_process(COMMAND /bin/sh -c
-    "cd '${scratch}' && ( env ${words} > ${name}.out 2>&1 < /dev/null & echo $! > ${name}.pid; wait $!; echo $? > ${name}.rc ) > /dev/null 2>&1 < /dev/null &")
+    "cd '${workdir}' && ( env ${words} > '${scratch}/${name}.out' 2>&1 < /dev/null & echo $! > '${scratch}/${name}.pid'; wait $!; echo $? > '${scratch}/${name}.rc' ) > /dev/null 2>&1 < /dev/null &")
 endfunction()
 
 # Waits (at most two minutes, never a fixed sleep) until the file holds the text; with

@@ -13,13 +13,7 @@ e2e_demo_compile(${DATA_DIR}/shell.demo "${game}" "${WORK_DIR}/shell.dmo")
 
 # Live F11 presses while the demo plays: the name dialog, the menu, the profile screen, the options.
 set(shots name_dialog main_menu profiles options)
-set(keys "")
-foreach(update 410 590 690 990)
-  math(EXPR ms "${update} * 10")
-  math(EXPR up "${ms} + 10")
-  string(APPEND keys "${ms} key down F11\n${up} key up F11\n")
-endforeach()
-file(WRITE "${WORK_DIR}/screenshot_keys.txt" "${keys}")
+program_screenshot_keys("${WORK_DIR}/screenshot_keys.txt" 410 590 690 990)
 
 foreach(pass 1 2 fresh)
   if(NOT pass STREQUAL "2")
@@ -50,17 +44,7 @@ foreach(pass 1 2 fresh)
 endforeach()
 
 set(screens "${WORK_DIR}/screenshots")
-file(REMOVE_RECURSE "${screens}")
-file(MAKE_DIRECTORY "${screens}")
-set(n 1)
-foreach(shot IN LISTS shots)
-  set(file "${SCRATCH}/data/Lanternmoor/_screenshots/image${n}.png")
-  if(NOT EXISTS "${file}")
-    message(FATAL_ERROR "no F11 screenshot of the ${shot} (${file})")
-  endif()
-  file(COPY_FILE "${file}" "${screens}/${shot}.png")
-  math(EXPR n "${n} + 1")
-endforeach()
+program_keep_screenshots("${SCRATCH}" "${screens}" ${shots})
 message(STATUS "playbacks: ${count} frame hashes, ${distinct} different, equal in each; screenshots in ${screens}")
 
 # Live: the demo's input as real events. The exit screen's yes ends the run (no close was sent),
