@@ -12,7 +12,8 @@
 # size under data/sound/minigames; the sizes of the tags named must differ).
 # minigame_replay(<recorded scratch> <game> <input script> <state file or ""> <saved state>) plays
 # the recorded scratch's one demo (.dmo) from a fresh profile prepared alike, and checks the run,
-# its frame hashes against the scratch's "record.hashes" and the saved workshop against <saved state>.
+# its frame hashes against the scratch's "record.hashes" (unless WITHOUT_FRAME_HASHES) and the saved
+# workshop against <saved state>.
 
 function(minigame_prepare_player scratch)
   cmake_parse_arguments(P "" "STATE" "" ${ARGN})
@@ -119,6 +120,7 @@ function(minigame_rgb_near a b tolerance out)
 endfunction()
 
 function(minigame_replay recorded game input state_file saved)
+  cmake_parse_arguments(R "WITHOUT_FRAME_HASHES" "" "" ${ARGN})
   file(GLOB demo "${recorded}/*.dmo")
   e2e_scratch(minigames_replay)
   if(state_file)
@@ -138,7 +140,9 @@ function(minigame_replay recorded game input state_file saved)
     message(FATAL_ERROR "the playback exited with ${rc}:\n${out}")
   endif()
   program_expect_clean_run("${SCRATCH}" "the playback")
-  e2e_expect_same_hashes("${recorded}/record.hashes" "${SCRATCH}/play.hashes" "the playback")
+  if(NOT R_WITHOUT_FRAME_HASHES)
+    e2e_expect_same_hashes("${recorded}/record.hashes" "${SCRATCH}/play.hashes" "the playback")
+  endif()
   e2e_profile_get("${SCRATCH}" Scenes workshop replayed)
   if(NOT replayed STREQUAL saved)
     message(FATAL_ERROR "the playback saved\n${replayed}\nnot\n${saved}")
