@@ -6,6 +6,8 @@
 #include "framework/widgets/Process.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
+#include "src/game/editor/QstGameControllerSceneEditor.h"
+#include "src/game/editor/SceneEditorWindow.h"
 #include "src/game/shell/BaseBoard.h"
 #include "src/game/shell/GameControllerCommon.h"
 
@@ -36,6 +38,10 @@ GameApp::GameApp()
 
 GameApp::~GameApp()
 {
+    // The editor's copy leaves the screen and gives the current level back before the boards go.
+    SceneEditorWindow::CloseOpen();
+    if (mWidgetManager)
+        SweepDeferredDeletes();
     ReleaseBoards();
     // The layouts' images belong to this application's display: freed while it still exists,
     // after the boards that may draw them.
@@ -45,6 +51,7 @@ GameApp::~GameApp()
         // the progress is saved.
         gGameControllerCommon->CloseProfile();
     }
+    QstGameControllerSceneEditor::DestroyInstance();
     // Off the screen, every effect and template gone, then the particle files closed.
     ShutdownGlobalParticles();
     // Tweens and other processes still running belong to the boards going away with the game.

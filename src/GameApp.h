@@ -87,6 +87,8 @@ public:
     void ReleaseGameAudio();
     // The framework's switch (never forced), then the profile, the dialogs and the board follow.
     void ChangeScreenMode(bool windowed, bool use3D, bool force) override;
+    // F6 on the quest board opens the scene editor over it; F6 or Escape closes it.
+    bool OnDeveloperKey(int32_t key) override;
     using PavoAppBase::ChangeScreenMode;
 
     // With no current profile to load, the profile "Developer" is made and selected.

@@ -4,6 +4,7 @@
 
 #include "framework/widgets/Dialog.h"
 #include "src/Profiles.h"
+#include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/shell/BaseBoard.h"
 #include "src/game/shell/GameControllerCommon.h"
@@ -33,6 +34,7 @@ void GameApp::InitGameFlow()
     GameControllerCommon::Instance();
     Scenario::Instance();
     QstGameControllerScene::Instance();
+    QstGameControllerSceneEditor::Instance();
     ShellGameFlow::Install();
     if (Profiles::Instance()->LoadCurrentProfile())
         GameControllerCommon::Instance()->Load();

@@ -22,11 +22,16 @@ public:
     void SetLooping();
     void StopEmitting();
 
+    // The holder advances and draws the effect itself: the layer leaves the slot alone until the
+    // handle is deleted (then the slot is the layer's again and runs out there).
+    void SetDrawnByHolder() { mDrawnByHolder = true; }
+
     // Detaches the handle from its slot (the effect runs on until finished) and frees it.
     static void Delete(GlobalParticlesHandle* handle);
 
     ParticlesCommon* mEffect;
     bool mListOwned;
+    bool mDrawnByHolder = false;
 };
 
 struct EffectSlot

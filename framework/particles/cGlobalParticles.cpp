@@ -16,6 +16,12 @@ namespace {
 
 constexpr float kStep = 0.01f;
 
+// Its holder steps and draws it: stepping or drawing it here too would run it twice.
+bool HeldByHolder(const EffectSlot& slot)
+{
+    return slot.mHandle && slot.mHandle->mDrawnByHolder;
+}
+
 } // namespace
 
 void GlobalParticlesHandle::StartAt(const Vector2F& point)
@@ -119,7 +125,7 @@ void cGlobalParticles::Update()
     // Backwards, so a finished slot leaves in the update it finishes and no other slot is skipped.
     for (size_t i = mSlots.size(); i-- > 0;) {
         EffectSlot& slot = mSlots[i];
-        if (!slot.mEffect)
+        if (!slot.mEffect || HeldByHolder(slot))
             continue;
         slot.mEffect->Update(kStep);
         if (slot.mEffect->IsFinished()) {
@@ -133,7 +139,7 @@ void cGlobalParticles::Update()
 void cGlobalParticles::Draw(Graphics& g)
 {
     for (EffectSlot& slot : mSlots) {
-        if (slot.mEffect && !slot.mEffect->IsFinished())
+        if (slot.mEffect && !HeldByHolder(slot) && !slot.mEffect->IsFinished())
             slot.mEffect->Draw(&g);
     }
 }

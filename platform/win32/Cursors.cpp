@@ -372,6 +372,8 @@ BOOL SetCursorPos(int x, int y)
 {
     const PavoDesktopMode d = PavoDesktop();
     const POINT p = {std::clamp(x, 0, d.width - 1), std::clamp(y, 0, d.height - 1)};
+    // A program moving the player's pointer is something the player sees.
+    PavoTrace("setcursorpos " + std::to_string(p.x) + "," + std::to_string(p.y));
     Input::SetCursorPosition(p);
     Warp(p);
     QueueMove(p);

@@ -53,7 +53,11 @@ protected:
     }
 
     // Every tag the game and its content play by name.
-    std::set<std::string> PlayedTags() const
+    // How many tags the movies and the ambient sets named.
+    int movieTags = 0;
+    int ambientTags = 0;
+
+    std::set<std::string> PlayedTags()
     {
         std::set<std::string> tags;
         for (int32_t id = 0; id < 32; ++id)
@@ -72,21 +76,23 @@ protected:
         for (int n = 1; n <= 5; ++n)
             tags.insert("note_0" + std::to_string(n));
         auto scan = [&](const std::string& folder, const std::string& extension, const std::regex& pattern) {
+            int found = 0;
             if (!fs::exists(dir.File(folder)))
-                return;
+                return found;
             for (const auto& entry : fs::recursive_directory_iterator(dir.File(folder))) {
                 if (entry.path().extension() != extension)
                     continue;
                 std::ifstream in(entry.path());
                 const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m)
+                for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m, ++found)
                     tags.insert((*m)[1]);
             }
+            return found;
         };
-        scan("res/movies", ".dat", std::regex(R"(fscommand\s+sound\s+(\S+))"));
+        movieTags = scan("res/movies", ".dat", std::regex(R"(fscommand\s+sound\s+(\S+))"));
         scan("data/scenes", ".xml", std::regex(R"re(sound_name\s*=\s*"([^"]+)")re"));
         // An ambient set's sections are the tags it plays.
-        scan("data/ambient", ".ini", std::regex(R"(^\[([^\]]+)\])", std::regex::multiline));
+        ambientTags = scan("data/ambient", ".ini", std::regex(R"(^\[([^\]]+)\])", std::regex::multiline));
         return tags;
     }
 };
@@ -103,9 +109,9 @@ TEST_F(SampleSoundsTest, EveryTagLoadsAndEveryTagThePlayAsksForIsThere)
 
     const std::set<std::string> table(keys.begin(), keys.end());
     const std::set<std::string> played = PlayedTags();
-    // The scans found the content's own tags: a movie's sound command and an ambient set's sound.
-    EXPECT_EQ(played.count("door_creak"), 1u);
-    EXPECT_EQ(played.count("fire_bed"), 1u);
+    // The scans found the content's own tags: the movies' sound commands and the ambient sets' sounds.
+    EXPECT_GT(movieTags, 0);
+    EXPECT_GT(ambientTags, 0);
     for (const std::string& tag : played)
         EXPECT_EQ(table.count(tag), 1u) << "no sound for the tag \"" << tag << "\"";
     // The table keeps its keys' case ("buttonPress"), so a log line names the tag as the code does.

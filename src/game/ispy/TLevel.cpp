@@ -13,14 +13,24 @@ namespace {
 constexpr int kStartHints = 5;
 constexpr int kScorePerFind = 50;
 
-// Read once per process.
-int ItemsInHog()
+int ReadItemsInHog()
 {
-    static const int items = HogGameIniInt("ItemsInHog", -1, 15);
+    return HogGameIniInt("ItemsInHog", -1, 15);
+}
+
+// Read once per process.
+int& ItemsInHog()
+{
+    static int items = ReadItemsInHog();
     return items;
 }
 
 } // namespace
+
+void TLevel::ReloadSettings()
+{
+    ItemsInHog() = ReadItemsInHog();
+}
 
 TLevel::TLevel(const std::string& name) : LevelBase(name)
 {

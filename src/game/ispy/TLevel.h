@@ -50,6 +50,9 @@ public:
 
     void OnMessage(int id, TMessenger* sender, TMessageData* data) override;
 
+    // Rereads the [Game] setting read once per run (for a changed game ini).
+    static void ReloadSettings();
+
     static const char* const kHintsStayKey;
 };
 

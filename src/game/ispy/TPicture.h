@@ -8,6 +8,7 @@
 #include "src/game/ispy/TNotepad.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     bool mStarted = false;
     Rect mPictureRect;
     TNotepad mNotepad;
+    // Expires with the picture: a board that outlives its level (the store cleared under it) sees
+    // that the picture is gone.
+    std::shared_ptr<const bool> mLifeToken = std::make_shared<const bool>(true);
 
     TPicture(std::string name, TLevel* owner, bool loadNow);
     TPicture(const TPicture&) = delete;

@@ -1,5 +1,6 @@
 #include "src/game/shell/ShellGameFlow.h"
 
+#include "src/game/ispy/ISpy.h"
 #include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/MovieParams.h"
@@ -21,10 +22,9 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
     Pavo::ShowMovie(movieName, &movieParams);
 }
 
-// Hidden-object boards are not built yet: the action takes the won path.
-bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& /*levelName*/, const SBackFromHOGData& /*record*/)
+bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record)
 {
-    return false;
+    return ShowHogLevel(levelName, record);
 }
 
 void ShellGameFlow::AddProgress()

@@ -1,13 +1,20 @@
 #include "src/game/shell/StartHogLocation.h"
 
-#include "framework/log/ProcessLog.h"
+#include "src/game/ispy/ISpy.h"
+#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/shell/GameNavigation.h"
 
 namespace Pavo {
 
-// Hidden-object boards are not built yet: the player stays on the current board.
-void StartHogLocation(const std::string& name, const std::string& /*params*/)
+// A saved game resumes inside the level; a level that cannot be shown (it logged why) sends the
+// player back to the scene they entered it from.
+void StartHogLocation(const std::string& name, const std::string& params)
 {
-    PLOG_ERROR("hidden-object levels are not built yet: \"%s\" is not shown", name.c_str());
+    SBackFromHOGData record;
+    record.Parse(params);
+    if (ShowHogLevel(name, record))
+        return;
+    ShowScene(record.mScene);
 }
 
 } // namespace Pavo

@@ -202,3 +202,37 @@ TEST_F(GlobalLayer, MovedHandleEmitsAtItsNewPlaceWhileLiveParticlesStay)
     h->MoveTo(Vector2F(5, 5));
     GlobalParticlesHandle::Delete(h);
 }
+
+TEST_F(GlobalLayer, SlotDrawnByItsHolderIsLeftAloneUntilTheHandleIsDeleted)
+{
+    ParticleParams red = BuiltInParams(6, -1);
+    red.mSpeedMin = red.mSpeedMax = 0;
+    red.mGravityMin = red.mGravityMax = 0;
+    red.mLifeMin = red.mLifeMax = 0.05f;
+    red.mRate = 100;
+    scratch.WriteParams("red", red);
+    GlobalParticlesHandle* held = layer->AddEffect("red", false);
+    ASSERT_NE(held, nullptr);
+    held->StartAt(Vector2F(60, 40));
+    held->SetDrawnByHolder();
+    auto* effect = static_cast<Particles*>(held->mEffect);
+    const uint64_t empty = DrawFrame();
+    for (int i = 0; i < 10; ++i)
+        Step();
+    // Neither stepped nor drawn by the layer.
+    EXPECT_EQ(effect->GetLiveCount(), 0);
+    EXPECT_EQ(DrawFrame(), empty);
+    // The holder steps it: it has particles, and the layer still does not draw them.
+    effect->Update(0.01f);
+    ASSERT_GT(effect->GetLiveCount(), 0);
+    backdrop.Invalidate();
+    EXPECT_EQ(DrawFrame(), empty);
+    // Deleted after stopping: the slot is the layer's again and its particles run out there.
+    held->StopEmitting();
+    GlobalParticlesHandle::Delete(held);
+    backdrop.Invalidate();
+    EXPECT_NE(DrawFrame(), empty);
+    for (int i = 0; i < 20 && !layer->mSlots.empty(); ++i)
+        Step();
+    EXPECT_TRUE(layer->mSlots.empty());
+}

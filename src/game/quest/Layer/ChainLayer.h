@@ -31,6 +31,8 @@ public:
     ChainLayer(QstChainLayerData* data, float gravity, float linkLength, float drawValue);
 
     QstLayer* Clone() override;
+    // No editor rows.
+    void BuildProperties(PropertyBase* panel, const std::wstring& title) override;
     void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) override;
     bool AcceptsPoint(int32_t x, int32_t y) override;
 };

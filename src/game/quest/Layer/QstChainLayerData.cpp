@@ -24,4 +24,6 @@ std::string QstChainLayerData::GetName()
     return std::string();
 }
 
+void QstChainLayerData::BuildProperties(PropertyBase*) {}
+
 } // namespace Pavo

@@ -23,6 +23,8 @@ public:
     void DoUnload() override;
     bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;
     std::string GetName() override;
+    // No editor rows.
+    void BuildProperties(PropertyBase* panel) override;
 };
 
 } // namespace Pavo

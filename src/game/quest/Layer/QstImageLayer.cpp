@@ -20,7 +20,10 @@ QstLayer* QstImageLayer::Clone()
 }
 
 // Rows ("Image layer") come with the scene editor.
-void QstImageLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+void QstImageLayer::BuildProperties(PropertyBase* panel, const std::wstring&)
+{
+    QstLayer::BuildProperties(panel, L"Image layer");
+}
 
 void GetDistortedPlacement(const DrawTransform& transform, float halfWidth, float halfHeight, int32_t& x,
                            int32_t& y, int32_t& width, int32_t& height)

@@ -19,6 +19,8 @@ public:
 
     // Names the painted layer and applies the naming rules to it.
     void SetNames(const std::string& folder, const std::string& psdName);
+    // What the layer list of the editor rows is given; the list never calls it.
+    void OnLayerListEvent(int32_t a, int32_t b, int32_t c);
 };
 
 } // namespace Pavo

@@ -1,6 +1,11 @@
 #include "src/game/quest/Layer/QstLayer.h"
 
 #include "src/game/quest/Layer/QstLayerData.h"
+#include "src/game/editor/BorderProp.h"
+#include "src/game/editor/LabeledProp.h"
+#include "src/game/editor/NumProp.h"
+#include "src/game/editor/PropertyBlock.h"
+#include "src/game/editor/TextProp.h"
 
 #include "framework/images/MemoryImage.h"
 
@@ -54,8 +59,18 @@ void QstLayer::Update(float dt)
         mAlpha = 1;
 }
 
-// Rows come with the scene editor.
-void QstLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+void QstLayer::BuildProperties(PropertyBase* panel, const std::wstring& title)
+{
+    panel->AddProperty(new LabeledProp(L"X", new NumProp<float, 0>(&mX), false));
+    panel->AddProperty(new LabeledProp(L"Y", new NumProp<float, 0>(&mY), false));
+    auto* heading = new TextProp(L"");
+    heading->mJustification = 0;
+    panel->AddProperty(new BorderProp(heading, Color(0x88, 0x88, 0x88, 255), Color(0, 0, 0, 0)));
+    auto* dataBlock = new PropertyBlock(L"Layer data", false, false);
+    panel->AddProperty(dataBlock);
+    mData->BuildProperties(dataBlock);
+    heading->SetText(title);
+}
 
 void QstLayer::Restart() {}
 

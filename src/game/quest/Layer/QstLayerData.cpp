@@ -1,6 +1,10 @@
 #include "src/game/quest/Layer/QstLayerData.h"
 
 #include "src/game/quest/QstXmlElement.h"
+#include "src/game/editor/ColorProp.h"
+#include "src/game/editor/LabeledBoolProp.h"
+#include "src/game/editor/LabeledProp.h"
+#include "src/game/editor/TextProp.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -11,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 namespace Pavo {
@@ -35,7 +40,25 @@ bool QstLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&, co
     return true;
 }
 
-void QstLayerData::BuildProperties(PropertyBase*) {}
+namespace {
+
+std::wstring EditorSizeText(float size)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%g", static_cast<double>(size));
+    return text;
+}
+
+} // namespace
+
+void QstLayerData::BuildProperties(PropertyBase* panel)
+{
+    panel->AddProperty(new LabeledProp(L"Width", new TextProp(EditorSizeText(mWidth)), true));
+    panel->AddProperty(new LabeledProp(L"Height", new TextProp(EditorSizeText(mHeight)), true));
+    panel->AddProperty(new LabeledBoolProp(L"Disabled", &mDisabled));
+    panel->AddProperty(new LabeledBoolProp(L"Mouse visible", &mMouseVisible));
+    panel->AddProperty(new ColorProp(L"Color", &mColor));
+}
 
 bool QstLayerData::QueryFirst(int32_t)
 {

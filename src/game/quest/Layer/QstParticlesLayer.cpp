@@ -56,4 +56,6 @@ bool QstParticlesLayer::AcceptsPoint(int32_t, int32_t)
     return false;
 }
 
+void QstParticlesLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+
 } // namespace Pavo

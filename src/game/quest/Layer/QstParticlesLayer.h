@@ -24,6 +24,8 @@ public:
     // Makes the effect anew, started at the layer's position, looping, run forward by the
     // description's start time.
     void Restart() override;
+    // No editor rows.
+    void BuildProperties(PropertyBase* panel, const std::wstring& title) override;
     void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) override;
     // Effects take no clicks.
     bool AcceptsPoint(int32_t x, int32_t y) override;

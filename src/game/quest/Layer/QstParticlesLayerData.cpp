@@ -69,4 +69,6 @@ std::string QstParticlesLayerData::GetName()
     return mEffectName;
 }
 
+void QstParticlesLayerData::BuildProperties(PropertyBase*) {}
+
 } // namespace Pavo

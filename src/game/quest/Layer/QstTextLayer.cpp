@@ -18,7 +18,10 @@ QstLayer* QstTextLayer::Clone()
 }
 
 // Rows ("Text layer") come with the scene editor.
-void QstTextLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+void QstTextLayer::BuildProperties(PropertyBase* panel, const std::wstring&)
+{
+    QstLayer::BuildProperties(panel, L"Text layer");
+}
 
 void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistortion*)
 {

@@ -60,4 +60,6 @@ void QstTextLayerData::ReloadText()
         mText = (*Lang::Instance())("TextLayers", mTextTag);
 }
 
+void QstTextLayerData::BuildProperties(PropertyBase*) {}
+
 } // namespace Pavo

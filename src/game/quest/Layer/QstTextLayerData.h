@@ -26,6 +26,8 @@ public:
 
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
+    // No editor rows.
+    void BuildProperties(PropertyBase* panel) override;
     // The text looked up again (after the language table was reloaded).
     void ReloadText();
 };

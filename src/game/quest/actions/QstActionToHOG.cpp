@@ -44,8 +44,9 @@ void QstActionToHOG::Start()
         QstGameFlow* flow = QstGameFlow::Get();
         if (flow && flow->ShowHiddenObjectLevel(mData->mSceneName, record))
             return;
-        // The story goes on as if the level had been won.
-        PLOG_ERROR("hidden-object levels are not built yet: \"%s\" counts as won", mData->mSceneName.c_str());
+        // A level that cannot be shown (it logged why) must not stop the story: it counts as won.
+        if (!flow)
+            PLOG_ERROR("Hidden-object level \"%s\": no game flow to show it", mData->mSceneName.c_str());
     }
     scene->BackFromHOG(record, mActor->GetPool());
 }

@@ -1,4 +1,6 @@
 #include "framework/resources/IniFile.h"
+#include "src/game/ispy/ISpy.h"
+#include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TNotepad.h"
 
 #include <fstream>
@@ -11,6 +13,8 @@ void LoadGameIni(const std::string& text)
     std::ofstream("res/game.ini", std::ios::binary) << text;
     Pavo::GameIni().Load("res\\game.ini");
     Pavo::TNotepad::ReloadSettings();
+    Pavo::ISpy::ReloadSettings();
+    Pavo::TLevel::ReloadSettings();
 }
 
 } // namespace HogTest

@@ -364,7 +364,7 @@ protected:
 
 } // namespace
 
-TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndTheStoryGoesOn)
+TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndARefusedOneLetsTheStoryGoOn)
 {
     // A process of its own: the switch is read once per process and the others run with it on.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -372,7 +372,8 @@ TEST_F(HogLevelTest, WithoutTheSwitchTheLevelIsAskedForAndTheStoryGoesOn)
         {
             Run("hog");
             const bool asked = mFlow.mCalls == std::vector<std::string>{"hog attic"};
-            const bool logged = LogCount("hidden-object levels are not built yet: \"attic\" counts as won") == 1;
+            // The flow that refused the level logged why; the action adds nothing.
+            const bool logged = LogCount("counts as won") == 0 && LogCount("no game flow") == 0;
             const bool won = mFlow.mProgress == 1 && State("note") == "pool";
             std::fprintf(stderr, "asked=%d logged=%d won=%d\n", asked, logged, won);
             std::_Exit(asked && logged && won ? 0 : 1);

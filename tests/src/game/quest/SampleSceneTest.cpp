@@ -12,6 +12,7 @@
 #include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
+#include "src/Lang.h"
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 #include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
@@ -47,6 +48,13 @@ void CopyScene(const std::string& name)
     CopyFromGame("data/ambient");
 }
 
+// The shipped English table in place of the fixture's.
+void UseShippedLang()
+{
+    CopyFromGame("res/lang.ini");
+    Lang::Instance()->Reload();
+}
+
 const char* const kMinigameTypes[] = {"safe",    "buro",      "door_lock", "lock15", "puzzle",
                                       "gorelka", "spy_glass", "musicbox",  "chain",  "mummy"};
 
@@ -67,7 +75,7 @@ TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
          {"buro", "chain", "door_lock", "gorelka", "lock15", "main", "mummy", "musicbox", "puzzle", "safe",
           "spy_glass"}},
     };
-    WriteLang(L"hall_sign=The old hall\r\n");
+    UseShippedLang();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
         CopyScene(c.scene);
@@ -93,6 +101,7 @@ TEST_F(SampleSceneTest, EverySceneLoadsWithItsFields)
 // marks the cabinet solved.
 TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
 {
+    UseShippedLang();
     CopyScene("workshop");
     QstScene* workshop = MakeScene("workshop");
     ASSERT_TRUE(Boxes().empty()) << Trace();
@@ -116,8 +125,7 @@ TEST_F(SampleSceneTest, WorkshopOpensOneCloseUpPerMinigame)
 TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 {
     CopyScene("hall");
-    // The sign's text, as the sample content's language table carries it.
-    WriteLang(L"hall_sign=The old hall\r\n");
+    UseShippedLang();
     QstScene* hall = MakeScene("hall");
     EXPECT_TRUE(Boxes().empty()) << Trace();
     EXPECT_EQ(LogCount("not found"), 0) << mLog;
@@ -149,6 +157,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
 // ones from data/particles, the library's (the clusters' flashes among them) from res/*.ptc.
 TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
 {
+    UseShippedLang();
     for (const char* file : {"res/effects.ptc", "res/extras.ptc", "res/glints.png"})
         CopyFromGame(file);
     std::set<std::string> names{"flash_manor", "flash_tower"};
@@ -179,6 +188,7 @@ TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
 // takes the clicks there: whatever a scene lets the player click lies with its middle above it.
 TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
 {
+    UseShippedLang();
     auto layerRects = [](const std::string& folder) {
         std::map<std::string, std::array<int, 4>> rects;
         std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");

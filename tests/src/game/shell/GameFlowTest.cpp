@@ -3,6 +3,7 @@
 // the revisit release and a won level's record.
 #include "GameFlowTestSupport.h"
 
+#include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/shell/GameBoard.h"
@@ -132,8 +133,9 @@ TEST_F(GameFlow, AHiddenObjectLocationGoesToItsOwnEntry)
     Set("Main", "LastScene", "hog:pic,hold,,won,");
     StartGameFlow();
     Settle();
-    EXPECT_EQ(mApp->mBoard, nullptr);
-    EXPECT_EQ(LogCount("\"pic\""), 1) << mLog;
+    // The level's board, which writes the location again from the record it parsed.
+    EXPECT_NE(dynamic_cast<ISpy*>(mApp->mBoard), nullptr);
+    EXPECT_EQ(Profiles::Instance()->GetString("Main", "LastScene"), "hog:pic,hold,,,0,,0");
 }
 
 TEST_F(GameFlow, GoingBackToACompletedLevelReleasesTheCurrentOne)

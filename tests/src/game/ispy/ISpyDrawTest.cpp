@@ -1,0 +1,332 @@
+// What the hidden-object board draws: fixed pixels of a small picture of its own (a plain sprite, a
+// rotated one, the additive highlight, a found object along its pop and flight), the count of
+// objects left summed over the level's pictures, and the hints: the glow once a second, the effect
+// stepped once per update and drawn only within the picture, and no glow left behind.
+#include "ISpyFixture.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/particles/GlobalParticlesHandle.h"
+#include "framework/particles/Particles2.h"
+#include "platform/magic/Magic.h"
+
+#include <cmath>
+
+using namespace HogTest;
+using Pavo::ISpy;
+using Pavo::TPaintElement;
+using Pavo::TPicture;
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class ISpyDrawTest : public ISpyFixture
+{
+protected:
+    void SetUp() override
+    {
+        ISpyFixture::SetUp();
+        // One 10 x 10 white box at (20, 20) of a picture at the screen's corner.
+        WritePictureFolder("dp", "[dp]\r\nbox=20 20 0 0 0 255 1\r\n", "[dp]\r\n");
+        WritePng(ScratchDir() + "/data/hog/dp/box.png", 10, 10, Square(10));
+        WriteGameIni("[Game]\r\nPicture=0,0,400,400\r\nItemsInHog=7\r\n");
+        mPicture = std::make_unique<TPicture>("dp", nullptr, true);
+        mPicture->Reset();
+        mBox = mPicture->FindPaintElement("box");
+        ASSERT_NE(mBox, nullptr);
+        ASSERT_NE(mBox->mCurrent, nullptr);
+        mBoard = std::make_unique<ISpy>();
+        mBoard->SetBounds(0, 0, 1024, 768);
+        mBoard->SetPicture(mPicture.get());
+    }
+    void TearDown() override
+    {
+        mBoard.reset();
+        mPicture.reset();
+        ISpyFixture::TearDown();
+    }
+    static Pixels Square(int size)
+    {
+        Pixels all;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                all.emplace_back(x, y);
+        return all;
+    }
+    // The picture drawn on black.
+    uint32_t Draw(int x, int y)
+    {
+        mTarget.CreateBlank(1024, 768);
+        uint32_t* bits = mTarget.GetPixels();
+        std::fill(bits, bits + 1024 * 768, kBlack);
+        mTarget.MarkPixelsChanged();
+        Pavo::Graphics g(&mTarget);
+        mBoard->DrawPicture(mPicture.get(), g);
+        return At(x, y);
+    }
+    uint32_t At(int x, int y) { return mTarget.GetPixelAt(x, y) | 0xFF000000u; }
+    // A found object at a tween value.
+    void Found(float value)
+    {
+        mPicture->mDrawn.clear();
+        mPicture->mFound = {mBox};
+        mBox->mTweenValues[0] = value;
+        mBox->mTweenDone[0] = value >= 1.0f;
+    }
+    static bool Near(uint32_t pixel, int grey)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - grey) > 2)
+                return false;
+        return true;
+    }
+
+    std::unique_ptr<TPicture> mPicture;
+    std::unique_ptr<ISpy> mBoard;
+    TPaintElement* mBox = nullptr;
+    Pavo::MemoryImage mTarget;
+};
+
+} // namespace
+
+TEST_F(ISpyDrawTest, ElementsDrawThroughTheirTransformColourAndHighlight)
+{
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(At(22, 28), 0xFFFFFFFFu);
+    EXPECT_EQ(At(35, 25), kBlack);
+    EXPECT_EQ(At(15, 15), kBlack);
+
+    // A quarter turn about the sprite's corner (counter-clockwise on screen): the box now lies
+    // above it.
+    mBox->mRotation = 90;
+    EXPECT_EQ(Draw(25, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(At(25, 25), kBlack);
+    EXPECT_EQ(At(15, 15), kBlack);
+    mBox->mRotation = 0;
+
+    // Scale and the second scale multiply.
+    mBox->mScale = 2.0f;
+    mBox->mScale2 = 1.5f;
+    mBox->mRotation = 0;
+    EXPECT_EQ(Draw(48, 48), 0xFFFFFFFFu);
+    EXPECT_EQ(At(52, 52), kBlack);
+    mBox->mScale = mBox->mScale2 = 1.0f;
+
+    // Grey from the colour, then the highlight pass over it: the same draw again in additive mode
+    // with the highlight as the colour (what that mode gives is the destination's affair).
+    mBox->mColour = 0xFF808080u;
+    EXPECT_TRUE(Near(Draw(25, 25), 0x80)) << std::hex << At(25, 25);
+    mBox->mHighlight = 0xFF404040u;
+    Draw(25, 25);
+    Pavo::MemoryImage expected;
+    expected.CreateBlank(1024, 768);
+    {
+        Pavo::Graphics g(&expected);
+        g.mColor = Pavo::Color(0, 0, 0, 255);
+        g.FillRectangle(0, 0, 1024, 768);
+        g.mColorizeImages = true;
+        g.mColor = Pavo::Color(0xFF808080u);
+        g.DrawImagePartTransformed(mBox->mCurrent->mImage, mBox->mCurrent->mTransform, mBox->mCurrent->mSource, 0, 0,
+                                   false);
+        g.mDrawMode = 1;
+        g.mColor = Pavo::Color(0xFF404040u);
+        g.DrawImagePartTransformed(mBox->mCurrent->mImage, mBox->mCurrent->mTransform, mBox->mCurrent->mSource, 0, 0,
+                                   false);
+    }
+    for (int y = 15; y < 35; ++y)
+        for (int x = 15; x < 35; ++x)
+            ASSERT_EQ(At(x, y), expected.GetPixelAt(x, y) | 0xFF000000u) << x << "," << y;
+    EXPECT_FALSE(Near(At(25, 25), 0x80));
+    EXPECT_EQ(At(35, 25), kBlack);
+    // An alpha of 0 counts as opaque.
+    mBox->mHighlight = 0;
+    mBox->mColour = 0x00FFFFFFu;
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
+}
+
+TEST_F(ISpyDrawTest, AFoundObjectPopsThenFliesToTheBottomWhileFading)
+{
+    const struct
+    {
+        float value;
+        int x, y;
+        int grey;
+    } cases[] = {
+        // Popped to 1.2 times its size about its corner, still in place and opaque.
+        {0.125f, 31, 31, 0xFF},
+        {0.125f, 34, 34, 0x00},
+        // Back to its size at the end of the pop.
+        {0.25f, 25, 25, 0xFF},
+        {0.25f, 31, 31, 0x00},
+        // Halfway: 246 right, 274 down (an arc 100 px above the straight line), half faded.
+        {0.625f, 271, 299, 127},
+        {0.625f, 25, 25, 0x00},
+        {0.625f, 271, 399, 0x00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " at " << c.x << "," << c.y);
+        Found(c.value);
+        EXPECT_TRUE(Near(Draw(c.x, c.y), c.grey)) << std::hex << At(c.x, c.y);
+    }
+    // Its tween finished: dropped from the found objects, nothing drawn.
+    Found(1.0f);
+    Draw(0, 0);
+    EXPECT_TRUE(mPicture->mFound.empty());
+    for (int y = 0; y < 768; y += 3)
+        for (int x = 0; x < 1024; x += 3)
+            ASSERT_EQ(At(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(ISpyDrawTest, TheCountOfObjectsLeftSumsEveryPictureOfTheLevel)
+{
+    // A level of two pictures: two rows left on one, one on the other.
+    Pavo::TLevel level("dp");
+    level.mLoadImagesAtOnce = true;
+    level.Init();
+    level.mPictures.push_back(new TPicture("dp", &level, true));
+    level.mPictures[0]->mNotepad.AddRecord(L"a", 1);
+    level.mPictures[0]->mNotepad.AddRecord(L"b", 2);
+    level.mPictures[1]->mNotepad.AddRecord(L"c", 1);
+    mBoard->SetPicture(level.mPictures[0]);
+    WriteGameIni("[Game]\r\nPicture=0,0,400,400\r\nNotepad=00ff0000,ff000000\r\nGameItemsLeftPos=300,500\r\n");
+
+    mScreen.CreateBlank(1024, 768);
+    Pavo::Graphics g(&mScreen);
+    mBoard->Draw(g);
+    Pavo::MemoryImage expected;
+    expected.CreateBlank(1024, 768);
+    Pavo::Graphics reference(&expected);
+    reference.mColor = Pavo::Color(0, 0, 0, 255);
+    reference.FillRectangle(0, 0, 1024, 768);
+    reference.mFont = mFont.get();
+    // The alpha of 0 is opaque.
+    reference.mColor = Pavo::Color(255, 0, 0, 255);
+    reference.WriteColoredText(L"Left: 3", 300, 500, 120, 0, true, 0, -1, -1);
+    int red = 0;
+    for (int y = 470; y < 520; ++y) {
+        for (int x = 300; x < 420; ++x) {
+            ASSERT_EQ(mScreen.GetPixelAt(x, y) | 0xFF000000u, expected.GetPixelAt(x, y) | 0xFF000000u)
+                << x << "," << y;
+            const uint32_t pixel = mScreen.GetPixelAt(x, y);
+            red += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 40;
+        }
+    }
+    EXPECT_GT(red, 10);
+    mBoard->SetPicture(mPicture.get());
+}
+
+TEST_F(ISpyDrawTest, AHintGlowsOncePerSecondAndLeavesNoGlowBehind)
+{
+    mBoard->ShowHint(mBox);
+    ASSERT_EQ(mBoard->mHints.size(), 1u);
+    Pavo::ISpyHint& hint = *mBoard->mHints[0];
+    EXPECT_EQ(hint.mTimeLeft, 5000.0f);
+    ASSERT_NE(hint.mEffect, nullptr);
+    EXPECT_TRUE(hint.mEffect->mDrawnByHolder);
+    auto* effect = dynamic_cast<Pavo::Particles2*>(hint.mEffect->mEffect);
+    ASSERT_NE(effect, nullptr);
+    // The box's centre: (20 + 10 / 2, 20 + 10 / 2).
+    EXPECT_EQ(effect->GetPosition().mX, 25.0f);
+    EXPECT_EQ(effect->GetPosition().mY, 25.0f);
+
+    const struct
+    {
+        float dt;
+        uint32_t v;
+    } steps[] = {{0.25f, 180}, {0.25f, 255}, {0.25f, 180}, {0.25f, 1}};
+    for (const auto& s : steps) {
+        mBoard->UpdateHints(s.dt);
+        EXPECT_NEAR(static_cast<int>(mBox->mHighlight & 0xFF), static_cast<int>(s.v), 1);
+        EXPECT_EQ(mBox->mHighlight, (mBox->mHighlight & 0xFF) * 0x01010101u);
+    }
+
+    // A second hint replaces the first; the old object keeps no glow.
+    TPaintElement* other = mBox;
+    mBoard->UpdateHints(0.5f);
+    ASSERT_NE(mBox->mHighlight, 0u);
+    Pavo::GlobalParticlesHandle* first = mBoard->mHints[0]->mEffect;
+    mBoard->ShowHint(other);
+    EXPECT_EQ(mBoard->mHints.size(), 1u);
+    EXPECT_NE(mBoard->mHints[0]->mEffect, first);
+    // Found: the entry goes and the glow with it.
+    mBoard->UpdateHints(0.5f);
+    ASSERT_NE(mBox->mHighlight, 0u);
+    mBoard->RemoveHintsOn(mBox);
+    EXPECT_TRUE(mBoard->mHints.empty());
+    EXPECT_EQ(mBox->mHighlight, 0u);
+    // Run out: gone, no glow.
+    mBoard->ShowHint(mBox);
+    mBoard->mHints[0]->mTimeLeft = 0.004f;
+    mBoard->UpdateHints(0.01f);
+    EXPECT_TRUE(mBoard->mHints.empty());
+    EXPECT_EQ(mBox->mHighlight, 0u);
+}
+
+namespace {
+
+// The largest difference of one colour channel (the interface's opaque layers round a colour
+// beneath them by a level at most).
+int ChannelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+TEST_F(ISpyFixture, TheHintEffectStepsOncePerUpdateAndDrawsOnlyInThePicture)
+{
+    ASSERT_NE(Enter(), nullptr);
+    ISpy* board = Board();
+    TPaintElement* element = ToFind(*Picture()).front();
+    board->ShowHint(element);
+    Pavo::GlobalParticlesHandle* handle = board->mHints[0]->mEffect;
+    ASSERT_NE(handle, nullptr);
+    auto* effect = dynamic_cast<Pavo::Particles2*>(handle->mEffect);
+    ASSERT_NE(effect, nullptr);
+    // On the picture's left edge, so half of it would spill over the rail and the bench.
+    handle->MoveTo(Pavo::Vector2F(12.0f, 560.0f));
+    const double before = Magic_GetPosition(effect->GetEmitter());
+    const float played = board->mStatistics.mPlayTime;
+    Step(100);
+    const double seconds = board->mStatistics.mPlayTime - played;
+    ASSERT_GT(seconds, 0.9);
+    // Advanced once by the board's own frame times, about a second (the loop is 1.5 s: stepped by
+    // the layer too it would read about 0.5 s).
+    EXPECT_NEAR(Magic_GetPosition(effect->GetEmitter()) - before, seconds * 1000.0, 1.0);
+
+    // The board's own drawing with the hint and without it differ only inside the picture.
+    auto frame = [&] {
+        mScreen.CreateBlank(1024, 768);
+        Pavo::Graphics g(&mScreen);
+        board->Draw(g);
+        const uint32_t* bits = mScreen.GetPixels();
+        // The colour shown; the screen's alpha byte is not.
+        std::vector<uint32_t> colours(bits, bits + 1024 * 768);
+        for (uint32_t& pixel : colours)
+            pixel &= 0xFFFFFFu;
+        return colours;
+    };
+    // The find list's rows fade in draw by draw: drawn in full first.
+    for (int i = 0; i < 200; ++i)
+        frame();
+    const std::vector<uint32_t> with = frame();
+    board->mHints[0]->mEffect = nullptr;
+    const std::vector<uint32_t> without = frame();
+    board->mHints[0]->mEffect = handle;
+    const Pavo::Rect inside = Picture()->mPictureRect;
+    int changedInside = 0;
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const size_t i = static_cast<size_t>(y) * 1024 + x;
+            if (inside.ContainsXY(x, y))
+                changedInside += with[i] != without[i];
+            else
+                ASSERT_LE(ChannelDistance(with[i], without[i]), 2) << "effect pixel outside the picture at " << x
+                                                                   << "," << y;
+        }
+    }
+    EXPECT_GT(changedInside, 50);
+}

@@ -1,0 +1,359 @@
+// The hidden-object board as the game enters and plays it: the level and its location, the widgets
+// it builds, finds and misses through the widget manager, the win with its return record, trash
+// dialog and delays, the ways out, and the boards that must not touch a deleted picture.
+#include "ISpyFixture.h"
+
+#include "framework/widgets/DarkBack.h"
+#include "framework/widgets/TGameButton.h"
+#include "framework/widgets/TImageWidget.h"
+#include "framework/widgets/ToolTip.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/QstScene.h"
+#include "src/game/quest/QstTrashDialog.h"
+#include "src/game/shell/GameBoard.h"
+#include "src/game/shell/GuiLayer.h"
+#include "src/game/shell/GuiLayout.h"
+#include "src/game/shell/HintWidget.h"
+#include "src/game/shell/InGameMenu.h"
+#include "src/game/shell/ShellGameFlow.h"
+#include "src/game/shell/StartHogLocation.h"
+
+#include <map>
+
+using namespace HogTest;
+using Pavo::ISpy;
+using Pavo::TPaintElement;
+using Pavo::TPicture;
+
+namespace {
+
+class ISpyTest : public ISpyFixture
+{
+protected:
+    // Finds every object of the list, in list order, with single clicks a few updates apart.
+    void FindAll()
+    {
+        for (TPaintElement* element : ToFind(*Picture())) {
+            const Pavo::Point at = Centre(*Picture(), *element);
+            Click(at.mX, at.mY);
+            Step(5);
+        }
+    }
+    bool InPool(const std::string& item) { return PoolCount(item) > 0; }
+    // Places of the hall's pool holding the item.
+    int PoolCount(const std::string& name)
+    {
+        Pavo::QstScene* hall = Pavo::QstGameControllerScene::Instance()->GetScene("hall");
+        Pavo::QstItem* item = hall->FindItem(name);
+        int n = 0;
+        for (const Pavo::QstPoolPlace& place :
+             Pavo::QstGameControllerScene::Instance()->GetPool(hall->GetCluster())->mPlaces)
+            n += place.mItem && place.mItem->mItem == item;
+        return n;
+    }
+    Pavo::GameBoard* NextQuestBoard() const
+    {
+        for (Pavo::BaseBoard* board : {mGame->mNextBoard, mGame->mBoard})
+            if (auto* quest = dynamic_cast<Pavo::GameBoard*>(board))
+                return quest;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(ISpyTest, EnteringMakesTheLevelWritesItsLocationAndBuildsTheBoard)
+{
+    ISpy* board = Enter();
+    ASSERT_NE(board, nullptr);
+    TPicture* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetName(), "library");
+    EXPECT_EQ(picture->mOwner, Pavo::GameControllerISpy::Instance()->GetCurrentLevel());
+    EXPECT_TRUE(picture->mStarted);
+    EXPECT_EQ(board->GetBoardId(), "HOG");
+    EXPECT_EQ(board->GetMusicId(), "manor");
+    EXPECT_EQ(board->mNeedsLoading, 0);
+    EXPECT_EQ(board->GetBounds(), Pavo::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(LastScene(), "hog:library,hall,shelf_WinHOG,,0,book,1,book");
+    // The special item is on the list.
+    bool bookListed = false;
+    for (TPaintElement* element : picture->mDrawn)
+        for (const std::string& name : element->mNames)
+            bookListed |= name == "book" && !element->mDisplayName.empty() && !element->mInactive;
+    EXPECT_TRUE(bookListed);
+
+    EXPECT_EQ(Child<Pavo::HintWidget>(), board->mHintWidget);
+    ASSERT_NE(Child<Pavo::TGameButton>(), nullptr);
+    EXPECT_EQ(Child<Pavo::TGameButton>()->mId, ISpy::kMenuButtonId);
+    ASSERT_NE(Child<Pavo::TImageWidget>(), nullptr);
+    const Pavo::GuiLayer* frame = board->mLayout->FindLayer("interface");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Child<Pavo::TImageWidget>()->mX, frame->mX);
+    EXPECT_EQ(Child<Pavo::TImageWidget>()->mY, frame->mY);
+    EXPECT_EQ(Child<Pavo::ToolTip>(), board->mToolTip);
+    EXPECT_FALSE(board->mLayout->FindLayer("inventory/place")->mVisible);
+    EXPECT_EQ(Pavo::PendingFrameImages().size(), 0u);
+    for (TPaintElement* element : picture->mDrawn)
+        for (const Pavo::ElementFrame& frameOf : element->mFrames)
+            EXPECT_NE(frameOf.mSprite->mImage, nullptr) << frameOf.mPath;
+}
+
+TEST_F(ISpyTest, PendingImagesCountDownAsTheBoardLoadsThem)
+{
+    Pavo::GameControllerISpy* store = Pavo::GameControllerISpy::Instance();
+    store->SetCurrentName("library");
+    ASSERT_NE(store->GetCurrentLevel(), nullptr);
+    const size_t pending = Pavo::PendingFrameImages().size();
+    ASSERT_GT(pending, 10u);
+    ISpy board;
+    EXPECT_EQ(board.GetImagesToLoad(), static_cast<int32_t>(pending));
+    const int before = mGame->mLoadingCount;
+    board.LoadImages();
+    EXPECT_EQ(board.GetImagesToLoad(), 0);
+    EXPECT_EQ(mGame->mLoadingCount - before, static_cast<int>(pending));
+}
+
+TEST_F(ISpyTest, EveryObjectFoundWinsHandsTheItemsBackAndReturnsAfterTheDialog)
+{
+    ASSERT_NE(Enter(), nullptr);
+    ASSERT_EQ(Picture()->mNotepad.mRows.size(), 7u);
+    EXPECT_FALSE(InPool("book"));
+    FindAll();
+    ISpy* board = Board();
+    ASSERT_TRUE(board->mWon);
+    EXPECT_TRUE(Picture()->mDone);
+    EXPECT_EQ(LastScene(), "scene:hall");
+    EXPECT_EQ(PoolCount("book"), 1);
+    // Each completed row counted once in the profile.
+    std::vector<std::string> keys;
+    Profiles::Instance()->GetKeyNames("ispy_library_used", keys);
+    EXPECT_EQ(keys.size(), 7u);
+    for (const std::string& key : keys)
+        EXPECT_EQ(Profiles::Instance()->GetValue("ispy_library_used", key).GetInt(), 1) << key;
+
+    ASSERT_GE(StepUntil([&] { return Child<Pavo::QstTrashDialog>() != nullptr; }), 0);
+    Pavo::QstTrashDialog* dialog = Child<Pavo::QstTrashDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mItemFullName, "hall:book");
+    EXPECT_NE(Child<Pavo::DarkBack>(), nullptr);
+    EXPECT_EQ(NextQuestBoard(), nullptr);
+    dialog->ClosePressed();
+    ASSERT_GE(StepUntil([&] { return NextQuestBoard() != nullptr; }), 0);
+    EXPECT_EQ(NextQuestBoard()->mName, "hall");
+    // The board that leaves resets its picture for the next visit.
+    ASSERT_GE(StepUntil([&] { return Board() == nullptr; }), 0);
+    TPicture* picture = Pavo::GameControllerISpy::Instance()->mStore["library"]->FindPicture("library");
+    EXPECT_TRUE(picture->mFound.empty());
+    EXPECT_FALSE(picture->mDone);
+    EXPECT_EQ(picture->mNotepad.CountRemaining(), 7);
+}
+
+TEST_F(ISpyTest, TheTrashDialogOpensTwoSecondsAfterTheWinWhateverTheFrameTime)
+{
+    for (const float dt : {0.01f, 0.05f}) {
+        SCOPED_TRACE(dt);
+        ISpy board;
+        board.SetBounds(0, 0, 1024, 768);
+        board.mReturnRecord = mRecord;
+        board.mWon = true;
+        int ticks = 0;
+        auto dialogOpen = [&] {
+            for (Pavo::Widget* child : board.mChildren)
+                if (dynamic_cast<Pavo::QstTrashDialog*>(child))
+                    return true;
+            return false;
+        };
+        while (!dialogOpen() && ticks < 1000) {
+            board.Tick(dt);
+            ++ticks;
+        }
+        // 2 s of ticks: not one tick earlier.
+        const int expected = static_cast<int>(std::lround(2.0f / dt));
+        EXPECT_GE(ticks, expected);
+        EXPECT_LE(ticks, expected + 1);
+        EXPECT_FALSE(board.mDialogClosed);
+    }
+}
+
+TEST_F(ISpyTest, AWinWithoutAPoolItemSkipsTheDialogAndGoesOn)
+{
+    mRecord.mPoolItems.clear();
+    ASSERT_NE(Enter(), nullptr);
+    Board()->OnMessage(0, nullptr, nullptr);
+    SetKeys(true, true);
+    Board()->OnButtonPressed(ISpy::kMenuButtonId);
+    SetKeys(false, false);
+    ASSERT_TRUE(Board()->mWon);
+    ASSERT_GE(StepUntil([&] { return NextQuestBoard() != nullptr; }), 0);
+    EXPECT_EQ(LogCount("the trash dialog is skipped"), 1);
+    EXPECT_EQ(NextQuestBoard()->mName, "hall");
+}
+
+TEST_F(ISpyTest, ADoubleClickFindsNothingASingleOneDoes)
+{
+    ASSERT_NE(Enter(), nullptr);
+    TPaintElement* element = ToFind(*Picture()).front();
+    const Pavo::Point at = Centre(*Picture(), *element);
+    Click(at.mX, at.mY, 2);
+    EXPECT_EQ(Picture()->mFound.size(), 0u);
+    EXPECT_TRUE(Board()->mStatistics.mMissTimes.empty()) << "a double click is no miss either";
+    Click(at.mX, at.mY, 1);
+    ASSERT_EQ(Picture()->mFound.size(), 1u);
+    EXPECT_EQ(Picture()->mFound[0], element);
+}
+
+TEST_F(ISpyTest, InactiveObjectAndEmptySpotAreMisses)
+{
+    ASSERT_NE(Enter(), nullptr);
+    TPaintElement* inactive = nullptr;
+    for (TPaintElement* element : Picture()->mDrawn)
+        if (element->mInactive && element->mDepth > 0 && !element->mIsEffect)
+            inactive = element;
+    ASSERT_NE(inactive, nullptr) << "the sample lists 7 of 8 objects";
+    const Pavo::Point at = Centre(*Picture(), *inactive);
+    ASSERT_EQ(Picture()->HitTest(at.mX, at.mY), inactive);
+    Click(at.mX, at.mY);
+    EXPECT_TRUE(Picture()->mFound.empty());
+    EXPECT_EQ(Board()->mStatistics.mMissTimes.size(), 1u);
+    EXPECT_EQ(mGame->GetCursorType(), 2);
+}
+
+TEST_F(ISpyTest, TheExitZoneLeavesUnfinishedBeforeTheWinAndIsPictureAfter)
+{
+    ASSERT_NE(Enter(), nullptr);
+    ISpy* board = Board();
+    // The find list's top is 596: the zone starts halfway to 768.
+    EXPECT_FALSE(board->InExitZone(500, 681));
+    EXPECT_TRUE(board->InExitZone(500, 682));
+    TPaintElement* first = ToFind(*Picture()).front();
+    const Pavo::Point at = Centre(*Picture(), *first);
+    Click(at.mX, at.mY);
+    const int remaining = Picture()->mNotepad.CountRemaining();
+    mManager->OnMouseMove(500, 700);
+    EXPECT_EQ(mGame->GetCursorType(), 3);
+    Click(500, 700);
+    ASSERT_NE(NextQuestBoard(), nullptr);
+    EXPECT_EQ(NextQuestBoard()->mName, "hall");
+    EXPECT_EQ(TraceCount("sound"), 0);
+    ASSERT_GE(StepUntil([&] { return Board() == nullptr; }), 0);
+    // Kept as it was: found stays found (the location is the quest board's to write).
+    TPicture* picture = Pavo::GameControllerISpy::Instance()->mStore["library"]->FindPicture("library");
+    EXPECT_EQ(picture->mNotepad.CountRemaining(), remaining);
+    EXPECT_FALSE(picture->mDone);
+}
+
+TEST_F(ISpyTest, AfterTheWinTheExitZoneIsAnOrdinaryClick)
+{
+    ASSERT_NE(Enter(), nullptr);
+    FindAll();
+    ASSERT_TRUE(Board()->mWon);
+    mManager->OnMouseMove(500, 700);
+    EXPECT_NE(mGame->GetCursorType(), 3);
+    Click(500, 700);
+    EXPECT_EQ(NextQuestBoard(), nullptr);
+    EXPECT_EQ(Board()->mStatistics.mMissTimes.size(), 1u);
+}
+
+TEST_F(ISpyTest, CtrlShiftOnTheMenuWinsSilentlyAndTheWinRunsOnce)
+{
+    ASSERT_NE(Enter(), nullptr);
+    SetKeys(true, true);
+    Board()->OnButtonPressed(ISpy::kMenuButtonId);
+    ASSERT_TRUE(Board()->mWon);
+    EXPECT_EQ(PoolCount("book"), 1);
+    EXPECT_EQ(LastScene(), "scene:hall");
+    EXPECT_EQ(Child<Pavo::InGameMenu>(), nullptr);
+    // Again, then every object found during the delay: the record went back once.
+    Board()->OnButtonPressed(ISpy::kMenuButtonId);
+    SetKeys(false, false);
+    FindAll();
+    EXPECT_TRUE(Picture()->mDone);
+    EXPECT_EQ(PoolCount("book"), 1);
+    EXPECT_EQ(TraceCount("winCheme"), 0);
+    ASSERT_NE(StepUntil([&] { return Child<Pavo::QstTrashDialog>() != nullptr; }), -1);
+}
+
+TEST_F(ISpyTest, TheMenuButtonOpensTheInGameMenuAndEscapeDoesNothing)
+{
+    ASSERT_NE(Enter(), nullptr);
+    Board()->OnKeyDown(27);
+    EXPECT_EQ(Child<Pavo::InGameMenu>(), nullptr);
+    Board()->OnButtonPressed(ISpy::kMenuButtonId);
+    EXPECT_NE(Child<Pavo::InGameMenu>(), nullptr);
+    EXPECT_NE(Child<Pavo::DarkBack>(), nullptr);
+    EXPECT_FALSE(Board()->mWon);
+}
+
+TEST_F(ISpyTest, ALevelWithoutItsPictureIsRefusedByBothEntries)
+{
+    EXPECT_EQ(Enter("library/attic"), nullptr);
+    EXPECT_EQ(LogCount("has no picture of that name"), 1);
+    EXPECT_EQ(mGame->mBoard, nullptr);
+    Pavo::StartHogLocation("library/attic", mRecord.ToText());
+    EXPECT_EQ(LogCount("has no picture of that name"), 2);
+    ASSERT_NE(NextQuestBoard(), nullptr);
+    EXPECT_EQ(NextQuestBoard()->mName, "hall");
+}
+
+TEST_F(ISpyTest, ASavedLocationResumesTheHuntWithItsRowsFound)
+{
+    ASSERT_NE(Enter(), nullptr);
+    const int remaining = Picture()->mNotepad.CountRemaining();
+    int found = 0;
+    for (TPaintElement* element : ToFind(*Picture())) {
+        const Pavo::Point at = Centre(*Picture(), *element);
+        // One not covered by another object.
+        if (found == 3 || Picture()->HitTest(at.mX, at.mY) != element)
+            continue;
+        Click(at.mX, at.mY);
+        Step(5);
+        ++found;
+    }
+    const std::string location = LastScene();
+    auto rows = [this] {
+        std::map<std::wstring, int> counts;
+        for (const auto& row : Picture()->mNotepad.mRows)
+            counts[row.mName] = row.mCount;
+        return counts;
+    };
+    const std::map<std::wstring, int> before = rows();
+    ASSERT_LT(Picture()->mNotepad.CountRemaining(), remaining);
+    // The profile closes (the store saves and deletes the level); a new run continues.
+    Pavo::GameControllerCommon::Instance()->CloseProfile();
+    EXPECT_EQ(Board()->LivePicture(), nullptr);
+    ReloadProfile();
+    const size_t comma = location.find(',');
+    Pavo::StartHogLocation(location.substr(4, comma - 4), location.substr(comma + 1));
+    ASSERT_GE(StepUntil([&] { return Board() && Board()->LivePicture(); }), 0);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(LastScene(), location);
+}
+
+TEST_F(ISpyTest, ABoardWhosePictureWasDeletedNeverTouchesIt)
+{
+    ASSERT_NE(Enter(), nullptr);
+    Board()->ShowHint(ToFind(*Picture()).front());
+    Pavo::GameControllerISpy::Instance()->ClearStore();
+    ISpy* board = Board();
+    EXPECT_EQ(board->LivePicture(), nullptr);
+    // Clicks, ticks and draws pass by; the destructor (ASan watches) resets nothing.
+    Click(500, 300);
+    Step(3);
+    mManager->DrawScreen();
+    board->mWon = true;
+    mGame->mBoard = nullptr;
+    mManager->RemoveChild(board);
+    delete board;
+}
+
+TEST_F(ISpyTest, TheShellFlowEntersTheBoardForAQuestScenesToHog)
+{
+    Pavo::ShellGameFlow flow;
+    ASSERT_TRUE(flow.ShowHiddenObjectLevel("library", mRecord));
+    ASSERT_NE(Board(), nullptr);
+    EXPECT_EQ(Picture()->GetName(), "library");
+    EXPECT_FALSE(flow.ShowHiddenObjectLevel("library/attic", mRecord));
+}
