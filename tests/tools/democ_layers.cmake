@@ -53,3 +53,45 @@ string(FIND "${err}" "script.txt:2: no ${game}/data/gui/none/layers.ini" at)
 if(rc EQUAL 0 OR at EQUAL -1)
   message(FATAL_ERROR "a missing layout: exit ${rc}, \"${err}\"")
 endif()
+
+# An object of a hidden-object picture: its "trash/" layer in the section named after the picture,
+# moved by the left top of [Game] "Picture" (corners given right-bottom first here). Scenery is not
+# an object, and a game ini without the picture's corners stops the compiler.
+file(MAKE_DIRECTORY "${game}/data/hog/study/trash" "${game}/res")
+execute_process(COMMAND convert -size 30x20 xc:blue "${game}/data/hog/study/trash/cup.png" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ImageMagick could not make the object's picture")
+endif()
+file(WRITE "${game}/data/hog/study/layers.ini"
+  "[Study]\nback=0 0 1000 576 0 255 0\nTrash/Cup=100 50 0 0 0 255 5\ntrash/cup/shadow=104 58 30 20 0 90 5\n"
+  "trash/pen=300 400 10 40 0 255 5\n[other]\ntrash/cup=1 1 2 2 0 255 5\n")
+file(WRITE "${game}/res/game.ini" "[Game]\nPicture=500,300,20,10\n")
+compile("total 100\n5 hog-point study CUP\n10 hog-click study cup 1 -2\n20 hog-click study pen\n" rc err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the object clicks were not compiled (${rc}): ${err}")
+endif()
+execute_process(COMMAND ${DEMOC} dump "${WORK_DIR}/out.dmo" OUTPUT_VARIABLE dumped RESULT_VARIABLE rc)
+string(REGEX REPLACE "^.*total 100\n" "" dumped "${dumped}")
+set(expected "5 mouse-to 135 70\n10 mouse-to 136 68\n10 mouse-button down 1\n10 mouse-button up 1\n20 mouse-to 325 430\n20 mouse-button down 1\n20 mouse-button up 1\n")
+if(NOT rc EQUAL 0 OR NOT dumped STREQUAL expected)
+  message(FATAL_ERROR "the compiled object clicks dump as:\n${dumped}\nnot:\n${expected}")
+endif()
+foreach(case
+    "study back|no object \"trash/back\" in [study]"
+    "study|hog-click needs a picture and an object"
+    "nothing cup|no ${game}/data/hog/nothing/layers.ini")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 args)
+  list(GET parts 1 message)
+  compile("total 100\n10 hog-click ${args}\n" rc err)
+  string(FIND "${err}" "script.txt:2: ${message}" at)
+  if(rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "hog-click ${args}: exit ${rc}, \"${err}\"; expected \"${message}\"")
+  endif()
+endforeach()
+file(WRITE "${game}/res/game.ini" "[Game]\nPicture=500,300\n")
+compile("total 100\n10 hog-click study cup\n" rc err)
+string(FIND "${err}" "script.txt:2: no [Game] \"Picture\" corners" at)
+if(rc EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "a game ini without the picture's corners: exit ${rc}, \"${err}\"")
+endif()

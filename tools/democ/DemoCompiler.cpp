@@ -20,11 +20,17 @@
 //   <update count> click <folder> <layer> [dx dy]   the same, then the left button down and up
 // The layer is looked up in the folder's "layers.ini" as the game does (lower-cased, the last
 // section); its size is its PNG's, or the index line's width and height when it has no PNG.
+// Clicks on an object of a hidden-object picture (data/hog/<picture>/), placed where the board
+// draws it (the picture's layer plus the left top of [Game] "Picture" of res/game.ini):
+//   <update count> hog-point <picture> <object> [dx dy]
+//   <update count> hog-click <picture> <object> [dx dy]
 // Update counts never go down; gaps of more than 15 get their fillers automatically, and the
 // dump leaves fillers out, so a dump compiles back to the same file.
 #include "framework/app/DemoFile.h"
 #include "framework/base/StrUtil.h"
 #include "framework/resources/IniFile.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,29 +171,13 @@ bool PngSize(const std::string& path, int32_t& width, int32_t& height)
     return width > 0 && height > 0;
 }
 
-// The centre of a layer of the layout in `folder` (inside `root`), as the game places it: the
-// index line's position and the layer image's size. False with `error` set when it cannot be
-// found.
-bool LayerCentre(const std::string& root, const std::string& folder, const std::string& layer, int32_t& x,
-                 int32_t& y, std::string& error)
+// The centre of the layer `name` given by its index line `value` in `dir`: the line's position and
+// the layer image's size. False with `error` set when it cannot be placed.
+bool CentreOfLine(const std::string& dir, const std::string& name, const std::string& value, int32_t& x,
+                  int32_t& y, std::string& error)
 {
-    const std::string dir = root + "/" + folder + "/";
-    std::ifstream file(dir + "layers.ini", std::ios::binary);
-    if (!file) {
-        error = "no " + dir + "layers.ini";
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
-    IniFile ini;
-    ini.Parse(LowerCaseString(text));
-    const std::string name = LowerCaseString(layer);
-    IniValueList* values = ini.mCurrentSection ? ini.mCurrentSection->SelectKey(name) : nullptr;
-    if (!values || values->mValues.empty()) {
-        error = "no layer \"" + name + "\" in " + dir + "layers.ini";
-        return false;
-    }
     // x, y, width, height, two unused numbers, depth
-    std::istringstream numbers(values->mValues.front());
+    std::istringstream numbers(value);
     int32_t left = 0, top = 0, width = 0, height = 0;
     if (!(numbers >> left >> top)) {
         error = "the layer \"" + name + "\" has no position";
@@ -202,6 +192,71 @@ bool LayerCentre(const std::string& root, const std::string& folder, const std::
     return true;
 }
 
+// An index file read as the game reads it (lower-cased); false with `error` set when missing.
+bool LoadIndex(const std::string& path, IniFile& ini, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "no " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    ini.Parse(LowerCaseString(text));
+    return true;
+}
+
+// The centre of a layer of the layout in `folder` (inside `root`), as the game places it: the
+// index line's position and the layer image's size. False with `error` set when it cannot be
+// found.
+bool LayerCentre(const std::string& root, const std::string& folder, const std::string& layer, int32_t& x,
+                 int32_t& y, std::string& error)
+{
+    const std::string dir = root + "/" + folder + "/";
+    IniFile ini;
+    if (!LoadIndex(dir + "layers.ini", ini, error))
+        return false;
+    const std::string name = LowerCaseString(layer);
+    IniValueList* values = ini.mCurrentSection ? ini.mCurrentSection->SelectKey(name) : nullptr;
+    if (!values || values->mValues.empty()) {
+        error = "no layer \"" + name + "\" in " + dir + "layers.ini";
+        return false;
+    }
+    return CentreOfLine(dir, name, values->mValues.front(), x, y, error);
+}
+
+// The centre of an object of a hidden-object picture on the board: its first layer ("trash/<object>")
+// in the section named after the picture of data/hog/<picture>/layers.ini, moved by the left top
+// corner of [Game] "Picture" of res/game.ini (two corners, either order), as the board draws it.
+bool HogObjectCentre(const std::string& root, const std::string& picture, const std::string& object, int32_t& x,
+                     int32_t& y, std::string& error)
+{
+    const std::string dir = root + "/data/hog/" + picture + "/";
+    IniFile layers;
+    if (!LoadIndex(dir + "layers.ini", layers, error))
+        return false;
+    const std::string section = LowerCaseString(picture);
+    const std::string name = "trash/" + LowerCaseString(object);
+    IniValueList* line = layers.SelectSection(section).SelectKey(name);
+    if (!line || line->mValues.empty()) {
+        error = "no object \"" + name + "\" in [" + section + "] of " + dir + "layers.ini";
+        return false;
+    }
+    IniFile game;
+    if (!LoadIndex(root + "/res/game.ini", game, error))
+        return false;
+    IniValueList* rect = game.SelectSection("game").SelectKey("picture");
+    if (!rect || rect->mValues.size() < 4) {
+        error = "no [Game] \"Picture\" corners in " + root + "/res/game.ini";
+        return false;
+    }
+    if (!CentreOfLine(dir, name, line->mValues.front(), x, y, error))
+        return false;
+    const std::vector<std::string>& corners = rect->mValues;
+    x += std::min(IniAtoi(corners[0]), IniAtoi(corners[2]));
+    y += std::min(IniAtoi(corners[1]), IniAtoi(corners[3]));
+    return true;
+}
+
 // A point or click on a layer: mouse-to its centre, and for a click the left button down and up.
 bool ReadLayerCommand(std::istringstream& in, const std::string& name, const std::string& root,
                       std::vector<DemoCommand>& out, std::string& error)
@@ -209,7 +264,7 @@ bool ReadLayerCommand(std::istringstream& in, const std::string& name, const std
     std::string folder;
     std::string layer;
     if (!(in >> folder >> layer)) {
-        error = name + " needs a folder and a layer";
+        error = name + (name.compare(0, 4, "hog-") == 0 ? " needs a picture and an object" : " needs a folder and a layer");
         return false;
     }
     int32_t dx = 0, dy = 0;
@@ -219,12 +274,14 @@ bool ReadLayerCommand(std::istringstream& in, const std::string& name, const std
     }
     DemoCommand move;
     move.mId = DEMO_MOUSE_TO;
-    if (!LayerCentre(root, folder, layer, move.mA, move.mB, error))
+    const bool hog = name.compare(0, 4, "hog-") == 0;
+    if (hog ? !HogObjectCentre(root, folder, layer, move.mA, move.mB, error)
+            : !LayerCentre(root, folder, layer, move.mA, move.mB, error))
         return false;
     move.mA += dx;
     move.mB += dy;
     out.push_back(move);
-    if (name == "click") {
+    if (name == "click" || name == "hog-click") {
         for (int down : {1, 0}) {
             DemoCommand button;
             button.mShort = true;
@@ -284,7 +341,7 @@ int Compile(const char* scriptPath, const char* outPath, const std::string& root
             std::vector<DemoCommand> commands(1);
             std::string error;
             ok = *end == '\0' && update >= last && in >> name;
-            if (ok && (name == "click" || name == "point")) {
+            if (ok && (name == "click" || name == "point" || name == "hog-click" || name == "hog-point")) {
                 commands.clear();
                 ok = ReadLayerCommand(in, name, root, commands, error);
             } else if (ok) {

@@ -36,9 +36,6 @@ namespace Pavo {
 namespace {
 
 constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kCursorArrow = 1;
-constexpr int32_t kCursorRedArrow = 2;
-constexpr int32_t kCursorDoor = 3;
 constexpr const char* kWinSound = "winCheme";
 constexpr const char* kPoolState = "pool";
 

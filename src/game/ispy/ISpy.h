@@ -34,6 +34,10 @@ public:
     static constexpr const char* kLayoutFolder = "DATA/gui/hog_interface/";
     static constexpr const char* kReadyEffectName = "clock_small";
     static constexpr const char* kHintEffectName = "Hint";
+    // Cursor kinds the board shows.
+    static constexpr int32_t kCursorArrow = 1;
+    static constexpr int32_t kCursorRedArrow = 2;
+    static constexpr int32_t kCursorDoor = 3;
 
     // Not owned (the level owns it); null once the level store deleted it.
     TPicture* mPicture = nullptr;

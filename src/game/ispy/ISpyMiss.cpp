@@ -18,15 +18,13 @@ namespace Pavo {
 
 namespace {
 
-constexpr int32_t kCursorArrow = 1;
-constexpr int32_t kCursorRedArrow = 2;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kShakePi = 3.1415927f;
 constexpr float kShakeSeconds = 3.0f;
 constexpr double kShakeDistance = 300.0;
 constexpr float kMargin = 350.0f;
 
-int Trunc(double value)
+int TruncShake(double value)
 {
     return static_cast<int>(std::trunc(value));
 }
@@ -97,7 +95,7 @@ void ISpy::StartShake()
     const int q = quadrants[gMersenneRandom.Next() % static_cast<uint32_t>(count)];
     const float r = static_cast<float>(gMersenneRandom.Next() / 2147483647.0);
     const float angle = r * kHalfPi + static_cast<float>(q) * kHalfPi;
-    mShakeEnd = Point(mx - Trunc(std::cos(angle) * -kShakeDistance), my - Trunc(std::sin(angle) * -kShakeDistance));
+    mShakeEnd = Point(mx - TruncShake(std::cos(angle) * -kShakeDistance), my - TruncShake(std::sin(angle) * -kShakeDistance));
 }
 
 void ISpy::ShakeStep(float dt)
@@ -113,8 +111,8 @@ void ISpy::ShakeStep(float dt)
     const float theta = 2.0f * mShakeProgress * kShakePi * 2.5f;
     const float a = 50.0f + 50.0f * std::cos(kShakePi + theta);
     const float b = 50.0f * std::sin(theta);
-    const Point target(Trunc(mShakeStart.mX + dx * mShakeProgress + a * ux - b * uy),
-                       Trunc(mShakeStart.mY + dy * mShakeProgress + a * uy + b * ux));
+    const Point target(TruncShake(mShakeStart.mX + dx * mShakeProgress + a * ux - b * uy),
+                       TruncShake(mShakeStart.mY + dy * mShakeProgress + a * uy + b * ux));
     if (target.mX == mShakeLast.mX && target.mY == mShakeLast.mY)
         return;
     // Relative: what the player does with the mouse meanwhile still counts.
