@@ -133,11 +133,15 @@ function(e2e_start scratch name)
     "cd '${workdir}' && ( env ${words} > '${scratch}/${name}.out' 2>&1 < /dev/null & echo $! > '${scratch}/${name}.pid'; wait $!; echo $? > '${scratch}/${name}.rc' ) > /dev/null 2>&1 < /dev/null &")
 endfunction()
 
-# Waits (at most two minutes, never a fixed sleep) until the file holds the text; with
-# AFTER <marker>, the text must come after the first marker.
+# Waits (at most two minutes, or MINUTES <n>; never a fixed sleep) until the file holds the text;
+# with AFTER <marker>, the text must come after the first marker.
 function(e2e_wait_for file needle what)
-  cmake_parse_arguments(W "" "AFTER" "" ${ARGN})
-  foreach(i RANGE 1200)
+  cmake_parse_arguments(W "" "AFTER;MINUTES" "" ${ARGN})
+  set(rounds 1200)
+  if(W_MINUTES)
+    math(EXPR rounds "${W_MINUTES} * 600")
+  endif()
+  foreach(i RANGE ${rounds})
     if(EXISTS "${file}")
       file(READ "${file}" text)
       set(at 0)

@@ -84,9 +84,10 @@ function(program_demo_prefix script until out_script)
   file(WRITE "${out_script}" "${text}")
 endfunction()
 
-# Waits until a frame-hash file holds the hash of update <update> (two minutes at most).
+# Waits until a frame-hash file holds the hash of update <update>: a whole road played in a window on
+# a loaded machine takes many minutes, so the deadline is generous (half an hour).
 function(program_wait_for_update hashes update)
-  e2e_wait_for("${hashes}" "\n${update} " "update ${update} in ${hashes}")
+  e2e_wait_for("${hashes}" "\n${update} " "update ${update} in ${hashes}" MINUTES 30)
 endfunction()
 
 # The hash lines of a PAVO_FRAME_HASHES file up to update <last>.

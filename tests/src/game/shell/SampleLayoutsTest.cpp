@@ -1,12 +1,14 @@
 // The generated layouts of the program folder hold every layer the game looks up in them, each
 // with its picture, in the arrangement the code relies on (frame margins, pool places, the lamp
 // row), and the HUD has a portrait for every cluster of the game ini.
+#include "framework/resources/ImageLib.h"
 #include "framework/resources/IniFile.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,38 @@ TEST(SampleLayouts, FrameMarginsPoolPlacesAndLampRowFitTogether)
     ASSERT_GT(lampWidth, 0);
     EXPECT_EQ(lineWidth % lampWidth, 0);
     EXPECT_GE(lineWidth / lampWidth, 20);
+}
+
+// The HUD's frame lies above the pool, the compass and the portrait (its priority is the HUD's): it
+// must be see-through where they are, or the pool could be neither seen nor reached.
+TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
+{
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& frame = Require(hud, "interface");
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
+    ASSERT_TRUE(image && image->GetBits());
+    auto alphaAt = [&](int32_t x, int32_t y) -> uint32_t {
+        x -= frame.mX;
+        y -= frame.mY;
+        if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight())
+            return 0;
+        return image->GetBits()[y * image->GetWidth() + x] >> 24;
+    };
+    // The centre of each layer that must show through (the pool's places, its arrow, the compass,
+    // the portrait), and a point of the frame that is solid.
+    for (const char* name : {"inventory/1", "inventory/2", "inventory/lowarrow", "compass/back2",
+                             "animated_faces/manor/face_neutral"}) {
+        const GuiLayer& layer = Require(hud, name);
+        int32_t width = 0;
+        int32_t height = 0;
+        std::unique_ptr<ImageLib::Image> picture(ImageLib::ReadPng((hud.mFolder + name + ".png").c_str()));
+        if (picture) {
+            width = picture->GetWidth();
+            height = picture->GetHeight();
+        }
+        EXPECT_EQ(alphaAt(layer.mX + width / 2, layer.mY + height / 2), 0u) << name;
+    }
+    EXPECT_GT(alphaAt(frame.mX + image->GetWidth() / 2, frame.mY + 4), 0u);
 }
 
 } // namespace
