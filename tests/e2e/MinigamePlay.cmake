@@ -128,9 +128,9 @@ function(minigame_replay recorded game input state_file saved)
   else()
     minigame_prepare_player("${SCRATCH}")
   endif()
-  # The developer mode switch replays from the demo, but F11 is not recorded: the playback gets it
-  # live at the same times (the F11 shots mark the screen for a while).
-  file(STRINGS "${input}" keys REGEX "^[0-9]+ key (down|up) F11$")
+  # Developer keys are not recorded: the playback gets them live at the same times (the F11 shots
+  # mark the screen for a while).
+  file(STRINGS "${input}" keys REGEX "^[0-9]+ key ")
   list(JOIN keys "\n" keys)
   file(WRITE "${SCRATCH}/keys.txt" "${keys}\n")
   minigame_run("${SCRATCH}" "${game}" rc out

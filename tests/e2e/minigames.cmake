@@ -107,11 +107,11 @@ expect_channel("${shots}/image2.png" 512 204 r GREATER 190 "the buro's plate sho
 expect_channel("${shots}/image3.png" 429 542 g GREATER 180 "the first ring lit")
 expect_channel("${shots}/image3.png" 629 542 g LESS 120 "the fourth ring unlit")
 
-# The recorded demo plays back to the same frames. F11 is not recorded, so the playback gets it live
-# at the same times (the F11 shots mark the screen for a while).
+# The recorded demo plays back to the same frames. Developer keys are not recorded, so the playback
+# gets them live at the same times (the F11 shots mark the screen for a while).
 e2e_scratch(minigames_play)
 prepare_player("${SCRATCH}")
-file(STRINGS "${DATA_DIR}/minigames_input.txt" keys REGEX "^[0-9]+ key (down|up) F11$")
+file(STRINGS "${DATA_DIR}/minigames_input.txt" keys REGEX "^[0-9]+ key ")
 list(JOIN keys "\n" keys)
 file(WRITE "${SCRATCH}/keys.txt" "${keys}\n")
 run_long("${SCRATCH}" "${game}" rc out
