@@ -7,13 +7,11 @@
 
 namespace Pavo {
 
-bool GameApp::OnEditorKey(int32_t key, bool& taken)
+bool GameApp::OnDeveloperKey(int32_t key)
 {
-    taken = false;
     if (key == VK_ESCAPE && SceneEditorWindow::GetOpen()) {
         // Taken here, so the board behind never sees it.
         SceneEditorWindow::CloseOpen();
-        taken = true;
         return true;
     }
     if (key == VK_F6) {
@@ -22,25 +20,9 @@ bool GameApp::OnEditorKey(int32_t key, bool& taken)
         else if (auto* board = dynamic_cast<GameBoard*>(mBoard))
             SceneEditorWindow::Open(board);
         // Recorded like the other developer keys; no widget reacts to F6.
-        return true;
+        return false;
     }
-    return false;
-}
-
-bool GameApp::OnDeveloperKey(int32_t key)
-{
-    bool taken = false;
-    if (OnEditorKey(key, taken))
-        return taken;
     return PavoAppBase::OnDeveloperKey(key);
-}
-
-bool GameApp::OnPlayedDeveloperKey(int32_t key)
-{
-    // F6 was recorded, so a playback opens and closes the editor where the recording did.
-    bool taken = false;
-    OnEditorKey(key, taken);
-    return taken;
 }
 
 } // namespace Pavo
