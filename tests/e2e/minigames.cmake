@@ -6,48 +6,14 @@
 # digit with its lamp lit, the buro's plate shown while it turns, and the door lock's first ring lit.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 program_copy(game)
 
-# As program_run, with room for a long run of a sanitized build on a loaded machine.
-function(run_long scratch game rc_var out_var)
-  cmake_parse_arguments(R "" "" "ENV;ARGS" ${ARGN})
-  e2e_env("${scratch}" env)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${R_ENV} "${game}/lanternmoor" ${R_ARGS}
-    WORKING_DIRECTORY "${game}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1400)
-  set(${rc_var} "${rc}" PARENT_SCOPE)
-  set(${out_var} "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(prepare_player scratch)
-  e2e_profile("${scratch}" rc out create Tester)
-  e2e_profile("${scratch}" rc2 out2 set Main LastScene scene:workshop)
-  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
-    message(FATAL_ERROR "the profile could not be prepared (${rc}, ${rc2}): ${out} ${out2}")
-  endif()
-endfunction()
-
-# The colour channel (0 red, 1 green, 2 blue) of a pixel of a PNG, through ImageMagick.
-function(pixel_channel file x y channel out)
-  execute_process(COMMAND convert "${file}" -format "%[fx:int(255*p{${x},${y}}.${channel})]" info:
-    OUTPUT_VARIABLE value RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "no pixel (${x}, ${y}) of ${file}")
-  endif()
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-
-function(expect_channel file x y channel op limit what)
-  pixel_channel("${file}" ${x} ${y} ${channel} value)
-  if(NOT value ${op} ${limit})
-    message(FATAL_ERROR "${what}: channel ${channel} at (${x}, ${y}) of ${file} is ${value}, not ${op} ${limit}")
-  endif()
-endfunction()
-
 e2e_scratch(minigames_record)
 set(recorded "${SCRATCH}")
-prepare_player("${SCRATCH}")
-run_long("${SCRATCH}" "${game}" rc out
+minigame_prepare_player("${SCRATCH}")
+minigame_run("${SCRATCH}" "${game}" rc out
   ENV "PAVO_INPUT_SCRIPT=${DATA_DIR}/minigames_input.txt" PAVO_CLOSE_AT=39000
       "PAVO_FRAME_HASHES=${SCRATCH}/record.hashes"
   ARGS -record "-demofile=${SCRATCH}/minigames.dmo")
@@ -96,25 +62,25 @@ foreach(n 1 2 3)
 endforeach()
 # The dial's red pointer resting towards the 7 (30 px from the centre on the way to its lamp), and
 # not towards the 0; the 7's lamp lit beside its numeral, the 5's not.
-expect_channel("${shots}/image1.png" 484 363 r GREATER 150 "the dial on the 7")
-expect_channel("${shots}/image1.png" 484 363 g LESS 90 "the dial on the 7")
-expect_channel("${shots}/image1.png" 512 324 g GREATER 90 "no pointer at the 0")
-expect_channel("${shots}/image1.png" 357 400 r GREATER 200 "the 7's lamp lit")
-expect_channel("${shots}/image1.png" 500 504 r LESS 160 "the 5's lamp unlit")
+minigame_expect_channel("${shots}/image1.png" 484 363 r GREATER 150 "the dial on the 7")
+minigame_expect_channel("${shots}/image1.png" 484 363 g LESS 90 "the dial on the 7")
+minigame_expect_channel("${shots}/image1.png" 512 324 g GREATER 90 "no pointer at the 0")
+minigame_expect_channel("${shots}/image1.png" 357 400 r GREATER 200 "the 7's lamp lit")
+minigame_expect_channel("${shots}/image1.png" 500 504 r LESS 160 "the 5's lamp unlit")
 # The plate's rim over the plate while it turns.
-expect_channel("${shots}/image2.png" 512 204 r GREATER 190 "the buro's plate shown")
+minigame_expect_channel("${shots}/image2.png" 512 204 r GREATER 190 "the buro's plate shown")
 # The first ring lit over its slot, the fourth not yet.
-expect_channel("${shots}/image3.png" 429 542 g GREATER 180 "the first ring lit")
-expect_channel("${shots}/image3.png" 629 542 g LESS 120 "the fourth ring unlit")
+minigame_expect_channel("${shots}/image3.png" 429 542 g GREATER 180 "the first ring lit")
+minigame_expect_channel("${shots}/image3.png" 629 542 g LESS 120 "the fourth ring unlit")
 
 # The recorded demo plays back to the same frames. Developer keys are not recorded, so the playback
 # gets them live at the same times (the F11 shots mark the screen for a while).
 e2e_scratch(minigames_play)
-prepare_player("${SCRATCH}")
+minigame_prepare_player("${SCRATCH}")
 file(STRINGS "${DATA_DIR}/minigames_input.txt" keys REGEX "^[0-9]+ key ")
 list(JOIN keys "\n" keys)
 file(WRITE "${SCRATCH}/keys.txt" "${keys}\n")
-run_long("${SCRATCH}" "${game}" rc out
+minigame_run("${SCRATCH}" "${game}" rc out
   ENV "PAVO_FRAME_HASHES=${SCRATCH}/play.hashes" "PAVO_INPUT_SCRIPT=${SCRATCH}/keys.txt"
   ARGS -play "-demofile=${recorded}/minigames.dmo")
 if(NOT rc EQUAL 0)
