@@ -6,6 +6,9 @@
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/game/minigames/QstFieldChain.h"
+#include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
@@ -26,8 +29,30 @@ using namespace Pavo;
 
 namespace {
 
-// The games of the sample scene, by the first byte.
-const char* const kGames[] = {"safe", "buro", "door_lock", "lock15", "puzzle", "spy_glass"};
+// The games of the sample scene by the first byte, at fixed places so that a seed keeps its game
+// whichever games are built; null: not built (the input is skipped).
+const char* GameName(uint8_t b)
+{
+    static const char* const kNames[10] = {"safe",      "buro",    "door_lock", "lock15", "puzzle",
+                                           "spy_glass", "gorelka", nullptr,     "chain",  nullptr};
+    return kNames[b % 10];
+}
+
+// The gorelka's parts take the mouse themselves: the bytes press, drag and drop them as well.
+void DragGorelkaParts(QstFieldGorelka* gorelka, const uint8_t* data, size_t size)
+{
+    if (gorelka->mParts.empty())
+        return;
+    for (size_t i = 1; i + 3 < size && i < 96; i += 4) {
+        QstFieldGorelka::Part* part = gorelka->mParts[data[i] % gorelka->mParts.size()];
+        const int32_t x = data[i + 1] * gorelka->mWidth / 256 - part->mX;
+        const int32_t y = data[i + 2] * gorelka->mHeight / 256 - part->mY;
+        part->OnMouseDown(part->mWidth / 2, part->mHeight / 2, CLICK_LEFT);
+        part->OnMouseDrag(x, y);
+        part->OnMouseUp(x, y, CLICK_LEFT);
+        gorelka->Update(static_cast<float>(data[i + 3]) * 0.004f);
+    }
+}
 
 std::string gFolder;
 
@@ -85,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (size == 0)
         return 0;
-    const char* name = kGames[data[0] % std::size(kGames)];
+    const char* name = GameName(data[0]);
+    if (!name)
+        return 0;
     auto* field = dynamic_cast<QstFieldMinigame*>(scene->FindField(name));
     if (!field || !field->mPlayable)
         std::abort();
@@ -114,6 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             field->OnMouseButtonUp(x, y, 1, 1);
         field->Update(static_cast<float>(data[i + 2] >> 2) * 0.01f);
         app->SweepDeferredDeletes();
+    }
+    if (auto* gorelka = dynamic_cast<QstFieldGorelka*>(field))
+        DragGorelkaParts(gorelka, data, size);
+    // The chain follows the manager's pointer, anywhere on the screen and beyond, every update.
+    if (dynamic_cast<QstFieldChain*>(field) && app->mWidgetManager) {
+        for (int i = 0; i < 300; ++i) {
+            const uint8_t b = data[static_cast<size_t>(i) % size];
+            app->mWidgetManager->mMouseX = (b * 13 + i * 7) % 2200 - 600;
+            app->mWidgetManager->mMouseY = (b * 29 + i * 3) % 1800 - 500;
+            if (b & 0x80)
+                field->OnMouseButtonDown(b & 0x7f, i % 480, 1, 1);
+            field->Update(0.01f);
+            app->SweepDeferredDeletes();
+        }
     }
     for (int i = 0; i < 20; ++i) {
         field->Update(0.05f);

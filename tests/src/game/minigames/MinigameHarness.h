@@ -48,6 +48,7 @@ inline const std::vector<std::string>& SoundTags()
         "safe_turn", "safe_open", "wrong_turn", "press_02", "press_03", "press_04", "press_05", "wrong_press",
         "lockturn", "turn_right", "lockturn_wrong", "turn_wrong", "won_safe", "won_buro", "won_door_lock",
         "key_01", "key_02", "key_03", "key_04", "open_door", "take_pic", "right_pic",
+        "take_item", "right_item", "wrong_item", "won_gorelka", "won_chain", "chain_hook",
     };
     return tags;
 }
