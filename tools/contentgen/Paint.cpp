@@ -1255,7 +1255,8 @@ void FlaskPath(cairo_t* cr, double cx, double bulbY, double r, double neckTop)
     const double a = std::asin(neck / r);
     cairo_move_to(cr, cx - neck, neckTop);
     cairo_line_to(cr, cx - neck, bulbY - r * std::cos(a));
-    cairo_arc_negative(cr, cx, bulbY, r, -M_PI / 2 - a, -3 * M_PI / 2 + a);
+    // Round the bottom, from the left shoulder to the right one.
+    cairo_arc_negative(cr, cx, bulbY, r, -M_PI / 2 - a, -5 * M_PI / 2 + a);
     cairo_line_to(cr, cx + neck, neckTop);
     cairo_close_path(cr);
 }
@@ -1357,7 +1358,7 @@ void PaintBurner(Canvas& canvas, int stage, int kind, uint32_t brass, uint32_t o
             FlaskPath(s, cx, bulbY, bulbR, h * 0.04);
         if (stage >= 3) {
             LampPath(s, cx, lampTop, lampW, lampH);
-            FlamePath(s, cx, lampTop - 12, lampW * 0.9, ringY - lampTop + 6);
+            FlamePath(s, cx, lampTop - 12, lampW * 0.9, lampTop - 12 - ringY - 10);
         }
     };
     PaintThing(canvas, kind, silhouette, [&] {
@@ -1385,7 +1386,8 @@ void PaintBurner(Canvas& canvas, int stage, int kind, uint32_t brass, uint32_t o
         AddGrain(canvas, seed, 6, 0.1);
         if (stage >= 3) {
             PaintLamp(cr, cx, lampTop, lampW, lampH, 0xB8D8E8, outline);
-            PaintFlame(cr, cx, lampTop - 12, lampW * 0.9, ringY - lampTop + 6);
+            // Up from the wick to the flask's bottom.
+            PaintFlame(cr, cx, lampTop - 12, lampW * 0.9, lampTop - 12 - ringY - 10);
         }
         if (stage >= 2)
             PaintFlask(cr, cx, bulbY, bulbR, h * 0.04, 0xB8D8E8, outline);
