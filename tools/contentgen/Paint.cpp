@@ -1293,11 +1293,13 @@ void FlamePath(cairo_t* cr, double cx, double baseY, double w, double h)
 
 void PaintFlame(cairo_t* cr, double cx, double baseY, double w, double h)
 {
-    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, baseY - h * 0.4, 0, cx, baseY - h * 0.4, h);
+    // Kept inside the flame's own reach, so a small canvas shows no cut edge.
+    const double reach = std::min(h * 0.7, w * 1.1);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, baseY - h * 0.4, 0, cx, baseY - h * 0.4, reach);
     cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.8, 0.3, 0.55);
     cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.6, 0.2, 0);
     cairo_set_source(cr, glow);
-    cairo_arc(cr, cx, baseY - h * 0.4, h, 0, 2 * M_PI);
+    cairo_arc(cr, cx, baseY - h * 0.4, reach, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_pattern_destroy(glow);
     FlamePath(cr, cx, baseY, w, h);
