@@ -44,7 +44,7 @@ protected:
     QstFieldChain* OpenChain(const std::string& from = "", const std::string& to = "")
     {
         LoadMg3aRoom(from, to);
-        auto* chain = OpenGame<QstFieldChain>("ch");
+        auto* chain = OpenGameQuietly<QstFieldChain>("ch");
         EXPECT_NE(chain, nullptr);
         if (chain)
             EXPECT_TRUE(chain->mPlayable);
@@ -223,8 +223,11 @@ TEST_F(ChainTest, TheHandSnapsOnOpeningThenFollowsAtTenThousandPixelsASecond)
 {
     QstFieldChain* chain = OpenChain();
     ASSERT_NE(chain, nullptr);
+    // Open: the first update put the hand on the pointer; every opening does so again.
+    EXPECT_FALSE(chain->mSnapHand);
     Move(300, 300);
-    chain->mSnapHand = true;
+    chain->OnOpen();
+    EXPECT_TRUE(chain->mSnapHand);
     Step();
     EXPECT_EQ(chain->mHandX, 300.0f);
     EXPECT_EQ(chain->mHandY, 300.0f);

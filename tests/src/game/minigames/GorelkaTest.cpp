@@ -25,7 +25,7 @@ protected:
     QstFieldGorelka* OpenGorelka()
     {
         LoadMg3aRoom();
-        auto* gorelka = OpenGame<QstFieldGorelka>("gor");
+        auto* gorelka = OpenGameQuietly<QstFieldGorelka>("gor");
         EXPECT_NE(gorelka, nullptr);
         if (gorelka)
             EXPECT_TRUE(gorelka->mPlayable);

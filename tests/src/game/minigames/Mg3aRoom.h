@@ -17,24 +17,16 @@ protected:
     // The room's XML with one text replaced (a field's attributes changed for a test).
     static std::string RoomXml(const std::string& from = "", const std::string& to = "")
     {
-        std::string xml = ReadMinigameData("scenes/mg3a_room.xml");
-        if (!from.empty()) {
-            const size_t at = xml.find(from);
-            EXPECT_NE(at, std::string::npos) << from;
-            if (at != std::string::npos)
-                xml.replace(at, from.size(), to);
-        }
-        return xml;
+        return ReadMinigameData("scenes/mg3a_room.xml", from, to);
     }
     Pavo::QstScene* LoadMg3aRoom(const std::string& from = "", const std::string& to = "")
     {
         return LoadScene("mg3a_room", RoomXml(from, to), "mg3a_room");
     }
-    template <class T> T* OpenGame(const std::string& name)
+    // Opened with its tutorial closed, and the sounds so far taken as heard.
+    template <class T> T* OpenGameQuietly(const std::string& name)
     {
-        T* field = Open<T>(name);
-        if (field && Tutorial())
-            CloseTutorial();
+        T* field = OpenGame<T>(name);
         NewSounds();
         return field;
     }

@@ -63,6 +63,19 @@ inline std::string ReadMinigameData(const std::string& name)
     return text.str();
 }
 
+// The same with one text replaced (a field's attributes changed for a test).
+inline std::string ReadMinigameData(const std::string& name, const std::string& from, const std::string& to)
+{
+    std::string text = ReadMinigameData(name);
+    if (!from.empty()) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 class MinigameHarness : public QuestTest::ProfileFixture
 {
 protected:
@@ -259,6 +272,14 @@ protected:
         EXPECT_NE(field, nullptr) << name;
         StepUntil([&] { return !field || field->mOpenProgress == 1.0f; });
         return dynamic_cast<T*>(field);
+    }
+    // Opens the field and closes its tutorial when it shows one.
+    template <class T> T* OpenGame(const std::string& name)
+    {
+        T* field = Open<T>(name);
+        if (field && Tutorial())
+            CloseTutorial();
+        return field;
     }
     // The tutorial shown over the field, or null.
     Pavo::QstTutorDialog* Tutorial() const
