@@ -96,14 +96,15 @@ void KeepFrame(const PixelView& view, const RECT& area, bool scaled)
 
 // Once the file PAVO_FRAME_HOLD names exists, the picture stops changing: the frame presented then
 // is presented again in place of every later one (and is the one PAVO_FRAME_DUMP writes), so a
-// test can photograph the window of a board that animates.
+// test can photograph the window of a board that animates.  That frame is also written as PNG
+// beside the hold file ("<file>.png"): the picture the screen must come to show.
 struct HeldFrame
 {
     std::vector<uint8_t> pixels;
     PixelView view;
 };
 
-bool HoldRequested()
+const std::string& HoldPath()
 {
     static const std::string path = [] {
         const char* hold = std::getenv("PAVO_FRAME_HOLD");
@@ -111,17 +112,25 @@ bool HoldRequested()
             return std::string();
         return hold[0] == '/' ? std::string(hold) : gStartFolder + "/" + hold;
     }();
+    return path;
+}
+
+bool HoldRequested()
+{
     struct stat info;
-    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+    return !HoldPath().empty() && ::stat(HoldPath().c_str(), &info) == 0;
 }
 
 // The frame to show in place of `primary`'s `area`: the held one once the hold has begun.
-bool HoldFrame(const PixelView& primary, const RECT& area, PixelView& view, RECT& viewArea)
+// `began` is set on the present that starts the hold.
+bool HoldFrame(const PixelView& primary, const RECT& area, PixelView& view, RECT& viewArea, bool& began)
 {
     static HeldFrame held;
+    began = false;
     if (!held.view.bits) {
         if (!HoldRequested())
             return false;
+        began = true;
         const int w = area.right - area.left, h = area.bottom - area.top;
         const int pitch = w * primary.format.BytesPerPixel();
         held.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
@@ -132,7 +141,6 @@ bool HoldFrame(const PixelView& primary, const RECT& area, PixelView& view, RECT
         held.view.height = h;
         held.view.format = primary.format;
         held.view.palette = primary.palette;
-        PavoTrace("display: frame held");
     }
     view = held.view;
     viewArea = RECT{0, 0, held.view.width, held.view.height};
@@ -218,15 +226,24 @@ void PresentFrame(HWND hwnd, const PixelView& shown, const RECT& shownArea, bool
 {
     PixelView held;
     RECT heldArea;
-    const bool holding = HoldFrame(shown, shownArea, held, heldArea);
+    bool holdBegan = false;
+    const bool holding = HoldFrame(shown, shownArea, held, heldArea, holdBegan);
     const PixelView& primary = holding ? held : shown;
     const RECT& area = holding ? heldArea : shownArea;
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0)
         return;
-    if (!FrameDumpPath().empty()) {
+    if (!FrameDumpPath().empty() || holdBegan) {
         const DesktopMode desktop = Desktop();
         KeepFrame(primary, area, fullScreen && (w != desktop.width || h != desktop.height));
+    }
+    if (holdBegan) {
+        // The held frame is written beside the hold file before the trace announces it, so a
+        // test that saw the trace can wait for the screen to show exactly that picture.
+        const std::string png = HoldPath() + ".png";
+        if (!WriteLastFrame(png))
+            std::fprintf(stderr, "PAVO_FRAME_HOLD: no frame written to %s\n", png.c_str());
+        PavoTrace("display: frame held");
     }
     SDL_Window* window = PavoSdlWindowOf(hwnd);
     if (!window)

@@ -101,34 +101,28 @@ function(x11_difference a b out)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-# A screenshot of the whole screen once the program has drawn its client area at x, y (the white
-# root no longer shows through the whole of it) and three screenshots in a row agree.
-function(x11_drawn_screenshot path x y w h)
-  set(previous "${path}.previous.png")
-  execute_process(COMMAND import -silent -window root "${previous}")
-  # Three shots alike in a row: a window just reparented by the window manager shows its black
-  # background for a moment before the next present.
-  set(alike 0)
-  foreach(i RANGE 150)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
+# Waits until the screen shows <expected> (a PNG of w x h) at x, y, then leaves that screenshot
+# of the whole screen at <path>. The window system draws on its own time (a window just
+# reparented by a window manager shows its black background until the next present), so the
+# screen is photographed again until its area equals the picture, for two minutes at most.
+function(x11_screen_shows path expected x y w h)
+  set(area "${path}.area.png")
+  set(seen "no screenshot")
+  string(TIMESTAMP start "%s")
+  foreach(round RANGE 1000000)
     execute_process(COMMAND import -silent -window root "${path}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "import could not read the screen of $ENV{DISPLAY}")
     endif()
-    execute_process(COMMAND convert "${path}" -crop ${w}x${h}+${x}+${y} +repage -format "%[fx:minima]" info:
-      OUTPUT_VARIABLE darkest)
-    x11_difference("${previous}" "${path}" changed)
-    if(changed EQUAL 0 AND NOT darkest STREQUAL "1")
-      math(EXPR alike "${alike} + 1")
-      if(alike GREATER_EQUAL 2)
-        return()
-      endif()
-    else()
-      set(alike 0)
+    x11_crop("${path}" "${area}" ${x} ${y} ${w} ${h})
+    x11_difference("${area}" "${expected}" count)
+    if(count EQUAL 0)
+      file(REMOVE "${area}")
+      return()
     endif()
-    file(RENAME "${path}" "${previous}")
+    set(seen "${count} pixels differ")
+    x11_wait_round(${start} "the screen never showed ${expected} at ${x}, ${y} (${w} x ${h}): ${seen} in ${path}")
   endforeach()
-  message(FATAL_ERROR "nothing settled in the client area at ${x}, ${y} (${w} x ${h})")
 endfunction()
 
 function(x11_crop from to x y w h)

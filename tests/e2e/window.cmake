@@ -60,7 +60,7 @@ x11_game_window_at(${left} ${top} 1024 768 id)
 # The title animates: the picture is held still for the photograph.
 file(TOUCH "${SCRATCH}/hold")
 e2e_wait_for("${SCRATCH}/trace.txt" "display: frame held" "the held frame")
-x11_drawn_screenshot("${SCRATCH}/screen.png" ${left} ${top} 1024 768)
+x11_screen_shows("${SCRATCH}/screen.png" "${SCRATCH}/hold.png" ${left} ${top} 1024 768)
 x11_crop("${SCRATCH}/screen.png" "${SCRATCH}/client.png" ${left} ${top} 1024 768)
 e2e_stop("${SCRATCH}" first rc)
 if(NOT rc EQUAL 0)

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
+std::string ReadProfileFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -92,7 +92,7 @@ protected:
 
     fs::path User() const { return mDir / "user"; }
     fs::path ProfileDir() const { return User() / "profiles"; }
-    std::string Trace() const { return ReadFile(mDir / "trace.txt"); }
+    std::string Trace() const { return ReadProfileFile(mDir / "trace.txt"); }
     int LogCount(const std::string& text) const
     {
         int n = 0;
@@ -142,7 +142,7 @@ TEST_F(ProfilesTest, CreateSaveAndReloadKeepsEveryValue)
             store.SetValue("Game", "v" + std::to_string(i), values[i]);
         store.SaveCurrentProfile();
     }
-    std::string file = ReadFile(ProfileDir() / "profile0.prf");
+    std::string file = ReadProfileFile(ProfileDir() / "profile0.prf");
     EXPECT_EQ(file.rfind("[Main]\r\nName=0041006e006e\r\n", 0), 0u) << file;
 
     Profiles again;
@@ -206,7 +206,7 @@ TEST_F(ProfilesTest, TamperedFileIsRefusedAndLeftUntouched)
         EXPECT_EQ(trace.find("Bad CRC"), trace.rfind("Bad CRC")) << trace;
         store.SaveAll();
     }
-    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), text);
 }
 
 TEST_F(ProfilesTest, MissingChecksumLoadsOnlyWhenTheValuesSumToZero)
@@ -251,7 +251,7 @@ TEST_F(ProfilesTest, SettingsNameTheCurrentProfileAcrossRestarts)
         bytes.push_back(static_cast<char>(c & 0xFF));
         bytes.push_back(static_cast<char>(c >> 8));
     }
-    EXPECT_EQ(ReadFile(User() / "settings.ini"), bytes);
+    EXPECT_EQ(ReadProfileFile(User() / "settings.ini"), bytes);
     {
         Profiles store;
         EXPECT_EQ(store.GetCurrentProfileName(), L"\u0416\u0435\u043D\u044F");
@@ -311,9 +311,9 @@ TEST_F(ProfilesTest, RenameKeepsTheCurrentProfile)
     store.SaveCurrentProfile();
 
     // An unloaded profile changes only in memory.
-    std::string bob = ReadFile(ProfileDir() / "profile1.prf");
+    std::string bob = ReadProfileFile(ProfileDir() / "profile1.prf");
     ASSERT_TRUE(store.RenameProfile(L"Bob", L"Rob"));
-    EXPECT_EQ(ReadFile(ProfileDir() / "profile1.prf"), bob);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf"), bob);
 
     Profiles again;
     std::vector<std::wstring> names;
@@ -395,7 +395,7 @@ TEST_F(ProfilesTest, ACutOffSaveLeavesThePreviousFile)
         store.SetValue("Game", "level", "1");
         store.SaveCurrentProfile();
     }
-    std::string before = ReadFile(ProfileDir() / "profile0.prf");
+    std::string before = ReadProfileFile(ProfileDir() / "profile0.prf");
     {
         Profiles store;
         store.SetValue("Game", "big", std::string(100000, 'x'));
@@ -409,7 +409,7 @@ TEST_F(ProfilesTest, ACutOffSaveLeavesThePreviousFile)
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
     }
-    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), before);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), before);
     Profiles again;
     EXPECT_TRUE(again.LoadCurrentProfile());
     EXPECT_EQ(again.GetString("Game", "level"), "1");
@@ -490,7 +490,7 @@ TEST_F(ProfilesTest, BadCrcBoxHasNoOwnerAWarningIconAndOnlyAnOkButton)
     EXPECT_EQ(shown[0].text, "Bad CRC: \"profile0.prf\"");
     EXPECT_EQ(shown[0].caption, "Error!");
     EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
-    EXPECT_EQ(ReadFile(ProfileDir() / "profile0.prf"), text);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), text);
 }
 
 TEST_F(ProfilesTest, ASaveKilledMidwayLeavesNoTemporaryFileAfterTheNextSave)

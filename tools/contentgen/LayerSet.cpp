@@ -25,6 +25,10 @@ struct LayerLook
     uint32_t colour = 0x8A6A40;
     uint32_t second = 0x3A2A18;
     int opacity = 255;
+    // cut=x,y,w,h: the part at (x, y) of a w x h picture (looks picture, picture_detail);
+    // cell=col,row,cols,rows: a jigsaw piece of a picture of cols x rows cells (look jigsaw).
+    int cut[4] = {0, 0, 0, 0};
+    int cell[4] = {0, 0, 1, 1};
 };
 
 uint32_t NameSeed(const std::string& name)
@@ -160,6 +164,36 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintQuill(c, l.colour, l.second);
     } else if (l.look == "padlock") {
         PaintPadlock(c, l.colour, l.second);
+    } else if (l.look == "metaldisc") {
+        PaintMetalDisc(c, l.colour, l.second, seed);
+    } else if (l.look == "dial") {
+        PaintDial(c, l.colour, l.second, seed);
+    } else if (l.look == "lamp") {
+        PaintLamp(c, l.colour, l.second, seed, -1);
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' && l.look[5] <= '9') {
+        PaintLamp(c, l.colour, l.second, seed, l.look[5] - '0');
+    } else if (l.look == "ring") {
+        PaintRing(c, l.colour, l.second, seed);
+    } else if (l.look == "hairpin") {
+        PaintHairpin(c, l.colour, l.second, seed);
+    } else if (l.look == "needle") {
+        PaintNeedle(c, l.colour, l.second);
+    } else if (l.look == "picture" || l.look == "picture_detail") {
+        PaintPictureCut(c, l.colour, l.second, l.cut[2] ? l.cut[2] : l.width, l.cut[3] ? l.cut[3] : l.height, l.cut[0],
+                        l.cut[1], l.look == "picture_detail");
+    } else if (l.look == "jigsaw") {
+        // The canvas is the cell with a fifth of it as margin on each side.
+        const int cellW = l.width * 5 / 7;
+        PaintJigsawPiece(c, l.colour, l.second, l.cell[2], l.cell[3], l.cell[0], l.cell[1], cellW,
+                         l.height - (l.width - cellW));
+    } else if (l.look == "keybow") {
+        PaintKeyBow(c, l.colour, l.second);
+    } else if (l.look == "lensring") {
+        PaintLensRing(c, l.colour, l.second);
+    } else if (l.look == "glare") {
+        PaintGlare(c);
+    } else if (l.look == "ticks") {
+        PaintTicks(c, l.colour);
     } else {
         return false;
     }
@@ -246,6 +280,12 @@ bool ReadDescription(const std::string& descriptionPath, const std::string& fold
         for (std::string word; words >> word;) {
             if (word.rfind("opacity=", 0) == 0)
                 opacity = std::atoi(word.c_str() + 8);
+            else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0) {
+                int* values = word[1] == 'u' ? look.cut : look.cell;
+                if (std::sscanf(word.c_str() + word.find('=') + 1, "%d,%d,%d,%d", &values[0], &values[1], &values[2],
+                                &values[3]) != 4)
+                    return fail("cut=x,y,w,h and cell=col,row,cols,rows take four numbers");
+            }
             else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
                 return fail("bad colour (#rrggbb, at most two)");
         }

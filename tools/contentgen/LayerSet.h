@@ -14,8 +14,12 @@
 // to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
 // planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
 // bright), sheet (a written sheet), book, quill, padlock, haze (the colour see-through at the layer's
-// opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture). A layer line before any header goes under
-// "[layers]".
+// opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture);
+// minigame parts (Paint.h): metaldisc, dial (pointer up), lamp and lamp_0 ... lamp_9 (with that
+// numeral), ring, hairpin, needle (pointing up from the bottom).
+// Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape
+// given by cut=x,y,w,h), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
+// lensring, glare, ticks. // A layer line before any header goes under "[layers]".
 #pragma once
 
 #include <string>

@@ -431,6 +431,205 @@ bool SaveAlphaOnly(const Canvas& canvas, const std::string& path)
     return WriteDerived(canvas, path, [](const Pixel& p) { return static_cast<uint32_t>(p.a) * 0x010101u; });
 }
 
+
+namespace {
+
+double ChannelOf(uint32_t rgb, int shift)
+{
+    return ((rgb >> shift) & 0xFF) / 255.0;
+}
+
+void AddStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha = 1.0)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, offset, ChannelOf(rgb, 16), ChannelOf(rgb, 8), ChannelOf(rgb, 0), alpha);
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+        out |= static_cast<uint32_t>(v + 0.5) << shift;
+    }
+    return out;
+}
+
+// A disc lit from the upper left, with grain and a dark rim; its shadow falls inside the canvas.
+void Disc(Canvas& canvas, double cx, double cy, double r, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const Shape shape = [=](cairo_t* s) { cairo_arc(s, cx, cy, r, 0, 2 * M_PI); };
+    DropShadow(canvas, shape, 2, 3, 5, 0.45);
+    cairo_pattern_t* light = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r);
+    AddStop(light, 0, Mix(colour, 0xFFFFFF, 0.45));
+    AddStop(light, 0.7, colour);
+    AddStop(light, 1, Mix(colour, second, 0.5));
+    shape(cr);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+    AddGrain(canvas, seed, 4, 0.1);
+    shape(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(1.5, r * 0.06));
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+void PaintMetalDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 4;
+    Disc(canvas, canvas.Width() / 2.0, canvas.Height() / 2.0, r, colour, second, seed);
+    // Concentric turning marks.
+    cairo_t* cr = canvas.Cr();
+    for (double k : {0.45, 0.7}) {
+        cairo_arc(cr, canvas.Width() / 2.0, canvas.Height() / 2.0, r * k, 0, 2 * M_PI);
+        SetColour(cr, second, 0.35);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+}
+
+void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    PaintMetalDisc(canvas, colour, second, seed);
+    cairo_t* cr = canvas.Cr();
+    const double cx = canvas.Width() / 2.0;
+    const double cy = canvas.Height() / 2.0;
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 4;
+    // The pointer: a wedge from the hub to the rim at the top.
+    cairo_move_to(cr, cx, cy - r + 2);
+    cairo_line_to(cr, cx + r * 0.16, cy - r * 0.25);
+    cairo_line_to(cr, cx - r * 0.16, cy - r * 0.25);
+    cairo_close_path(cr);
+    SetColour(cr, 0xC02018);
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, r * 0.18, 0, 2 * M_PI);
+    SetColour(cr, Mix(colour, 0xFFFFFF, 0.3));
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_stroke(cr);
+}
+
+void PaintLamp(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, int digit)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const double r = std::min(w, h) / 2.0 - 3;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
+    AddStop(glow, 0, Mix(colour, 0xFFFFFF, 0.7));
+    AddStop(glow, 0.75, colour);
+    AddStop(glow, 1, Mix(colour, second, 0.4));
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    AddGrain(canvas, seed, 3, 0.06);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    if (digit < 0 || digit > 9)
+        return;
+    // Seven strokes: a b c d e f g (top, upper right, lower right, bottom, lower left, upper left,
+    // middle), the lit ones per digit.
+    static const char* const kStrokes[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
+                                             "acdfg",  "acdefg", "abc", "abcdefg", "abcdfg"};
+    const double sw = r * 0.55;
+    const double sh = r * 0.5;
+    const double x0 = cx - sw / 2;
+    const double x1 = cx + sw / 2;
+    const double y0 = cy - sh;
+    const double y1 = cy;
+    const double y2 = cy + sh;
+    const double points[7][4] = {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x1, y2}, {x0, y2, x1, y2},
+                                 {x0, y1, x0, y2}, {x0, y0, x0, y1}, {x0, y1, x1, y1}};
+    for (const char* s = kStrokes[digit]; *s; ++s) {
+        const double* p = points[*s - 'a'];
+        cairo_move_to(cr, p[0], p[1]);
+        cairo_line_to(cr, p[2], p[3]);
+    }
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(2.0, r * 0.16));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+void PaintRing(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double cx = canvas.Width() / 2.0;
+    const double cy = canvas.Height() / 2.0;
+    const double r = std::min(canvas.Width(), canvas.Height()) / 2.0 - 3;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r * 0.55, 0, 2 * M_PI);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, r * 0.55, cx, cy, r);
+    AddStop(glow, 0, Mix(colour, 0xFFFFFF, 0.5));
+    AddStop(glow, 1, colour);
+    cairo_set_source(cr, glow);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(glow);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    AddGrain(canvas, seed, 3, 0.05);
+}
+
+void PaintHairpin(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    // Two wires joined in a loop at the bottom, the tip bent at the top.
+    const Shape wires = [=](cairo_t* s) {
+        cairo_move_to(s, w * 0.35, h * 0.08);
+        cairo_line_to(s, w * 0.35, h * 0.85);
+        cairo_arc_negative(s, w * 0.5, h * 0.85, w * 0.15, M_PI, 0);
+        cairo_line_to(s, w * 0.65, h * 0.2);
+        cairo_line_to(s, w * 0.8, h * 0.04);
+    };
+    wires(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, std::max(3.0, w * 0.22));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    wires(cr);
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, std::max(2.0, w * 0.13));
+    cairo_stroke(cr);
+    AddGrain(canvas, seed, 2, 0.05);
+}
+
+void PaintNeedle(Canvas& canvas, uint32_t colour, uint32_t second)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    cairo_move_to(cr, w / 2, 1);
+    cairo_line_to(cr, w - 1, h * 0.2);
+    cairo_line_to(cr, w * 0.65, h * 0.2);
+    cairo_line_to(cr, w * 0.6, h - 1);
+    cairo_line_to(cr, w * 0.4, h - 1);
+    cairo_line_to(cr, w * 0.35, h * 0.2);
+    cairo_line_to(cr, 1, h * 0.2);
+    cairo_close_path(cr);
+    SetColour(cr, colour);
+    cairo_fill_preserve(cr);
+    SetColour(cr, second);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 } // namespace ContentGen
 
 namespace ContentGen {
@@ -745,6 +944,270 @@ void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
         }
     }
     cairo_surface_mark_dirty(canvas.Surface());
+}
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+namespace {
+
+void DrawLandscape(cairo_t* cr, uint32_t colour, uint32_t second, int w, int h, bool detail)
+{
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillVertical(cr, 0, h * 0.6, colour, 0xF4E8C8);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, h * 0.6, w, h * 0.4);
+    FillVertical(cr, h * 0.6, h, 0x6A8A4A, 0x2A3A1A);
+    cairo_new_path(cr);
+    // The sun, low over the hills.
+    cairo_arc(cr, w * 0.78, h * 0.28, h * 0.09, 0, 2 * M_PI);
+    SetColour(cr, 0xFFE8A0);
+    cairo_fill(cr);
+    // Two ranges of hills, the far one paler.
+    for (int range = 0; range < 2; ++range) {
+        const double base = h * (range ? 0.72 : 0.6);
+        cairo_move_to(cr, 0, h);
+        for (int x = 0; x <= w; x += 8)
+            cairo_line_to(cr, x, base - h * 0.08 * std::sin(x * (range ? 0.011 : 0.007) + range * 2.0) -
+                                     h * 0.03 * std::sin(x * 0.031));
+        cairo_line_to(cr, w, h);
+        cairo_close_path(cr);
+        SetColour(cr, second, range ? 1.0 : 0.55);
+        cairo_fill(cr);
+    }
+    // A tower on the near hill, with its roof and window.
+    const double tx = w * 0.3;
+    const double ty = h * 0.38;
+    cairo_rectangle(cr, tx, ty, w * 0.07, h * 0.3);
+    SetColour(cr, 0x8A7A6A);
+    cairo_fill(cr);
+    cairo_move_to(cr, tx - w * 0.015, ty);
+    cairo_line_to(cr, tx + w * 0.035, ty - h * 0.1);
+    cairo_line_to(cr, tx + w * 0.085, ty);
+    cairo_close_path(cr);
+    SetColour(cr, 0x8A3A2A);
+    cairo_fill(cr);
+    cairo_rectangle(cr, tx + w * 0.025, ty + h * 0.06, w * 0.02, h * 0.04);
+    SetColour(cr, 0x2A2018);
+    cairo_fill(cr);
+    // Trees along the valley.
+    for (int i = 0; i < 7; ++i) {
+        const double x = w * (0.08 + 0.13 * i);
+        const double y = h * (0.8 + 0.05 * std::sin(i * 1.7));
+        cairo_arc(cr, x, y, h * 0.05, 0, 2 * M_PI);
+        SetColour(cr, 0x2A4A1A);
+        cairo_fill(cr);
+        cairo_rectangle(cr, x - 2, y + h * 0.04, 4, h * 0.04);
+        SetColour(cr, 0x4A3018);
+        cairo_fill(cr);
+    }
+    if (!detail)
+        return;
+    // What only the glass shows: a red flag on the tower, a boat on the lake, birds.
+    cairo_move_to(cr, tx + w * 0.035, ty - h * 0.1);
+    cairo_line_to(cr, tx + w * 0.035, ty - h * 0.16);
+    SetColour(cr, 0x302010);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, tx + w * 0.035, ty - h * 0.16);
+    cairo_line_to(cr, tx + w * 0.08, ty - h * 0.14);
+    cairo_line_to(cr, tx + w * 0.035, ty - h * 0.12);
+    cairo_close_path(cr);
+    SetColour(cr, 0xD02020);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.6, h * 0.86);
+    cairo_line_to(cr, w * 0.7, h * 0.86);
+    cairo_line_to(cr, w * 0.68, h * 0.9);
+    cairo_line_to(cr, w * 0.62, h * 0.9);
+    cairo_close_path(cr);
+    SetColour(cr, 0x5A3A1A);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.65, h * 0.86);
+    cairo_line_to(cr, w * 0.65, h * 0.76);
+    cairo_line_to(cr, w * 0.69, h * 0.85);
+    cairo_close_path(cr);
+    SetColour(cr, 0xF0F0E0);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 2);
+    for (int i = 0; i < 5; ++i) {
+        const double bx = w * (0.5 + 0.06 * i);
+        const double by = h * (0.15 + 0.03 * (i % 2));
+        cairo_move_to(cr, bx - 8, by);
+        cairo_line_to(cr, bx, by + 5);
+        cairo_line_to(cr, bx + 8, by);
+        SetColour(cr, 0x202020);
+        cairo_stroke(cr);
+    }
+}
+
+// Grain in picture coordinates, so neighbouring parts carry on each other's blotches.
+void PictureGrain(Canvas& canvas, int cutX, int cutY)
+{
+    cairo_surface_t* surface = canvas.Surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < canvas.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const uint32_t pixel = row[x];
+            const uint32_t alpha = pixel >> 24;
+            const double shade = 0.9 + 0.2 * Noise(0x51C7u, (x + cutX) / 14.0, (y + cutY) / 14.0);
+            uint32_t out = alpha << 24;
+            // Premultiplied: a channel never exceeds the alpha.
+            for (int shift = 0; shift < 24; shift += 8)
+                out |= std::min<uint32_t>(alpha, static_cast<uint32_t>(((pixel >> shift) & 0xFF) * shade)) << shift;
+            row[x] = out;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+} // namespace
+
+void PaintPictureCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY,
+                     bool detail)
+{
+    cairo_t* cr = canvas.Cr();
+    cairo_save(cr);
+    cairo_translate(cr, -cutX, -cutY);
+    DrawLandscape(cr, colour, second, fullW, fullH, detail);
+    cairo_restore(cr);
+    PictureGrain(canvas, cutX, cutY);
+}
+
+void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols, int rows, int col, int row,
+                      int cellW, int cellH)
+{
+    cairo_t* cr = canvas.Cr();
+    const double tab = cellW / 5.0;
+    const double radius = tab * 0.7;
+    const double shift = radius * 0.3;
+    // Each inner edge carries one round tab: the left or upper cell owns it when its column plus
+    // row is even, and it reaches into the other cell, which has the same circle cut out.
+    struct Bump
+    {
+        double x, y;
+        bool owned;
+    };
+    std::vector<Bump> bumps;
+    auto even = [](int c, int r) { return (c + r) % 2 == 0; };
+    const double cx = tab + cellW / 2.0;
+    const double cy = tab + cellH / 2.0;
+    if (col < cols - 1) {
+        const bool first = even(col, row);
+        bumps.push_back({tab + cellW + (first ? shift : -shift), cy, first});
+    }
+    if (col > 0) {
+        const bool first = even(col - 1, row);
+        bumps.push_back({tab + (first ? shift : -shift), cy, !first});
+    }
+    if (row < rows - 1) {
+        const bool first = even(col, row);
+        bumps.push_back({cx, tab + cellH + (first ? shift : -shift), first});
+    }
+    if (row > 0) {
+        const bool first = even(col, row - 1);
+        bumps.push_back({cx, tab + (first ? shift : -shift), !first});
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, tab, tab, cellW, cellH);
+    for (const Bump& b : bumps)
+        if (b.owned) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, b.x, b.y, radius, 0, 2 * M_PI);
+        }
+    cairo_clip(cr);
+    cairo_translate(cr, tab - col * cellW, tab - row * cellH);
+    DrawLandscape(cr, colour, second, cols * cellW, rows * cellH, false);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    for (const Bump& b : bumps)
+        if (!b.owned) {
+            cairo_arc(cr, b.x, b.y, radius, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    cairo_restore(cr);
+    PictureGrain(canvas, col * cellW - static_cast<int>(tab), row * cellH - static_cast<int>(tab));
+}
+
+void PaintKeyBow(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double r = std::min(w, h) / 2.0 - 2;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w / 2, h / 2, r * 0.45, 0, 2 * M_PI);
+    FillVertical(cr, 0, h, colour, 0x6A4A10);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // The bit across the ring.
+    cairo_rectangle(cr, w / 2 - r * 0.15, h / 2 - r, r * 0.3, r * 2);
+    SetColour(cr, colour);
+    cairo_fill(cr);
+    cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+void PaintLensRing(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double r = std::min(w, h) / 2.0 - 1;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w / 2, h / 2, r - 12, 0, 2 * M_PI);
+    FillVertical(cr, 0, h, colour, outline);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_width(cr, 1.5);
+    SetColour(cr, outline);
+    cairo_arc(cr, w / 2, h / 2, r, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_arc(cr, w / 2, h / 2, r - 12, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
+void PaintGlare(Canvas& canvas)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h / 2);
+    cairo_scale(cr, w / 2, h / 2);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(-0.3, -0.3, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.7);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_restore(cr);
+}
+
+void PaintTicks(Canvas& canvas, uint32_t colour)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double r = std::min(w, h) / 2.0 - 1;
+    SetColour(cr, colour, 0.8);
+    cairo_set_line_width(cr, 1.5);
+    for (int i = 0; i < 60; ++i) {
+        const double a = i * 2 * M_PI / 60;
+        const double inner = r - (i % 10 == 0 ? 14 : 6);
+        cairo_move_to(cr, w / 2 + std::cos(a) * inner, h / 2 + std::sin(a) * inner);
+        cairo_line_to(cr, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r);
+        cairo_stroke(cr);
+    }
 }
 
 } // namespace ContentGen

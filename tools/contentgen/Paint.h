@@ -80,6 +80,18 @@ bool SaveSplit(const Canvas& canvas, const std::string& colourPath, const std::s
 // Only the grey alpha picture.
 bool SaveAlphaOnly(const Canvas& canvas, const std::string& path);
 
+// Minigame parts, each filling its canvas, `colour` the body and `second` the dark details:
+// a round metal disc with a rim; a dial (the disc with a pointer at its top, where the game's
+// angle 0 points); a lamp (a glowing round button, with a numeral in seven strokes when `digit`
+// is 0..9); a hollow ring; a hairpin standing upright about the canvas centre; a needle pointing up
+// from the bottom centre.
+void PaintMetalDisc(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintDial(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintLamp(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, int digit);
+void PaintRing(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintHairpin(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed);
+void PaintNeedle(Canvas& canvas, uint32_t colour, uint32_t second);
+
 } // namespace ContentGen
 
 namespace ContentGen {
@@ -97,5 +109,29 @@ void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
 // A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
 void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+// Pictures cut into game parts. A "picture" is a painted landscape (sky from `colour`, hills in
+// `second`, a sun, a tower and trees) of fullW x fullH of which the canvas shows the part whose
+// top-left corner is at (cutX, cutY); the same arguments give matching parts. `detail` adds what
+// only a closer look shows (a flag on the tower, a boat, birds).
+void PaintPictureCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY,
+                     bool detail);
+// One piece of a jigsaw over that picture: a grid of cols x rows cells of cellW x cellH, the piece
+// at (col, row). The canvas is the cell with a margin of a fifth of the cell on every side; edges
+// toward a neighbour carry a round tab or the matching notch, outer edges are straight.
+void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols, int rows, int col, int row,
+                      int cellW, int cellH);
+// A key's bow seen end-on: a brass ring with a notched bit, centred.
+void PaintKeyBow(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A thin brass rim round a see-through middle, as wide as the canvas: a lens's frame.
+void PaintLensRing(Canvas& canvas, uint32_t colour, uint32_t outline);
+// A soft white glare, brightest toward its upper left, see-through.
+void PaintGlare(Canvas& canvas);
+// Scale ticks round a circle filling the canvas, every tenth one long; see-through between them.
+void PaintTicks(Canvas& canvas, uint32_t colour);
 
 } // namespace ContentGen

@@ -17,7 +17,7 @@ using namespace Pavo;
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+LRESULT CALLBACK ThreadsPlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
 {
     return DefWindowProcW(hwnd, message, w, l);
 }
@@ -29,7 +29,7 @@ protected:
     {
         PavoClockSetManual(true);
         WNDCLASSW wc{};
-        wc.lpfnWndProc = &PlainProc;
+        wc.lpfnWndProc = &ThreadsPlainProc;
         wc.lpszClassName = L"CursorThreadTestWindow";
         RegisterClassW(&wc);
         hwnd = CreateWindowExW(0, L"CursorThreadTestWindow", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,

@@ -220,7 +220,7 @@ TEST_F(StartedSaver, ThePostedCloseEndsTheRunAndThePasswordPathNeverRuns)
 
 namespace {
 
-class CountingWidget : public Widget
+class SaverCountingWidget : public Widget
 {
 public:
     void Update() override { ++mUpdates; }
@@ -238,7 +238,7 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
     Start(false);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(app->mIsWindowed);
-    CountingWidget widget;
+    SaverCountingWidget widget;
     app->mWidgetManager->AddChild(&widget);
     app->mInMainLoop = true;
     app->mLoopState = 1;

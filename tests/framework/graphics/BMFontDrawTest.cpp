@@ -35,7 +35,7 @@ Image* SizedPage(const std::string&)
 
 // A (10 x 12 glyph, advance 12), V (11 x 12, advance 11, kerning after A -2), space (no glyph,
 // advance 5), a glyph on a page that does not exist (id 88, 'X').
-const char* kFont = "info face=\"Test\" size=20\r\n"
+const char* kDrawFontText = "info face=\"Test\" size=20\r\n"
                     "common lineHeight=23 base=19 pages=1\r\n"
                     "page id=0 file=\"page.png\"\r\n"
                     "char id=65 x=1 y=2 width=10 height=12 xoffset=1 yoffset=4 xadvance=12 page=0\r\n"
@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override
     {
-        PakTest::WriteFile("fonts/test.txt", kFont);
+        PakTest::WriteFile("fonts/test.txt", kDrawFontText);
         SetBMFontPageLoader(SizedPage);
         font = std::make_unique<BMFont>("fonts/test.txt");
         SetBMFontPageLoader(nullptr);

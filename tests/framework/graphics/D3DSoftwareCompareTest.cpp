@@ -50,7 +50,7 @@ std::unique_ptr<MemoryImage> MakePicture(int w, int h, uint32_t alphaMode, uint3
     return img;
 }
 
-struct Case
+struct CompareCase
 {
     const char* what;
     Rect region;
@@ -62,9 +62,9 @@ struct Case
 
 const Rect kAll(0, 0, 1024, 768);
 
-std::vector<Case> Cases()
+std::vector<CompareCase> Cases()
 {
-    std::vector<Case> c;
+    std::vector<CompareCase> c;
     c.push_back({"fill normal and additive", Rect(0, 0, 60, 60), 2, 0, [](DDImage& s) {
                      s.FillRectangle(Rect(0, 0, 60, 60), Color(40, 80, 120), 0);
                      s.FillRectangle(Rect(10, 10, 40, 40), Color(200, 100, 50, 128), 0);
@@ -146,7 +146,7 @@ std::vector<uint32_t> Render(int32_t bits, bool is3D)
     if (t.result != DDInterface::RESULT_OK)
         return {};
     EXPECT_EQ(t.dd->mScreenImage->DrawsIn3D(), is3D);
-    for (const Case& c : Cases())
+    for (const CompareCase& c : Cases())
         c.draw(*t.dd->mScreenImage);
     return t.Pixels();
 }
@@ -160,7 +160,7 @@ TEST(D3DAgainstSoftware, EveryStateCombinationDrawsAlike)
         const std::vector<uint32_t> hard = Render(bits, true), soft = Render(bits, false);
         ASSERT_EQ(hard.size(), soft.size());
         ASSERT_FALSE(hard.empty());
-        for (const Case& c : Cases()) {
+        for (const CompareCase& c : Cases()) {
             int over = 0, worst = 0;
             for (int y = c.region.mY; y < c.region.mY + c.region.mHeight; ++y)
                 for (int x = c.region.mX; x < c.region.mX + c.region.mWidth; ++x) {

@@ -42,11 +42,11 @@ private:
     std::string mDir;
 };
 
-struct Trace
+struct TesterTrace
 {
     std::vector<std::string> lines;
-    Trace() { SetDirect3DCallTrace(&lines); }
-    ~Trace() { SetDirect3DCallTrace(nullptr); }
+    TesterTrace() { SetDirect3DCallTrace(&lines); }
+    ~TesterTrace() { SetDirect3DCallTrace(nullptr); }
     int Scenes() const { return int(std::count(lines.begin(), lines.end(), "BEGIN")); }
 };
 
@@ -117,7 +117,7 @@ struct DatedDriver
 TEST(D3DTester, PassesEveryRenderTestAndCachesTheOutcome)
 {
     Tester t;
-    Trace trace;
+    TesterTrace trace;
     t.test->Run(nullptr, nullptr);
     EXPECT_EQ(t.test->mFailureReason, "");
     EXPECT_EQ(t.test->mWarning, "Unsupported video card: Pavo software display")
@@ -320,7 +320,7 @@ TEST(D3DTester, TheOutcomeTravelsThroughTheDemoStream)
 
     owner.mPlayingDemo = true;
     owner.failure = "Alpha blend Not Supported";
-    Trace trace;
+    TesterTrace trace;
     D3DTester replayed(&owner);
     replayed.Run(nullptr, nullptr);
     EXPECT_EQ(trace.Scenes(), 0) << "nothing is tested during a replay";

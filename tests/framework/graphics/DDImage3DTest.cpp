@@ -13,11 +13,11 @@ using namespace D3DTest;
 
 namespace {
 
-struct Trace
+struct ImageTrace
 {
     std::vector<std::string> lines;
-    Trace() { SetDirect3DCallTrace(&lines); }
-    ~Trace() { SetDirect3DCallTrace(nullptr); }
+    ImageTrace() { SetDirect3DCallTrace(&lines); }
+    ~ImageTrace() { SetDirect3DCallTrace(nullptr); }
     std::vector<std::string> Draws() const
     {
         std::vector<std::string> out;
@@ -43,7 +43,7 @@ TEST(DDImage3D, FillsLinesAndPolygonsGoToTheRenderer)
     ASSERT_EQ(t.result, DDInterface::RESULT_OK);
     DDImage& screen = *t.dd->mScreenImage;
     ASSERT_TRUE(screen.DrawsIn3D());
-    Trace trace;
+    ImageTrace trace;
     screen.FillRectangle(Rect(5, 5, 10, 10), Color(255, 0, 0), 0);
     screen.DrawLineSegment(20, 20, 30, 25, Color(0, 255, 0), 0);
     screen.DrawSmoothLine(20, 30, 30, 35, Color(0, 255, 0), 0);
@@ -63,7 +63,7 @@ TEST(DDImage3D, BlitTakesTheBltShortcutOnlyForOpaqueWhiteNormal)
     DDImage opaque(t.dd.get());
     opaque.SetPixels(Solid(8, 8, 0xFF123456).data(), 8, 8, true);
     ASSERT_NE(opaque.GetOrCreateSurface(), nullptr);
-    Trace trace;
+    ImageTrace trace;
     // One Blt, no primitive (the 3-D draw surface is never locked by its image, so there is no
     // lock to give up around it).
     EXPECT_FALSE(screen.LockDrawSurface());
@@ -88,7 +88,7 @@ TEST(DDImage3D, SubPixelBlitDependsOnHowMuchIsClipped)
     DDImage& screen = *t.dd->mScreenImage;
     auto img = std::make_unique<MemoryImage>();
     img->SetPixels(Solid(16, 16, 0xC0FF8000).data(), 16, 16, true);
-    Trace trace;
+    ImageTrace trace;
     screen.BlitImageSubPixel(img.get(), 10.25f, 10.5f, Rect(0, 0, 16, 16), Rect(0, 0, 1024, 768), Color::White, 0);
     screen.BlitImageSubPixel(img.get(), 10.25f, 10.5f, Rect(0, 0, 16, 16), Rect(0, 0, 18, 18), Color::White, 0);
     screen.BlitImageSubPixel(img.get(), 10.25f, 10.5f, Rect(0, 0, 16, 16), Rect(500, 500, 8, 8), Color::White, 0);
@@ -108,7 +108,7 @@ TEST(DDImage3D, RotationStretchAndTransformUseTheMatrixPath)
     auto img = std::make_unique<MemoryImage>();
     img->SetPixels(px.data(), 32, 16, true);
     const Rect all(0, 0, 1024, 768);
-    Trace trace;
+    ImageTrace trace;
     // A quarter turn about the image's own corner: red half above the blue half.
     const double quarter = std::acos(-1.0) / 2;
     screen.BlitImageRotated(img.get(), 200, 200, Rect(0, 0, 32, 16), all, Color::White, 0, quarter, 0, 0);
@@ -146,7 +146,7 @@ TEST(DDImage3D, TrianglesAreClippedAndCoverageSpansGoThroughAnImage)
 
     const Span spans[2] = {{300, 400, 4}, {301, 402, 3}};
     const uint8_t coverage[2 * 8] = {255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 127, 127, 127, 0, 0, 0};
-    Trace trace;
+    ImageTrace trace;
     screen.FillCoverageSpans(spans, 0, Color(0, 255, 0), 0, coverage, 400, 300, 8, 0);
     EXPECT_TRUE(trace.Draws().empty());
     screen.FillCoverageSpans(spans, 2, Color(0, 255, 0), 0, coverage, 400, 300, 8, 0);
@@ -165,7 +165,7 @@ TEST(DDImage3D, OtherSurfaceImagesDrawInMemoryWhileTheDisplayIsIn3D)
     DDImage other(t.dd.get());
     other.SetPixels(Solid(16, 16, 0xFF000000).data(), 16, 16, true);
     ASSERT_NE(other.GetOrCreateSurface(), nullptr);
-    Trace trace;
+    ImageTrace trace;
     other.FillRectangle(Rect(0, 0, 4, 4), Color(255, 0, 0), 0);
     EXPECT_TRUE(trace.Draws().empty());
     EXPECT_FALSE(other.DrawsIn3D());

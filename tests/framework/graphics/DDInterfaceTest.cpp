@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<DDInterface> dd;
 };
 
-std::vector<uint32_t> Pixels(IDirectDrawSurface* s, int* width = nullptr, int* height = nullptr)
+std::vector<uint32_t> SurfacePixelsOf(IDirectDrawSurface* s, int* width = nullptr, int* height = nullptr)
 {
     DDSURFACEDESC d{};
     d.dwSize = sizeof(d);
@@ -182,7 +182,7 @@ void FullScreenWithout3D(Display& t, DDInterface& d)
     EXPECT_EQ(d.mPresentationRect, Rect(0, 0, 1024, 768));
     ASSERT_NE(d.mSecondarySurface, nullptr);
     int w = 0, h = 0;
-    Pixels(d.mPrimarySurface, &w, &h);
+    SurfacePixelsOf(d.mPrimarySurface, &w, &h);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
 
@@ -195,16 +195,16 @@ void FullScreenWithout3D(Display& t, DDInterface& d)
     d.ChangeCursorImage(&cursor);
     d.SetCursorPos(100, 50);
     ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
-    auto shown = Pixels(d.mPrimarySurface, &w, &h);
+    auto shown = SurfacePixelsOf(d.mPrimarySurface, &w, &h);
     EXPECT_EQ(shown[size_t(10) * w + 10], 0xF800u);
     EXPECT_EQ(shown[size_t(50) * w + 100], 0xFFFFu) << "the cursor is drawn into the back buffer before the flip";
-    EXPECT_EQ(Pixels(d.mDrawSurface)[size_t(50) * 1024 + 100], 0xF800u) << "the draw surface has no cursor";
+    EXPECT_EQ(SurfacePixelsOf(d.mDrawSurface)[size_t(50) * 1024 + 100], 0xF800u) << "the draw surface has no cursor";
 
     // While a system box shows, the draw surface is blitted to the primary and no cursor drawn.
     t.Owner().mSystemBox = true;
     d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(0, 0, 255), 0);
     ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
-    shown = Pixels(d.mPrimarySurface, &w, &h);
+    shown = SurfacePixelsOf(d.mPrimarySurface, &w, &h);
     EXPECT_EQ(shown[size_t(50) * w + 100], 0x001Fu);
 }
 
@@ -216,7 +216,7 @@ void FullScreenIn3D(Display& t, DDInterface& d)
     EXPECT_EQ(d.mDisplayWidth, 1920);
     EXPECT_EQ(d.mPresentationRect, Rect(240, 0, 1440, 1080));
     int w = 0, h = 0;
-    const auto px = Pixels(d.mPrimarySurface, &w, &h);
+    const auto px = SurfacePixelsOf(d.mPrimarySurface, &w, &h);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1080);
     EXPECT_EQ(px[0], 0u) << "the primary is cleared for the bars";
@@ -278,7 +278,7 @@ void WindowedOnDesktop(Display& t, DDInterface& d, const std::string& desktop)
         // The screen image is drawn in the display's layout.
         d.mScreenImage->FillRectangle(Rect(0, 0, 4, 4), Color(255, 255, 255), 0);
         const uint32_t white = w.bpp == 32 ? 0x00FEFEFEu : (w.red | w.green | 0x1Fu);
-        EXPECT_EQ(Pixels(d.mDrawSurface)[0], white) << desktop;
+        EXPECT_EQ(SurfacePixelsOf(d.mDrawSurface)[0], white) << desktop;
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)
     // A pattern on the draw surface: left half blue, right half green.
     d.mScreenImage->FillRectangle(Rect(0, 0, 512, 768), Color(0, 0, 255), 0);
     d.mScreenImage->FillRectangle(Rect(512, 0, 512, 768), Color(0, 255, 0), 0);
-    const std::vector<uint32_t> before = Pixels(d.mDrawSurface);
+    const std::vector<uint32_t> before = SurfacePixelsOf(d.mDrawSurface);
     // A 6 x 6 red cursor image, drawn centred on the cursor position.
     MemoryImage cursor;
     std::vector<uint32_t> red(36, 0xFFFF0000);
@@ -369,7 +369,7 @@ TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)
     ASSERT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
 
     int pw = 0, ph = 0;
-    const auto primary = Pixels(d.mPrimarySurface, &pw, &ph);
+    const auto primary = SurfacePixelsOf(d.mPrimarySurface, &pw, &ph);
     POINT o{0, 0};
     ClientToScreen(hwnd, &o);
     auto at = [&](int x, int y) { return primary[size_t(y + o.y) * pw + size_t(x + o.x)] & 0xFFFFFF; };
@@ -378,7 +378,7 @@ TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)
     EXPECT_EQ(at(600, 300), 0xFF0000u);
     EXPECT_EQ(at(597, 297), 0xFF0000u);
     EXPECT_EQ(at(603, 303), 0x00FE00u);
-    EXPECT_EQ(Pixels(d.mDrawSurface), before) << "the draw surface is restored under the cursor";
+    EXPECT_EQ(SurfacePixelsOf(d.mDrawSurface), before) << "the draw surface is restored under the cursor";
 }
 
 TEST_F(Display, HalfVisibleCursorSavesOnlyTheVisiblePart)
@@ -386,7 +386,7 @@ TEST_F(Display, HalfVisibleCursorSavesOnlyTheVisiblePart)
     DDInterface& d = Make();
     ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK);
     d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(10, 20, 30), 0);
-    const std::vector<uint32_t> before = Pixels(d.mDrawSurface);
+    const std::vector<uint32_t> before = SurfacePixelsOf(d.mDrawSurface);
     MemoryImage cursor;
     std::vector<uint32_t> white(16 * 16, 0xFFFFFFFF);
     cursor.SetPixels(white.data(), 16, 16, true);
@@ -394,14 +394,14 @@ TEST_F(Display, HalfVisibleCursorSavesOnlyTheVisiblePart)
     d.SetCursorPos(2, 2);
     ASSERT_TRUE(d.Redraw(nullptr));
     int pw = 0, ph = 0;
-    const auto primary = Pixels(d.mPrimarySurface, &pw, &ph);
+    const auto primary = SurfacePixelsOf(d.mPrimarySurface, &pw, &ph);
     POINT o{0, 0};
     ClientToScreen(hwnd, &o);
     EXPECT_EQ(primary[size_t(0 + o.y) * pw + size_t(0 + o.x)] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(primary[size_t(9 + o.y) * pw + size_t(9 + o.x)] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(primary[size_t(10 + o.y) * pw + size_t(10 + o.x)] & 0xFFFFFF, 0x09131Du)
         << "(10, 20, 30) filled as (m * v) >> 8 per channel";
-    EXPECT_EQ(Pixels(d.mDrawSurface), before);
+    EXPECT_EQ(SurfacePixelsOf(d.mDrawSurface), before);
 }
 
 TEST_F(Display, RedrawBeforeInitialisationFails)

@@ -34,7 +34,7 @@ namespace {
 
 constexpr uint32_t kMagenta = 0xFFFF00FF, kCyan = 0xFF00FFFF, kYellow = 0xFFFFFF00;
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
+LRESULT CALLBACK DisplayPlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
 {
     return DefWindowProcW(hwnd, message, w, l);
 }
@@ -51,7 +51,7 @@ void Pump()
 int PresentPattern(const char* stopFile)
 {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = &PlainProc;
+    wc.lpfnWndProc = &DisplayPlainProc;
     wc.lpszClassName = L"DisplayWindowTest";
     RegisterClassW(&wc);
     RECT r{0, 0, 320, 240};

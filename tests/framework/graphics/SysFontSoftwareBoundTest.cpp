@@ -17,19 +17,19 @@ using namespace Pavo;
 
 namespace {
 
-constexpr int kW = 200, kH = 60;
+constexpr int kBoundW = 200, kBoundH = 60;
 const std::wstring kText = L"Lantern, фонарь";
 
 // Translucent blue-grey with a fully transparent band on the left and an opaque one on the right.
 std::vector<uint32_t> Translucent()
 {
-    std::vector<uint32_t> px(size_t(kW) * kH, 0x80204060u);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    std::vector<uint32_t> px(size_t(kBoundW) * kBoundH, 0x80204060u);
+    for (int y = 0; y < kBoundH; ++y)
+        for (int x = 0; x < kBoundW; ++x) {
             if (x < 30)
-                px[size_t(y) * kW + x] = 0;
+                px[size_t(y) * kBoundW + x] = 0;
             else if (x >= 150)
-                px[size_t(y) * kW + x] = 0xFF102030u;
+                px[size_t(y) * kBoundW + x] = 0xFF102030u;
         }
     return px;
 }
@@ -44,7 +44,7 @@ void Draw(Image* dest, Font* font, const Color& ink)
     g.DrawText(kText, 5, 34);
 }
 
-std::vector<uint32_t> Pixels(MemoryImage& image)
+std::vector<uint32_t> ImagePixels(MemoryImage& image)
 {
     const uint32_t* p = image.GetPixels();
     return std::vector<uint32_t>(p, p + size_t(image.mWidth) * image.mHeight);
@@ -56,25 +56,25 @@ void ExpectSameAsMemory(DDImage& surfaceImage, const Color& ink, const std::stri
 {
     SysFont font("Tahoma", 15, false, false, false);
     const std::vector<uint32_t> start = Translucent();
-    surfaceImage.SetPixels(start.data(), kW, kH, true);
+    surfaceImage.SetPixels(start.data(), kBoundW, kBoundH, true);
     MemoryImage memory;
-    memory.SetPixels(start.data(), kW, kH, true);
+    memory.SetPixels(start.data(), kBoundW, kBoundH, true);
     Draw(&surfaceImage, &font, ink);
     Draw(&memory, &font, ink);
 
     EXPECT_NE(surfaceImage.mBits, nullptr) << what << ": the memory pixels stay the current picture";
-    const std::vector<uint32_t> got = Pixels(surfaceImage), want = Pixels(memory);
+    const std::vector<uint32_t> got = ImagePixels(surfaceImage), want = ImagePixels(memory);
     ASSERT_EQ(got.size(), want.size());
     int inked = 0, translucent = 0;
     for (size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(got[i], want[i]) << what << " pixel " << i % kW << "," << i / kW;
+        ASSERT_EQ(got[i], want[i]) << what << " pixel " << i % kBoundW << "," << i / kBoundW;
         inked += got[i] != start[i];
         translucent += (got[i] >> 24) != 0 && (got[i] >> 24) != 255;
     }
     EXPECT_GT(inked, 100) << what;
-    EXPECT_GT(translucent, kW * kH / 3) << what;
-    EXPECT_EQ(got[size_t(kH - 2) * kW + 100], 0x80204060u) << what;
-    EXPECT_EQ(got[size_t(kH - 2) * kW + 2], 0u) << what;
+    EXPECT_GT(translucent, kBoundW * kBoundH / 3) << what;
+    EXPECT_EQ(got[size_t(kBoundH - 2) * kBoundW + 100], 0x80204060u) << what;
+    EXPECT_EQ(got[size_t(kBoundH - 2) * kBoundW + 2], 0u) << what;
 }
 
 // The green channel widened to 8 bits, of 0xRRGGBB or 5-6-5 pixels.
@@ -110,15 +110,15 @@ TEST(SysFontSoftwareBound, SurfaceImagesDrawInMemoryWhileTheDisplayIsIn3D)
         // An opaque image draws in memory too, while the screen image still takes the text
         // through its surface.
         SysFont font("Tahoma", 15, false, false, false);
-        const std::vector<uint32_t> black(size_t(kW) * kH, 0xFF000000u);
+        const std::vector<uint32_t> black(size_t(kBoundW) * kBoundH, 0xFF000000u);
         DDImage opaque(t.dd.get());
-        opaque.SetPixels(black.data(), kW, kH, true);
+        opaque.SetPixels(black.data(), kBoundW, kBoundH, true);
         ASSERT_NE(opaque.GetOrCreateSurface(), nullptr);
         MemoryImage memory;
-        memory.SetPixels(black.data(), kW, kH, true);
+        memory.SetPixels(black.data(), kBoundW, kBoundH, true);
         Draw(&opaque, &font, Color(0, 255, 0));
         Draw(&memory, &font, Color(0, 255, 0));
-        EXPECT_EQ(Pixels(opaque), Pixels(memory)) << bits;
+        EXPECT_EQ(ImagePixels(opaque), ImagePixels(memory)) << bits;
         const std::vector<uint32_t> before = t.Pixels();
         Draw(t.dd->mScreenImage, &font, Color(0, 255, 0));
         EXPECT_NE(t.Pixels(), before) << bits;
@@ -136,10 +136,10 @@ TEST(SysFontSoftwareBound, ScalesAnchorsAndClipPlaceTheTextAsOnTheSurface)
         Rect clip;
     };
     const Case cases[] = {
-        {1, 1, 0, 24, Rect(0, 0, kW, kH)},
-        {2, 2, 6, 6, Rect(0, 0, kW, kH)},
+        {1, 1, 0, 24, Rect(0, 0, kBoundW, kBoundH)},
+        {2, 2, 6, 6, Rect(0, 0, kBoundW, kBoundH)},
         {1.5f, 1.25f, 2, 8, Rect(20, 10, 120, 30)},
-        {2, 1, 0, 0, Rect(120, 0, 50, kH)},
+        {2, 1, 0, 0, Rect(120, 0, 50, kBoundH)},
     };
     for (const char* layout : {"32", "565"}) {
         const bool is565 = std::string(layout) == "565";
@@ -149,10 +149,10 @@ TEST(SysFontSoftwareBound, ScalesAnchorsAndClipPlaceTheTextAsOnTheSurface)
                                      std::to_string(c.horizontal) + "/" + std::to_string(c.vertical);
             // Opaque black draws through the surface's device context; black with alpha 254 draws in
             // memory, where the same ink lands on (nearly) the same colour.
-            const std::vector<uint32_t> opaque(size_t(kW) * kH, 0xFF000000u), nearly(size_t(kW) * kH, 0xFE000000u);
+            const std::vector<uint32_t> opaque(size_t(kBoundW) * kBoundH, 0xFF000000u), nearly(size_t(kBoundW) * kBoundH, 0xFE000000u);
             DDImage onSurface(d.dd.get()), inMemory(d.dd.get());
-            onSurface.SetPixels(opaque.data(), kW, kH, true);
-            inMemory.SetPixels(nearly.data(), kW, kH, true);
+            onSurface.SetPixels(opaque.data(), kBoundW, kBoundH, true);
+            inMemory.SetPixels(nearly.data(), kBoundW, kBoundH, true);
             for (DDImage* dest : {&onSurface, &inMemory}) {
                 Graphics g(dest);
                 g.mTransX = 4;
@@ -164,16 +164,16 @@ TEST(SysFontSoftwareBound, ScalesAnchorsAndClipPlaceTheTextAsOnTheSurface)
             ASSERT_EQ(onSurface.mBits, nullptr) << what;
             ASSERT_NE(inMemory.mBits, nullptr) << what;
             const std::vector<uint32_t> surface = DDTest::SurfacePixels(onSurface.mSurface);
-            const std::vector<uint32_t> memory = Pixels(inMemory);
+            const std::vector<uint32_t> memory = ImagePixels(inMemory);
             ASSERT_EQ(surface.size(), memory.size());
             // The 16-bit surface keeps five or six bits of each blend.
             const int tolerance = is565 ? 9 : 2;
             int inked = 0, outside = 0;
             for (size_t i = 0; i < surface.size(); ++i) {
                 const int gs = Green(surface[i], is565), gm = Green(memory[i], false);
-                ASSERT_NEAR(gs, gm, tolerance) << what << " pixel " << i % kW << "," << i / kW;
+                ASSERT_NEAR(gs, gm, tolerance) << what << " pixel " << i % kBoundW << "," << i / kBoundW;
                 inked += gs > 128;
-                const int x = int(i % kW), y = int(i / kW);
+                const int x = int(i % kBoundW), y = int(i / kBoundW);
                 if (gm != 0 && (x < c.clip.mX || y < c.clip.mY || x >= c.clip.mX + c.clip.mWidth ||
                                 y >= c.clip.mY + c.clip.mHeight))
                     ++outside;

@@ -9,13 +9,13 @@ using namespace Pavo;
 
 namespace {
 
-void Fill(MemoryImage& img, int w, int h, uint32_t v)
+void FillWith(MemoryImage& img, int w, int h, uint32_t v)
 {
     std::vector<uint32_t> px(size_t(w) * h, v);
     img.SetPixels(px.data(), w, h, true);
 }
 
-uint32_t At(MemoryImage& img, int x, int y)
+uint32_t PixelAt(MemoryImage& img, int x, int y)
 {
     return img.GetPixels()[y * img.mWidth + x];
 }
@@ -25,14 +25,14 @@ uint32_t At(MemoryImage& img, int x, int y)
 TEST(FillMemoryImage, FillIgnoresModeAndMarksChanged)
 {
     MemoryImage a, b;
-    Fill(a, 6, 4, 0);
-    Fill(b, 6, 4, 0);
+    FillWith(a, 6, 4, 0);
+    FillWith(b, 6, 4, 0);
     const uint32_t before = a.mChangeCount;
     a.FillRectangle(Rect(1, 1, 3, 2), Color(200, 100, 7, 128), DRAWMODE_NORMAL);
     b.FillRectangle(Rect(1, 1, 3, 2), Color(200, 100, 7, 128), DRAWMODE_ADDITIVE);
     EXPECT_EQ(a.mChangeCount, before + 1);
-    EXPECT_EQ(At(a, 2, 2), 0x80C76306u);
-    EXPECT_EQ(At(a, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(a, 2, 2), 0x80C76306u);
+    EXPECT_EQ(PixelAt(a, 0, 0), 0u);
     EXPECT_EQ(std::vector<uint32_t>(a.mBits, a.mBits + 24), std::vector<uint32_t>(b.mBits, b.mBits + 24));
     // The guard word after the pixels survives.
     EXPECT_EQ(a.mBits[24], MemoryImage::GUARD_WORD);
@@ -41,22 +41,22 @@ TEST(FillMemoryImage, FillIgnoresModeAndMarksChanged)
 TEST(FillMemoryImage, FillOutsideTheImageIsCut)
 {
     MemoryImage a;
-    Fill(a, 4, 4, 0xFF000000);
+    FillWith(a, 4, 4, 0xFF000000);
     a.FillRectangle(Rect(2, 2, 10, 10), Color(1, 2, 3, 255), 0);
-    EXPECT_EQ(At(a, 3, 3), 0xFF010203u);
-    EXPECT_EQ(At(a, 1, 1), 0xFF000000u);
+    EXPECT_EQ(PixelAt(a, 3, 3), 0xFF010203u);
+    EXPECT_EQ(PixelAt(a, 1, 1), 0xFF000000u);
     EXPECT_EQ(a.mBits[16], MemoryImage::GUARD_WORD);
 }
 
 TEST(FillMemoryImage, ClearZeroesTheRectangle)
 {
     MemoryImage a;
-    Fill(a, 4, 3, 0xFFFFFFFF);
+    FillWith(a, 4, 3, 0xFFFFFFFF);
     a.ClearRectangle(Rect(1, 0, 2, 3));
-    EXPECT_EQ(At(a, 0, 1), 0xFFFFFFFFu);
-    EXPECT_EQ(At(a, 1, 1), 0u);
-    EXPECT_EQ(At(a, 2, 2), 0u);
-    EXPECT_EQ(At(a, 3, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(a, 0, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(a, 1, 1), 0u);
+    EXPECT_EQ(PixelAt(a, 2, 2), 0u);
+    EXPECT_EQ(PixelAt(a, 3, 0), 0xFFFFFFFFu);
 }
 
 TEST(FillMemoryImage, AxisLinesAreFillsInEveryMode)
@@ -77,8 +77,8 @@ TEST(FillMemoryImage, AxisLinesAreFillsInEveryMode)
         for (int mode : {0, 1}) {
             for (bool smooth : {false, true}) {
                 MemoryImage line, fill;
-                Fill(line, 8, 8, 0xFF204060);
-                Fill(fill, 8, 8, 0xFF204060);
+                FillWith(line, 8, 8, 0xFF204060);
+                FillWith(fill, 8, 8, 0xFF204060);
                 if (smooth)
                     line.DrawSmoothLine(k.x1, k.y1, k.x2, k.y2, colour, mode);
                 else
@@ -94,16 +94,16 @@ TEST(FillMemoryImage, AxisLinesAreFillsInEveryMode)
 TEST(FillMemoryImage, LinesWriteOpaqueAndMarkChanged)
 {
     MemoryImage a;
-    Fill(a, 8, 8, 0);
+    FillWith(a, 8, 8, 0);
     const uint32_t before = a.mChangeCount;
     a.DrawLineSegment(0, 0, 7, 3, Color(255, 255, 255, 255), 0);
-    EXPECT_EQ(At(a, 0, 0), 0xFFFEFEFEu);
-    EXPECT_EQ(At(a, 7, 3), 0xFFFEFEFEu);
+    EXPECT_EQ(PixelAt(a, 0, 0), 0xFFFEFEFEu);
+    EXPECT_EQ(PixelAt(a, 7, 3), 0xFFFEFEFEu);
     EXPECT_EQ(a.mChangeCount, before + 1);
 
     // A smooth line in additive mode draws nothing, but still counts as a change.
     MemoryImage b;
-    Fill(b, 8, 8, 0x11111111);
+    FillWith(b, 8, 8, 0x11111111);
     const uint32_t c0 = b.mChangeCount;
     b.DrawSmoothLine(0, 0, 7, 3, Color(255, 255, 255, 255), 1);
     EXPECT_EQ(b.mChangeCount, c0 + 1);
@@ -112,18 +112,18 @@ TEST(FillMemoryImage, LinesWriteOpaqueAndMarkChanged)
 
     // In normal mode it draws, anti-aliased.
     b.DrawSmoothLine(0.5, 0.5, 7.5, 3.5, Color(255, 255, 255, 255), 0);
-    EXPECT_NE(At(b, 4, 2), 0x11111111u);
+    EXPECT_NE(PixelAt(b, 4, 2), 0x11111111u);
 }
 
 TEST(FillMemoryImage, CoverageSpans)
 {
     MemoryImage a;
-    Fill(a, 4, 2, 0xFF000000);
+    FillWith(a, 4, 2, 0xFF000000);
     const uint8_t coverage[4] = {255, 0, 128, 255};
     const Span spans[] = {{1, 0, 4}};
     a.FillCoverageSpans(spans, 1, Color(255, 255, 255, 255), 0, coverage, 0, 1, 4, 0);
-    EXPECT_EQ(At(a, 0, 1), 0xFFFEFEFEu);
-    EXPECT_EQ(At(a, 1, 1), 0xFF000000u);
-    EXPECT_EQ(At(a, 2, 1), 0xFF7F7F7Fu);
-    EXPECT_EQ(At(a, 0, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(a, 0, 1), 0xFFFEFEFEu);
+    EXPECT_EQ(PixelAt(a, 1, 1), 0xFF000000u);
+    EXPECT_EQ(PixelAt(a, 2, 1), 0xFF7F7F7Fu);
+    EXPECT_EQ(PixelAt(a, 0, 0), 0xFF000000u);
 }

@@ -12,7 +12,7 @@ using namespace BlitTest;
 
 namespace {
 
-const Rgba kWhite(255, 255, 255, 255);
+const Rgba kRotateWhite(255, 255, 255, 255);
 
 using RotateFn = bool (*)(const Target&, const Source&, const Rect&, float, float, const Rect&, const Rgba&,
                           int, double, float, float, const uint8_t*);
@@ -42,7 +42,7 @@ TEST(RotateKernel, AngleZeroAtIntegerPosition)
             src.At(x, y) = 0xFF000000u | uint32_t(40 * x + 20) << 16 | uint32_t(50 * y + 10) << 8 | 0x80;
     for (RotateFn rotate : kBoth) {
         Canvas dst(8, 8, 1, 0x00000000);
-        ASSERT_TRUE(rotate(dst.T(), src.S(), Rect(0, 0, 5, 4), 2, 3, Rect(0, 0, 8, 8), kWhite, 0, 0.0, 0, 0,
+        ASSERT_TRUE(rotate(dst.T(), src.S(), Rect(0, 0, 5, 4), 2, 3, Rect(0, 0, 8, 8), kRotateWhite, 0, 0.0, 0, 0,
                            StandardSaturationTable()));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
@@ -66,7 +66,7 @@ TEST(RotateKernel, OutsideTheClipDrawsNothing)
     Canvas src(6, 6, 0, 0xFFFFFFFF);
     for (RotateFn rotate : kBoth) {
         Canvas dst(10, 10, 0, 0x11223344);
-        EXPECT_FALSE(rotate(dst.T(), src.S(), Rect(0, 0, 6, 6), 20, 20, Rect(0, 0, 10, 10), kWhite, 0, 0.4, 3,
+        EXPECT_FALSE(rotate(dst.T(), src.S(), Rect(0, 0, 6, 6), 20, 20, Rect(0, 0, 10, 10), kRotateWhite, 0, 0.4, 3,
                             3, StandardSaturationTable()));
         for (uint32_t p : dst.px)
             EXPECT_EQ(p, 0x11223344u);
@@ -78,14 +78,14 @@ TEST(RotateKernel, TranslucentBlendAndAdditiveKeepsAlpha)
     Canvas src(6, 6, 0, 0x80FF0000);
     for (RotateFn rotate : kBoth) {
         Canvas over(10, 10, 0, 0xFF0000FF);
-        rotate(over.T(), src.S(), Rect(0, 0, 6, 6), 1.5f, 1.5f, Rect(0, 0, 10, 10), kWhite, 0, 0.0, 0, 0,
+        rotate(over.T(), src.S(), Rect(0, 0, 6, 6), 1.5f, 1.5f, Rect(0, 0, 10, 10), kRotateWhite, 0, 0.0, 0, 0,
                StandardSaturationTable());
         // Half-way between texels with alpha 128: weights 31, 31, 31, 32, A = 125, S_R = 124;
         // over an opaque destination T = 256: blue (254 * 131) / 256 = 129.
         EXPECT_EQ(over.At(4, 4), 0xFF7C0081u);
 
         Canvas add(10, 10, 0, 0x30102030);
-        rotate(add.T(), src.S(), Rect(0, 0, 6, 6), 1.5f, 1.5f, Rect(0, 0, 10, 10), kWhite, 1, 0.0, 0, 0,
+        rotate(add.T(), src.S(), Rect(0, 0, 6, 6), 1.5f, 1.5f, Rect(0, 0, 10, 10), kRotateWhite, 1, 0.0, 0, 0,
                StandardSaturationTable());
         EXPECT_EQ(add.At(4, 4), 0x308C2030u);
         EXPECT_EQ(add.At(0, 0), 0x30102030u);
@@ -108,13 +108,13 @@ TEST(RotateKernel, ColourFactorsTDivisionAndAdditiveTintWorkedByHand)
     };
     const Case cases[] = {
         // T = 256 over opaque: channel (((d * 255) >> 8) * (256 - A) + 256 * S) / 256.
-        {kWhite, 0, 0xFF0000FF, 0xFF7C3EA0},
+        {kRotateWhite, 0, 0xFF0000FF, 0xFF7C3EA0},
         // S_R = (24735 * 256) >> 16 = 96, S_G = (48 * 129) >> 8 = 24, S_B = (24 * 65) >> 8 = 6.
         {tint, 0, 0xFF0000FF, 0xFF6018A3},
         // Destination alpha 64: T = 256 - ((192 * 131) >> 8) = 158, alpha T - 1.
-        {kWhite, 0, 0x40204060, 0x9DCF7146},
+        {kRotateWhite, 0, 0x40204060, 0x9DCF7146},
         // Additive white adds S = 124, 62, 31.
-        {kWhite, 1, 0x30102030, 0x308C5E4F},
+        {kRotateWhite, 1, 0x30102030, 0x308C5E4F},
         // Additive tint: red (124 * 200) >> 8 = 96, green (16000 * 100) >> 16 = 24, blue (8000 * 50) >> 16
         // = 6.
         {tint, 1, 0x30102030, 0x30703836},
@@ -146,7 +146,7 @@ TEST(RotateKernel, NeverSamplesOutsideTheSourceRectangle)
         Source s{img.px.data() + ry * iw + rx, iw};
         const float x = pos(rng), y = pos(rng), cx = float(rng() % 10), cy = float(rng() % 10);
         const double angle = trial % 10 == 0 ? 0.0 : ang(rng);
-        const Rgba col = trial % 2 ? kWhite : Rgba(255, 255, 255, 200);
+        const Rgba col = trial % 2 ? kRotateWhite : Rgba(255, 255, 255, 200);
         const int mode = trial % 5 == 0 ? 1 : 0;
         for (RotateFn rotate : kBoth) {
             Canvas dst(32, 32, 2, 0xFF000000);
@@ -175,7 +175,7 @@ TEST(RotateKernel, FastMatchesReference)
         FillRandom(dst, rng, trial % 2 ? AlphaKind::Opaque : AlphaKind::Mixed);
         const Rect sr(int(rng() % 5), int(rng() % 5), 2 + int(rng() % 24), 2 + int(rng() % 19));
         const Rgba col =
-            trial % 4 == 0 ? kWhite : Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF);
+            trial % 4 == 0 ? kRotateWhite : Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF);
         const double angle = trial % 6 == 0 ? 0.0 : ang(rng);
         const float x = pos(rng), y = pos(rng), cx = float(rng() % 12), cy = float(rng() % 12);
         const Rect clip(int(rng() % 6), int(rng() % 6), 30 + int(rng() % 5), 30 + int(rng() % 5));
@@ -201,7 +201,7 @@ TEST(RotateKernel, WideRowsMatchTheReference)
     std::mt19937 rng(77);
     const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
     const double angles[] = {0.26, -0.26, 1.9, -2.8, 3.1};
-    const Rgba colours[] = {kWhite, Rgba(200, 90, 255, 160), Rgba(255, 255, 255, 1)};
+    const Rgba colours[] = {kRotateWhite, Rgba(200, 90, 255, 160), Rgba(255, 255, 255, 1)};
     int trial = 0;
     for (AlphaKind kind : kinds)
         for (double angle : angles)
@@ -238,7 +238,7 @@ TEST(RotateKernel, AgreesWithPixmanBilinearInTheInterior)
     const Canvas before = ours;
     const double angle = 15 * M_PI / 180;
     const float x = 12.25f, y = 20.5f, cx = 30, cy = 20;
-    BlitRotated(ours.T(), src.S(), Rect(0, 0, sw, sh), x, y, Rect(0, 0, dw, dh), kWhite, 0, angle, cx, cy,
+    BlitRotated(ours.T(), src.S(), Rect(0, 0, sw, sh), x, y, Rect(0, 0, dw, dh), kRotateWhite, 0, angle, cx, cy,
                 StandardSaturationTable());
 
     const double c = std::cos(float(angle)), s = std::sin(float(angle));
@@ -286,7 +286,7 @@ TEST(RotateKernel, TranslationsMatchTheReference)
     std::mt19937 rng(2024);
     const AlphaKind kinds[] = {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs};
     // Alpha 252 at a whole offset puts an opaque source's alpha sum at 250, the last one blended.
-    const Rgba colours[] = {kWhite,
+    const Rgba colours[] = {kRotateWhite,
                             Rgba(200, 90, 255, 160),
                             Rgba(128, 128, 128, 255),
                             Rgba(255, 255, 255, 3),
@@ -343,7 +343,7 @@ TEST(RotateKernel, LongTranslatedRowsMatchTheReference)
     const float offsets[][2] = {{0, 0}, {3.5f, 7.25f}, {-5.125f, 2}, {11, -3.75f}};
     for (AlphaKind kind : kinds)
         for (const auto& at : offsets)
-            for (const Rgba& colour : {kWhite, Rgba(90, 200, 30, 230)}) {
+            for (const Rgba& colour : {kRotateWhite, Rgba(90, 200, 30, 230)}) {
                 Canvas src(203, 77);
                 FillRandom(src, rng, kind);
                 Canvas dst(211, 80, 1);

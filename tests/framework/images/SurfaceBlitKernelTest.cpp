@@ -12,14 +12,14 @@ using Surface::Rgba;
 
 namespace {
 
-const Rgba kWhite(255, 255, 255, 255);
+const Rgba kBlitWhite(255, 255, 255, 255);
 
 // Colours that pick every kernel form: white, grey (opaque, translucent, 5-bit-truncating), tint
 // (opaque, translucent), and an invisible one.
 const std::vector<Rgba>& Colours()
 {
     static const std::vector<Rgba> k = {
-        kWhite,           Rgba(128, 128, 128, 255), Rgba(255, 255, 255, 100), Rgba(77, 77, 77, 201),
+        kBlitWhite,           Rgba(128, 128, 128, 255), Rgba(255, 255, 255, 100), Rgba(77, 77, 77, 201),
         Rgba(128, 64, 200, 255), Rgba(200, 100, 50, 77), Rgba(10, 250, 128, 254), Rgba(90, 40, 30, 0),
     };
     return k;
@@ -89,14 +89,6 @@ uint32_t One(const LayoutCase& l, uint32_t argb, uint32_t dst, const Rgba& c, bo
     return s.Get(0, 0);
 }
 
-const LayoutCase& Layout(const char* name)
-{
-    for (const LayoutCase& l : Layouts())
-        if (std::string(l.name) == name)
-            return l;
-    throw std::runtime_error(name);
-}
-
 } // namespace
 
 // The fast forms as the processor runs them, and the SSE2 forms where it would run AVX2.
@@ -161,11 +153,11 @@ TEST(SurfaceBlitKernel, WorkedPixels)
     const Case cases[] = {
         // 5-6-5, white over: the destination weight is (256 - a) >> 3 = 31 of 32, so white becomes
         // (30, 61, 30); an 8-bit weight would give (30, 62, 30).
-        {"565 five-bit weight", "r5g6b5", 0x01000000, 0xFFFF, kWhite, false, 30u << 11 | 61u << 5 | 30u},
+        {"565 five-bit weight", "r5g6b5", 0x01000000, 0xFFFF, kBlitWhite, false, 30u << 11 | 61u << 5 | 30u},
         // Opaque white: the copy of the premultiplied value ((c * 256) >> 8, cut to the field).
-        {"565 copy", "r5g6b5", 0xFF804020, 0x1234, kWhite, false, (0x80u >> 3) << 11 | (0x40u >> 2) << 5 | (0x20u >> 3)},
+        {"565 copy", "r5g6b5", 0xFF804020, 0x1234, kBlitWhite, false, (0x80u >> 3) << 11 | (0x40u >> 2) << 5 | (0x20u >> 3)},
         // 32-bit over keeps the source alpha byte: a = 128, premultiplied red (255 * 129) >> 8 = 128.
-        {"32 over", "x8r8g8b8", 0x80FF0000, 0x00204060, kWhite, false,
+        {"32 over", "x8r8g8b8", 0x80FF0000, 0x00204060, kBlitWhite, false,
          0x80000000u | (128u + ((0x20u * 128) >> 8)) << 16 | ((0x40u * 128) >> 8) << 8 | ((0x60u * 128) >> 8)},
         // Grey on 5-6-5 (k = 128, opaque): fold((spread(P) * (128 >> 3)) >> 5); P = (31, 63, 31).
         {"565 grey", "r5g6b5", 0xFFFFFFFF, 0x0000, Rgba(128, 128, 128, 255), false, 15u << 11 | 31u << 5 | 15u},
@@ -177,16 +169,16 @@ TEST(SurfaceBlitKernel, WorkedPixels)
         {"A = 0", "x8r8g8b8", 0xFF123456, 0xAB654321, Rgba(9, 9, 200, 0), false, 0x00654321},
         {"A = 0, 565", "r5g6b5", 0x80123456, 0x7BCD, Rgba(9, 9, 200, 0), false, 0x7BCD},
         // Additive white over white saturates every channel.
-        {"add 32", "x8r8g8b8", 0xFFFFFFFF, 0x00FFFFFF, kWhite, true, 0x00FFFFFF},
-        {"add 565", "r5g6b5", 0xFFFFFFFF, 0xFFFF, kWhite, true, 0xFFFF},
-        {"add 555", "x1r5g5b5", 0xFFFFFFFF, 0x7FFF, kWhite, true, 0x7FFF},
+        {"add 32", "x8r8g8b8", 0xFFFFFFFF, 0x00FFFFFF, kBlitWhite, true, 0x00FFFFFF},
+        {"add 565", "r5g6b5", 0xFFFFFFFF, 0xFFFF, kBlitWhite, true, 0xFFFF},
+        {"add 555", "x1r5g5b5", 0xFFFFFFFF, 0x7FFF, kBlitWhite, true, 0x7FFF},
         // Tinted add: dst + (k * P) >> 8 per channel, k = (255, 0, 128).
         {"add tint", "x8r8g8b8", 0xFF808080, 0x00100010, Rgba(255, 0, 128, 255), true,
          ((0x10u + ((255 * 0x80u) >> 8)) << 16) | (0x10u + ((128 * 0x80u) >> 8))},
         // Transparent sources change nothing, in every mode.
-        {"clear over", "r5g6b5", 0x00FFFFFF, 0x4321, kWhite, false, 0x4321},
+        {"clear over", "r5g6b5", 0x00FFFFFF, 0x4321, kBlitWhite, false, 0x4321},
         {"clear tint", "x8r8g8b8", 0x00FFFFFF, 0x11223344, Rgba(1, 2, 3, 4), false, 0x11223344},
-        {"clear add", "x1r5g5b5", 0x00FFFFFF, 0x4321, kWhite, true, 0x4321},
+        {"clear add", "x1r5g5b5", 0x00FFFFFF, 0x4321, kBlitWhite, true, 0x4321},
     };
     for (const Case& c : cases)
         for (bool fast : {false, true})
@@ -204,9 +196,9 @@ TEST(SurfaceBlitKernel, MirroredOneColumnWritesOnlyColumnX)
         Surf s(10, 5, 16);
         s.Fill(0);
         if (additive)
-            Surface::BlitAdditive(s.T(), d.format, 6, 1, pic.Additive(2, 0), 1, 3, kWhite, true);
+            Surface::BlitAdditive(s.T(), d.format, 6, 1, pic.Additive(2, 0), 1, 3, kBlitWhite, true);
         else
-            Surface::BlitRuns(s.T(), d.format, 6, 1, pic.Alpha(2, 0), 1, 3, kWhite, true);
+            Surface::BlitRuns(s.T(), d.format, 6, 1, pic.Alpha(2, 0), 1, 3, kBlitWhite, true);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 10; ++x)
                 EXPECT_EQ(s.Get(x, y), x == 6 && y >= 1 && y <= 3 ? 0xFFFFu : 0u) << x << "," << y;
@@ -225,7 +217,7 @@ TEST(SurfaceBlitKernel, MirroredBlitReversesEachRowAndCutsAtTheEdge)
     s.Fill(0);
     // Drawn at x = -1: the destination columns -1 .. 3 get source 4 .. 0; column -1 is cut, so
     // source column 4 is the one lost.
-    Surface::BlitRuns(s.T(), d.format, -1, 0, pic.Alpha(), 5, 1, kWhite, true);
+    Surface::BlitRuns(s.T(), d.format, -1, 0, pic.Alpha(), 5, 1, kBlitWhite, true);
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(s.Get(x, 0), 0xFF000000u | uint32_t(4 - x)) << x;
     EXPECT_TRUE(s.GuardIntact());
@@ -296,7 +288,7 @@ TEST(SurfaceBlitKernel, StretchTwiceAsWideRepeatsColumns)
         Surf s(8, 2, 32);
         s.Fill(0);
         Surface::StretchNearest(s.T(), d.format, Rect(0, 0, 8, 2), pic.At(nullptr, 0, 0), 4, 2, RectD(0, 0, 4, 2),
-                                kWhite, 0, mirrored);
+                                kBlitWhite, 0, mirrored);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 8; ++x) {
                 const int sx = mirrored ? (7 - x) / 2 : x / 2;
@@ -361,13 +353,13 @@ TEST(SurfaceBlitKernel, StretchModes)
     const uint32_t half = (0x40u * 128) >> 8;
     const Case cases[] = {
         // white: alpha-0 pixels left alone, the others over (opaque: the copy).
-        {kWhite, 0, {dst, 0xFF808080, 0x80000000u | (128u + half) << 16 | half << 8 | half, dst}},
+        {kBlitWhite, 0, {dst, 0xFF808080, 0x80000000u | (128u + half) << 16 | half << 8 | half, dst}},
         // colour (255, 0, 0, 255): a' = a; ((P & m) * k + (dst & m) * (256 - a')) >> 8.
         {Rgba(255, 0, 0, 255), 0,
          {dst, (((0x800000u * 255 + 0x400000u * 1) >> 8) & 0xFF0000u) | ((0x4000u * 1) >> 8 & 0xFF00u) | ((0x40u * 1) >> 8),
           (((0x800000u * 255 + 0x400000u * 128) >> 8) & 0xFF0000u) | 0x2000u | 0x20u, dst}},
         // additive: a whole-zero P is skipped; others add.
-        {kWhite, 1, {dst, 0x00C0C0C0, 0x00C04040, dst}},
+        {kBlitWhite, 1, {dst, 0x00C0C0C0, 0x00C04040, dst}},
     };
     for (const Case& c : cases) {
         Surf s(4, 1, 32);
@@ -389,7 +381,7 @@ TEST(SurfaceBlitKernel, BlocksPastTheSurfaceAreCut)
         s.FillRandom(rng);
         for (bool mirrored : {false, true}) {
             Surface::BlitRuns(s.T(), d.format, -5, 4, pic.Alpha(), 20, 20, Rgba(30, 90, 200, 180), mirrored);
-            Surface::BlitAdditive(s.T(), d.format, 4, -6, pic.Additive(), 20, 20, kWhite, mirrored);
+            Surface::BlitAdditive(s.T(), d.format, 4, -6, pic.Additive(), 20, 20, kBlitWhite, mirrored);
         }
         Surface::BlitOpaque(s.T(), d.format, 7, 7, pic.Alpha(), 20, 20, true);
         EXPECT_TRUE(s.GuardIntact()) << l.name;

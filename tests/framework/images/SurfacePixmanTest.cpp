@@ -14,16 +14,8 @@ using Surface::Rgba;
 
 namespace {
 
-const Rgba kWhite(255, 255, 255, 255);
+const Rgba kPixmanWhite(255, 255, 255, 255);
 constexpr int kW = 67, kH = 29;
-
-const LayoutCase& Layout(const char* name)
-{
-    for (const LayoutCase& l : Layouts())
-        if (std::string(l.name) == name)
-            return l;
-    throw std::runtime_error(name);
-}
 
 pixman_format_code_t PixmanFormat(const LayoutCase& l)
 {
@@ -92,13 +84,13 @@ TEST(SurfacePixman, OverAndAddAgree)
         base.FillRandom(rng);
 
         Surf over = base;
-        Surface::BlitRuns(over.T(), d.format, 0, 0, ours.Alpha(), kW, kH, kWhite, false);
+        Surface::BlitRuns(over.T(), d.format, 0, 0, ours.Alpha(), kW, kH, kPixmanWhite, false);
         // The packed 16-bit forms weigh in 5 bits and truncate twice: up to three steps of a
         // 5-bit field (24 levels) from pixman's 8-bit arithmetic.
         EXPECT_LE(MaxDiff(over, PixmanComposite(base, l, PIXMAN_OP_OVER, pre)), l.bpp == 32 ? 2 : 24) << name;
 
         Surf add = base;
-        Surface::BlitAdditive(add.T(), d.format, 0, 0, ours.Additive(), kW, kH, kWhite, false);
+        Surface::BlitAdditive(add.T(), d.format, 0, 0, ours.Additive(), kW, kH, kPixmanWhite, false);
         EXPECT_LE(MaxDiff(add, PixmanComposite(base, l, PIXMAN_OP_ADD, pre)), l.bpp == 32 ? 1 : 8) << name;
     }
 }
@@ -179,7 +171,7 @@ TEST(SurfacePixman, BilinearRotationAgreesAwayFromTheBorder)
             Surf base(80, 60, l.bpp);
             base.FillRandom(rng);
             Surf mine = base, theirs = base;
-            Surface::BlitRotated(mine.T(), d.format, src.S(), Rect(0, 0, W, H), x, y, Rect(0, 0, 80, 60), kWhite, 0,
+            Surface::BlitRotated(mine.T(), d.format, src.S(), Rect(0, 0, W, H), x, y, Rect(0, 0, 80, 60), kPixmanWhite, 0,
                                  angle, cx, cy);
             // Destination pixel X maps to texel position cos (X - cx - x) - sin (Y - cy - y) + cx
             // (and likewise v); pixman samples pixel centres, half a pixel further on.

@@ -16,15 +16,7 @@ using Surface::Rgba;
 
 namespace {
 
-const Rgba kWhite(255, 255, 255, 255);
-
-const LayoutCase& Layout(const char* name)
-{
-    for (const LayoutCase& l : Layouts())
-        if (std::string(l.name) == name)
-            return l;
-    throw std::runtime_error(name);
-}
+const Rgba kShapeWhite(255, 255, 255, 255);
 
 // The pixels a call changed on a surface filled with `bg`.
 std::set<std::pair<int, int>> Changed(const Surf& s, uint32_t bg)
@@ -51,9 +43,9 @@ TEST(SurfaceFillKernel, WorkedPixels)
         uint32_t want;
     };
     const Case cases[] = {
-        {"565 white", "r5g6b5", 0x1234, kWhite, false, 0xFFFF},
-        {"32 white stores 254", "x8r8g8b8", 0xFF123456, kWhite, false, 0x00FEFEFE},
-        {"555 white", "x1r5g5b5", 0x0000, kWhite, false, 0x7FFF},
+        {"565 white", "r5g6b5", 0x1234, kShapeWhite, false, 0xFFFF},
+        {"32 white stores 254", "x8r8g8b8", 0xFF123456, kShapeWhite, false, 0x00FEFEFE},
+        {"555 white", "x1r5g5b5", 0x0000, kShapeWhite, false, 0x7FFF},
         // A = 0 on 16 bits: K = 0 and ((d & m) * 256 + m) >> 8 does not carry.
         {"565 A = 0", "r5g6b5", 0xA5C3, Rgba(255, 0, 77, 0), false, 0xA5C3},
         {"555 A = 0", "x1r5g5b5", 0x7FFF, Rgba(1, 2, 3, 0), false, 0x7FFF},
@@ -61,8 +53,8 @@ TEST(SurfaceFillKernel, WorkedPixels)
         {"32 half red", "x8r8g8b8", 0x00FFFFFF, Rgba(255, 0, 0, 128), false,
          ((0xFF0000u * (((128 * 255 + 127) >> 8) + 1)) >> 8 & 0xFF0000u) + (((0xFF0000u * 128) >> 8) & 0xFF0000u) +
              (((0xFF00u * 128) >> 8) & 0xFF00u) + ((0xFFu * 128) >> 8)},
-        {"add white on white 32", "x8r8g8b8", 0x00FFFFFF, kWhite, true, 0x00FFFFFF},
-        {"add white on white 565", "r5g6b5", 0xFFFF, kWhite, true, 0xFFFF},
+        {"add white on white 32", "x8r8g8b8", 0x00FFFFFF, kShapeWhite, true, 0x00FFFFFF},
+        {"add white on white 565", "r5g6b5", 0xFFFF, kShapeWhite, true, 0xFFFF},
         {"add black changes nothing", "r5g6b5", 0x1234, Rgba(0, 0, 0, 255), true, 0x1234},
         {"add black 32 drops only alpha", "x8r8g8b8", 0x99123456, Rgba(0, 0, 0, 255), true, 0x00123456},
         // Additive on 5 bits: ((A * v) / 255) >> 3 added per field.
@@ -117,8 +109,8 @@ TEST(SurfaceLineKernel, ReversedEndsSetTheSamePixels)
                 Surf a(16, 12, l.bpp), b(16, 12, l.bpp);
                 a.Fill(0);
                 b.Fill(0);
-                Surface::DrawLine(a.T(), d.format, ln[0], ln[1], ln[2], ln[3], kWhite, additive);
-                Surface::DrawLine(b.T(), d.format, ln[2], ln[3], ln[0], ln[1], kWhite, additive);
+                Surface::DrawLine(a.T(), d.format, ln[0], ln[1], ln[2], ln[3], kShapeWhite, additive);
+                Surface::DrawLine(b.T(), d.format, ln[2], ln[3], ln[0], ln[1], kShapeWhite, additive);
                 if (ln[0] == 0 && ln[3] == 3) { // integer ends: both walks start at the same end
                     EXPECT_EQ(Changed(a, 0), Changed(b, 0)) << l.name;
                 }
@@ -140,7 +132,7 @@ TEST(SurfaceLineKernel, StepsOnePixelPerMajorStep)
     const Display d(l);
     Surf s(12, 12, 16);
     s.Fill(0);
-    Surface::DrawLine(s.T(), d.format, 2, 1, 5, 9, kWhite, false);
+    Surface::DrawLine(s.T(), d.format, 2, 1, 5, 9, kShapeWhite, false);
     const auto px = Changed(s, 0);
     std::map<int, int> perRow;
     for (const auto& p : px)
@@ -153,7 +145,7 @@ TEST(SurfaceLineKernel, StepsOnePixelPerMajorStep)
     // (0, 0)-(10, 3): eleven columns, one pixel each, rising three rows.
     Surf t(12, 5, 16);
     t.Fill(0);
-    Surface::DrawLine(t.T(), d.format, 0, 0, 10, 3, kWhite, false);
+    Surface::DrawLine(t.T(), d.format, 0, 0, 10, 3, kShapeWhite, false);
     const std::set<std::pair<int, int>> want = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1},
                                                 {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}};
     EXPECT_EQ(Changed(t, 0), want);
@@ -171,16 +163,16 @@ TEST(SurfaceLineKernel, PixelValues)
     };
     const Case cases[] = {
         // Opaque: ((m >> 1) + m * v) >> 8 & m.
-        {"x8r8g8b8", 0, kWhite, false,
+        {"x8r8g8b8", 0, kShapeWhite, false,
          ((((0xFF0000u >> 1) + 0xFF0000u * 255) >> 8) & 0xFF0000u) | ((((0xFF00u >> 1) + 0xFF00u * 255) >> 8) & 0xFF00u) |
              ((((0xFFu >> 1) + 0xFFu * 255) >> 8) & 0xFFu)},
         // The same rounding on 16 bits stops one short of the field's top: (30, 62, 30).
-        {"r5g6b5", 0, kWhite, false, 30u << 11 | 62u << 5 | 30u},
+        {"r5g6b5", 0, kShapeWhite, false, 30u << 11 | 62u << 5 | 30u},
         // Translucent black over white: K = 0, each field ((m >> 1) + (d & m) * 128) >> 8 & m.
         {"r5g6b5", 0xFFFF, Rgba(0, 0, 0, 128), false,
          ((((0xF800u >> 1) + 0xF800u * 128) >> 8) & 0xF800u) | ((((0x07E0u >> 1) + 0x07E0u * 128) >> 8) & 0x07E0u) |
              ((((0x1Fu >> 1) + 0x1Fu * 128) >> 8) & 0x1Fu)},
-        {"x1r5g5b5", 0x7FFF, kWhite, true, 0x7FFF},
+        {"x1r5g5b5", 0x7FFF, kShapeWhite, true, 0x7FFF},
         {"x8r8g8b8", 0x00102030, Rgba(255, 0, 0, 255), true, 0x00FF2030},
     };
     for (const Case& c : cases) {
@@ -199,7 +191,7 @@ TEST(SurfaceSmoothLineKernel, IntegerStartHasFullWeight)
     const Display d(l);
     Surf s(10, 10, 32);
     s.Fill(0);
-    Surface::DrawSmoothLine(s.T(), d.format, 1, 1, 8, 4, kWhite);
+    Surface::DrawSmoothLine(s.T(), d.format, 1, 1, 8, 4, kShapeWhite);
     // Weight w = 0: colour weight 255, destination 1: ((0xFF0000 * 255) >> 8 & m) * 255 >> 8.
     const uint32_t colour = ((0xFF0000u * 255) >> 8 & 0xFF0000u) | ((0xFF00u * 255) >> 8 & 0xFF00u) | ((0xFFu * 255) >> 8);
     uint32_t want = 0;
@@ -215,12 +207,12 @@ TEST(SurfaceSmoothLineKernel, NeighboursStayInsideTheSurface)
         // Shallow line along the bottom row: no lower neighbours below it.
         Surf s(12, 4, l.bpp);
         s.Fill(0);
-        Surface::DrawSmoothLine(s.T(), d.format, 0.5, 3.5, 11.5, 3.9, kWhite);
+        Surface::DrawSmoothLine(s.T(), d.format, 0.5, 3.5, 11.5, 3.9, kShapeWhite);
         EXPECT_TRUE(s.GuardIntact()) << l.name;
         // Steep line stepping left down to column 0: no side neighbour left of it.
         Surf t(4, 12, l.bpp);
         t.Fill(0);
-        Surface::DrawSmoothLine(t.T(), d.format, 3.2, 0.3, 0.1, 11.7, kWhite);
+        Surface::DrawSmoothLine(t.T(), d.format, 3.2, 0.3, 0.1, 11.7, kShapeWhite);
         EXPECT_TRUE(t.GuardIntact()) << l.name;
         // The end points may lie on the last row and column; nothing goes past them.
         Surf u(5, 5, l.bpp);
@@ -283,9 +275,9 @@ TEST(SurfaceCoverageKernel, CoverageWeighsTheColour)
 
 namespace {
 
-using RotateFn = bool (*)(const Surface::Target&, const Surface::Format&, const Blit::Source&, const Rect&, float,
+using SurfaceRotateFn = bool (*)(const Surface::Target&, const Surface::Format&, const Blit::Source&, const Rect&, float,
                           float, const Rect&, const Rgba&, int, double, float, float);
-const RotateFn kBoth[] = {Surface::BlitRotatedRef, Surface::BlitRotated};
+const SurfaceRotateFn kBothSurfaceRotates[] = {Surface::BlitRotatedRef, Surface::BlitRotated};
 
 } // namespace
 
@@ -297,10 +289,10 @@ TEST(SurfaceRotateKernel, AngleZeroAtIntegerPositionDrawsTheSource)
             src.At(x, y) = 0xFF000000u | uint32_t(40 * x + 20) << 16 | uint32_t(50 * y + 10) << 8 | 0x80;
     const LayoutCase& l = Layout("x8r8g8b8");
     const Display d(l);
-    for (RotateFn rotate : kBoth) {
+    for (SurfaceRotateFn rotate : kBothSurfaceRotates) {
         Surf s(8, 8, 32);
         s.Fill(0);
-        ASSERT_TRUE(rotate(s.T(), d.format, src.S(), Rect(0, 0, 5, 4), 2, 3, Rect(0, 0, 8, 8), kWhite, 0, 0.0, 0, 0));
+        ASSERT_TRUE(rotate(s.T(), d.format, src.S(), Rect(0, 0, 5, 4), 2, 3, Rect(0, 0, 8, 8), kShapeWhite, 0, 0.0, 0, 0));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x) {
                 // One texel weighs in with A = 254: the field gets (254 * 0) >> 8 of the
@@ -322,10 +314,10 @@ TEST(SurfaceRotateKernel, AdditiveWhiteAddsTheTermTimes255Over256)
     BlitTest::Canvas src(3, 3, 0, 0xFF808080);
     const LayoutCase& l = Layout("x8r8g8b8");
     const Display d(l);
-    for (RotateFn rotate : kBoth) {
+    for (SurfaceRotateFn rotate : kBothSurfaceRotates) {
         Surf s(3, 3, 32);
         s.Fill(0x00101010);
-        rotate(s.T(), d.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kWhite, 1, 0.0, 0, 0);
+        rotate(s.T(), d.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kShapeWhite, 1, 0.0, 0, 0);
         // sum = 0x80 * 254 (A = 254); red: ((sum >> 8) * 255) >> 8; green and blue: (sum * 255) >> 16.
         const uint32_t sum = 0x80 * 254;
         const uint32_t r = 0x10 + ((((sum >> 8) * 255) >> 8)), gb = 0x10 + ((sum * 255) >> 16);
@@ -338,10 +330,10 @@ TEST(SurfaceRotateKernel, OutsideTheClipTouchesNothing)
     BlitTest::Canvas src(6, 6, 0, 0xFFFFFFFF);
     const LayoutCase& l = Layout("r5g6b5");
     const Display d(l);
-    for (RotateFn rotate : kBoth) {
+    for (SurfaceRotateFn rotate : kBothSurfaceRotates) {
         Surf s(10, 10, 16);
         s.Fill(0x1234);
-        EXPECT_FALSE(rotate(s.T(), d.format, src.S(), Rect(0, 0, 6, 6), 30, 30, Rect(0, 0, 10, 10), kWhite, 0, 0.3,
+        EXPECT_FALSE(rotate(s.T(), d.format, src.S(), Rect(0, 0, 6, 6), 30, 30, Rect(0, 0, 10, 10), kShapeWhite, 0, 0.3,
                             3, 3));
         EXPECT_TRUE(Changed(s, 0x1234).empty());
     }
@@ -355,7 +347,7 @@ TEST(SurfaceRotateKernel, FastMatchesReference)
         const Display d(l);
         for (AlphaKind kind : {AlphaKind::Noise, AlphaKind::Opaque, AlphaKind::Mixed}) {
             BlitTest::FillRandom(src, rng, kind);
-            for (const Rgba& c : {kWhite, Rgba(128, 128, 128, 255), Rgba(200, 40, 90, 150), Rgba(9, 9, 9, 0)})
+            for (const Rgba& c : {kShapeWhite, Rgba(128, 128, 128, 255), Rgba(200, 40, 90, 150), Rgba(9, 9, 9, 0)})
                 for (int mode : {0, 1})
                     for (double angle : {0.0, 0.26, -1.1, 3.0, 4.7}) {
                         Surf a(50, 40, l.bpp), b(50, 40, l.bpp);
@@ -386,7 +378,7 @@ TEST(SurfaceRotateKernel, TranslationsMatchTheReference)
     for (const LayoutCase& l : Layouts()) {
         const Display d(l);
         for (AlphaKind kind : {AlphaKind::Opaque, AlphaKind::Noise, AlphaKind::Runs})
-            for (const Rgba& c : {kWhite, Rgba(200, 40, 90, 150), Rgba(255, 255, 255, 252)})
+            for (const Rgba& c : {kShapeWhite, Rgba(200, 40, 90, 150), Rgba(255, 255, 255, 252)})
                 for (int mode : {0, 1})
                     for (const auto& frac : fractions) {
                         const int sw = trial % 5 == 0 ? 2 : 2 + int(rng() % 60), sh = 2 + int(rng() % 12);
@@ -427,7 +419,7 @@ TEST(SurfaceRotateKernel, PackedFormOnRgbOrdered565)
     const Display d(l);
     Surf s(3, 3, 16);
     s.Fill(0xFFFF);
-    Surface::BlitRotated(s.T(), d.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kWhite, 0, 0.0, 0, 0);
+    Surface::BlitRotated(s.T(), d.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kShapeWhite, 0, 0.0, 0, 0);
     // S = (255 * 254) >> 8 = 253 per channel: red 253 >> 3 = 31, green 253 >> 2 = 63.
     EXPECT_EQ(s.Get(0, 0), 0xFFFFu);
     // The generic form (BGR 5-6-5) keeps ((2 * 0x1F) >> 8) = 0 of the destination as well.
@@ -435,7 +427,7 @@ TEST(SurfaceRotateKernel, PackedFormOnRgbOrdered565)
     const Display dg(g);
     Surf t(3, 3, 16);
     t.Fill(0);
-    Surface::BlitRotated(t.T(), dg.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kWhite, 0, 0.0, 0, 0);
+    Surface::BlitRotated(t.T(), dg.format, src.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kShapeWhite, 0, 0.0, 0, 0);
     EXPECT_EQ(t.Get(0, 0), 0xFFFFu);
 
     // Half-transparent white over white: A = 127, S = (255 * 127) >> 8 = 126. Packed: each field
@@ -445,9 +437,9 @@ TEST(SurfaceRotateKernel, PackedFormOnRgbOrdered565)
     for (const Display* disp : {&d, &dg}) {
         Surf u(3, 3, 16);
         u.Fill(0xFFFF);
-        for (RotateFn rotate : kBoth) {
+        for (SurfaceRotateFn rotate : kBothSurfaceRotates) {
             u.Fill(0xFFFF);
-            rotate(u.T(), disp->format, half.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kWhite, 0, 0.0, 0, 0);
+            rotate(u.T(), disp->format, half.S(), Rect(0, 0, 3, 3), 0, 0, Rect(0, 0, 3, 3), kShapeWhite, 0, 0.0, 0, 0);
             EXPECT_EQ(u.Get(0, 0), 30u << 11 | 62u << 5 | 30u);
         }
     }

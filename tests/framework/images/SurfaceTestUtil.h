@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ inline const std::vector<LayoutCase>& Layouts()
         {"b5g6r5", 16, 0x001F, 0x07E0, 0xF800, false},      {"x4r4g4b4", 16, 0x0F00, 0x00F0, 0x000F, true},
     };
     return kAll;
+}
+
+// The layout of that name (the names of Layouts()).
+inline const LayoutCase& Layout(const char* name)
+{
+    for (const LayoutCase& l : Layouts())
+        if (std::string(l.name) == name)
+            return l;
+    throw std::runtime_error(name);
 }
 
 // A display of one layout and the kernels' view of it.

@@ -11,7 +11,7 @@ using namespace DDTest;
 namespace {
 
 // Not Color::White: these tables are built before other files' statics may be.
-const Color kWhite(255, 255, 255, 255);
+const Color kStretchWhite(255, 255, 255, 255);
 
 // Deterministic pixels; the alpha comes from `alphas` in turn, the colour from a hash.
 std::vector<uint32_t> Pattern(int w, int h, const std::vector<uint32_t>& alphas, uint32_t seed)
@@ -41,35 +41,35 @@ struct Case
 
 // The destination is 64 x 48 and opaque (drawn on its surface); the source 37 x 23.
 const Case kCases[] = {
-    {"opaque whole", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
-    {"translucent whole", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
-    {"all clear", &kClear, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
-    {"keyed", &kKeyed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 0},
+    {"opaque whole", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 0},
+    {"translucent whole", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 0},
+    {"all clear", &kClear, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 0},
+    {"keyed", &kKeyed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 0},
     {"tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), Color(200, 90, 40, 255),
      0},
     {"half alpha", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
      Color(255, 255, 255, 128), 0},
     {"tinted translucent", &kMixed, Rect(1, 2, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
      Color(30, 200, 250, 99), 0},
-    {"additive", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 1},
-    {"additive opaque", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite, 1},
+    {"additive", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 1},
+    {"additive opaque", &kOpaque, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite, 1},
     {"additive tinted", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
      Color(120, 255, 60, 200), 1},
-    {"solid mode draws nothing", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kWhite,
+    {"solid mode draws nothing", &kMixed, Rect(5, 7, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48), kStretchWhite,
      2},
-    {"clipped", &kMixed, Rect(5, 7, 34, 21), Rect(3, 2, 34, 21), Rect(11, 9, 17, 13), kWhite, 0},
+    {"clipped", &kMixed, Rect(5, 7, 34, 21), Rect(3, 2, 34, 21), Rect(11, 9, 17, 13), kStretchWhite, 0},
     {"clipped tinted", &kMixed, Rect(5, 7, 31, 19), Rect(4, 3, 31, 19), Rect(8, 10, 50, 9),
      Color(255, 0, 255, 180), 0},
     // An opaque part of a source with translucent pixels elsewhere.
-    {"opaque part of translucent", &kMixed, Rect(0, 0, 1, 23), Rect(36, 0, 1, 23), Rect(0, 0, 64, 48), kWhite,
+    {"opaque part of translucent", &kMixed, Rect(0, 0, 1, 23), Rect(36, 0, 1, 23), Rect(0, 0, 64, 48), kStretchWhite,
      0},
     {"off the destination's corner", &kMixed, Rect(-9, 40, 37, 23), Rect(0, 0, 37, 23), Rect(0, 0, 64, 48),
-     kWhite, 0},
+     kStretchWhite, 0},
     {"past the source's edges", &kMixed, Rect(10, 10, 37, 23), Rect(-5, 6, 37, 23), Rect(0, 0, 64, 48),
-     kWhite, 0},
+     kStretchWhite, 0},
     {"past the source's far edges", &kMixed, Rect(10, 10, 20, 20), Rect(30, 15, 20, 20), Rect(0, 0, 64, 48),
      Color(255, 255, 255, 128), 1},
-    {"one pixel", &kMixed, Rect(63, 47, 1, 1), Rect(36, 22, 1, 1), Rect(0, 0, 64, 48), kWhite, 0},
+    {"one pixel", &kMixed, Rect(63, 47, 1, 1), Rect(36, 22, 1, 1), Rect(0, 0, 64, 48), kStretchWhite, 0},
 };
 
 struct Drawn

@@ -19,7 +19,7 @@ using RasterTest::Target;
 
 namespace {
 
-const Color kWhite(255, 255, 255, 255);
+const Color kRasterWhite(255, 255, 255, 255);
 
 // A memory image whose pixels cannot be had, like a lost surface.
 class LostImage : public MemoryImage
@@ -55,7 +55,7 @@ TEST_F(RasterizerTest, IdentityMatrixDrawsEveryTexelOnceAtItsCentre)
     for (bool smooth : {false, true}) {
         Target t(0x888, 16, 12, 0);
         // x - src.width / 2 = 9 and y - src.height / 2 = 6: the texels land on (9..11, 6..8).
-        RasterizeMatrixQuad(&image, 10.5f, 7.5f, Matrix3x3(), Rect(0, 0, 16, 12), kWhite, src, t.Bits(),
+        RasterizeMatrixQuad(&image, 10.5f, 7.5f, Matrix3x3(), Rect(0, 0, 16, 12), kRasterWhite, src, t.Bits(),
                             t.Pitch(), 0x888, smooth);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -84,7 +84,7 @@ TEST_F(RasterizerTest, MatrixIsAppliedAroundTheCentre)
     Matrix3x3 scale;
     Matrix3x3::PreScale(scale, 2, 2);
     Target t(0x8888, 20, 20, 0);
-    RasterizeMatrixQuad(&image, 10, 10, scale, Rect(0, 0, 20, 20), kWhite, Rect(0, 0, 4, 2), t.Bits(),
+    RasterizeMatrixQuad(&image, 10, 10, scale, Rect(0, 0, 20, 20), kRasterWhite, Rect(0, 0, 4, 2), t.Bits(),
                         t.Pitch(), 0x8888, false);
     int drawn = 0;
     for (int y = 0; y < 20; ++y)
@@ -99,7 +99,7 @@ TEST_F(RasterizerTest, MatrixIsAppliedAroundTheCentre)
     Matrix3x3 turn;
     Matrix3x3::PreRotate(turn, 3.14159265f / 2);
     Target r(0x8888, 20, 20, 0);
-    RasterizeMatrixQuad(&image, 10, 10, turn, Rect(0, 0, 20, 20), kWhite, Rect(0, 0, 4, 2), r.Bits(),
+    RasterizeMatrixQuad(&image, 10, 10, turn, Rect(0, 0, 20, 20), kRasterWhite, Rect(0, 0, 4, 2), r.Bits(),
                         r.Pitch(), 0x8888, false);
     int minX = 99, maxX = -1, minY = 99, maxY = -1;
     for (int y = 0; y < 20; ++y)
@@ -120,13 +120,13 @@ TEST_F(RasterizerTest, TextureAlphaFlagsChooseTheKernel)
     image.GetPixels()[0] = 0x00FFFFFF;
     image.MarkPixelsChanged();
     Target t(0x888, 4, 4, 0xFF123456);
-    RasterizeMatrixQuad(&image, 1, 0.5f, Matrix3x3(), Rect(0, 0, 4, 4), kWhite, Rect(0, 0, 2, 1), t.Bits(),
+    RasterizeMatrixQuad(&image, 1, 0.5f, Matrix3x3(), Rect(0, 0, 4, 4), kRasterWhite, Rect(0, 0, 2, 1), t.Bits(),
                         t.Pitch(), 0x888, false);
     EXPECT_EQ(t.At(0, 0), 0xFF123456u);
     EXPECT_EQ(t.At(1, 0), image.GetPixelAt(1, 0));
     image.GetPixels()[0] = 0xFF000000;
     image.MarkPixelsChanged();
-    RasterizeMatrixQuad(&image, 1, 0.5f, Matrix3x3(), Rect(0, 0, 4, 4), kWhite, Rect(0, 0, 2, 1), t.Bits(),
+    RasterizeMatrixQuad(&image, 1, 0.5f, Matrix3x3(), Rect(0, 0, 4, 4), kRasterWhite, Rect(0, 0, 2, 1), t.Bits(),
                         t.Pitch(), 0x888, false);
     EXPECT_EQ(t.At(0, 0), 0xFF000000u);
 }
@@ -141,19 +141,19 @@ TEST_F(RasterizerTest, TexturesThatAreNotMemoryImages)
     const TexturedVertex uncoloured[3] = {{0, 0, 0, 0, 0}, {8, 0, 1, 0, 0}, {0, 8, 0, 1, 0}};
     Target t(0x888, 8, 8, 0);
     // The matrix quad draws nothing for either.
-    RasterizeMatrixQuad(&plain, 4, 4, Matrix3x3(), Rect(0, 0, 8, 8), kWhite, Rect(0, 0, 4, 4), t.Bits(),
+    RasterizeMatrixQuad(&plain, 4, 4, Matrix3x3(), Rect(0, 0, 8, 8), kRasterWhite, Rect(0, 0, 4, 4), t.Bits(),
                         t.Pitch(), 0x888, false);
-    RasterizeMatrixQuad(&lost, 4, 4, Matrix3x3(), Rect(0, 0, 8, 8), kWhite, Rect(0, 0, 4, 4), t.Bits(),
+    RasterizeMatrixQuad(&lost, 4, 4, Matrix3x3(), Rect(0, 0, 8, 8), kRasterWhite, Rect(0, 0, 4, 4), t.Bits(),
                         t.Pitch(), 0x888, false);
     // A texture without pixels draws nothing; a non-memory image draws the triangles untextured.
-    RasterizeTriangleList(&lost, coloured, 1, Rect(0, 0, 8, 8), kWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
+    RasterizeTriangleList(&lost, coloured, 1, Rect(0, 0, 8, 8), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
                           false);
-    RasterizeTriangleList(&plain, uncoloured, 1, Rect(0, 0, 8, 8), kWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
+    RasterizeTriangleList(&plain, uncoloured, 1, Rect(0, 0, 8, 8), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
                           false);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(t.At(x, y), 0u);
-    RasterizeTriangleList(&plain, coloured, 1, Rect(0, 0, 8, 8), kWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
+    RasterizeTriangleList(&plain, coloured, 1, Rect(0, 0, 8, 8), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 0, 0,
                           false);
     EXPECT_EQ(t.At(0, 0), 0xFF00FF00u);
 }
@@ -174,14 +174,14 @@ TEST_F(RasterizerTest, TriangleListOffsetsAndVertexColours)
         {10, 4, 0.5f, 0.5f, 0},
     };
     Target t(0x888, 20, 10, 0);
-    RasterizeTriangleList(&image, tris, 0, Rect(0, 0, 20, 10), kWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
+    RasterizeTriangleList(&image, tris, 0, Rect(0, 0, 20, 10), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
                           false);
-    RasterizeTriangleList(&image, tris, -1, Rect(0, 0, 20, 10), kWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
+    RasterizeTriangleList(&image, tris, -1, Rect(0, 0, 20, 10), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
                           false);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(t.At(x, y), 0u);
-    RasterizeTriangleList(&image, tris, 2, Rect(0, 0, 20, 10), kWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
+    RasterizeTriangleList(&image, tris, 2, Rect(0, 0, 20, 10), kRasterWhite, t.Bits(), t.Pitch(), 0x888, 2, 3,
                           false);
     EXPECT_EQ(t.At(1, 2), 0u);    // moved by (2, 3)
     EXPECT_EQ(t.At(2, 3), texel); // first corner
@@ -201,11 +201,11 @@ TEST_F(RasterizerTest, TriangleListTransparentVerticesStayTransparent)
     const TexturedVertex tri[3] = {
         {7.375f, 10, 0.5f, 0.5f, 0xFFFFFFFF}, {1, 6.375f, 0.5f, 0.5f, 0}, {1, 2.25f, 0.5f, 0.5f, 0}};
     Target untextured(0x888, 16, 16, 0xFF000000);
-    RasterizeTriangleList(nullptr, tri, 1, Rect(0, 0, 16, 16), kWhite, untextured.Bits(), untextured.Pitch(),
+    RasterizeTriangleList(nullptr, tri, 1, Rect(0, 0, 16, 16), kRasterWhite, untextured.Bits(), untextured.Pitch(),
                           0x888, 0, 0, false);
     EXPECT_EQ(untextured.At(1, 6), 0xFF000000u);
     Target textured(0x888, 16, 16, 0xFF808080);
-    RasterizeTriangleList(&image, tri, 1, Rect(0, 0, 16, 16), kWhite, textured.Bits(), textured.Pitch(),
+    RasterizeTriangleList(&image, tri, 1, Rect(0, 0, 16, 16), kRasterWhite, textured.Bits(), textured.Pitch(),
                           0x888, 0, 0, false);
     EXPECT_EQ(textured.At(1, 6), 0xFF7F7F7Fu);
 }

@@ -20,7 +20,7 @@ void Make(const Picture& p, const std::string& path, const std::string& options 
 {
     fs::create_directories(fs::path(path).parent_path());
     const std::string raw = path + ".rgba";
-    WriteFile(raw, ToRgba(p));
+    WriteBytes(raw, ToRgba(p));
     std::string cmd = "convert -size " + std::to_string(p.w) + "x" + std::to_string(p.h) + " -depth 8 rgba:'" + raw +
                       "' " + options + " '" + path + "'";
     ASSERT_TRUE(RunTool(cmd)) << cmd;

@@ -9,22 +9,21 @@
 #include <memory>
 
 using namespace ImageLibTest;
-using ImageLib::Image;
 using ImageLib::MemorySource;
 
 namespace {
 
-using Decoder = Image* (*)(ImageLib::ImageSource&);
+using Decoder = ImageLib::Image* (*)(ImageLib::ImageSource&);
 
-std::unique_ptr<Image> DecodeBytes(Decoder decode, const std::vector<uint8_t>& bytes)
+std::unique_ptr<ImageLib::Image> DecodeBytes(Decoder decode, const std::vector<uint8_t>& bytes)
 {
     MemorySource source(bytes.data(), bytes.size());
-    return std::unique_ptr<Image>(decode(source));
+    return std::unique_ptr<ImageLib::Image>(decode(source));
 }
 
-std::unique_ptr<Image> DecodeFile(Decoder decode, const fs::path& file)
+std::unique_ptr<ImageLib::Image> DecodeFile(Decoder decode, const fs::path& file)
 {
-    return DecodeBytes(decode, ReadFile(file));
+    return DecodeBytes(decode, ReadBytes(file));
 }
 
 class ImageLibDecodeTest : public TempDirTest
@@ -81,7 +80,7 @@ TEST_F(ImageLibDecodeTest, SixteenBitSamplesScaleToEightBits)
         wide.push_back(static_cast<uint8_t>(seed >> 24));
         wide.push_back(static_cast<uint8_t>(seed >> 16));
     }
-    WriteFile(raw, wide);
+    WriteBytes(raw, wide);
     fs::path file = dir / "wide.png";
     ASSERT_TRUE(
         RunTool("convert -size 9x7 -depth 16 rgba:'" + raw.string() + "' PNG64:'" + file.string() + "'"));
@@ -93,7 +92,7 @@ TEST_F(ImageLibDecodeTest, SixteenBitSamplesAreScaledNotCut)
 {
     // 0x00FF scales to 1 and 0xFF00 to 254; keeping only the high byte would give 0 and 255.
     fs::path raw = dir / "one.rgba";
-    WriteFile(raw, {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00}); // R G B A, most significant first
+    WriteBytes(raw, {0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00}); // R G B A, most significant first
     fs::path file = dir / "one.png";
     ASSERT_TRUE(RunTool("convert -size 1x1 -depth 16 -endian MSB rgba:'" + raw.string() + "' PNG64:'" +
                         file.string() + "'"));
@@ -105,7 +104,7 @@ TEST_F(ImageLibDecodeTest, SixteenBitSamplesAreScaledNotCut)
 TEST_F(ImageLibDecodeTest, TruncatedOrCorruptPngGivesNoImage)
 {
     Picture p = MakePicture(16, 12, 1);
-    std::vector<uint8_t> good = ReadFile(Convert(p, "t.png", "PNG32:"));
+    std::vector<uint8_t> good = ReadBytes(Convert(p, "t.png", "PNG32:"));
     ASSERT_NE(DecodeBytes(ImageLib::DecodePng, good), nullptr);
     // Everything up to and including the image data is needed.
     for (size_t cut = 0; cut + 12 < good.size(); ++cut)
@@ -120,9 +119,9 @@ TEST_F(ImageLibDecodeTest, TruncatedOrCorruptPngGivesNoImage)
 TEST_F(ImageLibDecodeTest, PngSideChunksAreSkippedWhateverTheyClaim)
 {
     Picture p = MakePicture(6, 5, 1);
-    std::vector<uint8_t> plain = ReadFile(Convert(p, "plain.png", "PNG32:"));
+    std::vector<uint8_t> plain = ReadBytes(Convert(p, "plain.png", "PNG32:"));
     std::vector<uint8_t> noted =
-        ReadFile(Convert(p, "noted.png", "-set comment 'a note of some length' PNG32:"));
+        ReadBytes(Convert(p, "noted.png", "-set comment 'a note of some length' PNG32:"));
     auto a = DecodeBytes(ImageLib::DecodePng, plain), b = DecodeBytes(ImageLib::DecodePng, noted);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -146,7 +145,7 @@ TEST_F(ImageLibDecodeTest, HugePngIsRefusedBeforeDecoding)
 {
     // A header claiming 20000 x 20000 pixels.
     Picture p = MakePicture(4, 4, 0);
-    std::vector<uint8_t> bytes = ReadFile(Convert(p, "small.png", "PNG24:"));
+    std::vector<uint8_t> bytes = ReadBytes(Convert(p, "small.png", "PNG24:"));
     // IHDR width and height follow the 8-byte signature and the chunk's length and type.
     for (int at : {16, 20}) {
         bytes[at] = 0;
@@ -193,7 +192,7 @@ TEST_F(ImageLibDecodeTest, JpegMatchesImageMagickClosely)
 TEST_F(ImageLibDecodeTest, TruncatedOrCorruptJpegGivesNoImage)
 {
     Picture p = MakePicture(32, 24, 0);
-    std::vector<uint8_t> good = ReadFile(Convert(p, "t.jpg", "-quality 80"));
+    std::vector<uint8_t> good = ReadBytes(Convert(p, "t.jpg", "-quality 80"));
     ASSERT_NE(DecodeBytes(ImageLib::DecodeJpeg, good), nullptr);
     EXPECT_EQ(DecodeBytes(ImageLib::DecodeJpeg, {}), nullptr);
     // Cutting anywhere before the end-of-image marker loses picture data.
@@ -208,7 +207,7 @@ TEST_F(ImageLibDecodeTest, TruncatedOrCorruptJpegGivesNoImage)
 TEST_F(ImageLibDecodeTest, JpegCutShortGivesNoImageEvenWithAnEndMarker)
 {
     Picture p = MakePicture(48, 32, 0);
-    std::vector<uint8_t> good = ReadFile(Convert(p, "t.jpg", "-quality 80"));
+    std::vector<uint8_t> good = ReadBytes(Convert(p, "t.jpg", "-quality 80"));
     ASSERT_GE(good.size(), 4u);
     ASSERT_EQ(good[good.size() - 2], 0xFF);
     ASSERT_EQ(good[good.size() - 1], 0xD9);
@@ -240,7 +239,7 @@ TEST_F(ImageLibDecodeTest, JpegCutShortGivesNoImageEvenWithAnEndMarker)
 TEST_F(ImageLibDecodeTest, JpegWithStrayBytesBeforeAMarkerStillDecodes)
 {
     Picture p = MakePicture(24, 16, 0);
-    std::vector<uint8_t> good = ReadFile(Convert(p, "s.jpg", "-quality 85"));
+    std::vector<uint8_t> good = ReadBytes(Convert(p, "s.jpg", "-quality 85"));
     auto clean = DecodeBytes(ImageLib::DecodeJpeg, good);
     ASSERT_NE(clean, nullptr);
     // Two bytes of junk right before the end marker: libjpeg warns about extraneous data and
@@ -401,7 +400,7 @@ constexpr uint32_t Pal(int i)
 }
 
 // Indices of each row of a decoded picture, or -1 for transparent black, -2 for anything else.
-std::vector<int> Indices(const Image* image)
+std::vector<int> Indices(const ImageLib::Image* image)
 {
     std::vector<int> out;
     for (int i = 0; i < image->mWidth * image->mHeight; ++i) {
@@ -606,8 +605,8 @@ TEST_F(ImageLibDecodeTest, GifReadsTheFirstImageOnly)
     for (uint32_t& c : second.px)
         c ^= 0x00FFFFFF;
     fs::path a = dir / "a.rgba", b = dir / "b.rgba", file = dir / "anim.gif";
-    WriteFile(a, ToRgba(first));
-    WriteFile(b, ToRgba(second));
+    WriteBytes(a, ToRgba(first));
+    WriteBytes(b, ToRgba(second));
     // Each frame gets its own colour table; the file starts with a looping extension.
     ASSERT_TRUE(RunTool("convert -size 10x8 -depth 8 -loop 0 rgba:'" + a.string() + "' rgba:'" + b.string() +
                         "' -set comment frames '" + file.string() + "'"));
@@ -618,7 +617,7 @@ TEST_F(ImageLibDecodeTest, GifReadsTheFirstImageOnly)
 TEST_F(ImageLibDecodeTest, GifHeadersAndTruncation)
 {
     Picture p = MakePicture(12, 9, 0, 16);
-    std::vector<uint8_t> good = ReadFile(Convert(p, "t.gif", ""));
+    std::vector<uint8_t> good = ReadBytes(Convert(p, "t.gif", ""));
     ASSERT_NE(DecodeBytes(ImageLib::DecodeGif, good), nullptr);
     std::vector<uint8_t> bad = good;
     bad[4] = '8';

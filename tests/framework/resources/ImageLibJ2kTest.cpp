@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 using namespace ImageLibTest;
-using ImageLib::Image;
 
 namespace {
 
@@ -49,7 +48,7 @@ protected:
                 bytes.push_back(static_cast<uint8_t>(c >> 24));
         }
         fs::path in = dir / (name + (alpha ? ".pam" : ".ppm"));
-        WriteFile(in, bytes);
+        WriteBytes(in, bytes);
         fs::path out = dir / name;
         EXPECT_TRUE(RunTool("opj_compress -n 3 -i '" + in.string() + "' -o '" + out.string() + "'"));
         return out;
@@ -71,17 +70,17 @@ TEST_F(ImageLibJ2kTest, FilesFromOpenJpegDecodeExactly)
     Encode(p, "pic.jp2", false);
     Encode(p, "raw.j2k", false);
     Encode(p, "alpha.jp2", true);
-    std::unique_ptr<Image> jp2(ImageLib::ReadImage(Path("pic").c_str(), false));
+    std::unique_ptr<ImageLib::Image> jp2(ImageLib::ReadImage(Path("pic").c_str(), false));
     EXPECT_TRUE(SamePixels(jp2.get(), Opaque(p)));
-    std::unique_ptr<Image> j2k(ImageLib::ReadImage(Path("raw.J2K").c_str(), false));
+    std::unique_ptr<ImageLib::Image> j2k(ImageLib::ReadImage(Path("raw.J2K").c_str(), false));
     EXPECT_TRUE(SamePixels(j2k.get(), Opaque(p)));
     // The file's own alpha is replaced: every pixel comes out opaque.
-    std::unique_ptr<Image> alpha(ImageLib::ReadJpeg2000(Path("alpha.jp2").c_str()));
+    std::unique_ptr<ImageLib::Image> alpha(ImageLib::ReadJpeg2000(Path("alpha.jp2").c_str()));
     EXPECT_TRUE(SamePixels(alpha.get(), Opaque(p)));
     // A companion supplies alpha as for every other format.
     Picture mask = MakePicture(33, 18, 0);
     Convert(mask, "_pic.png", "PNG24:");
-    std::unique_ptr<Image> merged(ImageLib::ReadImage(Path("pic").c_str(), true));
+    std::unique_ptr<ImageLib::Image> merged(ImageLib::ReadImage(Path("pic").c_str(), true));
     ASSERT_NE(merged, nullptr);
     for (size_t i = 0; i < p.px.size(); ++i)
         ASSERT_EQ(merged->mBits[i], (p.px[i] & 0xFFFFFF) | (mask.px[i] << 24)) << i;
@@ -91,31 +90,31 @@ TEST_F(ImageLibJ2kTest, FilesComeFromAMountedArchive)
 {
     Picture p = MakePicture(21, 17, 0);
     fs::path pak = dir / "j2k.pak";
-    WriteFile(pak, BuildPak({{"PACKED\\PHOTO.JP2", ReadFile(Encode(p, "photo.jp2", false))}}));
+    WriteBytes(pak, BuildPak({{"PACKED\\PHOTO.JP2", ReadBytes(Encode(p, "photo.jp2", false))}}));
     fs::remove(dir / "photo.jp2");
     PakTest::ScopedPakInterface layer;
     ASSERT_TRUE(layer->MountArchive(pak.string()));
-    std::unique_ptr<Image> image(ImageLib::ReadImage("packed/photo", false));
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadImage("packed/photo", false));
     EXPECT_TRUE(SamePixels(image.get(), p));
 }
 
 TEST_F(ImageLibJ2kTest, BrokenFilesGiveNoImage)
 {
     Picture p = MakePicture(16, 16, 0);
-    std::vector<uint8_t> good = ReadFile(Encode(p, "g.jp2", false));
+    std::vector<uint8_t> good = ReadBytes(Encode(p, "g.jp2", false));
     for (size_t cut : {size_t(0), size_t(10), size_t(60), good.size() / 2}) {
-        WriteFile(dir / "cut.jp2",
+        WriteBytes(dir / "cut.jp2",
                   std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
-        std::unique_ptr<Image> image(ImageLib::ReadJpeg2000(Path("cut.jp2").c_str()));
+        std::unique_ptr<ImageLib::Image> image(ImageLib::ReadJpeg2000(Path("cut.jp2").c_str()));
         if (cut < 100) {
             EXPECT_EQ(image, nullptr) << cut;
         }
     }
-    WriteFile(dir / "text.jp2", std::vector<uint8_t>(300, 'x'));
+    WriteBytes(dir / "text.jp2", std::vector<uint8_t>(300, 'x'));
     EXPECT_EQ(ImageLib::ReadJpeg2000(Path("text.jp2").c_str()), nullptr);
     EXPECT_EQ(ImageLib::ReadJpeg2000(Path("missing.jp2").c_str()), nullptr);
     // The codec stays usable after failures.
-    std::unique_ptr<Image> image(ImageLib::ReadJpeg2000(Path("g.jp2").c_str()));
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadJpeg2000(Path("g.jp2").c_str()));
     EXPECT_TRUE(SamePixels(image.get(), p));
 }
 
@@ -134,7 +133,7 @@ TEST_F(ImageLibJ2kTest, WithoutTheModuleNothingReads)
     EXPECT_EQ(ImageLib::ReadImage(Path("only").c_str(), false), nullptr);
     unsetenv("PAVO_ABSENT_MODULES");
     ASSERT_TRUE(ImageLib::LoadJ2KCodec());
-    std::unique_ptr<Image> image(ImageLib::ReadImage(Path("only").c_str(), false));
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadImage(Path("only").c_str(), false));
     EXPECT_TRUE(SamePixels(image.get(), p));
 }
 
@@ -183,7 +182,7 @@ TEST_F(ImageLibJ2kTest, IncompleteOrOldModulesAreUnloaded)
     // The real module passes the same checks.
     ImageLib::FreeJ2KCodec();
     ASSERT_TRUE(ImageLib::LoadJ2KCodec());
-    std::unique_ptr<Image> image(ImageLib::ReadJpeg2000(Path("x.jp2").c_str()));
+    std::unique_ptr<ImageLib::Image> image(ImageLib::ReadJpeg2000(Path("x.jp2").c_str()));
     EXPECT_TRUE(SamePixels(image.get(), p));
 }
 
@@ -221,13 +220,13 @@ TEST(ImageLibJ2kPeak, ProbeChild)
     // A quarter of the usual budget for a quarter of the largest picture.
     Pavo::SetJ2KDecodeBudget(16u << 20);
     const long before = PeakNow();
-    std::unique_ptr<Image> image;
+    std::unique_ptr<ImageLib::Image> image;
     if (what.rfind("file:", 0) == 0) {
         image.reset(ImageLib::ReadJpeg2000(what.substr(5).c_str()));
     } else {
         int w = 0, h = 0;
         ASSERT_EQ(std::sscanf(what.c_str(), "fill:%dx%d", &w, &h), 2);
-        image.reset(new Image(w, h));
+        image.reset(new ImageLib::Image(w, h));
         std::memset(image->mBits, 0x55, static_cast<size_t>(w) * h * 4);
     }
     ASSERT_NE(image, nullptr);
@@ -240,7 +239,7 @@ TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
     // the picture is one tile): 16 KB of file for a 64 MB picture, decoded under a working
     // budget lowered in the same proportion from the one the largest picture meets.
     Picture p = MakePicture(128, 128, 0);
-    std::vector<uint8_t> bytes = ReadFile(Encode(p, "small.j2k", false));
+    std::vector<uint8_t> bytes = ReadBytes(Encode(p, "small.j2k", false));
     ASSERT_GT(bytes.size(), 40u);
     ASSERT_EQ(bytes[2], 0xFF);
     ASSERT_EQ(bytes[3], 0x51); // the size marker follows the start of the codestream
@@ -252,7 +251,7 @@ TEST_F(ImageLibJ2kTest, SmallFileClaimingAHugePictureStaysNearTheOutput)
     put32(12, 2048);
     put32(24, 8192);
     put32(28, 2048);
-    WriteFile(dir / "huge.j2k", bytes);
+    WriteBytes(dir / "huge.j2k", bytes);
 
     // Each measurement in a fresh process, without the address sanitizer's quarantine (which
     // would keep freed memory resident); the fill gives this build's cost of the output alone.

@@ -9,7 +9,6 @@
 #include <memory>
 
 using namespace ImageLibTest;
-using ImageLib::Image;
 
 namespace {
 
@@ -26,13 +25,13 @@ protected:
         return Convert(p, name, options);
     }
 
-    static std::unique_ptr<Image> Read(const std::string& name, bool alpha)
+    static std::unique_ptr<ImageLib::Image> Read(const std::string& name, bool alpha)
     {
-        return std::unique_ptr<Image>(ImageLib::ReadImage(name.c_str(), alpha));
+        return std::unique_ptr<ImageLib::Image>(ImageLib::ReadImage(name.c_str(), alpha));
     }
 };
 
-uint32_t First(const std::unique_ptr<Image>& image)
+uint32_t First(const std::unique_ptr<ImageLib::Image>& image)
 {
     return image && image->mBits ? image->mBits[0] : 0xDEADBEEF;
 }
@@ -110,9 +109,9 @@ TEST_F(ImageLibReadTest, NameCompanionWithJpeg)
     Flat("door_.jpg", 0x0000C8);
     auto image = Read(Path("door"), true);
     ASSERT_NE(image, nullptr);
-    std::unique_ptr<Image> alpha(ImageLib::ReadJpeg(Path("door_.jpg").c_str()));
+    std::unique_ptr<ImageLib::Image> alpha(ImageLib::ReadJpeg(Path("door_.jpg").c_str()));
     ASSERT_NE(alpha, nullptr);
-    std::unique_ptr<Image> colour(ImageLib::ReadJpeg(Path("door.jpg").c_str()));
+    std::unique_ptr<ImageLib::Image> colour(ImageLib::ReadJpeg(Path("door.jpg").c_str()));
     for (int i = 0; i < image->mWidth * image->mHeight; ++i)
         ASSERT_EQ(image->mBits[i], (colour->mBits[i] & 0xFFFFFF) | (alpha->mBits[i] << 24));
 }
@@ -146,16 +145,16 @@ TEST_F(ImageLibReadTest, BackslashSeparatesFolders)
 
 TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
 {
-    std::vector<uint8_t> colour = ReadFile(Flat("c.png", 0x405060));
-    std::vector<uint8_t> alpha = ReadFile(Flat("a.png", 0x000077));
-    std::vector<uint8_t> gif = ReadFile(Flat("g.gif", 0x334455));
+    std::vector<uint8_t> colour = ReadBytes(Flat("c.png", 0x405060));
+    std::vector<uint8_t> alpha = ReadBytes(Flat("a.png", 0x000077));
+    std::vector<uint8_t> gif = ReadBytes(Flat("g.gif", 0x334455));
     // Larger than the JPEG source manager's buffer, so it is refilled through the archive.
-    std::vector<uint8_t> jpeg = ReadFile(Convert(MakePicture(128, 96, 0), "p.jpg", "-quality 95"));
+    std::vector<uint8_t> jpeg = ReadBytes(Convert(MakePicture(128, 96, 0), "p.jpg", "-quality 95"));
     ASSERT_GT(jpeg.size(), 2 * 4096u);
     Picture tgaPicture = MakePicture(7, 5, 1);
-    std::vector<uint8_t> tga = ReadFile(Convert(tgaPicture, "t.tga", "-orient TopLeft"));
+    std::vector<uint8_t> tga = ReadBytes(Convert(tgaPicture, "t.tga", "-orient TopLeft"));
     fs::path pak = dir / "test.pak";
-    WriteFile(pak, BuildPak({{"ARCHIVED\\DOOR.PNG", colour},
+    WriteBytes(pak, BuildPak({{"ARCHIVED\\DOOR.PNG", colour},
                              {"ARCHIVED\\_DOOR.PNG", alpha},
                              {"ARCHIVED\\SIGN.GIF", gif},
                              {"ARCHIVED\\PHOTO.JPG", jpeg},
@@ -168,7 +167,7 @@ TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
     EXPECT_EQ(First(Read("Archived\\Sign.gif", false)), 0xFF334455u);
     EXPECT_EQ(Read("archived/none", true), nullptr);
     ImageLib::MemorySource jpegBytes(jpeg.data(), jpeg.size());
-    std::unique_ptr<Image> fromMemory(ImageLib::DecodeJpeg(jpegBytes));
+    std::unique_ptr<ImageLib::Image> fromMemory(ImageLib::DecodeJpeg(jpegBytes));
     ASSERT_NE(fromMemory, nullptr);
     Picture expect{fromMemory->mWidth, fromMemory->mHeight,
                    std::vector<uint32_t>(fromMemory->mBits,

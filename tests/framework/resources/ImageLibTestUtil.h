@@ -22,13 +22,13 @@ namespace ImageLibTest {
 
 namespace fs = std::filesystem;
 
-inline std::vector<uint8_t> ReadFile(const fs::path& p)
+inline std::vector<uint8_t> ReadBytes(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes)
+inline void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -141,7 +141,7 @@ protected:
             }
             rgba.swap(wide);
         }
-        WriteFile(raw, rgba);
+        WriteBytes(raw, rgba);
         fs::path out = dir / name;
         // A trailing "FORMAT:" token names the output coder and goes right before the file.
         std::string prefix, opts = options;
@@ -163,7 +163,7 @@ protected:
         fs::path raw = dir / "oracle.rgba";
         std::string cmd = "convert '" + file.string() + "' -depth 8 rgba:'" + raw.string() + "'";
         EXPECT_TRUE(RunTool(cmd)) << cmd;
-        std::vector<uint8_t> bytes = ReadFile(raw);
+        std::vector<uint8_t> bytes = ReadBytes(raw);
         EXPECT_EQ(bytes.size(), static_cast<size_t>(w) * h * 4);
         return FromRgba(w, h, bytes);
     }

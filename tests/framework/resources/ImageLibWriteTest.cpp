@@ -8,7 +8,6 @@
 #include <memory>
 
 using namespace ImageLibTest;
-using ImageLib::Image;
 
 namespace {
 
@@ -16,18 +15,18 @@ class ImageLibWriteTest : public TempDirTest
 {
 };
 
-std::unique_ptr<Image> ToImage(const Picture& p)
+std::unique_ptr<ImageLib::Image> ToImage(const Picture& p)
 {
-    auto image = std::make_unique<Image>(p.w, p.h);
+    auto image = std::make_unique<ImageLib::Image>(p.w, p.h);
     std::copy(p.px.begin(), p.px.end(), image->mBits);
     return image;
 }
 
-std::unique_ptr<Image> Decode(Image* (*decode)(ImageLib::ImageSource&), const fs::path& file)
+std::unique_ptr<ImageLib::Image> Decode(ImageLib::Image* (*decode)(ImageLib::ImageSource&), const fs::path& file)
 {
-    std::vector<uint8_t> bytes = ReadFile(file);
+    std::vector<uint8_t> bytes = ReadBytes(file);
     ImageLib::MemorySource source(bytes.data(), bytes.size());
-    return std::unique_ptr<Image>(decode(source));
+    return std::unique_ptr<ImageLib::Image>(decode(source));
 }
 
 TEST_F(ImageLibWriteTest, PngRoundTripsExactlyWithColourUnderZeroAlpha)
@@ -49,7 +48,7 @@ TEST_F(ImageLibWriteTest, PngRoundTripsExactlyWithColourUnderZeroAlpha)
                          file.string() + "'"),
               "8 6");
     // Significant bits: 8 for each of red, green, blue and alpha.
-    std::vector<uint8_t> bytes = ReadFile(file);
+    std::vector<uint8_t> bytes = ReadBytes(file);
     const uint8_t sbit[] = {0, 0, 0, 4, 's', 'B', 'I', 'T', 8, 8, 8, 8};
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(sbit), std::end(sbit)), bytes.end());
 }
@@ -81,7 +80,7 @@ TEST_F(ImageLibWriteTest, UnwritablePathsGiveFalse)
     EXPECT_FALSE(ImageLib::SavePng(image.get(), missing.c_str()));
     EXPECT_FALSE(ImageLib::SaveJpeg(image.get(), (dir / "no-such-folder" / "shot.jpg").c_str()));
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
-    Image empty;
+    ImageLib::Image empty;
     EXPECT_FALSE(ImageLib::SavePng(&empty, (dir / "empty.png").c_str()));
     EXPECT_FALSE(ImageLib::SaveJpeg(nullptr, (dir / "null.jpg").c_str()));
 }

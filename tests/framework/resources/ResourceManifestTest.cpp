@@ -14,7 +14,7 @@ using namespace Pavo;
 
 namespace {
 
-std::string Fixture(const std::string& name)
+std::string ManifestFixture(const std::string& name)
 {
     return std::string(PAVO_TEST_DATA) + "/manifest/" + name;
 }
@@ -80,11 +80,11 @@ TEST(ResourceManifest, BadManifestsReportTheirFirstErrorWithLineAndFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ResourceManager manager(nullptr);
-        EXPECT_FALSE(manager.ReadManifestFile(Fixture(c.file)));
+        EXPECT_FALSE(manager.ReadManifestFile(ManifestFixture(c.file)));
         std::string expected = c.text;
         if (c.line > 0)
             expected += " on Line " + std::to_string(c.line);
-        expected += " in File '" + Fixture(c.file) + "'";
+        expected += " in File '" + ManifestFixture(c.file) + "'";
         EXPECT_EQ(manager.GetErrorText(), expected);
     }
 }
@@ -92,11 +92,11 @@ TEST(ResourceManifest, BadManifestsReportTheirFirstErrorWithLineAndFile)
 TEST(ResourceManifest, EmptyAndMissingFilesFail)
 {
     ResourceManager empty(nullptr);
-    EXPECT_FALSE(empty.ReadManifestFile(Fixture("Empty.xml")));
+    EXPECT_FALSE(empty.ReadManifestFile(ManifestFixture("Empty.xml")));
     EXPECT_EQ(empty.GetErrorText().rfind("Expecting ResourceManifest tag", 0), 0u) << empty.GetErrorText();
 
     ResourceManager missing(nullptr);
-    std::string path = Fixture("NoSuchManifest.xml");
+    std::string path = ManifestFixture("NoSuchManifest.xml");
     EXPECT_FALSE(missing.ReadManifestFile(path));
     EXPECT_EQ(missing.GetErrorText().rfind("Resource file not found: " + path, 0), 0u) << missing.GetErrorText();
 }
@@ -104,7 +104,7 @@ TEST(ResourceManifest, EmptyAndMissingFilesFail)
 TEST(ResourceManifest, ImageAndSoundMayShareAnIdAndGroupsContinue)
 {
     ResourceManager manager(nullptr);
-    ASSERT_TRUE(manager.ReadManifestFile(Fixture("ImageAndSoundShareId.xml"))) << manager.GetErrorText();
+    ASSERT_TRUE(manager.ReadManifestFile(ManifestFixture("ImageAndSoundShareId.xml"))) << manager.GetErrorText();
     EXPECT_EQ(manager.mImageMap.count("A"), 1u);
     EXPECT_EQ(manager.mSoundMap.count("A"), 1u);
     // The group named twice is one list, in manifest order.
@@ -119,7 +119,7 @@ TEST(ResourceManifest, ImageAndSoundMayShareAnIdAndGroupsContinue)
 TEST(ResourceManifest, RefusedRecordsLeaveNoTrace)
 {
     ResourceManager manager(nullptr);
-    EXPECT_FALSE(manager.ReadManifestFile(Fixture("DuplicateOtherGroup.xml")));
+    EXPECT_FALSE(manager.ReadManifestFile(ManifestFixture("DuplicateOtherGroup.xml")));
     // The first "A" stays; the refused one is in no map and no list (LeakSanitizer checks it is freed).
     ASSERT_EQ(manager.mImageMap.size(), 1u);
     EXPECT_EQ(manager.mImageMap["A"]->mPath, "a");

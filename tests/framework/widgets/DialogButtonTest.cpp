@@ -12,7 +12,7 @@ using namespace ButtonTest;
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF102030u;
+constexpr uint32_t kDialogButtonBackground = 0xFF102030u;
 
 // A 9 x 9 box per cell: corners, edges and middle in their own colours, so a wrong cut shows.
 std::string BoxDraw(int32_t left, const char* corner, const char* edge, const char* middle)
@@ -47,7 +47,7 @@ protected:
         MemoryImage reference;
         reference.CreateBlank(W, H);
         Graphics g(&reference);
-        g.mColor = Color(kBackground);
+        g.mColor = Color(kDialogButtonBackground);
         g.FillRectangle(0, 0, W, H);
         paint(g);
         return PixelsOf(reference);
@@ -72,7 +72,7 @@ TEST_F(DialogButtons, AWholeBoxShiftsWithItsCaptionWhenPressed)
     const int32_t textX = (60 - font.WideTextWidth(L"OK", 1, 1, 0)) / 2 + 2;
     const int32_t textY = -1 + (ascent + 24 - ascent / 6 - font.ExtraLineSpacing() - 1) / 2;
 
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                   g.mTransX = 20;
                   g.mTransY = 30;
@@ -84,7 +84,7 @@ TEST_F(DialogButtons, AWholeBoxShiftsWithItsCaptionWhenPressed)
 
     Move(30, 35);
     mManager.OnMouseDown(30, 35, CLICK_LEFT);
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                   // Still clipped to the button's own bounds.
                   g.mClipRect = Rect(20, 30, 60, 24);
@@ -96,7 +96,7 @@ TEST_F(DialogButtons, AWholeBoxShiftsWithItsCaptionWhenPressed)
                   g.DrawText(L"OK", textX, textY);
               }));
     // The red corner moved one pixel down and right.
-    EXPECT_EQ(Pixel(20, 30), kBackground);
+    EXPECT_EQ(Pixel(20, 30), kDialogButtonBackground);
     EXPECT_EQ(Pixel(21, 31), 0xFFFF0000u);
     mManager.OnMouseUp(30, 35, CLICK_LEFT);
     ExpectLog({"enter 1000", "move 1000 10 5", "pressed 1000 0", "released 1000 0"});
@@ -122,25 +122,25 @@ TEST_F(DialogButtons, CellsOfASheetFollowTheStateAndStayPutWhenPressed)
         });
     };
 
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), grid(button->mNormalRect));
     Move(30, 40);
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), grid(button->mOverRect));
     mManager.OnMouseDown(30, 40, CLICK_LEFT);
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), grid(button->mDownRect));
     EXPECT_EQ(Pixel(20, 30), 0xFF800000u);
     mManager.OnMouseUp(30, 40, CLICK_LEFT);
     Move(150, 140);
     button->SetDisabled(true);
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), grid(button->mDisabledRect));
     button->SetDisabled(false);
 
     // Half faded: the normal cell, then the over cell blended over it.
     button->mOverAlpha = 0.5;
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                   g.mTransX = 20;
                   g.mTransY = 30;
@@ -158,12 +158,12 @@ TEST_F(DialogButtons, WithoutABoxItIsAPlainButtonWithWhiteCaptions)
     EXPECT_EQ(button->GetColorAt(0), Color(255, 255, 255));
     EXPECT_EQ(button->GetColorAt(1), Color(255, 255, 255));
     EXPECT_EQ(button->GetColorAt(5), Color(212, 212, 212));
-    DrawAll(kBackground);
+    DrawAll(kDialogButtonBackground);
     EXPECT_EQ(Pixel(20, 30), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(30, 40), 0xFFD4D4D4u);
     // No listener: clicks go nowhere, safely.
     Click(30, 40);
     button->mDrawsNothing = true;
-    DrawAll(kBackground);
-    EXPECT_EQ(Pixel(30, 40), kBackground);
+    DrawAll(kDialogButtonBackground);
+    EXPECT_EQ(Pixel(30, 40), kDialogButtonBackground);
 }

@@ -17,7 +17,7 @@ using namespace ButtonTest;
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF204060u;
+constexpr uint32_t kDialogBackground = 0xFF204060u;
 
 class Dialogs : public WidgetsFixture
 {
@@ -353,21 +353,21 @@ TEST_F(Dialogs, TheRectangleBoxAndItsShadowStrips)
 {
     Dialog* dialog = Own(new Dialog(1, false, L"", L"", L"", 0));
     dialog->SetBounds(20, 10, 150, 100);
-    DrawAll(kBackground);
+    DrawAll(kDialogBackground);
     const uint32_t shadow = Pixel(20 + 150 - 12, 10 + 24);
     EXPECT_EQ(Pixel(20 + 12, 10 + 12), 0xFFFFFFFFu);            // outline corner
     EXPECT_EQ(Pixel(20 + 12 + 125, 10 + 12 + 75), 0xFFFFFFFFu); // outline covers width - 25 inclusive
     EXPECT_EQ(Pixel(20 + 13, 10 + 13), 0xFF505050u);            // box
-    EXPECT_EQ(Pixel(20 + 11, 10 + 11), kBackground);            // the widget shows through outside the box
-    EXPECT_NE(shadow, kBackground);                             // half-dark strips right and below
+    EXPECT_EQ(Pixel(20 + 11, 10 + 11), kDialogBackground);            // the widget shows through outside the box
+    EXPECT_NE(shadow, kDialogBackground);                             // half-dark strips right and below
     EXPECT_EQ(shadow, Pixel(20 + 149, 10 + 24));
     EXPECT_EQ(shadow, Pixel(20 + 24, 10 + 99));
-    EXPECT_EQ(Pixel(20 + 150 - 12, 10 + 23), kBackground);
-    EXPECT_EQ(Pixel(20 + 23, 10 + 99), kBackground);
+    EXPECT_EQ(Pixel(20 + 150 - 12, 10 + 23), kDialogBackground);
+    EXPECT_EQ(Pixel(20 + 23, 10 + 99), kDialogBackground);
     // Colours 5 and 6 recolour the box and its outline.
     dialog->SetColorAt(5, Color(0, 0, 200));
     dialog->SetColorAt(6, Color(200, 0, 0));
-    DrawAll(kBackground);
+    DrawAll(kDialogBackground);
     EXPECT_EQ(Pixel(20 + 12, 10 + 12), 0xFFC80000u);
     EXPECT_EQ(Pixel(20 + 13, 10 + 13), 0xFF0000C8u);
 }
@@ -386,12 +386,12 @@ TEST_F(Dialogs, TheGridBoxIsDrawnWithItsBordersInsideTheFrame)
     dialog->mFrameTop = 6;
     dialog->mFrameRight = 7;
     dialog->mFrameBottom = 8;
-    DrawAll(kBackground);
+    DrawAll(kDialogBackground);
     MemoryImage reference;
     reference.CreateBlank(W, H);
     {
         Graphics g(&reference);
-        g.mColor = Color(kBackground);
+        g.mColor = Color(kDialogBackground);
         g.FillRectangle(0, 0, W, H);
         g.mTransX = 20;
         g.mTransY = 10;
@@ -404,8 +404,8 @@ TEST_F(Dialogs, TheGridBoxIsDrawnWithItsBordersInsideTheFrame)
     EXPECT_EQ(Pixel(20 + 60, 16), 0xFF00FF00u);
     EXPECT_EQ(Pixel(25, 10 + 50), 0xFF00FF00u);
     EXPECT_EQ(Pixel(20 + 60, 10 + 50), 0xFF0000FFu);
-    EXPECT_EQ(Pixel(24, 15), kBackground);
-    EXPECT_EQ(Pixel(20 + 143, 10 + 92), kBackground);
+    EXPECT_EQ(Pixel(24, 15), kDialogBackground);
+    EXPECT_EQ(Pixel(20 + 143, 10 + 92), kDialogBackground);
 }
 
 TEST_F(Dialogs, HeadingBodyAndBottomLineAreTheSystemFontTexts)
@@ -420,11 +420,11 @@ TEST_F(Dialogs, HeadingBodyAndBottomLineAreTheSystemFontTexts)
         auto* dialog = Own(new Dialog(1, false, c.header, L"Save the game before you go?", L"Sure", c.mode));
         dialog->mBoxImage = SolidImage(3, 3, 0xFF000000u).release(); // a plain black box
         dialog->SetBounds(0, 0, 190, 140);
-        DrawAll(kBackground);
+        DrawAll(kDialogBackground);
         // Only the dialog: its buttons are drawn apart, so take them away before comparing.
         if (dialog->mFirstButton)
             dialog->mFirstButton->mDrawsNothing = true;
-        DrawAll(kBackground);
+        DrawAll(kDialogBackground);
 
         SysFont head("Arial Unicode MS", 14, ANSI_CHARSET);
         SysFont body("Arial Unicode MS", 12, ANSI_CHARSET);
@@ -432,7 +432,7 @@ TEST_F(Dialogs, HeadingBodyAndBottomLineAreTheSystemFontTexts)
         reference.CreateBlank(W, H);
         {
             Graphics g(&reference);
-            g.mColor = Color(kBackground);
+            g.mColor = Color(kDialogBackground);
             g.FillRectangle(0, 0, W, H);
             g.mClipRect = Rect(0, 0, 190, 140);
             g.DrawImageGridWithBorders(Rect(0, 0, 3, 3), Rect(0, 0, 190, 140), dialog->mBoxImage,

@@ -15,7 +15,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Runs f on the first call only (a handler cannot reset itself while it runs).
-std::function<void()> Once(std::function<void()> f)
+std::function<void()> RunOnce(std::function<void()> f)
 {
     return [f, done = false]() mutable {
         if (!done) {
@@ -94,7 +94,7 @@ TEST_F(ProcessRegistry, StepsInOrderAndDeletesFinishedOnesAfterThePassLastFinish
 TEST_F(ProcessRegistry, AProcessRegisteredDuringAPassRunsInThatPassWithTheSameFrameTime)
 {
     auto* a = Add("a", 3);
-    a->mOnUpdate = Once([this, a] { Add("late", 1); });
+    a->mOnUpdate = RunOnce([this, a] { Add("late", 1); });
     Add("b", 3);
     Process::UpdateAll(0.125f);
     EXPECT_EQ((Log{"step a 0.125000 0.000000", "step b 0.125000 0.000000", "step late 0.125000 0.000000",
@@ -107,7 +107,7 @@ TEST_F(ProcessRegistry, DeletingAProcessAlreadyQueuedForDeletionDeletesItOnce)
     auto* done = Add("done", 1);
     auto* owner = Add("owner", 5);
     // The owner deletes the process that finished earlier in the same pass.
-    owner->mOnUpdate = Once([&] { delete done; });
+    owner->mOnUpdate = RunOnce([&] { delete done; });
     Process::UpdateAll(0.5f);
     EXPECT_EQ((Log{"step done 0.500000 0.000000", "step owner 0.500000 0.000000", "delete done"}), mLog);
     EXPECT_EQ(1u, Process::CountRegistered());
@@ -119,7 +119,7 @@ TEST_F(ProcessRegistry, AProcessDeletedDuringAPassBeforeItsTurnIsNotStepped)
     auto* first = Add("first", 5);
     later = Add("later", 5);
     Add("last", 5);
-    first->mOnUpdate = Once([&] { delete later; });
+    first->mOnUpdate = RunOnce([&] { delete later; });
     Process::UpdateAll(0.5f);
     EXPECT_EQ((Log{"step first 0.500000 0.000000", "delete later", "step last 0.500000 0.000000"}), mLog);
     EXPECT_EQ(2u, Process::CountRegistered());
@@ -183,7 +183,7 @@ TEST_F(ProcessRegistry, ScheduleDeleteAndRemovalOutsideAPass)
 
 TEST_F(ProcessRegistry, AProcessQueuedOutsideAPassAndDeletedByItsOwnerLeavesNoTrace)
 {
-    // Once or twice, then deleted by the owner before any pass: the queue must not keep the
+    // RunOnce or twice, then deleted by the owner before any pass: the queue must not keep the
     // erased entry for the next sweep to read.
     for (int queued : {1, 2}) {
         SCOPED_TRACE(queued);

@@ -14,7 +14,7 @@ using namespace ButtonTest;
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF102030u;
+constexpr uint32_t kSliderBackground = 0xFF102030u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
@@ -56,7 +56,7 @@ protected:
         std::string row;
         for (int32_t x = x0; x < x1; ++x) {
             const uint32_t p = Pixel(x, y);
-            row += p == kRed ? 'R' : p == kGreen ? 'G' : p == kBlue ? 'B' : p == kYellow ? 'Y' : p == kBackground ? '.' : '?';
+            row += p == kRed ? 'R' : p == kGreen ? 'G' : p == kBlue ? 'B' : p == kYellow ? 'Y' : p == kSliderBackground ? '.' : '?';
         }
         return row;
     }
@@ -65,7 +65,7 @@ protected:
         std::string column;
         for (int32_t y = y0; y < y1; ++y) {
             const uint32_t p = Pixel(x, y);
-            column += p == kRed ? 'R' : p == kGreen ? 'G' : p == kBlue ? 'B' : p == kYellow ? 'Y' : p == kBackground ? '.' : '?';
+            column += p == kRed ? 'R' : p == kGreen ? 'G' : p == kBlue ? 'B' : p == kYellow ? 'Y' : p == kSliderBackground ? '.' : '?';
         }
         return column;
     }
@@ -153,7 +153,7 @@ TEST_F(Sliders, TrackIsTwoCapsAroundAClippedRunOfMiddleCellsUnderTheThumb)
     ASSERT_NE(mTrack, nullptr);
     Slider* slider = MakeSlider();
     slider->ChangeValue(0.5);
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     // Track rows 12 ... 15 (y = (8 - 4) / 2); the thumb at x 13 ... 16, rows 11 ... 16.
     EXPECT_EQ(Row(12, 10, 40), "RRRGGGGGGGGGGYYYYGGGGGGGGGGBBB");
     EXPECT_EQ(Row(11, 10, 40), ".............YYYY.............");
@@ -163,7 +163,7 @@ TEST_F(Sliders, TrackIsTwoCapsAroundAClippedRunOfMiddleCellsUnderTheThumb)
     // A width that is not a whole number of cells: the last middle cell is cut by the clip.
     slider->SetBounds(10, 10, 31, 8);
     slider->mThumbImage = nullptr;
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     EXPECT_EQ(Row(13, 10, 42), "RRRGGGGGGGGGGGGGGGGGGGGGGGGGBBB.");
 
     // Vertical: caps at the top and bottom, the thumb centred across.
@@ -174,7 +174,7 @@ TEST_F(Sliders, TrackIsTwoCapsAroundAClippedRunOfMiddleCellsUnderTheThumb)
     slider->mTrackImage = mTrack.get();
     slider->SetBounds(10, 10, 6, 20);
     slider->ChangeValue(1.0); // thumb rows trunc(14 * 1) = 14 ... 19, x (6 - 4) / 2 = 1
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     EXPECT_EQ(Column(10, 10, 31), "RRRGGGGGGGGGGGGGGBBB.");
     EXPECT_EQ(Column(12, 10, 31), "RRRGGGGGGGGGGGYYYYYY.");
 }
@@ -184,13 +184,13 @@ TEST_F(Sliders, EmptyGeometryLeavesTheValueAndDrawsWhatItCan)
     Slider* slider = MakeSlider();
     // No track: nothing at all, not even the thumb.
     slider->mTrackImage = nullptr;
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     EXPECT_EQ(Row(13, 10, 40), std::string(30, '.'));
 
     // A track narrower than three pixels: no middle cell, no hang.
     auto narrow = SolidImage(2, 4, kRed);
     slider->mTrackImage = narrow.get();
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
 
     // A thumb as long as the slider cannot be dragged.
     auto wide = SolidImage(30, 6, kYellow);
@@ -222,7 +222,7 @@ TEST_F(Sliders, ScaleSliderKeepsItsCentreAndDrawsScaledAndTintedAboutIt)
     EXPECT_EQ(slider->mScale, 1.0f);
 
     slider->mColour = Color(0, 255, 0, 255);
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     // White tinted green (the blender rounds 255 a little down).
     auto tinted = [&](int32_t x, int32_t y) {
         const uint32_t p = Pixel(x, y);
@@ -230,15 +230,15 @@ TEST_F(Sliders, ScaleSliderKeepsItsCentreAndDrawsScaledAndTintedAboutIt)
     };
     EXPECT_TRUE(tinted(50, 52));
     EXPECT_TRUE(tinted(80, 55));
-    EXPECT_EQ(Pixel(81, 55), kBackground);
+    EXPECT_EQ(Pixel(81, 55), kSliderBackground);
 
     // Half the size about the centre: 31 columns become 16 around x 65, 4 rows become 2.
     slider->mScale = 0.5f;
-    DrawAll(kBackground);
+    DrawAll(kSliderBackground);
     std::string row;
     for (int32_t x = 50; x < 82; ++x)
-        row += Pixel(x, 53) == kBackground ? '.' : '#';
+        row += Pixel(x, 53) == kSliderBackground ? '.' : '#';
     EXPECT_EQ(row, ".......################.........");
-    EXPECT_EQ(Pixel(50, 52), kBackground);
-    EXPECT_EQ(Pixel(65, 55), kBackground);
+    EXPECT_EQ(Pixel(50, 52), kSliderBackground);
+    EXPECT_EQ(Pixel(65, 55), kSliderBackground);
 }

@@ -20,7 +20,7 @@ using namespace ButtonTest;
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF7090B0u;
+constexpr uint32_t kSmallWidgetsBackground = 0xFF7090B0u;
 
 class SmallWidgets : public WidgetsFixture
 {
@@ -30,7 +30,7 @@ protected:
         MemoryImage reference;
         reference.CreateBlank(W, H);
         Graphics g(&reference);
-        g.mColor = Color(kBackground);
+        g.mColor = Color(kSmallWidgetsBackground);
         g.FillRectangle(0, 0, W, H);
         paint(g);
         return PixelsOf(reference);
@@ -123,7 +123,7 @@ TEST_F(SmallWidgets, TheCursorIsDrawnAtTheMouseAndBesideItWithoutCustomCursors)
         cursor.mCursorScale = c.scale;
         cursor.mUseAltImage = c.useAlt;
         mManager.UpdateFrame();
-        DrawAll(kBackground);
+        DrawAll(kSmallWidgetsBackground);
         Image* shown = c.useAlt ? alt.get() : image.get();
         EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                       DrawTransform transform;
@@ -139,17 +139,17 @@ TEST_F(SmallWidgets, TheCursorIsDrawnAtTheMouseAndBesideItWithoutCustomCursors)
     auto red = [&](int32_t x, int32_t y) {
         return (Pixel(x, y) & 0xFF00FFFFu) == 0xFF000000u && (Pixel(x, y) >> 16 & 0xFF) > 0xF0;
     };
-    DrawAll(kBackground);
+    DrawAll(kSmallWidgetsBackground);
     EXPECT_TRUE(red(50, 40));
-    EXPECT_EQ(Pixel(30, 40), kBackground);
+    EXPECT_EQ(Pixel(30, 40), kSmallWidgetsBackground);
     mHost.SetCustomCursorsEnabled(false);
-    DrawAll(kBackground);
+    DrawAll(kSmallWidgetsBackground);
     EXPECT_TRUE(red(70, 40));
-    EXPECT_EQ(Pixel(50, 40), kBackground);
+    EXPECT_EQ(Pixel(50, 40), kSmallWidgetsBackground);
     // Without an image nothing is drawn.
     cursor.mCursorImage = nullptr;
-    DrawAll(kBackground);
-    EXPECT_EQ(Pixel(70, 40), kBackground);
+    DrawAll(kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(70, 40), kSmallWidgetsBackground);
     mManager.mTopWidget = nullptr;
 }
 
@@ -189,7 +189,7 @@ TEST_F(SmallWidgets, TheBackdropDrawsItsImageAtHalfItsShownFraction)
     for (float fraction : {1.0f, 0.5f, 0.0f}) {
         SCOPED_TRACE(fraction);
         back->mShownFraction = fraction;
-        DrawAll(kBackground);
+        DrawAll(kSmallWidgetsBackground);
         const int32_t alpha = static_cast<int32_t>(fraction * 0.5f * 255.0f);
         EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                       g.mColorizeImages = true;
@@ -198,13 +198,13 @@ TEST_F(SmallWidgets, TheBackdropDrawsItsImageAtHalfItsShownFraction)
                   }));
     }
     back->mShownFraction = 1.0f;
-    DrawAll(kBackground);
-    EXPECT_NE(Pixel(5, 5), kBackground);
+    DrawAll(kSmallWidgetsBackground);
+    EXPECT_NE(Pixel(5, 5), kSmallWidgetsBackground);
     EXPECT_NE(Pixel(5, 5), 0xFF000000u); // never fully black
     // No image (the display was lost when it loaded): nothing drawn, no error.
     IMAGE_DARK_BACK = nullptr;
-    DrawAll(kBackground);
-    EXPECT_EQ(Pixel(5, 5), kBackground);
+    DrawAll(kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(5, 5), kSmallWidgetsBackground);
 }
 
 TEST_F(SmallWidgets, AHiddenBackdropRemovesAndDeletesItselfOnlyWhenAsked)
@@ -288,20 +288,20 @@ TEST_F(SmallWidgets, TheFaderFillsItsAreaAndLetsTheMouseThrough)
     WidgetTest::EventLog& beneathLog = mOtherLog;
     auto* beneath = Own(new WidgetTest::RecordingWidget("beneath", &beneathLog));
     beneath->SetBounds(0, 0, W, H);
-    beneath->mFill = Color(kBackground);
+    beneath->mFill = Color(kSmallWidgetsBackground);
     auto* fader = Own(new FaderBoard());
     fader->SetBounds(20, 10, 60, 40);
-    DrawAll(kBackground);
-    EXPECT_EQ(Pixel(30, 20), kBackground); // alpha 0 draws nothing
+    DrawAll(kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(30, 20), kSmallWidgetsBackground); // alpha 0 draws nothing
     fader->mFadeAlpha = 128;
-    DrawAll(kBackground);
+    DrawAll(kSmallWidgetsBackground);
     EXPECT_EQ(PixelsOf(mScreen), Reference([&](Graphics& g) {
                   g.mColor = Color(0, 0, 0, 128);
                   g.FillRectangle(20, 10, 60, 40);
               }));
-    EXPECT_NE(Pixel(20, 10), kBackground);
-    EXPECT_EQ(Pixel(19, 10), kBackground);
-    EXPECT_EQ(Pixel(80, 49), kBackground);
+    EXPECT_NE(Pixel(20, 10), kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(19, 10), kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(80, 49), kSmallWidgetsBackground);
     Click(30, 20);
     EXPECT_EQ(std::count(beneathLog.begin(), beneathLog.end(), "down beneath 30,20 b0 n1"), 1);
 }
@@ -316,11 +316,11 @@ TEST_F(SmallWidgets, TheImageWidgetKeepsItsImageSize)
     EXPECT_EQ(widget->GetBounds(), Rect(30, 40, 7, 5));
     widget->SetBoundsRect(Rect(31, 41, 1, 1));
     EXPECT_EQ(widget->GetBounds(), Rect(31, 41, 7, 5));
-    DrawAll(kBackground);
+    DrawAll(kSmallWidgetsBackground);
     EXPECT_EQ(Pixel(31, 41), 0xFFC08040u);
     EXPECT_EQ(Pixel(37, 45), 0xFFC08040u);
-    EXPECT_EQ(Pixel(38, 45), kBackground);
-    EXPECT_EQ(Pixel(37, 46), kBackground);
+    EXPECT_EQ(Pixel(38, 45), kSmallWidgetsBackground);
+    EXPECT_EQ(Pixel(37, 46), kSmallWidgetsBackground);
 
     TImageWidget empty(nullptr);
     empty.SetBounds(3, 4, 50, 50);

@@ -21,7 +21,7 @@ using namespace ButtonTest;
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFF102030u;
+constexpr uint32_t kGameButtonBackground = 0xFF102030u;
 
 class GameButtons : public WidgetsFixture
 {
@@ -210,13 +210,13 @@ TEST_F(GameButtons, TheGlowIsAnAdditivePassOverTheNormalDraw)
     auto* button = Own(new TGameButton(4, &mListener));
     button->TakeLayerImages(&normal, nullptr);
     button->mGlowColour = Color(0, 100, 30, 255);
-    DrawAll(kBackground);
+    DrawAll(kGameButtonBackground);
 
     MemoryImage reference;
     reference.CreateBlank(W, H);
     {
         Graphics g(&reference);
-        g.mColor = Color(kBackground);
+        g.mColor = Color(kGameButtonBackground);
         g.FillRectangle(0, 0, W, H);
         g.DrawImageAt(image.get(), 20, 30);
         g.mDrawMode = 1;
@@ -230,7 +230,7 @@ TEST_F(GameButtons, TheGlowIsAnAdditivePassOverTheNormalDraw)
     EXPECT_GT((Pixel(20, 30) >> 8) & 0xFF, 0x40u);
     // Opaque black is no glow.
     button->mGlowColour = Color(0, 0, 0, 255);
-    DrawAll(kBackground);
+    DrawAll(kGameButtonBackground);
     EXPECT_EQ(Pixel(20, 30), 0xFF404040u);
 }
 
@@ -313,13 +313,13 @@ TEST_F(GameButtons, ScaledPixelsMatchTheImageDrawnThroughItsTransform)
     const int32_t by = button->mY;
     const float rx = button->mRemainderX;
     const float ry = button->mRemainderY;
-    DrawAll(kBackground);
+    DrawAll(kGameButtonBackground);
 
     MemoryImage reference;
     reference.CreateBlank(W, H);
     {
         Graphics g(&reference);
-        g.mColor = Color(kBackground);
+        g.mColor = Color(kGameButtonBackground);
         g.FillRectangle(0, 0, W, H);
         // The image centre, scaled by 1.5 about the button's centre.
         const float centreX = static_cast<float>(bx) + 8.0f + (8.0f + rx - 8.0f) * 1.5f;
@@ -333,7 +333,7 @@ TEST_F(GameButtons, ScaledPixelsMatchTheImageDrawnThroughItsTransform)
     }
     EXPECT_EQ(PixelsOf(mScreen), PixelsOf(reference));
     // The picture reaches past the button's own bounds.
-    EXPECT_NE(Pixel(bx - 2, by + 6), kBackground);
+    EXPECT_NE(Pixel(bx - 2, by + 6), kGameButtonBackground);
     // The caption colours are back after the draw.
     EXPECT_EQ(button->GetColorAt(0), Color(255, 255, 255, 160));
 }

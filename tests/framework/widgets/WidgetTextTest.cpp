@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t W = 240;
 constexpr int32_t H = 60;
 
-std::vector<uint32_t> PixelsOf(MemoryImage& image)
+std::vector<uint32_t> TextPixelsOf(MemoryImage& image)
 {
     const uint32_t* p = image.GetPixels();
     return std::vector<uint32_t>(p, p + size_t(image.mWidth) * size_t(image.mHeight));
@@ -97,8 +97,8 @@ TEST_P(WidgetText, CenteredTextAndItsRectangle)
 
     auto ref = Over(mReference);
     ref->DrawText(text, x, 30);
-    EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn));
-    EXPECT_NE(PixelsOf(mDrawn), std::vector<uint32_t>(size_t(W) * H, 0u)); // something was drawn
+    EXPECT_EQ(TextPixelsOf(mReference), TextPixelsOf(mDrawn));
+    EXPECT_NE(TextPixelsOf(mDrawn), std::vector<uint32_t>(size_t(W) * H, 0u)); // something was drawn
 
     // Wider than the widget: the offset is truncated toward zero.
     mWidget.SetBounds(0, 0, w - 3, 40);
@@ -137,7 +137,7 @@ TEST_P(WidgetText, ShadowIsDrawnFirstAndWidensTheRectangle)
         ref->DrawText(text, x + c.offset.mX, 30 + c.offset.mY);
         ref->mColor = textColor;
         ref->DrawText(text, x, 30);
-        EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn)) << c.offset.mX;
+        EXPECT_EQ(TextPixelsOf(mReference), TextPixelsOf(mDrawn)) << c.offset.mX;
     }
 }
 
@@ -155,7 +155,7 @@ TEST_P(WidgetText, ColouredWritersSwitchEscapesOnForTheCallOnly)
         auto ref = Over(mReference);
         ref->mColorEscapes = true;
         EXPECT_EQ(ref->WriteColoredText(text, 0, 25, 220, 0, true, 0, -1, -1), width);
-        EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn));
+        EXPECT_EQ(TextPixelsOf(mReference), TextPixelsOf(mDrawn));
         // The escape really took effect: the escaped text is narrower than the raw one.
         ref->mColorEscapes = false;
         EXPECT_LT(width, ref->MeasureTextWidth(text));
@@ -168,7 +168,7 @@ TEST_P(WidgetText, ColouredWritersSwitchEscapesOnForTheCallOnly)
     const int32_t part = mWidget.WriteColoredLine(*g, text, 0, 25, 220, 1, true, 6, 14);
     auto ref = Over(mReference);
     EXPECT_EQ(ref->WriteColoredText(text, 0, 25, 220, 1, true, 6, 14, -1), part);
-    EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn));
+    EXPECT_EQ(TextPixelsOf(mReference), TextPixelsOf(mDrawn));
 }
 
 TEST_P(WidgetText, WrappedTextAndItsHeight)
@@ -181,7 +181,7 @@ TEST_P(WidgetText, WrappedTextAndItsHeight)
     EXPECT_FALSE(g->mColorEscapes);
     auto ref = Over(mReference);
     ref->WriteWrappedText(text, box, -1, -1, nullptr);
-    EXPECT_EQ(PixelsOf(mReference), PixelsOf(mDrawn));
+    EXPECT_EQ(TextPixelsOf(mReference), TextPixelsOf(mDrawn));
 
     const int32_t height = mWidget.MeasureWrappedText(*ref, 120, text, -1);
     EXPECT_EQ(ref->MeasureWrappedTextHeight(120, text, -1, nullptr), height);

@@ -64,7 +64,7 @@ std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint
         EXPECT_TRUE(gotPixels == wantPixels) << Differences(gotPixels, wantPixels);                          \
     } while (0)
 
-std::vector<uint32_t> Drawn(const std::function<void(Graphics&)>& draw)
+std::vector<uint32_t> LayoutDrawn(const std::function<void(Graphics&)>& draw)
 {
     MemoryImage target;
     Fill(target, kWidth, kHeight, kClear);
@@ -239,7 +239,7 @@ TEST_F(GuiLayoutTest, FoldersAsTheGameNamesThem)
     EXPECT_EQ(layout.mFolder, folder);
     ASSERT_EQ(layout.mLayers.size(), 11u);
     EXPECT_EQ(mApp.mAsked[9], folder + "buttons/ok/ok_ac");
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
 }
 
 TEST_F(GuiLayoutTest, MissingIndexGivesAnEmptyLayoutSilently)
@@ -247,7 +247,7 @@ TEST_F(GuiLayoutTest, MissingIndexGivesAnEmptyLayoutSilently)
     GuiLayout layout(mRoot + "/no/such/layout/", true);
     EXPECT_TRUE(layout.mLayers.empty());
     EXPECT_EQ(layout.FindLayer("back"), nullptr);
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint({}));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.Draw(g); }), Paint({}));
     EXPECT_TRUE(mApp.mAsked.empty());
     EXPECT_EQ(mLog, "");
 }
@@ -296,7 +296,7 @@ TEST_F(GuiLayoutTest, HidesLayersByPartOfTheirName)
 TEST_F(GuiLayoutTest, DrawsVisibleLayersInDepthOrder)
 {
     GuiLayout layout(LayerSet("screen"), true);
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.Draw(g); }), Paint(kScreen));
 
     // Draw offsets move a layer; hidden layers are left out.
     layout.FindLayer("b")->mOffsetX = 2;
@@ -306,9 +306,9 @@ TEST_F(GuiLayoutTest, DrawsVisibleLayersInDepthOrder)
     expected[1].x += 2;
     expected[1].y -= 1;
     expected.erase(expected.begin() + 4);
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(expected));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.Draw(g); }), Paint(expected));
     // The translation of the context applies.
-    EXPECT_PIXELS(Drawn([&](Graphics& g) {
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) {
                       g.mTransX = -20;
                       g.mTransY = -10;
                       layout.DrawLayer(layout.FindLayer("play_ac"), g, Point(0, 0));
@@ -367,11 +367,11 @@ TEST_F(GuiLayoutTest, RectanglesOfLayersAndHiding)
     // Draw skips the hidden layer; DrawLayer draws it anyway, at the extra offset.
     std::vector<Box> expected = kScreen;
     expected.erase(expected.begin() + 5);
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.Draw(g); }), Paint(expected));
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { layout.DrawLayer(layout.FindLayer("a"), g, Point(-10, -20)); }),
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.Draw(g); }), Paint(expected));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { layout.DrawLayer(layout.FindLayer("a"), g, Point(-10, -20)); }),
                   Paint({{0, 0, 6, 4, 0xFFFF0000u}}));
     // Nothing for a layer without image or no layer at all.
-    EXPECT_PIXELS(Drawn([&](Graphics& g) {
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) {
                       layout.DrawLayer(layout.FindLayer("noimage"), g, Point());
                       layout.DrawLayer(nullptr, g, Point());
                   }),
@@ -458,7 +458,7 @@ TEST_F(GuiLayoutTest, ClonesShareImagesAndLeaveTheSourceIntact)
     for (Box b : kScreen)
         if (b.argb != 0xFF00FFFFu && b.argb != 0xFF808080u)
             moved.push_back({b.x + 1, b.y + 1, b.w, b.h, b.argb});
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { copy->Draw(g); }), Paint(moved));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { copy->Draw(g); }), Paint(moved));
     // A copy loads nothing of its own.
     const size_t asked = mApp.mAsked.size();
     copy->FindLayer("noimage")->mNeedsLoad = true;
@@ -466,7 +466,7 @@ TEST_F(GuiLayoutTest, ClonesShareImagesAndLeaveTheSourceIntact)
     EXPECT_EQ(mApp.mAsked.size(), asked);
 
     GuiLayout::Delete(copy);
-    EXPECT_PIXELS(Drawn([&](Graphics& g) { source->Draw(g); }), Paint(kScreen));
+    EXPECT_PIXELS(LayoutDrawn([&](Graphics& g) { source->Draw(g); }), Paint(kScreen));
     GuiLayout::Delete(source);
 }
 

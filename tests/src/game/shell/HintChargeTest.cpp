@@ -13,7 +13,7 @@ using namespace ShellTest;
 
 namespace {
 
-constexpr float kStep = 0.01f;
+constexpr float kChargeStep = 0.01f;
 
 class Counter
 {
@@ -32,7 +32,7 @@ protected:
     static int UpdatesUntilCharged(HintCharge& charge, Counter& counter, int limit)
     {
         for (int i = 1; i <= limit; ++i) {
-            charge.Update(kStep, true);
+            charge.Update(kChargeStep, true);
             if (counter.mCount > 0)
                 return i;
         }
@@ -75,7 +75,7 @@ TEST_F(HintChargeTest, ChargedAfterTheFullTimeOnceAndAgainAfterAUse)
     // The hand stops at twelve when the charge is full.
     EXPECT_EQ(charge.mHand.mSpeed, 0.0f);
     for (int i = 0; i < 500; ++i)
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
     EXPECT_EQ(counter.mCount, 1);
 
     charge.Use();
@@ -104,15 +104,15 @@ TEST_F(HintChargeTest, ZeroOrNegativeTimeIsAlwaysFullAndCallsOnTheFirstUpdate)
         charge.mChargedCallback.Bind(&counter, &Counter::Hit);
         EXPECT_TRUE(charge.IsFull()) << value;
         EXPECT_FLOAT_EQ(charge.GetFraction(), 1.0f) << value;
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
         EXPECT_EQ(counter.mCount, 1) << value;
         for (int i = 0; i < 100; ++i)
-            charge.Update(kStep, true);
+            charge.Update(kChargeStep, true);
         EXPECT_EQ(counter.mCount, 1) << value;
         // A used hint is full again at once, and says so once more.
         charge.Use();
         EXPECT_TRUE(charge.IsFull()) << value;
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
         EXPECT_EQ(counter.mCount, 2) << value;
         EXPECT_FALSE(std::isnan(charge.mHand.mPhase)) << value;
     }
@@ -123,17 +123,17 @@ TEST_F(HintChargeTest, ReadyGlowRisesWhenFullAndNotHoveredAndItsClockRestarts)
     SetGameValue("hinttime", "1");
     HintCharge charge;
     for (int i = 0; i < 100; ++i)
-        charge.Update(kStep, false);
+        charge.Update(kChargeStep, false);
     // Hovered while charging and when full: no glow.
     EXPECT_EQ(charge.mReadyGlow, 0.0f);
     EXPECT_EQ(charge.mGlowTime, 0.0f);
     for (int i = 0; i < 100; ++i)
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
     EXPECT_FLOAT_EQ(charge.mReadyGlow, 0.3f);
     EXPECT_GT(charge.mGlowTime, 0.9f);
     // Hovered again: it falls back to 0 and its clock is reset.
     for (int i = 0; i < 40; ++i)
-        charge.Update(kStep, false);
+        charge.Update(kChargeStep, false);
     EXPECT_EQ(charge.mReadyGlow, 0.0f);
     EXPECT_EQ(charge.mGlowTime, 0.0f);
 }
@@ -144,11 +144,11 @@ TEST_F(HintChargeTest, HandFollowsTheChargeAndWobblesStayInOneTurn)
     HintCharge charge;
     // Half charged: the hand has caught up with 2π × (1 − 0.5).
     for (int i = 0; i < 200; ++i)
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
     EXPECT_NEAR(charge.mHand.mPhase, PI_F, 0.05f);
     charge.mChargeTime = 4.0f;
     for (int i = 0; i < 20000; ++i) {
-        charge.Update(kStep, true);
+        charge.Update(kChargeStep, true);
         if (i % 1000 == 0)
             charge.Use();
         for (const WobbleValue* w : {&charge.mInner, &charge.mOuter, &charge.mHand}) {
@@ -168,13 +168,13 @@ TEST_F(HintChargeTest, WobbleDriftsToItsTargetThenBackToRestWithNewTargetsInItsA
     // Rate 3: up to speed 5 in under 2 s, then the toggle flips and it slows at the same rate.
     bool reached = false;
     for (int i = 0; i < 200 && !reached; ++i) {
-        wobble.Step(kStep);
+        wobble.Step(kChargeStep);
         reached = !wobble.mToggle;
     }
     EXPECT_TRUE(reached);
     EXPECT_FLOAT_EQ(wobble.mSpeed, 5.0f);
     for (int i = 0; i < 200 && !wobble.mToggle; ++i)
-        wobble.Step(kStep);
+        wobble.Step(kChargeStep);
     // Back at rest: a new target in the amplitude and the slow rate again.
     EXPECT_TRUE(wobble.mToggle);
     EXPECT_EQ(wobble.mSpeed, 0.0f);

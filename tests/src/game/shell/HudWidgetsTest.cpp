@@ -25,7 +25,7 @@ using namespace ShellTest;
 
 namespace {
 
-constexpr float kStep = 0.01f;
+constexpr float kHudStep = 0.01f;
 constexpr uint32_t kRed = 0xFF0000u;
 constexpr uint32_t kGreen = 0x00FF00u;
 constexpr uint32_t kBlue = 0x0000FFu;
@@ -181,7 +181,7 @@ TEST_F(HudTest, PressOnlyWhenFullAndAHintThatShowsNothingKeepsItFull)
     DrawnWidget flashed(*compass, 100, 100);
     EXPECT_TRUE(ColourNear(flashed.At(20, 20), 0xFFFF00u));
     for (int i = 0; i < 100; ++i)
-        compass->Tick(kStep);
+        compass->Tick(kHudStep);
     DrawnWidget after(*compass, 100, 100);
     EXPECT_TRUE(ColourNear(after.At(20, 20), kRed));
 }
@@ -193,10 +193,10 @@ TEST_F(HudTest, PausedTimeDoesNotChargeTheCompass)
     Hints hints;
     auto compass = MakeCompass(charge, hints);
     for (int i = 0; i < 999; ++i)
-        compass->Tick(kStep);
+        compass->Tick(kHudStep);
     EXPECT_FALSE(charge.IsFull());
-    compass->Tick(kStep);
-    compass->Tick(kStep);
+    compass->Tick(kHudStep);
+    compass->Tick(kHudStep);
     EXPECT_TRUE(charge.IsFull());
 }
 
@@ -246,7 +246,7 @@ TEST_F(HudTest, CompassWithoutItsLayersDrawsWhatItHas)
     EXPECT_GT(LogCount("compass/back"), 0);
     DrawnWidget drawn(compass, 10, 10);
     EXPECT_EQ(drawn.At(5, 5), 0u);
-    compass.Tick(kStep);
+    compass.Tick(kHudStep);
     EXPECT_FALSE(compass.HitTest(0, 0));
 }
 
@@ -275,7 +275,7 @@ TEST_F(HudTest, AvatarFadesInAThirdOfASecondHoldsThreeSecondsAndReturns)
     avatar.RequestFace(AvatarFaceRequest::kClickedAction);
     int steps = 0;
     while (avatar.mCurrentFace != Avatar::kHappy && steps < 1000) {
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
         ++steps;
         if (steps == 20) {
             // Part way the happy face is added over the neutral one: 0x80 + 0.6 × 0xC0 green.
@@ -295,12 +295,12 @@ TEST_F(HudTest, AvatarFadesInAThirdOfASecondHoldsThreeSecondsAndReturns)
     while (avatar.mRequestedFace == Avatar::kHappy && held < 1000) {
         if (held == 150)
             avatar.RequestFace(AvatarFaceRequest::kClickedAction);
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
         ++held;
     }
     EXPECT_NEAR(held, 300, 2);
     for (int i = 0; i < 40; ++i)
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
     EXPECT_EQ(avatar.mCurrentFace, Avatar::kNeutral);
 }
 
@@ -310,15 +310,15 @@ TEST_F(HudTest, AvatarRequestDuringAFadeWaitsForIt)
     avatar.Init(mLayout.get(), "hall");
     avatar.RequestFace(AvatarFaceRequest::kClickedAction);
     for (int i = 0; i < 10; ++i)
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
     avatar.RequestFace(AvatarFaceRequest::kClickedNothing);
     for (int i = 0; i < 10; ++i)
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
     // Still fading to happy.
     EXPECT_EQ(avatar.mTargetFace, Avatar::kHappy);
     int steps = 0;
     while (avatar.mCurrentFace != Avatar::kMad && steps < 1000) {
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
         ++steps;
     }
     EXPECT_EQ(avatar.mCurrentFace, Avatar::kMad);
@@ -326,7 +326,7 @@ TEST_F(HudTest, AvatarRequestDuringAFadeWaitsForIt)
     // The mad face is held 3 s.
     int held = 0;
     while (avatar.mRequestedFace == Avatar::kMad && held < 1000) {
-        avatar.Tick(kStep);
+        avatar.Tick(kHudStep);
         ++held;
     }
     EXPECT_NEAR(held, 300, 2);

@@ -25,7 +25,7 @@ protected:
     }
 };
 
-class Recorder
+class ProgressRecorder
 {
 public:
     void Release() { mCalls.push_back("release"); }
@@ -186,13 +186,13 @@ TEST_F(PlayerProgress, SaveWritesRecordsAndProgressToTheFile)
 TEST_F(PlayerProgress, CloseProfileReleasesClearsInOrderThenSaves)
 {
     GameControllerCommon* controller = GameControllerCommon::Instance();
-    Recorder recorder;
+    ProgressRecorder recorder;
     PlainLevel level("hall");
-    const Delegate<void()> clearA(&recorder, &Recorder::ClearA);
-    const Delegate<void()> clearB(&recorder, &Recorder::ClearB);
+    const Delegate<void()> clearA(&recorder, &ProgressRecorder::ClearA);
+    const Delegate<void()> clearB(&recorder, &ProgressRecorder::ClearB);
     controller->RegisterStore(clearA);
     controller->RegisterStore(clearB);
-    controller->SetCurrentLevel(&level, Delegate<void()>(&recorder, &Recorder::Release));
+    controller->SetCurrentLevel(&level, Delegate<void()>(&recorder, &ProgressRecorder::Release));
     Player()->mProgress = 0.5f;
 
     controller->CloseProfile();

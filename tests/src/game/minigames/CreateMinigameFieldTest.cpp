@@ -1,0 +1,78 @@
+// The factory: each listed type makes its game, exactly and case-sensitively; an empty type makes
+// none silently; an unknown type is reported; a game still to come is logged as not built yet.
+#include "MinigameHarness.h"
+
+#include "src/game/minigames/CreateMinigameField.h"
+#include "src/game/minigames/QstFieldBuro.h"
+#include "src/game/minigames/QstFieldDoorLock.h"
+#include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldPuzzle.h"
+#include "src/game/minigames/QstFieldSeif.h"
+#include "src/game/minigames/QstFieldSpyGlass.h"
+
+#include <typeinfo>
+
+using namespace Pavo;
+using namespace MinigameTest;
+
+namespace {
+
+using FactoryTest = QuestTest::QuestFixture;
+
+struct FactoryCase
+{
+    const char* mType;
+    // Empty: no field.
+    std::string mClass;
+    // The report through the element's handler, or empty.
+    std::string mError;
+    // A log line, or empty.
+    std::string mLog;
+};
+
+} // namespace
+
+TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
+{
+    const FactoryCase cases[] = {
+        {"safe", typeid(QstFieldSeif).name(), "", ""},
+        {"buro", typeid(QstFieldBuro).name(), "", ""},
+        {"door_lock", typeid(QstFieldDoorLock).name(), "", ""},
+        {"", "", "", ""},
+        {"Safe", "", "Can't create minigame of type \"Safe\"", ""},
+        {"door-lock", "", "Can't create minigame of type \"door-lock\"", ""},
+        {"lock15", typeid(QstFieldLock15).name(), "", ""},
+        {"puzzle", typeid(QstFieldPuzzle).name(), "", ""},
+        {"spy_glass", typeid(QstFieldSpyGlass).name(), "", ""},
+        {"gorelka", "", "", "minigame \"gorelka\" is not built yet"},
+        {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
+        {"chain", "", "", "minigame \"chain\" is not built yet"},
+        {"mummy", "", "", "minigame \"mummy\" is not built yet"},
+    };
+    for (const FactoryCase& c : cases) {
+        SCOPED_TRACE(c.mType);
+        QuestTest::XmlFixture xml(std::string("<Field name=\"f\" mask=\"f/\" type=\"") + c.mType + "\"/>");
+        QstXmlElement element = xml.Wrap(xml.Root());
+        mLog.clear();
+        std::unique_ptr<QstField> field(CreateMinigameField(nullptr, nullptr, &element));
+        EXPECT_EQ(field ? std::string(typeid(*field).name()) : std::string(), c.mClass);
+        if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get())) {
+            EXPECT_EQ(game->mTypeName, c.mType);
+        }
+        if (c.mError.empty()) {
+            EXPECT_TRUE(xml.mRecorder.mErrors.empty());
+        } else {
+            EXPECT_EQ(xml.mRecorder.mErrors, (std::vector<std::string>{c.mError + " @ " +
+                                                                       GetXmlElementPath(xml.Root(), nullptr)}));
+        }
+        EXPECT_EQ(LogCount("is not built yet"), c.mLog.empty() ? 0 : 1);
+        if (!c.mLog.empty()) {
+            EXPECT_EQ(LogCount(c.mLog), 1) << mLog;
+        }
+    }
+    // No type attribute at all is the empty type.
+    QuestTest::XmlFixture bare("<Field name=\"f\" mask=\"f/\"/>");
+    QstXmlElement element = bare.Wrap(bare.Root());
+    EXPECT_EQ(CreateMinigameField(nullptr, nullptr, &element), nullptr);
+    EXPECT_TRUE(bare.mRecorder.mErrors.empty());
+}
