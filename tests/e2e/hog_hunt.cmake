@@ -1,0 +1,153 @@
+# The hidden-object picture "library" in the real game, headless on the manual clock, from compiled
+# demos (tests/e2e/data/hog_*.demo) on a copy of the program folder whose compass charges in 2 s,
+# each run on a profile the profile tool puts in the hall:
+# - the hunt: four quick misses shake the cursor, the compass's hint, every object found, the won
+#   level's trash dialog closed, back in the hall with the book and the quill in the pool; a second
+#   replay draws the same frames, and the same demo without the compass click draws other frames
+#   from the click on (the hint);
+# - left mid-hunt through the in-game menu, the main menu's exit: the place to resume is the level
+#   and the hunt is saved; a restart and Play go back into the level with the same rows found.
+# F11 screenshots of the board, the hint, the won board, the trash dialog, the hall and the resumed
+# board stay in the build folder for a person to look at.
+include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
+
+program_copy(game)
+file(READ "${game}/res/game.ini" ini)
+string(REGEX REPLACE "\nHintTime=[^\n]*" "\nHintTime=2" ini "${ini}")
+string(FIND "${ini}" "\nHintTime=2\n" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the copy's game.ini has no [Game] HintTime to shorten")
+endif()
+file(WRITE "${game}/res/game.ini" "${ini}")
+
+foreach(demo hunt leave resume)
+  e2e_demo_compile(${DATA_DIR}/hog_${demo}.demo "${game}" "${WORK_DIR}/${demo}.dmo")
+endforeach()
+# The hunt without the compass click (the mouse still goes there), cut after it.
+file(READ ${DATA_DIR}/hog_hunt.demo hunt)
+string(REPLACE "1200 click data/gui/hog_interface" "1200 point data/gui/hog_interface" no_hint "${hunt}")
+string(REGEX REPLACE "\n1300 .*$" "\n1300 mouse-move 0 0\n" no_hint "${no_hint}")
+string(REPLACE "total 2400" "total 1300" no_hint "${no_hint}")
+file(WRITE "${WORK_DIR}/no_hint.demo" "${no_hint}")
+e2e_demo_compile("${WORK_DIR}/no_hint.demo" "${game}" "${WORK_DIR}/no_hint.dmo")
+
+# A fresh scratch folder <name> whose player "Мария" stands in the hall (no intro on Play).
+function(hog_profile name)
+  e2e_scratch(${name})
+  e2e_profile("${SCRATCH}" rc out create "Мария")
+  e2e_profile("${SCRATCH}" rc2 out2 set Main LastScene scene:hall)
+  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+    message(FATAL_ERROR "${name}: the profile tool failed (${rc}, ${rc2}): ${out} ${out2}")
+  endif()
+  set(SCRATCH "${SCRATCH}" PARENT_SCOPE)
+endfunction()
+
+# Plays <demo>.dmo in the scratch folder <scratch>, with F11 presses at the given updates.
+function(hog_play scratch demo)
+  program_screenshot_keys("${scratch}/keys.txt" ${ARGN})
+  program_run("${scratch}" "${game}" rc out
+    ENV "PAVO_FRAME_HASHES=${scratch}/hashes.txt" "PAVO_INPUT_SCRIPT=${scratch}/keys.txt"
+    ARGS -play "-demofile=${WORK_DIR}/${demo}.dmo")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${scratch}: exit code ${rc}:\n${out}")
+  endif()
+  program_expect_nothing_missing("${scratch}" "${scratch}")
+endfunction()
+
+function(hog_expect text needle what)
+  string(FIND "${text}" "${needle}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what}: no \"${needle}\" in:\n${text}")
+  endif()
+endfunction()
+
+# The hunt. A screenshot restarts the game's frame timing, so every run of the hunt takes the same
+# ones to draw the same frames.
+set(screens "${WORK_DIR}/screenshots")
+set(shots 790 1250 1700 1990 2390)
+hog_profile(hunt1)
+set(first "${SCRATCH}")
+hog_play("${first}" hunt ${shots})
+program_keep_screenshots("${first}" "${screens}" board hint won trash_dialog hall)
+
+# The misses' shake moves the system cursor, from the fourth miss on, for its 3 s.
+file(STRINGS "${first}/trace.txt" moves REGEX "^setcursorpos ")
+list(LENGTH moves moved)
+if(moved LESS 100)
+  message(FATAL_ERROR "the quick misses moved the cursor ${moved} times")
+endif()
+# The win: its sound, the shelf searched, the level's objects counted as used, the items in the
+# cluster's pool and the hall the place to resume.
+program_expect_sound("${first}" "${game}" winCheme)
+e2e_profile_get("${first}" Scenes hall hall)
+hog_expect("${hall}" "<Item state=\"searched\" name=\"shelf\"" "the hall after the win")
+e2e_profile_get("${first}" Pools manor pool)
+hog_expect("${pool}" "item=\"hall:book\" item_state=\"pool\"" "the pool after the win")
+hog_expect("${pool}" "item=\"hall:quill\" item_state=\"pool\"" "the pool after the win")
+e2e_profile_get("${first}" Main LastScene last_scene)
+if(NOT last_scene STREQUAL "scene:hall")
+  message(FATAL_ERROR "after the hunt LastScene is \"${last_scene}\"")
+endif()
+e2e_profile("${first}" rc profile_file file)
+file(STRINGS "${profile_file}" profile)
+set(used "")
+set(in_used OFF)
+foreach(line IN LISTS profile)
+  if(line MATCHES "^\\[")
+    set(in_used OFF)
+    if(line STREQUAL "[ispy_library_used]")
+      set(in_used ON)
+    endif()
+  elseif(in_used AND line MATCHES "=1$")
+    list(APPEND used "${line}")
+  endif()
+endforeach()
+list(LENGTH used used_count)
+# Seven names on the list: the key, the book (two on the picture), the goblet, the globe, the
+# feather, the scroll, the mask.
+if(NOT used_count EQUAL 7)
+  message(FATAL_ERROR "the profile counts ${used_count} found names, not 7:\n${profile}")
+endif()
+
+# A second replay draws the same frames.
+hog_profile(hunt2)
+hog_play("${SCRATCH}" hunt ${shots})
+e2e_expect_same_hashes("${first}/hashes.txt" "${SCRATCH}/hashes.txt" "the second replay")
+e2e_count_hashes("${first}/hashes.txt" count distinct)
+
+# The hint: without the compass click the frames are the same until the click, other ones after.
+hog_profile(no_hint)
+hog_play("${SCRATCH}" no_hint 790 1250)
+program_hashes_until("${first}/hashes.txt" 1200 with_until)
+program_hashes_until("${SCRATCH}/hashes.txt" 1200 without_until)
+program_hashes_until("${first}/hashes.txt" 1290 with_after)
+program_hashes_until("${SCRATCH}/hashes.txt" 1290 without_after)
+if(NOT with_until STREQUAL without_until OR with_after STREQUAL without_after)
+  message(FATAL_ERROR "the compass click changed nothing, or the runs differ before it")
+endif()
+
+# Left mid-hunt and resumed.
+hog_profile(leave)
+set(leave "${SCRATCH}")
+hog_play("${leave}" leave 890)
+e2e_profile_get("${leave}" Main LastScene last_scene)
+if(NOT last_scene MATCHES "^hog:library,hall,")
+  message(FATAL_ERROR "after leaving mid-hunt LastScene is \"${last_scene}\"")
+endif()
+e2e_profile_get("${leave}" library_library Notepad rows)
+hog_expect("${rows}" "/0" "the saved hunt's rows (one found)")
+e2e_profile_get("${leave}" library_library CurrList objects)
+# Play again in the same world: inside the level, the same rows found.
+hog_play("${leave}" resume 790)
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image1.png" "${screens}/left_board.png")
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image2.png" "${screens}/resumed_board.png")
+e2e_profile_get("${leave}" Main LastScene resumed_scene)
+e2e_profile_get("${leave}" library_library Notepad resumed_rows)
+e2e_profile_get("${leave}" library_library CurrList resumed_objects)
+if(NOT resumed_scene STREQUAL last_scene OR NOT resumed_rows STREQUAL rows OR NOT resumed_objects STREQUAL objects)
+  message(FATAL_ERROR "the resumed hunt is not the saved one:\n${last_scene}\n${rows}\n${objects}\n---\n"
+    "${resumed_scene}\n${resumed_rows}\n${resumed_objects}")
+endif()
+message(STATUS "the hunt: ${count} frame hashes, ${distinct} different, equal on replay; "
+  "the cursor shaken ${moved} times; screenshots in ${screens}")
