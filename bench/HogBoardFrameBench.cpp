@@ -28,7 +28,6 @@
 using namespace Pavo;
 using PavoBench::Near;
 using PavoBench::PixmanCopy;
-using PavoBench::RunAgreedFrames;
 
 namespace {
 
@@ -196,28 +195,7 @@ bool PixelsAgree(Frame& f)
     return true;
 }
 
-Frame& TheFrame()
-{
-    static Frame* frame = new Frame();
-    return *frame;
-}
-
-void RunFrames(benchmark::State& state, void (Frame::*draw)())
-{
-    RunAgreedFrames(state, TheFrame(), &PixelsAgree, draw);
-}
-
-void BM_HogBoardFramePavo(benchmark::State& state)
-{
-    RunFrames(state, &Frame::Ours);
-}
-
-void BM_HogBoardFramePixman(benchmark::State& state)
-{
-    RunFrames(state, &Frame::Pixman);
-}
+const bool kRegistered =
+    PavoBench::RegisterFramePair<Frame>("HogBoardFrame", &PixelsAgree, &Frame::Ours, &Frame::Pixman);
 
 } // namespace
-
-BENCHMARK(BM_HogBoardFramePavo)->Name("HogBoardFrame/pavo")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HogBoardFramePixman)->Name("HogBoardFrame/pixman")->Unit(benchmark::kMicrosecond);
