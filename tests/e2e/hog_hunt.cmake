@@ -3,10 +3,11 @@
 # each run on a profile the profile tool puts in the hall:
 # - the hunt: four quick misses shake the cursor, the compass's hint, every object found, the won
 #   level's trash dialog closed, back in the hall with the book and the quill in the pool; a second
-#   replay draws the same frames, and the same demo without the compass click draws other frames
-#   from the click on (the hint);
-# - left mid-hunt through the in-game menu, the main menu's exit: the place to resume is the level
-#   and the hunt is saved; a restart and Play go back into the level with the same rows found.
+#   replay draws the same frames;
+# - the same hunt without the hint (the compass only pointed at) left mid-hunt through the in-game
+#   menu and the main menu's exit: it draws the hunt's frames until the compass, other ones after
+#   (the hint); the place to resume is the level and the hunt is saved; a restart and Play go back
+#   into the level with the same rows found.
 # F11 screenshots of the board, the hint, the won board, the trash dialog, the hall and the resumed
 # board stay in the build folder for a person to look at.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
@@ -24,14 +25,6 @@ file(WRITE "${game}/res/game.ini" "${ini}")
 foreach(demo hunt leave resume)
   e2e_demo_compile(${DATA_DIR}/hog_${demo}.demo "${game}" "${WORK_DIR}/${demo}.dmo")
 endforeach()
-# The hunt without the compass click (the mouse still goes there), cut after it.
-file(READ ${DATA_DIR}/hog_hunt.demo hunt)
-string(REPLACE "1200 click data/gui/hog_interface" "1200 point data/gui/hog_interface" no_hint "${hunt}")
-string(REGEX REPLACE "\n1300 .*$" "\n1300 mouse-move 0 0\n" no_hint "${no_hint}")
-string(REPLACE "total 2400" "total 1300" no_hint "${no_hint}")
-file(WRITE "${WORK_DIR}/no_hint.demo" "${no_hint}")
-e2e_demo_compile("${WORK_DIR}/no_hint.demo" "${game}" "${WORK_DIR}/no_hint.dmo")
-
 # A fresh scratch folder <name> whose player "Мария" stands in the hall (no intro on Play).
 function(hog_profile name)
   e2e_scratch(${name})
@@ -65,7 +58,7 @@ endfunction()
 # The hunt. A screenshot restarts the game's frame timing, so every run of the hunt takes the same
 # ones to draw the same frames.
 set(screens "${WORK_DIR}/screenshots")
-set(shots 790 1250 1700 1990 2390)
+set(shots 440 850 1000 1210 1430)
 hog_profile(hunt1)
 set(first "${SCRATCH}")
 hog_play("${first}" hunt ${shots})
@@ -116,21 +109,18 @@ hog_play("${SCRATCH}" hunt ${shots})
 e2e_expect_same_hashes("${first}/hashes.txt" "${SCRATCH}/hashes.txt" "the second replay")
 e2e_count_hashes("${first}/hashes.txt" count distinct)
 
-# The hint: without the compass click the frames are the same until the click, other ones after.
-hog_profile(no_hint)
-hog_play("${SCRATCH}" no_hint 790 1250)
-program_hashes_until("${first}/hashes.txt" 1200 with_until)
-program_hashes_until("${SCRATCH}/hashes.txt" 1200 without_until)
-program_hashes_until("${first}/hashes.txt" 1290 with_after)
-program_hashes_until("${SCRATCH}/hashes.txt" 1290 without_after)
+# Left mid-hunt, without the hint: the hunt's frames until the compass, other ones once the hint
+# shows; the place to resume is the level, the hunt saved with one row found.
+hog_profile(leave)
+set(leave "${SCRATCH}")
+hog_play("${leave}" leave 440 850)
+program_hashes_until("${first}/hashes.txt" 790 with_until)
+program_hashes_until("${leave}/hashes.txt" 790 without_until)
+program_hashes_until("${first}/hashes.txt" 850 with_after)
+program_hashes_until("${leave}/hashes.txt" 850 without_after)
 if(NOT with_until STREQUAL without_until OR with_after STREQUAL without_after)
   message(FATAL_ERROR "the compass click changed nothing, or the runs differ before it")
 endif()
-
-# Left mid-hunt and resumed.
-hog_profile(leave)
-set(leave "${SCRATCH}")
-hog_play("${leave}" leave 890)
 e2e_profile_get("${leave}" Main LastScene last_scene)
 if(NOT last_scene MATCHES "^hog:library,hall,")
   message(FATAL_ERROR "after leaving mid-hunt LastScene is \"${last_scene}\"")
@@ -139,9 +129,9 @@ e2e_profile_get("${leave}" library_library Notepad rows)
 hog_expect("${rows}" "/0" "the saved hunt's rows (one found)")
 e2e_profile_get("${leave}" library_library CurrList objects)
 # Play again in the same world: inside the level, the same rows found.
-hog_play("${leave}" resume 790)
-file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image1.png" "${screens}/left_board.png")
-file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image2.png" "${screens}/resumed_board.png")
+hog_play("${leave}" resume 390)
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image2.png" "${screens}/left_board.png")
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image3.png" "${screens}/resumed_board.png")
 e2e_profile_get("${leave}" Main LastScene resumed_scene)
 e2e_profile_get("${leave}" library_library Notepad resumed_rows)
 e2e_profile_get("${leave}" library_library CurrList resumed_objects)
