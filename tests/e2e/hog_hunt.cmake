@@ -110,14 +110,15 @@ e2e_expect_same_hashes("${first}/hashes.txt" "${SCRATCH}/hashes.txt" "the second
 e2e_count_hashes("${first}/hashes.txt" count distinct)
 
 # Left mid-hunt, without the hint: the hunt's frames until the compass, other ones once the hint
-# shows; the place to resume is the level, the hunt saved with one row found.
+# shows (compared up to update 830: the two demos find the same key at 820 and part at 840); the
+# place to resume is the level, the hunt saved with one row found.
 hog_profile(leave)
 set(leave "${SCRATCH}")
 hog_play("${leave}" leave 440 850)
 program_hashes_until("${first}/hashes.txt" 790 with_until)
 program_hashes_until("${leave}/hashes.txt" 790 without_until)
-program_hashes_until("${first}/hashes.txt" 850 with_after)
-program_hashes_until("${leave}/hashes.txt" 850 without_after)
+program_hashes_until("${first}/hashes.txt" 830 with_after)
+program_hashes_until("${leave}/hashes.txt" 830 without_after)
 if(NOT with_until STREQUAL without_until OR with_after STREQUAL without_after)
   message(FATAL_ERROR "the compass click changed nothing, or the runs differ before it")
 endif()
