@@ -425,3 +425,24 @@ TEST_F(SceneEditor, TheColumnKeepsTheKeysWhileTheScenesUpdate)
     EXPECT_EQ(game->mFlagsRemove & (WIDGETFLAG_FOCUS | WIDGETFLAG_MOUSE), 0u);
     mManager->RemoveChild(game);
 }
+
+TEST_F(SceneEditor, TheColumnHidesTheCopyBehindIt)
+{
+    // A window so narrow that the copy's 200 px field reaches far under the column.
+    constexpr int32_t kWidth = 400;
+    SceneEditorWindow* window = SceneEditorWindow::Open("ed_room", mManager.get(), Rect(0, 0, kWidth, H));
+    ASSERT_NE(window, nullptr);
+    const int32_t left = kWidth - SceneEditorWindow::kColumnWidth;
+    ASSERT_LT(left, 200);
+    DrawAll();
+    // The room's back as the copy draws it, left of the column.
+    const uint32_t back = mScreen.GetPixelAt(left - 5, 100);
+    ASSERT_NE(back, 0xFF000000u);
+    int shown = 0;
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = left; x < 200; ++x)
+            shown += mScreen.GetPixelAt(x, y) == back ? 1 : 0;
+    EXPECT_EQ(shown, 0) << "pixels of the copy's back in the column";
+    // The column's own grey where no row is: its right edge below the rows.
+    EXPECT_EQ(mScreen.GetPixelAt(kWidth - 1, H - 1), 0xFFDDDDDDu);
+}
