@@ -15,6 +15,8 @@ e2e_profile("${SCRATCH}" rc2 out2 set Main LastScene scene:hall)
 if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
   message(FATAL_ERROR "the profile could not be prepared (${rc}, ${rc2}): ${out} ${out2}")
 endif()
+# In a window: on this desktop, larger than the game, a fresh registry would start full screen.
+e2e_registry_set("${SCRATCH}" ScreenMode 0)
 e2e_start("${SCRATCH}" run ON_X IN "${game}"
   ENV PAVO_CLOCK=manual "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" "PAVO_FRAME_HOLD=${SCRATCH}/hold")
 
@@ -68,8 +70,10 @@ function(window_click x y)
 endfunction()
 
 # The title skipped and Play pressed (both by clicks on Play's place) until the hall's blue sea shows.
-math(EXPR play_x "${left} + 512")
-math(EXPR play_y "${top} + 328")
+# The place is Play's right end, where the hall has bare wall: a click that comes while the hall
+# fades in does nothing there.
+math(EXPR play_x "${left} + 600")
+math(EXPR play_y "${top} + 320")
 window_until(100 150 "^[4-7][0-9] (9[0-9]|1[01][0-9]) 1[3-5][0-9]$" "the hall after Play"
   mousemove ${play_x} ${play_y} click 1)
 # Developer mode, then F6: the column's "Items" header.
