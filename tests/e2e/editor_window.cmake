@@ -21,22 +21,7 @@ e2e_start("${SCRATCH}" run ON_X IN "${game}"
   ENV PAVO_CLOCK=manual "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" "PAVO_FRAME_HOLD=${SCRATCH}/hold")
 
 # The game's 1024 x 768 window, wherever the window system put it.
-string(TIMESTAMP start "%s")
-set(place "")
-while(place STREQUAL "")
-  x11_game_windows(windows)
-  foreach(window IN LISTS windows)
-    if(window MATCHES "^([0-9]+) (-?[0-9]+) (-?[0-9]+) 1024 768$")
-      set(id ${CMAKE_MATCH_1})
-      set(place "${CMAKE_MATCH_2};${CMAKE_MATCH_3}")
-    endif()
-  endforeach()
-  if(place STREQUAL "")
-    x11_wait_round(${start} "no 1024 x 768 window of the game: ${windows}")
-  endif()
-endwhile()
-list(GET place 0 left)
-list(GET place 1 top)
+x11_game_window_place(left top)
 
 # The mean colour "r g b" of a 4x4 square of the client area now.
 function(window_rgb x y out)
