@@ -496,6 +496,7 @@ void DDImage::BlitImageSubPixel(Image* src, float x, float y, const Rect& srcRec
         return;
     }
     BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+    BlitSubPixelEdges(src, x, y, srcRect, clip, color, drawMode);
 }
 
 void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,

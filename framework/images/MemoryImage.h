@@ -163,6 +163,10 @@ protected:
     uint32_t* AllocPixelBuffer(size_t pixelCount);
     // The layout to premultiply for: the given display, else the host's, else 32-bit ARGB.
     const NativeDisplay& ResolveDisplay(const NativeDisplay* display) const;
+    // After a sub-pixel blit at a whole-pixel position: the source's last column and row, which
+    // the bilinear walk leaves out, drawn through the same rotated blit (MemoryImageRotate.cpp).
+    void BlitSubPixelEdges(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                           const Color& color, int32_t drawMode);
 
 private:
     void FreeBuffers();

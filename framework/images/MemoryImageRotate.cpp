@@ -1,4 +1,6 @@
 // Rotated and sub-pixel blits of memory images (16.16 bilinear).
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/images/BlitKernels.h"
@@ -13,6 +15,50 @@ void MemoryImage::BlitImageSubPixel(Image* src, float x, float y, const Rect& sr
 {
     src->mDrawn = true;
     BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+    BlitSubPixelEdges(src, x, y, srcRect, clip, color, drawMode);
+}
+
+void MemoryImage::BlitSubPixelEdges(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                                    const Color& color, int32_t drawMode)
+{
+    // The bilinear walk keeps every sample's 2 x 2 neighbourhood inside the source. At a
+    // fractional position both edges lose their part-covered pixel alike; at a whole-pixel one
+    // the first column and row are drawn but the last ones are not, though their samples fall
+    // exactly on texels and give their neighbours no weight. They are drawn here from strips two
+    // texels wide that repeat the edge, so every pixel comes out of the same blit and each is
+    // drawn once.
+    if (x != std::floor(x) || y != std::floor(y))
+        return;
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    if (!source)
+        return;
+    const Rect sr = Rect::Intersect(srcRect, Rect(0, 0, source->mWidth, source->mHeight));
+    if (sr.mWidth <= 0 || sr.mHeight <= 0)
+        return;
+    const float ox = x + static_cast<float>(sr.mX - srcRect.mX), oy = y + static_cast<float>(sr.mY - srcRect.mY);
+    std::vector<uint32_t> scratch;
+    const Blit::Source s = Blit::ReadSource(*source, sr, scratch);
+    const int32_t w = sr.mWidth, h = sr.mHeight;
+
+    // The last column, every row of it (the corner too): 2 x (h + 1), the last row repeated.
+    std::vector<uint32_t> column(static_cast<size_t>(2) * (h + 1));
+    for (int32_t r = 0; r <= h; ++r)
+        column[2 * r] = column[2 * r + 1] = s.Row(std::min(r, h - 1))[w - 1];
+    MemoryImage columnStrip(mHost);
+    columnStrip.SetPixels(column.data(), 2, h + 1, true);
+    BlitImageRotated(&columnStrip, ox + static_cast<float>(w - 1), oy, Rect(0, 0, 2, h + 1), clip, color, drawMode,
+                     0.0, 0.0f, 0.0f);
+
+    // The last row but its last pixel: w x 2, the walk leaves the strip's own last column out.
+    if (w < 2)
+        return;
+    std::vector<uint32_t> row(static_cast<size_t>(2) * w);
+    for (int32_t c = 0; c < w; ++c)
+        row[c] = row[w + c] = s.Row(h - 1)[c];
+    MemoryImage rowStrip(mHost);
+    rowStrip.SetPixels(row.data(), w, 2, true);
+    BlitImageRotated(&rowStrip, ox, oy + static_cast<float>(h - 1), Rect(0, 0, w, 2), clip, color, drawMode, 0.0,
+                     0.0f, 0.0f);
 }
 
 void MemoryImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,

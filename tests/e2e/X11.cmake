@@ -61,6 +61,23 @@ function(x11_game_window_at x y w h out)
   endforeach()
 endfunction()
 
+# Waits (two minutes at most) for a visible 1024 x 768 window of the game, wherever the window
+# system put it, and gives the place of its client area.
+function(x11_game_window_place out_x out_y)
+  string(TIMESTAMP start "%s")
+  while(1)
+    x11_game_windows(windows)
+    foreach(window IN LISTS windows)
+      if(window MATCHES "^[0-9]+ (-?[0-9]+) (-?[0-9]+) 1024 768$")
+        set(${out_x} ${CMAKE_MATCH_1} PARENT_SCOPE)
+        set(${out_y} ${CMAKE_MATCH_2} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    x11_wait_round(${start} "no 1024 x 768 window of the game: ${windows}")
+  endwhile()
+endfunction()
+
 # Waits until the game's visible window of that size has left x, y and stays at its new place
 # over two looks; gives that place of its client area.
 function(x11_game_window_moved_from x y w h out_x out_y)

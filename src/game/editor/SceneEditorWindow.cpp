@@ -83,6 +83,7 @@ SceneEditorWindow* SceneEditorWindow::Open(const std::string& sceneName, WidgetC
     copy->Prepare();
     auto* window = new SceneEditorWindow(copy, bounds.mWidth, bounds.mHeight);
     window->SetBounds(bounds.mX, bounds.mY, bounds.mWidth, bounds.mHeight);
+    window->Cover(sceneName);
     parent->AddChild(window);
     parent->FocusWidget(window);
     copy->mWindow = window;
@@ -141,10 +142,26 @@ SceneEditorWindow::~SceneEditorWindow()
     delete mItemsBlock;
 }
 
+void SceneEditorWindow::Cover(const std::string& sceneName)
+{
+    QstScene* game = QstGameControllerScene::Instance()->FindLevel(sceneName);
+    if (!game)
+        return;
+    mCoveredScene = sceneName;
+    mCoveredFlags = (WIDGETFLAG_MOUSE | WIDGETFLAG_FOCUS) & ~game->mFlagsRemove;
+    game->mFlagsRemove |= mCoveredFlags;
+}
+
 void SceneEditorWindow::Close()
 {
     if (gOpenSceneEditor == this)
         gOpenSceneEditor = nullptr;
+    if (!mCoveredScene.empty()) {
+        if (QstScene* game = QstGameControllerScene::Instance()->FindLevel(mCoveredScene))
+            game->mFlagsRemove &= ~mCoveredFlags;
+        mCoveredScene.clear();
+        mCoveredFlags = 0;
+    }
     if (!mScene)
         return;
     if (mScene->mWindow == this)

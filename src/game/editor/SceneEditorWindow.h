@@ -53,6 +53,10 @@ public:
     SceneEditorNameProp* mNameRow = nullptr;
     // Pixels the column is scrolled up by the mouse wheel.
     int32_t mColumnScroll = 0;
+    // The input flags the window took from the game's own scene of the copy's name, given back
+    // when it closes (the scene is looked up by name then: it may have left the store).
+    std::string mCoveredScene;
+    uint32_t mCoveredFlags = 0;
 
     // The window open over the board, or null when it could not open (no scene to copy).
     static SceneEditorWindow* Open(GameBoard* board);
@@ -90,6 +94,8 @@ private:
     void OnLineClicked(int32_t index);
     // Detaches from the copy and gives the current level back to the game's scene store.
     void Close();
+    // The game's own scene of that name gets no input while the window is open.
+    void Cover(const std::string& sceneName);
 
     int32_t ColumnX() const { return mWidth - kColumnWidth; }
 };

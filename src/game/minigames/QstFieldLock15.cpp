@@ -236,7 +236,7 @@ void QstFieldLock15::Draw(Graphics& g)
         QstFieldMinigame::Draw(g);
         return;
     }
-    ApplyPopInTransform(g, mOpenProgress, mWidth, mHeight);
+    ApplyOpenTransform(g);
     g.mColor = Color::Modulate(mScene ? mScene->mColor : Color::White, g.mColor);
     if (mBackClear->mImage)
         g.DrawImageAt(mBackClear->mImage, LayerDrawX(*mBackClear), LayerDrawY(*mBackClear));

@@ -184,6 +184,9 @@ public:
     using Widget::Update;
     void Draw(Graphics& g) override;
     void DrawAfterChildren(Graphics& g) override;
+    // The opening pop-in's transform, its widened clip kept inside the scene that shows the field
+    // (a scene narrower than the screen, as the editor's copy, must not be drawn over).
+    void ApplyOpenTransform(Graphics& g) const;
     void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
     using Widget::SetBounds;
     void OnKeyDown(int32_t key) override;

@@ -137,9 +137,22 @@ void FieldButton::Draw(Graphics& g)
     g.RestoreState();
 }
 
-void QstField::Draw(Graphics& g)
+void QstField::ApplyOpenTransform(Graphics& g) const
 {
     ApplyPopInTransform(g, mOpenProgress, mWidth, mHeight);
+    if (!mParent)
+        return;
+    // The parent's area on the destination: the translation is the field's own corner there.
+    const Rect parent(static_cast<int32_t>(std::trunc(g.mTransX)) - mX, static_cast<int32_t>(std::trunc(g.mTransY)) - mY,
+                      mParent->mWidth, mParent->mHeight);
+    g.mClipRect = Rect::Intersect(g.mClipRect, parent);
+    if (g.mClipRect.mWidth <= 0 || g.mClipRect.mHeight <= 0)
+        g.mClipRect = Rect(0, 0, 0, 0);
+}
+
+void QstField::Draw(Graphics& g)
+{
+    ApplyOpenTransform(g);
     const Color sceneColor = mScene ? mScene->mColor : Color::White;
     g.mColor = Color::Modulate(sceneColor, g.mColor);
     const Color color = g.mColor;
@@ -155,7 +168,7 @@ void QstField::Draw(Graphics& g)
 void QstField::DrawAfterChildren(Graphics& g)
 {
     g.SaveState();
-    ApplyPopInTransform(g, mOpenProgress, mWidth, mHeight);
+    ApplyOpenTransform(g);
     const Color sceneColor = mScene ? mScene->mColor : Color::White;
     g.mColor = Color::Modulate(sceneColor, g.mColor);
     if (mFrameDrawn && mFrameImage)

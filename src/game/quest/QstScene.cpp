@@ -18,6 +18,7 @@
 #include "framework/resources/IniFile.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "framework/widgets/WidgetWalkFlags.h"
 #include "platform/win32/Win32.h"
 
 #include <tinyxml.h>
@@ -138,8 +139,17 @@ void QstScene::OnAttachedToManager(WidgetManager* manager)
 {
     Widget::OnAttachedToManager(manager);
     // Directly: the scene takes the keys without the focus notifications.
-    if (manager)
+    if (manager && MayTakeKeys())
         manager->mFocusWidget = this;
+}
+
+bool QstScene::MayTakeKeys() const
+{
+    for (const WidgetContainer* node = this; node; node = node->mParent) {
+        if (node->mFlagsRemove & WIDGETFLAG_FOCUS)
+            return false;
+    }
+    return true;
 }
 
 void QstScene::LinkItemUses()

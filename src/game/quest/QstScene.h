@@ -73,6 +73,9 @@ public:
     ~QstScene() override;
 
     void OnAttachedToManager(WidgetManager* manager) override;
+    // False while the scene or a widget around it gives up the keyboard focus (its flags remove
+    // it): the scene then leaves the keys to whoever has them.
+    bool MayTakeKeys() const;
 
     virtual void LinkItemUses();
     virtual void RegenerateHintIds();

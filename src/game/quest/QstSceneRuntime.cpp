@@ -117,7 +117,7 @@ void QstScene::Update(float dt)
         mDistortion->mTime += dt;
 
     // 4. Directly, as when attached: keys keep coming to the scene.
-    if (mManager && gRefocus)
+    if (mManager && gRefocus && MayTakeKeys())
         mManager->mFocusWidget = this;
 
     // 5. The idle glint.

@@ -357,6 +357,74 @@ TEST(RotateMemoryImage, SubPixelIsRotationByZero)
     EXPECT_NE(Pixels(a), back);
 }
 
+// At a whole-pixel position the sub-pixel blit draws every pixel of the source rectangle, the
+// last column and row too: as the rotated blit draws the source with its last column and row
+// repeated once more (whose extra texels get no weight there). Translucent and opaque sources,
+// both modes, a clip through the edges, a source rectangle inside a larger image.
+TEST(RotateMemoryImage, SubPixelAtAWholePixelDrawsTheLastColumnAndRow)
+{
+    struct Case
+    {
+        const char* name;
+        bool opaque;
+        int32_t mode;
+        Rect srcRect;
+        float x, y;
+        Rect clip;
+    };
+    const Case cases[] = {
+        {"opaque whole image", true, 0, Rect(0, 0, 10, 10), 3, 4, Rect(0, 0, 20, 20)},
+        {"translucent, tinted", false, 0, Rect(0, 0, 10, 10), 3, 4, Rect(0, 0, 20, 20)},
+        {"additive", false, 1, Rect(0, 0, 10, 10), 3, 4, Rect(0, 0, 20, 20)},
+        {"part of the image", false, 0, Rect(2, 1, 6, 7), 5, 2, Rect(0, 0, 20, 20)},
+        {"clip through the first column and row", false, 0, Rect(0, 0, 10, 10), 3, 4, Rect(5, 6, 8, 8)},
+        {"clip short of the last column and row", false, 0, Rect(0, 0, 10, 10), 3, 4, Rect(0, 0, 12, 13)},
+        {"at the destination's edge", true, 0, Rect(0, 0, 10, 10), 10, 10, Rect(0, 0, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> px = RandomPixels(100, 31, c.opaque), back = RandomPixels(400, 32, false);
+        const Color colour = c.opaque ? Color(255, 255, 255, 255) : Color(200, 180, 255, 230);
+        MemoryImage src, got;
+        Set(src, 10, 10, px);
+        Set(got, 20, 20, back);
+        got.BlitImageSubPixel(&src, c.x, c.y, c.srcRect, c.clip, colour, c.mode);
+
+        // The source rectangle with its last column and row repeated, through the rotated blit.
+        const Rect& r = c.srcRect;
+        std::vector<uint32_t> padded(size_t(r.mWidth + 1) * (r.mHeight + 1));
+        for (int y = 0; y <= r.mHeight; ++y)
+            for (int x = 0; x <= r.mWidth; ++x)
+                padded[size_t(y) * (r.mWidth + 1) + x] =
+                    px[size_t(r.mY + std::min(y, r.mHeight - 1)) * 10 + r.mX + std::min(x, r.mWidth - 1)];
+        MemoryImage wide, want;
+        Set(wide, r.mWidth + 1, r.mHeight + 1, padded);
+        Set(want, 20, 20, back);
+        want.BlitImageRotated(&wide, c.x, c.y, Rect(0, 0, r.mWidth + 1, r.mHeight + 1), c.clip, colour, c.mode, 0.0,
+                              0, 0);
+        EXPECT_EQ(Pixels(got), Pixels(want));
+        // The last column and row are drawn where the clip lets them.
+        const int lastX = int(c.x) + r.mWidth - 1, lastY = int(c.y) + r.mHeight - 1;
+        int changedColumn = 0, changedRow = 0;
+        for (int i = 0; i < 20; ++i) {
+            changedColumn += At(got, lastX, i) != back[size_t(i) * 20 + lastX] ? 1 : 0;
+            changedRow += At(got, i, lastY) != back[size_t(lastY) * 20 + i] ? 1 : 0;
+        }
+        EXPECT_EQ(changedColumn > 0, c.clip.ContainsXY(lastX, c.clip.mY));
+        EXPECT_EQ(changedRow > 0, c.clip.ContainsXY(c.clip.mX, lastY));
+    }
+
+    // Off the whole pixels nothing changes: the walk's own limits hold on both sides.
+    const std::vector<uint32_t> px = RandomPixels(100, 33, true), back = RandomPixels(400, 34, false);
+    MemoryImage src, a, b;
+    Set(src, 10, 10, px);
+    Set(a, 20, 20, back);
+    Set(b, 20, 20, back);
+    a.BlitImageSubPixel(&src, 3.0f, 4.5f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), kWhite, 0);
+    b.BlitImageRotated(&src, 3.0f, 4.5f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), kWhite, 0, 0.0, 0, 0);
+    EXPECT_EQ(Pixels(a), Pixels(b));
+}
+
 TEST(RotateMemoryImage, OutsideTheClipLeavesTheCounter)
 {
     MemoryImage src, dst;

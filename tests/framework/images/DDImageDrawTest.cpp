@@ -240,6 +240,36 @@ TEST(DDImageDispatch, RotationOnTheSurfaceAndNothingOnTheVideoMemoryScreen)
     EXPECT_EQ(SurfacePixels(screen->mSurface), std::vector<uint32_t>(64, 0u));
 }
 
+// On a surface too, a sub-pixel blit at a whole-pixel position draws the source's last column
+// and row: as the rotated blit of the source with them repeated once more.
+TEST(DDImageDispatch, SubPixelAtAWholePixelDrawsTheLastColumnAndRowOnTheSurface)
+{
+    for (const char* kind : {"565", "32"}) {
+        SCOPED_TRACE(kind);
+        TestDisplay d(kind);
+        std::vector<uint32_t> px(12);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = 0xFF000000u | uint32_t(0x20 * (i % 4) + 0x30) << 16 | uint32_t(0x18 * i) << 8 | 0x40;
+        std::vector<uint32_t> padded;
+        for (int y = 0; y <= 3; ++y)
+            for (int x = 0; x <= 4; ++x)
+                padded.push_back(px[size_t(std::min(y, 2)) * 4 + std::min(x, 3)]);
+        auto src = d.Memory(px, 4, 3);
+        auto wide = d.Memory(padded, 5, 4);
+        auto got = d.Image(Solid(0xFF000000, 64), 8, 8);
+        auto want = d.Image(Solid(0xFF000000, 64), 8, 8);
+        got->BlitImageSubPixel(src.get(), 4, 5, Rect(0, 0, 4, 3), Rect(0, 0, 8, 8), Color::White, DRAWMODE_NORMAL);
+        want->BlitImageRotated(wide.get(), 4, 5, Rect(0, 0, 5, 4), Rect(0, 0, 8, 8), Color::White, DRAWMODE_NORMAL,
+                               0.0, 0, 0);
+        ASSERT_NE(got->mSurface, nullptr);
+        const std::vector<uint32_t> pixels = SurfacePixels(got->mSurface);
+        EXPECT_EQ(pixels, SurfacePixels(want->mSurface));
+        // The destination's last column and row (7) are the source's last ones.
+        EXPECT_NE(pixels[7 * 8 + 7], 0u);
+        EXPECT_NE(pixels[7 * 8 + 4], 0u);
+    }
+}
+
 TEST(DDImageDispatch, MirroredAndStretched)
 {
     TestDisplay d("32");

@@ -10,6 +10,9 @@
 #include "framework/resources/IniDocument.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/ScrollbarWidget.h"
+#include "framework/widgets/WidgetWalkFlags.h"
+#include "src/game/editor/EditProp.h"
+#include "src/game/editor/PropertyBlock.h"
 #include "src/game/editor/EditorItemList.h"
 #include "src/game/editor/LabeledProp.h"
 #include "src/game/editor/LayerListProp.h"
@@ -372,4 +375,74 @@ TEST_F(SceneEditor, TheLayerRowsAreBoundToTheCopysLayer)
     mManager->OnKeyChar(13);
     mManager->OnKeyUp(13);
     EXPECT_EQ(key->mLayer->mX, 77.0f);
+}
+
+TEST_F(SceneEditor, TheColumnKeepsTheKeysWhileTheScenesUpdate)
+{
+    // The game's scene on the screen, as the board holds it: it takes the keys.
+    mStore->SetCurrentName("ed_room");
+    QstScene* game = mStore->GetCurrentScene();
+    ASSERT_NE(game, nullptr);
+    game->SetBounds(0, 0, W, H);
+    mManager->AddChild(game);
+    ASSERT_EQ(mManager->mFocusWidget, game);
+
+    SceneEditorWindow* window = OpenWindow();
+    QstSceneEditor* copy = window->mScene;
+    window->SelectItem(copy->FindItem("key"));
+    auto* nameRow = dynamic_cast<LabeledProp*>(window->mItemsBlock->mRows.back());
+    ASSERT_NE(nameRow, nullptr);
+    auto* nameProp = dynamic_cast<EditProp*>(nameRow->mValue);
+    ASSERT_NE(nameProp, nullptr);
+    EditWidget* name = nameProp->mEdit;
+    const Point at = name->GetScreenPosition();
+    mManager->OnMouseMove(at.mX + 3, at.mY + 3);
+    mManager->OnMouseDown(at.mX + 3, at.mY + 3, CLICK_LEFT);
+    mManager->OnMouseUp(at.mX + 3, at.mY + 3, CLICK_LEFT);
+    // The game's scene updates between the keys, as its board runs it.
+    auto type = [&](wchar_t c) {
+        mManager->UpdateFrame();
+        game->Update(0.01f);
+        mManager->OnKeyDown(c);
+        mManager->mLastTypedChar = static_cast<char16_t>(c);
+        mManager->OnKeyChar(static_cast<char16_t>(c));
+        mManager->OnKeyUp(c);
+    };
+    name->ReplaceText(L"", true);
+    for (wchar_t c : std::wstring(L"lamp\r"))
+        type(c);
+    EXPECT_NE(copy->FindItem("lamp"), nullptr);
+    EXPECT_EQ(copy->FindItem("key"), nullptr);
+    EXPECT_NE(game->FindItem("key"), nullptr);
+    EXPECT_EQ(mManager->mFocusWidget, name);
+
+    // Closed: the game's scene takes the keys again, also after an update.
+    SceneEditorWindow::CloseOpen();
+    mHost.SweepDeferredDeletes();
+    mManager->UpdateFrame();
+    game->Update(0.01f);
+    EXPECT_EQ(mManager->mFocusWidget, game);
+    EXPECT_EQ(game->mFlagsRemove & (WIDGETFLAG_FOCUS | WIDGETFLAG_MOUSE), 0u);
+    mManager->RemoveChild(game);
+}
+
+TEST_F(SceneEditor, TheColumnHidesTheCopyBehindIt)
+{
+    // A window so narrow that the copy's 200 px field reaches far under the column.
+    constexpr int32_t kWidth = 400;
+    SceneEditorWindow* window = SceneEditorWindow::Open("ed_room", mManager.get(), Rect(0, 0, kWidth, H));
+    ASSERT_NE(window, nullptr);
+    const int32_t left = kWidth - SceneEditorWindow::kColumnWidth;
+    ASSERT_LT(left, 200);
+    DrawAll();
+    // The room's back as the copy draws it, left of the column.
+    const uint32_t back = mScreen.GetPixelAt(left - 5, 100);
+    ASSERT_NE(back, 0xFF000000u);
+    int shown = 0;
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = left; x < 200; ++x)
+            shown += mScreen.GetPixelAt(x, y) == back ? 1 : 0;
+    EXPECT_EQ(shown, 0) << "pixels of the copy's back in the column";
+    // The column's own grey where no row is: its right edge below the rows.
+    EXPECT_EQ(mScreen.GetPixelAt(kWidth - 1, H - 1), 0xFFDDDDDDu);
 }
