@@ -3,6 +3,7 @@
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMusicBox.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -40,7 +41,7 @@ const MinigameType kMinigameTypes[] = {
     {"puzzle", &NewMinigame<QstFieldPuzzle>},
     {"gorelka", nullptr},
     {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
-    {"musicbox", nullptr},
+    {"musicbox", &NewMinigame<QstFieldMusicBox>},
     {"chain", nullptr},
     {"mummy", nullptr},
 };

@@ -6,6 +6,7 @@
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMusicBox.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -45,7 +46,7 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"puzzle", typeid(QstFieldPuzzle).name(), "", ""},
         {"spy_glass", typeid(QstFieldSpyGlass).name(), "", ""},
         {"gorelka", "", "", "minigame \"gorelka\" is not built yet"},
-        {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
+        {"musicbox", typeid(QstFieldMusicBox).name(), "", ""},
         {"chain", "", "", "minigame \"chain\" is not built yet"},
         {"mummy", "", "", "minigame \"mummy\" is not built yet"},
     };

@@ -48,6 +48,7 @@ inline const std::vector<std::string>& SoundTags()
         "safe_turn", "safe_open", "wrong_turn", "press_02", "press_03", "press_04", "press_05", "wrong_press",
         "lockturn", "turn_right", "lockturn_wrong", "turn_wrong", "won_safe", "won_buro", "won_door_lock",
         "key_01", "key_02", "key_03", "key_04", "open_door", "take_pic", "right_pic",
+        "note_01", "note_02", "note_03", "note_04", "note_05", "wrong_note", "won_musicbox",
     };
     return tags;
 }
