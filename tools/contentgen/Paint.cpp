@@ -1255,7 +1255,7 @@ uint32_t Dimmed(uint32_t rgb, double factor)
 
 uint32_t NoteHue(int note)
 {
-    static const uint32_t hues[7] = {0xe03030, 0xf08a20, 0xf0d828, 0x40b848, 0x30b8c8, 0x3858e8, 0xa848d8};
+    static const uint32_t hues[7] = {0xc82020, 0xf08010, 0xf0e040, 0x40b848, 0x30b8c8, 0x3858e8, 0xa848d8};
     return hues[((note % 7) + 7) % 7];
 }
 

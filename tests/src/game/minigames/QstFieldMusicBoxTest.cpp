@@ -512,3 +512,68 @@ TEST_F(MusicBoxTest, NothingOfTheGameIsSavedAReloadStartsAgain)
     PlayThrough(again, idleAt);
     EXPECT_EQ(again->mStage, 1);
 }
+
+TEST_F(MusicBoxTest, TheSampleBoxIsReadableAndIsWonIntoItsCabinet)
+{
+    ASSERT_NE(LoadSampleScene(), nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Trace();
+    auto* box = Open<QstFieldMusicBox>("musicbox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->mPlayable);
+    EXPECT_EQ(box->mOnWinGroupName, "musicbox_OnWin");
+    for (const MinigameLayer& layer : box->mLayerRecords)
+        EXPECT_NE(layer.mImage, nullptr) << layer.mLayerName;
+    ASSERT_NE(Tutorial(), nullptr);
+    CloseTutorial();
+
+    // Each note reads as its column: the peg over column n is nearest in colour to note n's head.
+    auto* pegs = dynamic_cast<MemoryImage*>(box->mOverlays[3]->mImage);
+    ASSERT_NE(pegs, nullptr);
+    auto channels = [](uint32_t p) { return std::array<int, 3>{int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)}; };
+    auto distance = [&](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d += std::abs(channels(a)[c] - channels(b)[c]);
+        return d;
+    };
+    std::vector<uint32_t> heads;
+    for (MinigameLayer* note : box->mNotes) {
+        auto* image = dynamic_cast<MemoryImage*>(note->mImage);
+        ASSERT_NE(image, nullptr);
+        heads.push_back(image->GetPixelAt(18, image->mHeight - 11));
+        EXPECT_EQ(heads.back() >> 24, 0xffu) << note->mLayerName;
+    }
+    for (int n = 0; n < 7; ++n) {
+        const int32_t pegX = box->mSections[0][n][0].mX - static_cast<int32_t>(box->mOverlays[3]->mX);
+        const uint32_t peg = pegs->GetPixelAt(pegX + 3, pegs->mHeight / 2 + 3);
+        for (int m = 0; m < 7; ++m) {
+            if (m != n) {
+                EXPECT_LT(distance(peg, heads[n]), distance(peg, heads[m])) << n << " vs " << m;
+                EXPECT_GT(distance(heads[n], heads[m]), 90) << "hues " << n << " and " << m << " look alike";
+            }
+        }
+    }
+    // The pins lie inside the cylinder's window, opaque at their centres.
+    const MinigameLayer* window = box->mCylinderWindow;
+    for (const auto& column : box->mSections[0])
+        for (const MusicPin& pin : column) {
+            EXPECT_GE(pin.mY - box->mRowStep / 2, static_cast<int32_t>(window->mY));
+            EXPECT_LE(pin.mY + box->mRowStep / 2, static_cast<int32_t>(window->mY) + window->Height());
+        }
+
+    // Played through by the player's hand.
+    for (int stage = 0; stage < 3; ++stage) {
+        SetMelodyPins(box, stage);
+        PullLever(box);
+        ASSERT_TRUE(box->mPlaying);
+        ASSERT_TRUE(StepUntil([&] { return !box->mPlaying; }));
+    }
+    EXPECT_TRUE(box->mWon);
+    Steps(5);
+    const std::vector<std::string> sounds = Sounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "note_05"), 3);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "wrong_note"), 0);
+    EXPECT_EQ(sounds.back(), "won_musicbox");
+    EXPECT_EQ(ItemState("open_musicbox"), "solved");
+}
