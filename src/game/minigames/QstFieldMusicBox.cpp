@@ -37,6 +37,19 @@ int32_t Trunc(float value)
     return static_cast<int32_t>(value);
 }
 
+// The picture again over itself: added in white (a right note, a glow) or laid over in red.
+void DrawAgain(Graphics& g, Image* image, int32_t x, int32_t y, float alpha, bool right)
+{
+    if (right) {
+        g.mDrawMode = 1;
+        g.mColor = Color::WithAlpha(Color::White, alpha);
+    } else {
+        g.mColor = Color::WithAlpha(kRed, alpha);
+    }
+    g.DrawImageAt(image, x, y);
+    g.mDrawMode = 0;
+}
+
 } // namespace
 
 QstFieldMusicBox::QstFieldMusicBox(QstScene* scene, SLoadLayerDataCont* layerSet, const std::string& typeName)
@@ -395,17 +408,8 @@ void QstFieldMusicBox::DrawKeys(Graphics& g)
             g.mDrawMode = 0;
             g.mColor = Color::White;
             g.DrawImageAt(image, x, y);
-            if (key.mFlash == 0)
-                continue;
-            const float alpha = Pulse(key.mFlash) * 0.3f;
-            if (key.mRight) {
-                g.mDrawMode = 1;
-                g.mColor = Color::WithAlpha(Color::White, alpha);
-            } else {
-                g.mColor = Color::WithAlpha(kRed, alpha);
-            }
-            g.DrawImageAt(image, x, y);
-            g.mDrawMode = 0;
+            if (key.mFlash != 0)
+                DrawAgain(g, image, x, y, Pulse(key.mFlash) * 0.3f, key.mRight);
         }
     }
 }
@@ -433,12 +437,8 @@ void QstFieldMusicBox::DrawPins(Graphics& g)
                     const int32_t y = Trunc(cy - h * 0.5f);
                     g.mColor = Color::White;
                     g.DrawImageAt(pinImage, x, y);
-                    if (pin.mHoverGlow != 0) {
-                        g.mDrawMode = 1;
-                        g.mColor = Color::WithAlpha(Color::White, pin.mHoverGlow * 0.3f);
-                        g.DrawImageAt(pinImage, x, y);
-                        g.mDrawMode = 0;
-                    }
+                    if (pin.mHoverGlow != 0)
+                        DrawAgain(g, pinImage, x, y, pin.mHoverGlow * 0.3f, true);
                 }
                 if (pin.mPin == 0 || !light)
                     continue;
@@ -447,16 +447,8 @@ void QstFieldMusicBox::DrawPins(Graphics& g)
                 g.mColor = Color::WithAlpha(Color::White, pin.mPin);
                 g.DrawImageAt(light, x, y);
                 const float a = Pulse(pin.mFlash) * 0.6f * pin.mPin;
-                if (a == 0)
-                    continue;
-                if (pin.mRight) {
-                    g.mDrawMode = 1;
-                    g.mColor = Color::WithAlpha(Color::White, a);
-                } else {
-                    g.mColor = Color::WithAlpha(kRed, a);
-                }
-                g.DrawImageAt(light, x, y);
-                g.mDrawMode = 0;
+                if (a != 0)
+                    DrawAgain(g, light, x, y, a, pin.mRight);
             }
     }
 }

@@ -395,6 +395,22 @@ TEST_F(MusicBoxTest, DrawsTheTurnedCylinderTheStripKeysPinsAndOverlays)
     // A set pin's light round it (note 3, the middle row), an unset pin without.
     EXPECT_EQ(at(407, 357), 0xff808040u);
     EXPECT_EQ(at(285 - 18, 475 - 18), 0xff604020u);
+    // In the middle of its flash the light (0x808040) is laid over in red at 0.6 when wrong, and
+    // brightened by 0.6 of itself when right.
+    MusicPin& flashing = box->mSections[0][3][2];
+    flashing.mFlash = 0.5f;
+    flashing.mRight = false;
+    DrawField(box, screen);
+    const uint32_t wrong = at(407, 357);
+    EXPECT_NEAR(static_cast<int>(wrong >> 16 & 0xff), 0x80, 3);
+    EXPECT_NEAR(static_cast<int>(wrong >> 8 & 0xff), 0x80 * 4 / 10, 3);
+    EXPECT_NEAR(static_cast<int>(wrong & 0xff), 0x40 * 4 / 10, 3);
+    flashing.mRight = true;
+    DrawField(box, screen);
+    const uint32_t right = at(407, 357);
+    EXPECT_NEAR(static_cast<int>(right >> 16 & 0xff), 0x80 * 16 / 10, 3);
+    EXPECT_NEAR(static_cast<int>(right & 0xff), 0x40 * 16 / 10, 3);
+    flashing.mFlash = 0;
 
     // Mid-way through the second row the cylinder has turned by one fifth of its window; the light
     // went down with its pin, and pins are not drawn outside the window.
