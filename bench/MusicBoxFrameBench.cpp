@@ -26,7 +26,6 @@
 using namespace Pavo;
 using PavoBench::Near;
 using PavoBench::PixmanCopy;
-using PavoBench::RunAgreedFrames;
 
 namespace {
 
@@ -381,23 +380,8 @@ bool PixelsAgree(Frame& f)
     return true;
 }
 
-Frame& TheFrame()
-{
-    static Frame* frame = new Frame();
-    return *frame;
-}
-
-void BM_MusicBoxFramePavo(benchmark::State& state)
-{
-    RunAgreedFrames(state, TheFrame(), &PixelsAgree, &Frame::Ours);
-}
-
-void BM_MusicBoxFramePixman(benchmark::State& state)
-{
-    RunAgreedFrames(state, TheFrame(), &PixelsAgree, &Frame::Pixman);
-}
+const bool kRegistered =
+    PavoBench::RegisterFramePair<Frame>("MusicBoxFrame", &PixelsAgree, &Frame::Ours, &Frame::Pixman);
 
 } // namespace
 
-BENCHMARK(BM_MusicBoxFramePavo)->Name("MusicBoxFrame/pavo")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MusicBoxFramePixman)->Name("MusicBoxFrame/pixman")->Unit(benchmark::kMicrosecond);
