@@ -42,6 +42,9 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
     uint32_t* bits = GetPixels();
     if (!bits)
         return;
+    // Over and additive blits keep opaque pixels opaque: flags known to say so stay true, and the
+    // next white blit needs no rescan of the whole destination.
+    bool opaque = !mAlphaStale && !mForced && !mHasAlpha && !mHasTrans;
     Rect sr = srcRect;
     if (Blit::ClipBlit(*source, *this, sr, x, y)) {
         source->UpdateAlphaFlags();
@@ -57,6 +60,7 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
             // Only the white normal blit reads the destination's flags (a rescan of all its pixels
             // when they are stale).
             UpdateAlphaFlags();
+            opaque = !mAlphaStale && !mForced && !mHasAlpha && !mHasTrans;
             if (!mHasAlpha && !mHasTrans) {
                 const uint8_t* runs = source->GetAlphaRunTable();
                 Blit::BlitRuns(dst, x, y, s, runs + static_cast<size_t>(sr.mY) * source->mWidth + sr.mX,
@@ -67,6 +71,8 @@ void MemoryImage::BlitImage(Image* src, int32_t x, int32_t y, const Rect& srcRec
         }
     }
     MarkPixelsChanged();
+    if (opaque)
+        mAlphaStale = false;
 }
 
 void MemoryImage::BlitImageParts(const ImagePart* parts, size_t count, const Color& color)

@@ -207,6 +207,19 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintChainLink(c, l.colour, l.second);
     } else if (l.look == "wallhook") {
         PaintWallHook(c, l.colour, l.second);
+
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "note_") == 0 && l.look[5] >= '1' && l.look[5] <= '7') {
+        PaintNote(c, l.look[5] - '1', l.colour);
+    } else if (l.look == "drum") {
+        PaintDrum(c, l.colour, l.second, 5);
+    } else if (l.look == "drumshade") {
+        PaintDrumShade(c, l.colour, l.opacity / 255.0);
+    } else if (l.look == "drumlines") {
+        PaintDrumLines(c, l.colour, 7);
+    } else if (l.look == "notepegs") {
+        PaintNotePegs(c, l.colour);
+    } else if (l.look == "lever") {
+        PaintLever(c, l.colour, l.second);
     } else {
         return false;
     }

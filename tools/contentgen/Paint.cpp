@@ -1330,6 +1330,40 @@ void PaintLamp(cairo_t* cr, double cx, double top, double w, double h, uint32_t 
     cairo_move_to(cr, cx, top - 8);
     cairo_line_to(cr, cx, top - 14);
     Outline(cr, 0x2A2018, 3);
+
+void SplitRgb(uint32_t rgb, double& red, double& green, double& blue)
+{
+    red = (rgb >> 16 & 0xFF) / 255.0;
+    green = (rgb >> 8 & 0xFF) / 255.0;
+    blue = (rgb & 0xFF) / 255.0;
+}
+
+// A ball-shaded round of the colour, outlined.
+void ShadedBall(cairo_t* cr, double cx, double cy, double radius, uint32_t colour, uint32_t outline)
+{
+    double red, green, blue;
+    SplitRgb(colour, red, green, blue);
+    cairo_pattern_t* ball =
+        cairo_pattern_create_radial(cx - radius / 3, cy - radius / 3, radius / 8, cx, cy, radius);
+    cairo_pattern_add_color_stop_rgb(ball, 0.0, std::min(1.0, red * 1.4 + 0.25), std::min(1.0, green * 1.4 + 0.25),
+                                     std::min(1.0, blue * 1.4 + 0.25));
+    cairo_pattern_add_color_stop_rgb(ball, 0.6, red, green, blue);
+    cairo_pattern_add_color_stop_rgb(ball, 1.0, red * 0.5, green * 0.5, blue * 0.5);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    cairo_set_source(cr, ball);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(ball);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, std::max(1.0, radius / 8));
+    cairo_stroke(cr);
+}
+
+uint32_t Dimmed(uint32_t rgb, double factor)
+{
+    double red, green, blue;
+    SplitRgb(rgb, red, green, blue);
+    return static_cast<uint32_t>(red * factor * 255) << 16 | static_cast<uint32_t>(green * factor * 255) << 8 |
+           static_cast<uint32_t>(blue * factor * 255);
 }
 
 } // namespace
@@ -1519,8 +1553,155 @@ void PaintWallHook(Canvas& canvas, uint32_t iron, uint32_t outline)
     for (double x : {w * 0.36, w * 0.64}) {
         cairo_arc(cr, x, h * 0.12, w * 0.05, 0, 2 * M_PI);
         SetColour(cr, outline);
+
+uint32_t NoteHue(int note)
+{
+    static const uint32_t hues[7] = {0xc82020, 0xf08010, 0xf0e040, 0x40b848, 0x30b8c8, 0x3858e8, 0xa848d8};
+    return hues[((note % 7) + 7) % 7];
+}
+
+void PaintNote(Canvas& canvas, int note, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double radius = std::min(w * 0.36, h * 0.3);
+    const double cx = radius + 2, cy = h - radius - 2;
+    DropShadow(
+        canvas, [&](cairo_t* c) { cairo_arc(c, cx, cy, radius, 0, 2 * M_PI); }, 1.5, 1.5, 2, 0.45);
+    // The stem on the head's right, up to the top.
+    cairo_rectangle(cr, cx + radius * 0.8, 2, std::max(2.0, radius / 3.5), cy - 2);
+    SetColour(cr, outline);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, -0.35);
+    cairo_scale(cr, 1.0, 0.8);
+    cairo_translate(cr, -cx, -cy);
+    ShadedBall(cr, cx, cy, radius, NoteHue(note), outline);
+    cairo_restore(cr);
+}
+
+void PaintDrum(Canvas& canvas, uint32_t colour, uint32_t ribs, int rows)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double band = h / std::max(1, rows);
+    double red, green, blue;
+    SplitRgb(colour, red, green, blue);
+    for (int r = 0; r < rows; ++r) {
+        const double top = r * band;
+        cairo_pattern_t* shine = cairo_pattern_create_linear(0, top, 0, top + band);
+        cairo_pattern_add_color_stop_rgb(shine, 0.0, red * 0.7, green * 0.7, blue * 0.7);
+        cairo_pattern_add_color_stop_rgb(shine, 0.45, std::min(1.0, red * 1.15), std::min(1.0, green * 1.15),
+                                         std::min(1.0, blue * 1.15));
+        cairo_pattern_add_color_stop_rgb(shine, 1.0, red * 0.7, green * 0.7, blue * 0.7);
+        cairo_rectangle(cr, 0, top, w, band);
+        cairo_set_source(cr, shine);
+        cairo_fill(cr);
+        cairo_pattern_destroy(shine);
+        // The rib between two bands, half at the top of this one and half at the bottom of the
+        // last, so the face repeats band by band.
+        SetColour(cr, ribs, 0.8);
+        cairo_rectangle(cr, 0, top, w, 1.5);
+        cairo_rectangle(cr, 0, top + band - 1.5, w, 1.5);
         cairo_fill(cr);
     }
+    // Fine turning marks along the face, the same in every band.
+    for (double x = 3; x < w; x += 7) {
+        cairo_rectangle(cr, x, 0, 1, h);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.05 + 0.04 * std::fmod(x * 0.37, 1.0));
+        cairo_fill(cr);
+    }
+}
+
+void PaintDrumShade(Canvas& canvas, uint32_t colour, double alpha)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    double red, green, blue;
+    SplitRgb(colour, red, green, blue);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(shade, 0.0, red, green, blue, alpha);
+    cairo_pattern_add_color_stop_rgba(shade, 0.3, red, green, blue, alpha * 0.15);
+    cairo_pattern_add_color_stop_rgba(shade, 0.55, red, green, blue, 0.0);
+    cairo_pattern_add_color_stop_rgba(shade, 0.75, red, green, blue, alpha * 0.2);
+    cairo_pattern_add_color_stop_rgba(shade, 1.0, red, green, blue, alpha);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+    cairo_pattern_t* light = cairo_pattern_create_linear(0, h * 0.25, 0, h * 0.45);
+    cairo_pattern_add_color_stop_rgba(light, 0.0, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(light, 0.5, 1, 1, 1, 0.12);
+    cairo_pattern_add_color_stop_rgba(light, 1.0, 1, 1, 1, 0.0);
+    cairo_rectangle(cr, 0, h * 0.25, w, h * 0.2);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+}
+
+void PaintDrumLines(Canvas& canvas, uint32_t colour, int columns)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double rim = std::max(4.0, h / 30);
+    for (int i = 1; i < columns; ++i) {
+        const double x = std::floor(i * w / columns);
+        cairo_rectangle(cr, x - 1, rim, 2, h - 2 * rim);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+        cairo_fill(cr);
+        cairo_rectangle(cr, x + 1, rim, 1, h - 2 * rim);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.12);
+        cairo_fill(cr);
+    }
+    for (double top : {0.0, h - rim}) {
+        cairo_rectangle(cr, 0, top, w, rim);
+        FillVertical(cr, top, top + rim, colour, colour, 1.0);
+        cairo_rectangle(cr, 0, top, w, rim);
+        cairo_pattern_t* edge = cairo_pattern_create_linear(0, top, 0, top + rim);
+        cairo_pattern_add_color_stop_rgba(edge, 0.0, 1, 1, 1, 0.35);
+        cairo_pattern_add_color_stop_rgba(edge, 0.5, 1, 1, 1, 0.0);
+        cairo_pattern_add_color_stop_rgba(edge, 1.0, 0, 0, 0, 0.45);
+        cairo_set_source(cr, edge);
+        cairo_fill(cr);
+        cairo_pattern_destroy(edge);
+    }
+}
+
+void PaintNotePegs(Canvas& canvas, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double step = w / 7;
+    const double radius = std::min(step * 0.32, h * 0.42);
+    for (int note = 0; note < 7; ++note) {
+        const double cx = step * (note + 0.5), cy = h / 2;
+        DropShadow(
+            canvas, [&](cairo_t* c) { cairo_arc(c, cx, cy, radius, 0, 2 * M_PI); }, 1.5, 2, 2, 0.5);
+        ShadedBall(cr, cx, cy, radius, NoteHue(note), outline);
+    }
+}
+
+void PaintLever(Canvas& canvas, uint32_t colour, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const double knob = w * 0.4;
+    const double rod = std::max(3.0, w * 0.16);
+    // The slotted plate at the bottom.
+    const Shape plate = [&](cairo_t* c) { RoundedRect(c, 1, h * 0.55, w - 2, h * 0.45 - 1, w * 0.2); };
+    DropShadow(canvas, plate, 2, 2, 3, 0.5);
+    plate(cr);
+    FillVertical(cr, h * 0.55, h, Dimmed(colour, 0.45), outline);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, w / 2 - rod * 0.7, h * 0.6, rod * 1.4, h * 0.33);
+    SetColour(cr, 0x000000, 0.7);
+    cairo_fill(cr);
+    // The rod and the knob.
+    cairo_rectangle(cr, w / 2 - rod / 2, knob, rod, h * 0.75 - knob);
+    FillVertical(cr, knob, h * 0.75, colour, Dimmed(colour, 0.55));
+    cairo_new_path(cr);
+    ShadedBall(cr, w / 2, knob + 1, knob - 1, colour, outline);
 }
 
 } // namespace ContentGen

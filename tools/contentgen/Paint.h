@@ -153,4 +153,22 @@ void PaintChainCoil(Canvas& canvas, uint32_t iron, uint32_t outline, uint32_t se
 void PaintChainLink(Canvas& canvas, uint32_t iron, uint32_t outline);
 void PaintWallHook(Canvas& canvas, uint32_t iron, uint32_t outline);
 
+// The music box. The seven note hues, one per note, lowest first: the strip's notes and the pegs
+// over the cylinder's columns share them, so a note reads as its column.
+uint32_t NoteHue(int note);
+// A note of the strip: a ball-shaded head in its hue at the bottom left, a stem rising on its right.
+void PaintNote(Canvas& canvas, int note, uint32_t outline);
+// The pin cylinder's brass face, seen from the front: `rows` bands, each lit at its middle with a
+// rib at its edge, so the face repeats every band and scrolls without a seam.
+void PaintDrum(Canvas& canvas, uint32_t colour, uint32_t ribs, int rows);
+// The cylinder's roundness over its face: see-through in the middle, `colour` at up to `alpha`
+// toward the top and bottom edges, a faint light band above the middle.
+void PaintDrumShade(Canvas& canvas, uint32_t colour, double alpha);
+// Brass rims along the top and bottom of the cylinder and thin grooves between its `columns`.
+void PaintDrumLines(Canvas& canvas, uint32_t colour, int columns);
+// A row of seven tuning pegs in the note hues, one in the middle of each seventh of the canvas.
+void PaintNotePegs(Canvas& canvas, uint32_t outline);
+// A play lever: a rod in a slotted plate with a round knob on top.
+void PaintLever(Canvas& canvas, uint32_t colour, uint32_t outline);
+
 } // namespace ContentGen

@@ -5,6 +5,7 @@
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMusicBox.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -42,7 +43,7 @@ const MinigameType kMinigameTypes[] = {
     {"puzzle", &NewMinigame<QstFieldPuzzle>},
     {"gorelka", &NewMinigame<QstFieldGorelka>},
     {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
-    {"musicbox", nullptr},
+    {"musicbox", &NewMinigame<QstFieldMusicBox>},
     {"chain", &NewMinigame<QstFieldChain>},
     {"mummy", nullptr},
 };

@@ -98,6 +98,54 @@ TEST(BlitMemoryImage, OpaqueDestinationTakesTheRunPath)
     EXPECT_TRUE(src.mDrawn);
 }
 
+// Blits onto a destination known opaque keep its alpha flags without a rescan; the flags must then
+// say what a rescan of the pixels would, whatever the blit, and the next white blit's pixels are
+// those of a copy drawn with rescans (flags dropped before every blit).
+TEST(BlitMemoryImage, AlphaFlagsKeptAcrossBlitsMatchARescan)
+{
+    struct Case
+    {
+        const char* mName;
+        uint32_t mDestination;
+    };
+    const Case cases[] = {{"opaque", 0xFF203040u}, {"translucent", 0x80203040u}, {"clear", 0x00000000u}};
+    const Color grey(200, 200, 200, 128), red(255, 0, 0, 90);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        MemoryImage src, kept, rescanned;
+        Set(src, 16, 16, RandomPixels(256, 7, false));
+        Fill(kept, 32, 32, c.mDestination);
+        Fill(rescanned, 32, 32, c.mDestination);
+        struct Step
+        {
+            int x, y;
+            Color color;
+            int32_t mode;
+        };
+        const Step steps[] = {{0, 0, kWhite, DRAWMODE_NORMAL},   {8, 4, grey, DRAWMODE_NORMAL},
+                              {20, 20, kWhite, DRAWMODE_ADDITIVE}, {-4, 10, red, DRAWMODE_NORMAL},
+                              {10, 12, red, DRAWMODE_ADDITIVE},   {6, 6, kWhite, DRAWMODE_NORMAL},
+                              {24, -6, kWhite, DRAWMODE_NORMAL}};
+        for (const Step& step : steps) {
+            rescanned.mAlphaStale = true;
+            kept.BlitImage(&src, step.x, step.y, Rect(0, 0, 16, 16), step.color, step.mode);
+            rescanned.BlitImage(&src, step.x, step.y, Rect(0, 0, 16, 16), step.color, step.mode);
+            ASSERT_EQ(Pixels(kept), Pixels(rescanned));
+            const bool alpha = kept.mHasAlpha, trans = kept.mHasTrans, stale = kept.mAlphaStale;
+            kept.mAlphaStale = true;
+            kept.UpdateAlphaFlags();
+            if (!stale) {
+                EXPECT_EQ(alpha, kept.mHasAlpha);
+                EXPECT_EQ(trans, kept.mHasTrans);
+            }
+            // Once a white blit has scanned an opaque destination, it stays known opaque.
+            if (c.mDestination >> 24 == 255 && &step != &steps[0]) {
+                EXPECT_FALSE(stale);
+            }
+        }
+    }
+}
+
 TEST(BlitMemoryImage, TranslucentDestinationTakesTheOverBlend)
 {
     MemoryImage src, dst;

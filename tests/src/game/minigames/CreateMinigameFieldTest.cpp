@@ -8,6 +8,7 @@
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMusicBox.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -47,7 +48,7 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"puzzle", typeid(QstFieldPuzzle).name(), "", ""},
         {"spy_glass", typeid(QstFieldSpyGlass).name(), "", ""},
         {"gorelka", typeid(QstFieldGorelka).name(), "", ""},
-        {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
+        {"musicbox", typeid(QstFieldMusicBox).name(), "", ""},
         {"chain", typeid(QstFieldChain).name(), "", ""},
         {"mummy", "", "", "minigame \"mummy\" is not built yet"},
     };

@@ -49,6 +49,7 @@ inline const std::vector<std::string>& SoundTags()
         "lockturn", "turn_right", "lockturn_wrong", "turn_wrong", "won_safe", "won_buro", "won_door_lock",
         "key_01", "key_02", "key_03", "key_04", "open_door", "take_pic", "right_pic",
         "take_item", "right_item", "wrong_item", "won_gorelka", "won_chain", "chain_hook",
+        "note_01", "note_02", "note_03", "note_04", "note_05", "wrong_note", "won_musicbox",
     };
     return tags;
 }
