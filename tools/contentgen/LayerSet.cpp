@@ -194,6 +194,14 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintGlare(c);
     } else if (l.look == "ticks") {
         PaintTicks(c, l.colour);
+    } else if (l.look == "mummy" || l.look == "mummy_awake") {
+        PaintMummy(c, l.colour, l.second, seed, l.look == "mummy_awake");
+    } else if (l.look == "mummycat") {
+        PaintMummyCat(c, l.colour, l.second, seed);
+    } else if (l.look == "sarcophagus") {
+        PaintSarcophagus(c, l.colour, l.second, seed);
+    } else if (l.look == "crossbow") {
+        PaintCrossbow(c, l.colour, l.second);
     } else {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -42,7 +43,7 @@ const MinigameType kMinigameTypes[] = {
     {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
     {"musicbox", nullptr},
     {"chain", nullptr},
-    {"mummy", nullptr},
+    {"mummy", &NewMinigame<QstFieldMummy>},
 };
 
 } // namespace

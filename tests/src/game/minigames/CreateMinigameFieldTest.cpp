@@ -6,6 +6,7 @@
 #include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldLock15.h"
+#include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -47,7 +48,7 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"gorelka", "", "", "minigame \"gorelka\" is not built yet"},
         {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
         {"chain", "", "", "minigame \"chain\" is not built yet"},
-        {"mummy", "", "", "minigame \"mummy\" is not built yet"},
+        {"mummy", typeid(QstFieldMummy).name(), "", ""},
     };
     for (const FactoryCase& c : cases) {
         SCOPED_TRACE(c.mType);
