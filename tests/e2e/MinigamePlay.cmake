@@ -10,6 +10,23 @@
 # minigame_expect_sounds(<scratch> <game> <what> <tag> ...) checks that the trace's one-shot sound
 # plays, among those of the given tags, come in exactly that order (a tag known by its WAV's data
 # size under data/sound/minigames; the sizes of the tags named must differ).
+# minigame_demo(<name> <game> <script> [STATE <xml file>] [FROM <scratch>] [TWICE] [ENV k=v ...])
+# compiles the demo script (pavo_democ, its layer clicks resolved in <game>) into <WORK_DIR>/<name>.dmo
+# and plays it headless on the manual clock, on <game>'s folder, in the fresh scratch folder <name>
+# with the profile "Tester" prepared at the workshop (its saved workshop from STATE; or FROM: the
+# per-user data and registry an earlier run left, to go on after a restart). It fails unless the
+# run exits 0 and the demo played to its end. TWICE: a second playback in the scratch folder
+# <name>_again, prepared alike, must draw the same frames. It sets, in the caller:
+#   <name>_DIR       the scratch folder          <name>_TRACE   its trace ("PAVO_TRACE")
+#   <name>_HASHES    its "PAVO_FRAME_HASHES"     <name>_FRAME   the last frame, PNG ("PAVO_FRAME_DUMP")
+#   <name>_SHOTS     the folder of F11 shots the demo took (image1.png, ...)
+#   <name>_WORKSHOP  the saved profile's [Scenes] "workshop" (empty when the run saved none)
+# e.g. minigame_demo(safe "${game}" "${DATA_DIR}/safe.demo" TWICE), then
+# minigame_expect_sounds("${safe_DIR}" "${game}" "the safe" safe_turn ... won_safe) and
+# minigame_expect_channel("${safe_FRAME}" 152 310 g LESS 60 "the safe solved").
+# A demo script for a prepared profile starts as tests/e2e/data/minigame_start.demo does (its
+# lines up to the workshop can be copied: the startup's registry and data answers, the title
+# skipped, Play); the scene's layers are clicked as `<update> click data/scenes/workshop <layer>`.
 # minigame_replay(<recorded scratch> <game> <input script> <state file or ""> <saved state>) plays
 # the recorded scratch's one demo (.dmo) from a fresh profile prepared alike, and checks the run,
 # its frame hashes against the scratch's "record.hashes" (unless WITHOUT_FRAME_HASHES) and the saved
@@ -147,4 +164,90 @@ function(minigame_replay recorded game input state_file saved)
   if(NOT replayed STREQUAL saved)
     message(FATAL_ERROR "the playback saved\n${replayed}\nnot\n${saved}")
   endif()
+endfunction()
+
+# The whole demo script of <script> in <out>: a script without its own header ("version" line) gets
+# the workshop start (data/minigame_start.demo) before its lines, and its last update as "total".
+function(minigame_demo_script script out)
+  file(STRINGS "${script}" lines ENCODING UTF-8)
+  set(last 0)
+  set(own_header FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^version ")
+      set(own_header TRUE)
+    elseif(line MATCHES "^([0-9]+) " AND CMAKE_MATCH_1 GREATER last)
+      set(last "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(own_header)
+    file(COPY_FILE "${script}" "${out}")
+    return()
+  endif()
+  file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/data/minigame_start.demo" start)
+  file(READ "${script}" own)
+  file(WRITE "${out}" "${start}total ${last}\n${own}")
+endfunction()
+
+function(minigame_demo name game script)
+  cmake_parse_arguments(D "TWICE" "STATE;FROM" "ENV" ${ARGN})
+  set(dmo "${WORK_DIR}/${name}.dmo")
+  minigame_demo_script("${script}" "${WORK_DIR}/${name}.demo")
+  e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${dmo}")
+  set(runs "${name}")
+  if(D_TWICE)
+    list(APPEND runs "${name}_again")
+  endif()
+  foreach(run IN LISTS runs)
+    e2e_scratch(${run})
+    if(D_FROM)
+      foreach(folder data registry)
+        file(REMOVE_RECURSE "${SCRATCH}/${folder}")
+        file(COPY "${D_FROM}/${folder}" DESTINATION "${SCRATCH}")
+      endforeach()
+      # The earlier run's log and shots stay behind: this run's are its own.
+      file(REMOVE_RECURSE "${SCRATCH}/data/Lanternmoor/_screenshots" "${SCRATCH}/data/Lanternmoor/log.html")
+    elseif(D_STATE)
+      minigame_prepare_player("${SCRATCH}" STATE "${D_STATE}")
+    else()
+      minigame_prepare_player("${SCRATCH}")
+    endif()
+    minigame_run("${SCRATCH}" "${game}" rc out
+      ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" ${D_ENV}
+      ARGS -play "-demofile=${dmo}")
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${run}: the playback of ${script} exited with ${rc}:\n${out}")
+    endif()
+    program_expect_clean_run("${SCRATCH}" "${run}")
+    if(NOT EXISTS "${SCRATCH}/hashes.txt" OR NOT EXISTS "${SCRATCH}/frame.png")
+      message(FATAL_ERROR "${run}: no frame hashes or no last frame in ${SCRATCH}")
+    endif()
+  endforeach()
+  set(dir "${WORK_DIR}/${name}")
+  if(D_TWICE)
+    e2e_expect_same_hashes("${dir}/hashes.txt" "${WORK_DIR}/${name}_again/hashes.txt" "${name}, played again")
+  endif()
+  e2e_profile("${dir}" rc workshop get Scenes workshop)
+  if(NOT rc EQUAL 0)
+    set(workshop "")
+  endif()
+  set(${name}_DIR "${dir}" PARENT_SCOPE)
+  set(${name}_TRACE "${dir}/trace.txt" PARENT_SCOPE)
+  set(${name}_HASHES "${dir}/hashes.txt" PARENT_SCOPE)
+  set(${name}_FRAME "${dir}/frame.png" PARENT_SCOPE)
+  set(${name}_SHOTS "${dir}/data/Lanternmoor/_screenshots" PARENT_SCOPE)
+  set(${name}_WORKSHOP "${workshop}" PARENT_SCOPE)
+endfunction()
+
+# minigame_expect_items(<saved scene state> <what> <item>:<state> ...) fails unless the saved state
+# holds each item in that state.
+function(minigame_expect_items state what)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 item)
+    list(GET pair 1 wanted)
+    string(FIND "${state}" "<Item state=\"${wanted}\" name=\"${item}\"" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what}: the saved state has no ${item} in state \"${wanted}\":\n${state}")
+    endif()
+  endforeach()
 endfunction()
