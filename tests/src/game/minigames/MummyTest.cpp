@@ -7,7 +7,10 @@
 
 #include "src/GameApp.h"
 #include "src/game/minigames/QstFieldMummy.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolExtBoard.h"
 #include "src/game/quest/QstPoolWidget.h"
@@ -534,4 +537,44 @@ TEST_F(MummyTest, BadFieldsAreRefusedOrLogged)
     EXPECT_FALSE(mummy->mFireMode);
     EXPECT_EQ(mPool->GetHeldItem(), Gun());
     EXPECT_EQ(LogCount("no item \"ghost\""), 1) << mLog;
+}
+
+// The sample workshop's mummy: a playable game whose weapon is the crossbow the room puts into the
+// pool, and the points its demo shoots at land on the mummy, the cat and (the miss) on neither.
+TEST_F(MummyTest, TheSampleMummyIsPlayableWhereItsDemoShoots)
+{
+    ASSERT_NE(LoadSampleScene(), nullptr);
+    EXPECT_TRUE(Boxes().empty()) << Trace();
+    WirePool();
+    auto* mummy = Field<QstFieldMummy>("mummy");
+    ASSERT_NE(mummy, nullptr);
+    EXPECT_TRUE(mummy->mPlayable);
+    EXPECT_EQ(mummy->mHitCount, 3);
+    EXPECT_EQ(mummy->mOnWinGroupName, "mummy_OnWin");
+    QstItem* crossbow = QstGameControllerScene::Instance()->FindItemByFullName(mummy->mWeaponName);
+    ASSERT_NE(crossbow, nullptr);
+    EXPECT_EQ(crossbow->mStates.count("pool"), 1u);
+    EXPECT_EQ(ItemState(mummy->mMummyName), mummy->mMummyState);
+    ASSERT_NE(mScene->FindItem(mummy->mMummy2Name), nullptr);
+
+    mPool->PutItem(crossbow, "pool", "", nullptr, true, nullptr, nullptr);
+    Open<QstFieldMummy>("mummy");
+    PressGunInPool();
+    ASSERT_TRUE(mummy->mFireMode);
+    EXPECT_EQ(ItemState("mummy"), "awake");
+    Tick(60);
+    // The item under a screen point, or "" on the field's plain layers.
+    auto itemAt = [&](int32_t x, int32_t y) {
+        auto* layer = dynamic_cast<QstFieldItemLayer*>(mummy->FindLayerAt(x - mummy->mX, y - mummy->mY));
+        return layer ? layer->mState->mItem->mName : std::string();
+    };
+    EXPECT_EQ(itemAt(402, 300), "mummy");
+    EXPECT_EQ(itemAt(402, 376), "mummy");
+    EXPECT_EQ(itemAt(690, 490), "mummy_cat");
+    EXPECT_EQ(itemAt(230, 500), "");
+    NewSounds();
+    for (const Point& at : {Point(402, 376), Point(690, 490), Point(402, 376)})
+        Shoot(mummy, at);
+    EXPECT_FALSE(mummy->mFireMode);
+    ASSERT_TRUE(StepUntil([&] { return ItemState("open_mummy") == "solved"; }, 300));
 }
