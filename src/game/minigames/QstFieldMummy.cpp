@@ -34,13 +34,9 @@ bool IsSight(int32_t kind)
 } // namespace
 
 QstFieldMummy::QstFieldMummy(QstScene* scene, SLoadLayerDataCont* layerSet, const std::string& typeName)
-    : QstFieldMinigame(scene, layerSet, typeName)
+    : QstFieldMinigame(scene, layerSet, typeName), mTremble(RandomShake::Fine())
 {
     mHasTutorial = false;
-    mTremble.mAmplitudeX = 2;
-    mTremble.mAmplitudeY = 2;
-    mTremble.mInterval = FloatRange{0.02f, 0.05f};
-    mTremble.mSpeed = 1000.0f;
 }
 
 bool QstFieldMummy::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layerSet)
