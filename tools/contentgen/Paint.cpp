@@ -1237,6 +1237,29 @@ void Bandages(cairo_t* cr, double w, double h, uint32_t colour, uint32_t seed)
     }
 }
 
+// A wrapped body: its shadow (`size` pixels off and soft), a gradient down to `shade` of the
+// colour, the bandages over it, grain and an outline.
+void BandagedBody(Canvas& canvas, const Shape& shape, uint32_t colour, uint32_t outline, uint32_t seed, int size,
+                  double shade)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    DropShadow(canvas, shape, size, size * 1.5, size + 1, 0.5);
+    shape(cr);
+    FillVertical(cr, 0, h, colour, Scaled(colour, shade));
+    cairo_save(cr);
+    shape(cr);
+    cairo_clip(cr);
+    Bandages(cr, w, h, colour, seed);
+    cairo_restore(cr);
+    AddGrain(canvas, seed, size, 0.12);
+    shape(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 void PaintMummy(Canvas& canvas, uint32_t colour, uint32_t eyes, uint32_t seed, bool awake)
@@ -1274,19 +1297,7 @@ void PaintMummy(Canvas& canvas, uint32_t colour, uint32_t eyes, uint32_t seed, b
             cairo_close_path(s);
         }
     };
-    DropShadow(canvas, body, 4, 6, 5, 0.5);
-    body(cr);
-    FillVertical(cr, 0, h, colour, Scaled(colour, 0.62));
-    cairo_save(cr);
-    body(cr);
-    cairo_clip(cr);
-    Bandages(cr, w, h, colour, seed);
-    cairo_restore(cr);
-    AddGrain(canvas, seed, 4, 0.12);
-    body(cr);
-    SetColour(cr, Scaled(colour, 0.35));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    BandagedBody(canvas, body, colour, Scaled(colour, 0.35), seed, 4, 0.62);
     // The eyes: slits while it sleeps, glowing when awake.
     for (int side = -1; side <= 1; side += 2) {
         const double ex = cx + side * headR * 0.42;
@@ -1334,19 +1345,7 @@ void PaintMummyCat(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t s
         cairo_curve_to(s, cx + w * 0.42, h - 4, cx + w * 0.45, h * 0.6, cx + headR * 0.7, headR * 1.8);
         cairo_close_path(s);
     };
-    DropShadow(canvas, cat, 3, 4, 4, 0.5);
-    cat(cr);
-    FillVertical(cr, 0, h, colour, Scaled(colour, 0.6));
-    cairo_save(cr);
-    cat(cr);
-    cairo_clip(cr);
-    Bandages(cr, w, h, colour, seed);
-    cairo_restore(cr);
-    AddGrain(canvas, seed, 3, 0.12);
-    cat(cr);
-    SetColour(cr, outline);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    BandagedBody(canvas, cat, colour, outline, seed, 3, 0.6);
     for (int side = -1; side <= 1; side += 2) {
         cairo_arc(cr, cx + side * headR * 0.4, headR + 8, headR * 0.16, 0, 2 * M_PI);
         SetColour(cr, outline);
