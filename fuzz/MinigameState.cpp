@@ -2,14 +2,13 @@
 // A minigame's saved state of arbitrary bytes: the sample minigame scene is loaded once from the
 // generated content; the first byte picks a game, the rest is its field's state element read
 // through LoadState, followed by updates, mouse events over the field taken from the bytes, a draw
-// into a small image and a save whose result is read back. For the games listed in
-// kElementGames, a first byte with an odd tens digit (17 for the music box) reads the rest as the
-// game's Field element instead: a new field of that type over the scene's layer set, shown, played
-// and drawn. Nothing may crash, hang or leak.
+// into a small image and a save whose result is read back. Nothing may crash, hang or leak.
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
-#include "src/game/minigames/CreateMinigameField.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/game/minigames/QstFieldChain.h"
+#include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
@@ -30,12 +29,30 @@ using namespace Pavo;
 
 namespace {
 
-// The games of the sample scene, by the first byte modulo 10; each keeps its place whichever lands
-// first, and a place still empty (a game not built yet) skips the input.
-const char* const kGames[] = {"safe",      "buro",    "door_lock", "lock15", "puzzle",
-                              "spy_glass", nullptr,   nullptr,     nullptr,  "mummy"};
-// The games whose Field element the bytes may be.
-const char* const kElementGames[] = {"mummy"};
+// The games of the sample scene by the first byte, at fixed places so that a seed keeps its game
+// whichever games are built; null: not built (the input is skipped).
+const char* GameName(uint8_t b)
+{
+    static const char* const kNames[10] = {"safe",      "buro",    "door_lock", "lock15", "puzzle",
+                                           "spy_glass", "gorelka", nullptr,     "chain",  "mummy"};
+    return kNames[b % 10];
+}
+
+// The gorelka's parts take the mouse themselves: the bytes press, drag and drop them as well.
+void DragGorelkaParts(QstFieldGorelka* gorelka, const uint8_t* data, size_t size)
+{
+    if (gorelka->mParts.empty())
+        return;
+    for (size_t i = 1; i + 3 < size && i < 96; i += 4) {
+        QstFieldGorelka::Part* part = gorelka->mParts[data[i] % gorelka->mParts.size()];
+        const int32_t x = data[i + 1] * gorelka->mWidth / 256 - part->mX;
+        const int32_t y = data[i + 2] * gorelka->mHeight / 256 - part->mY;
+        part->OnMouseDown(part->mWidth / 2, part->mHeight / 2, CLICK_LEFT);
+        part->OnMouseDrag(x, y);
+        part->OnMouseUp(x, y, CLICK_LEFT);
+        gorelka->Update(static_cast<float>(data[i + 3]) * 0.004f);
+    }
+}
 
 std::string gFolder;
 
@@ -77,71 +94,6 @@ struct Quiet
     bool Report(const std::string&, const TiXmlElement*) { return false; }
 } gQuiet;
 
-// Moves, presses and releases over the field taken from the bytes, between updates of their own
-// lengths, then a second of updates.
-void Play(PavoAppBase* app, QstField* field, const uint8_t* data, size_t size)
-{
-    for (size_t i = 1; i + 2 < size && i < 64; i += 3) {
-        const int32_t x = data[i] * field->mWidth / 256;
-        const int32_t y = data[i + 1] * field->mHeight / 256;
-        field->OnMouseMove(x, y);
-        if (data[i + 2] & 1)
-            field->OnMouseButtonDown(x, y, 1, 1);
-        if (data[i + 2] & 2)
-            field->OnMouseButtonUp(x, y, 1, 1);
-        field->Update(static_cast<float>(data[i + 2] >> 2) * 0.01f);
-        app->SweepDeferredDeletes();
-    }
-    for (int i = 0; i < 20; ++i) {
-        field->Update(0.05f);
-        app->SweepDeferredDeletes();
-    }
-}
-
-void DrawSmall(QstField* field)
-{
-    MemoryImage image;
-    image.CreateBlank(64, 64);
-    Graphics g(&image);
-    g.mTransX -= static_cast<float>(field->mWidth / 2);
-    g.mTransY -= static_cast<float>(field->mHeight / 2);
-    field->Draw(g);
-}
-
-// The bytes as the Field element of a game: a field made by the factory in a scene of its own over
-// a copy of the sample scene's layer set, so nothing it registers outlives the input. Shown,
-// played with the bytes (the game's own buttons released too), drawn and deleted.
-void FuzzFieldElement(PavoAppBase* app, QstScene* sample, const char* type, const uint8_t* data, size_t size)
-{
-    TiXmlDocument doc;
-    doc.Parse(std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str());
-    TiXmlElement* root = doc.RootElement();
-    if (!root)
-        return;
-    root->SetValue("Field");
-    root->SetAttribute("type", type);
-    QstScene scratch("workshop");
-    scratch.mLayerSet = sample->mLayerSet;
-    for (PsdLayerRecord& record : scratch.mLayerSet.mLayerRecords) {
-        record.mUsed = false;
-        record.mUsers.clear();
-    }
-    QstXmlElement element(root, QstXmlErrorHandler(&gQuiet, &Quiet::Report));
-    std::unique_ptr<QstField> field(CreateMinigameField(&scratch, &scratch.mLayerSet, &element));
-    if (!field)
-        return;
-    field->InitFromXML(&element, scratch.mLayerSet);
-    field->BuildLayers(scratch.mLayerSet);
-    field->OnShow();
-    // Any game button the bytes name (the music box's lever is 5433).
-    field->OnButtonReleased(size > 1 ? 5433 - (data[1] & 1) : 5433, 1);
-    Play(app, field.get(), data, size);
-    DrawSmall(field.get());
-    field->OnHide();
-    field.reset();
-    app->SweepDeferredDeletes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -158,15 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (size == 0)
         return 0;
-    const char* name = kGames[data[0] % std::size(kGames)];
+    const char* name = GameName(data[0]);
     if (!name)
         return 0;
-    if ((data[0] / 10) % 2 == 1) {
-        for (const char* game : kElementGames)
-            if (std::string(game) == name)
-                FuzzFieldElement(app, scene, name, data, size);
-        return 0;
-    }
     auto* field = dynamic_cast<QstFieldMinigame*>(scene->FindField(name));
     if (!field || !field->mPlayable)
         std::abort();
@@ -185,8 +131,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scene->OpenField(name, true);
 
     // The bytes again as a few moves, presses and releases over the field, between updates.
-    Play(app, field, data, size);
-    DrawSmall(field);
+    for (size_t i = 1; i + 2 < size && i < 64; i += 3) {
+        const int32_t x = data[i] * field->mWidth / 256;
+        const int32_t y = data[i + 1] * field->mHeight / 256;
+        field->OnMouseMove(x, y);
+        if (data[i + 2] & 1)
+            field->OnMouseButtonDown(x, y, 1, 1);
+        if (data[i + 2] & 2)
+            field->OnMouseButtonUp(x, y, 1, 1);
+        field->Update(static_cast<float>(data[i + 2] >> 2) * 0.01f);
+        app->SweepDeferredDeletes();
+    }
+    if (auto* gorelka = dynamic_cast<QstFieldGorelka*>(field))
+        DragGorelkaParts(gorelka, data, size);
+    // The chain follows the manager's pointer, anywhere on the screen and beyond, every update.
+    if (dynamic_cast<QstFieldChain*>(field) && app->mWidgetManager) {
+        for (int i = 0; i < 300; ++i) {
+            const uint8_t b = data[static_cast<size_t>(i) % size];
+            app->mWidgetManager->mMouseX = (b * 13 + i * 7) % 2200 - 600;
+            app->mWidgetManager->mMouseY = (b * 29 + i * 3) % 1800 - 500;
+            if (b & 0x80)
+                field->OnMouseButtonDown(b & 0x7f, i % 480, 1, 1);
+            field->Update(0.01f);
+            app->SweepDeferredDeletes();
+        }
+    }
+    for (int i = 0; i < 20; ++i) {
+        field->Update(0.05f);
+        app->SweepDeferredDeletes();
+    }
+    MemoryImage image;
+    image.CreateBlank(64, 64);
+    Graphics g(&image);
+    g.mTransX -= static_cast<float>(field->mWidth / 2);
+    g.mTransY -= static_cast<float>(field->mHeight / 2);
+    field->Draw(g);
 
     // What it wrote reads back.
     TiXmlElement saved("Field");

@@ -194,6 +194,19 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintGlare(c);
     } else if (l.look == "ticks") {
         PaintTicks(c, l.colour);
+    } else if (l.look == "burner") {
+        // cell=stage,kind: kind 0 the burner, 1 its shadow, 2 its hit mask.
+        PaintBurner(c, l.cell[0], l.cell[1], l.colour, l.second, seed);
+    } else if (l.look == "flask") {
+        PaintFlaskPart(c, l.cell[1], l.colour, l.second);
+    } else if (l.look == "spiritlamp") {
+        PaintSpiritLamp(c, l.cell[1], l.colour, l.second);
+    } else if (l.look == "chaincoil") {
+        PaintChainCoil(c, l.colour, l.second, seed);
+    } else if (l.look == "chainlink") {
+        PaintChainLink(c, l.colour, l.second);
+    } else if (l.look == "wallhook") {
+        PaintWallHook(c, l.colour, l.second);
     } else if (l.look == "mummy" || l.look == "mummy_awake") {
         PaintMummy(c, l.colour, l.second, seed, l.look == "mummy_awake");
     } else if (l.look == "mummycat") {

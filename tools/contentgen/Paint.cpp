@@ -1411,3 +1411,316 @@ void PaintCrossbow(Canvas& canvas, uint32_t colour, uint32_t bow)
 }
 
 } // namespace ContentGen
+
+namespace ContentGen {
+
+namespace {
+
+// Roman numeral strokes (I, II) on a small round tag: the parts' numbers read without a font.
+void NumberTag(cairo_t* cr, double cx, double cy, int number, uint32_t outline)
+{
+    cairo_arc(cr, cx, cy, 11, 0, 2 * M_PI);
+    FillPath(cr, cy - 11, cy + 11, 0xF2E2B8, 0xC8AE78);
+    cairo_arc(cr, cx, cy, 11, 0, 2 * M_PI);
+    Outline(cr, outline, 1.5);
+    for (int i = 0; i < number; ++i) {
+        const double x = cx + (i - (number - 1) / 2.0) * 6;
+        cairo_move_to(cr, x, cy - 6);
+        cairo_line_to(cr, x, cy + 6);
+    }
+    Outline(cr, 0x3A1E10, 2.5);
+}
+
+// Paints a thing given as its silhouette and its painter, or its shadow, or its hit mask.
+void PaintThing(Canvas& canvas, int kind, const Shape& silhouette, const std::function<void()>& paint)
+{
+    cairo_t* cr = canvas.Cr();
+    if (kind == 1) {
+        DropShadow(canvas, silhouette, 8, 10, 7, 0.55);
+    } else if (kind == 2) {
+        silhouette(cr);
+        SetColour(cr, 0xFFFFFF);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 10);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    } else {
+        paint();
+    }
+}
+
+void FlaskPath(cairo_t* cr, double cx, double bulbY, double r, double neckTop)
+{
+    const double neck = r * 0.32;
+    const double a = std::asin(neck / r);
+    cairo_move_to(cr, cx - neck, neckTop);
+    cairo_line_to(cr, cx - neck, bulbY - r * std::cos(a));
+    // Round the bottom, from the left shoulder to the right one.
+    cairo_arc_negative(cr, cx, bulbY, r, -M_PI / 2 - a, -5 * M_PI / 2 + a);
+    cairo_line_to(cr, cx + neck, neckTop);
+    cairo_close_path(cr);
+}
+
+void PaintFlask(cairo_t* cr, double cx, double bulbY, double r, double neckTop, uint32_t glass, uint32_t outline)
+{
+    FlaskPath(cr, cx, bulbY, r, neckTop);
+    SetColour(cr, glass, 0.45);
+    cairo_fill(cr);
+    // A liquid in the bulb's lower half and a highlight on its shoulder.
+    cairo_save(cr);
+    FlaskPath(cr, cx, bulbY, r, neckTop);
+    cairo_clip(cr);
+    cairo_rectangle(cr, cx - r, bulbY + r * 0.1, 2 * r, r);
+    FillPath(cr, bulbY, bulbY + r, 0x5AC8A0, 0x1E6A50);
+    cairo_restore(cr);
+    cairo_arc(cr, cx - r * 0.35, bulbY - r * 0.35, r * 0.22, 0, 2 * M_PI);
+    SetColour(cr, 0xFFFFFF, 0.55);
+    cairo_fill(cr);
+    FlaskPath(cr, cx, bulbY, r, neckTop);
+    Outline(cr, outline, 2.5);
+    RoundedRect(cr, cx - r * 0.4, neckTop - 4, r * 0.8, 7, 3);
+    FillGlossy(cr, neckTop - 4, neckTop + 3, Scale(glass, 0.8));
+}
+
+void FlamePath(cairo_t* cr, double cx, double baseY, double w, double h)
+{
+    cairo_move_to(cr, cx, baseY - h);
+    cairo_curve_to(cr, cx + w * 0.15, baseY - h * 0.6, cx + w * 0.6, baseY - h * 0.35, cx + w * 0.45, baseY - h * 0.1);
+    cairo_curve_to(cr, cx + w * 0.35, baseY + 2, cx - w * 0.35, baseY + 2, cx - w * 0.45, baseY - h * 0.1);
+    cairo_curve_to(cr, cx - w * 0.6, baseY - h * 0.35, cx - w * 0.15, baseY - h * 0.6, cx, baseY - h);
+    cairo_close_path(cr);
+}
+
+void PaintFlame(cairo_t* cr, double cx, double baseY, double w, double h)
+{
+    // Kept inside the flame's own reach, so a small canvas shows no cut edge.
+    const double reach = std::min(h * 0.7, w * 1.1);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, baseY - h * 0.4, 0, cx, baseY - h * 0.4, reach);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.8, 0.3, 0.55);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.6, 0.2, 0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, cx, baseY - h * 0.4, reach, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    FlamePath(cr, cx, baseY, w, h);
+    FillPath(cr, baseY - h, baseY, 0xFFF4B0, 0xFF7A1A);
+    FlamePath(cr, cx, baseY, w * 0.45, h * 0.5);
+    SetColour(cr, 0x6AA8FF, 0.8);
+    cairo_fill(cr);
+}
+
+// The spirit lamp: a squat glass jar with a brass collar and a wick.
+void LampPath(cairo_t* cr, double cx, double top, double w, double h)
+{
+    RoundedRect(cr, cx - w / 2, top, w, h, w * 0.3);
+}
+
+void PaintLamp(cairo_t* cr, double cx, double top, double w, double h, uint32_t glass, uint32_t outline)
+{
+    LampPath(cr, cx, top, w, h);
+    SetColour(cr, glass, 0.55);
+    cairo_fill(cr);
+    cairo_rectangle(cr, cx - w / 2 + 3, top + h * 0.45, w - 6, h * 0.5);
+    SetColour(cr, 0x9A6AD0, 0.5);
+    cairo_fill(cr);
+    LampPath(cr, cx, top, w, h);
+    Outline(cr, outline, 2);
+    RoundedRect(cr, cx - w * 0.3, top - 8, w * 0.6, 10, 3);
+    FillGlossy(cr, top - 8, top + 2, 0xB08A3A);
+    cairo_move_to(cr, cx, top - 8);
+    cairo_line_to(cr, cx, top - 14);
+    Outline(cr, 0x2A2018, 3);
+}
+
+} // namespace
+
+void PaintBurner(Canvas& canvas, int stage, int kind, uint32_t brass, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 12, h = canvas.Height() - 14;
+    const double cx = w / 2, ringY = h * 0.5, dishY = h * 0.93;
+    // The flask's bulb rests in the ring; the lamp stands on the dish under it.
+    const double bulbR = w * 0.24, bulbY = ringY - bulbR * 0.75;
+    const double lampW = w * 0.26, lampH = h * 0.12, lampTop = dishY - lampH - 6;
+    const Shape silhouette = [&](cairo_t* s) {
+        cairo_save(s);
+        cairo_translate(s, cx, dishY);
+        cairo_scale(s, w * 0.42, h * 0.05);
+        cairo_arc(s, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(s);
+        for (int leg = -1; leg <= 1; leg += 2) {
+            cairo_move_to(s, cx + leg * w * 0.34, dishY);
+            cairo_line_to(s, cx + leg * w * 0.28, dishY);
+            cairo_line_to(s, cx + leg * w * 0.3, ringY);
+            cairo_line_to(s, cx + leg * w * 0.38, ringY);
+            cairo_close_path(s);
+        }
+        cairo_rectangle(s, cx - w * 0.4, ringY - 5, w * 0.8, 12);
+        if (stage >= 2)
+            FlaskPath(s, cx, bulbY, bulbR, h * 0.04);
+        if (stage >= 3) {
+            LampPath(s, cx, lampTop, lampW, lampH);
+            FlamePath(s, cx, lampTop - 12, lampW * 0.9, lampTop - 12 - ringY - 10);
+        }
+    };
+    PaintThing(canvas, kind, silhouette, [&] {
+        // The dish, the legs and the ring, in brass.
+        cairo_save(cr);
+        cairo_translate(cr, cx, dishY);
+        cairo_scale(cr, w * 0.42, h * 0.05);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        FillGlossy(cr, dishY - h * 0.05, dishY + h * 0.05, brass);
+        cairo_save(cr);
+        cairo_translate(cr, cx, dishY);
+        cairo_scale(cr, w * 0.42, h * 0.05);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        Outline(cr, outline, 2);
+        for (int leg = -1; leg <= 1; leg += 2) {
+            cairo_move_to(cr, cx + leg * w * 0.34, dishY);
+            cairo_line_to(cr, cx + leg * w * 0.28, dishY);
+            cairo_line_to(cr, cx + leg * w * 0.3, ringY);
+            cairo_line_to(cr, cx + leg * w * 0.38, ringY);
+            cairo_close_path(cr);
+            FillGlossy(cr, ringY, dishY, Scale(brass, 0.9));
+        }
+        AddGrain(canvas, seed, 6, 0.1);
+        if (stage >= 3) {
+            PaintLamp(cr, cx, lampTop, lampW, lampH, 0xB8D8E8, outline);
+            // Up from the wick to the flask's bottom.
+            PaintFlame(cr, cx, lampTop - 12, lampW * 0.9, lampTop - 12 - ringY - 10);
+        }
+        if (stage >= 2)
+            PaintFlask(cr, cx, bulbY, bulbR, h * 0.04, 0xB8D8E8, outline);
+        RoundedRect(cr, cx - w * 0.4, ringY - 5, w * 0.8, 12, 5);
+        FillGlossy(cr, ringY - 5, ringY + 7, brass);
+        RoundedRect(cr, cx - w * 0.4, ringY - 5, w * 0.8, 12, 5);
+        Outline(cr, outline, 2);
+    });
+}
+
+void PaintFlaskPart(Canvas& canvas, int kind, uint32_t glass, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 12, h = canvas.Height() - 14;
+    const double r = std::min(w * 0.42, h * 0.36), cx = w / 2, bulbY = h - r - 2;
+    const Shape silhouette = [&](cairo_t* s) { FlaskPath(s, cx, bulbY, r, 6); };
+    PaintThing(canvas, kind, silhouette, [&] {
+        PaintFlask(cr, cx, bulbY, r, 6, glass, outline);
+        NumberTag(cr, cx + r * 0.55, h * 0.22, 1, outline);
+    });
+}
+
+void PaintSpiritLamp(Canvas& canvas, int kind, uint32_t glass, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 12, h = canvas.Height() - 14;
+    const double cx = w / 2, lampH = h * 0.38, lampTop = h - lampH - 2;
+    const Shape silhouette = [&](cairo_t* s) {
+        LampPath(s, cx, lampTop, w * 0.8, lampH);
+        FlamePath(s, cx, lampTop - 12, w * 0.5, lampTop - 14);
+    };
+    PaintThing(canvas, kind, silhouette, [&] {
+        PaintLamp(cr, cx, lampTop, w * 0.8, lampH, glass, outline);
+        PaintFlame(cr, cx, lampTop - 12, w * 0.5, lampTop - 14);
+        NumberTag(cr, cx, lampTop + lampH * 0.55, 2, outline);
+    });
+}
+
+namespace {
+
+// One oval link seen from the side, centred at (cx, cy), its long axis at the angle.
+void LinkRing(cairo_t* cr, double cx, double cy, double length, double width, double angle, uint32_t iron,
+              uint32_t outline)
+{
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    cairo_scale(cr, width / 2, length / 2);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, width * 0.42);
+    cairo_stroke_preserve(cr);
+    SetColour(cr, iron);
+    cairo_set_line_width(cr, width * 0.26);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+void PaintChainCoil(Canvas& canvas, uint32_t iron, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const Shape heap = [&](cairo_t* s) {
+        cairo_save(s);
+        cairo_translate(s, w / 2, h * 0.62);
+        cairo_scale(s, w * 0.44, h * 0.3);
+        cairo_arc(s, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(s);
+    };
+    DropShadow(canvas, heap, 4, 5, 5, 0.5);
+    // Rings of links laid round and round, the upper turns smaller.
+    for (int turn = 0; turn < 3; ++turn) {
+        const double rx = w * (0.38 - turn * 0.08), ry = h * (0.24 - turn * 0.05);
+        const double cy = h * (0.64 - turn * 0.12);
+        const int links = 12 - turn * 3;
+        for (int i = 0; i < links; ++i) {
+            const double a = 2 * M_PI * (i + 0.5 * Noise(seed, turn, i)) / links;
+            LinkRing(cr, w / 2 + rx * std::cos(a), cy + ry * std::sin(a), h * 0.2, h * 0.11, a + M_PI / 2,
+                     Scale(iron, 0.8 + 0.4 * Noise(seed, i, turn)), outline);
+        }
+    }
+    // The free end hanging over the edge.
+    LinkRing(cr, w * 0.86, h * 0.82, h * 0.2, h * 0.11, 0.3, iron, outline);
+}
+
+void PaintChainLink(Canvas& canvas, uint32_t iron, uint32_t outline)
+{
+    const double w = canvas.Width(), h = canvas.Height();
+    LinkRing(canvas.Cr(), w / 2, h / 2, h - w * 0.3, w * 0.75, 0, iron, outline);
+}
+
+void PaintWallHook(Canvas& canvas, uint32_t iron, uint32_t outline)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const Shape plate = [&](cairo_t* s) { RoundedRect(s, w * 0.25, 2, w * 0.5, h * 0.24, 4); };
+    // The hook's J: down from the plate, round the bottom and up to a point.
+    const auto hookPath = [&] {
+        cairo_move_to(cr, w * 0.5, h * 0.2);
+        cairo_line_to(cr, w * 0.5, h * 0.66);
+        cairo_arc(cr, w * 0.36, h * 0.66, w * 0.14, 0, M_PI);
+        cairo_line_to(cr, w * 0.22, h * 0.52);
+    };
+    DropShadow(canvas, plate, 3, 4, 3, 0.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_save(cr);
+    cairo_translate(cr, 3, 4);
+    hookPath();
+    SetColour(cr, 0x000000, 0.35);
+    cairo_set_line_width(cr, w * 0.16);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    hookPath();
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, w * 0.16);
+    cairo_stroke(cr);
+    hookPath();
+    SetColour(cr, iron);
+    cairo_set_line_width(cr, w * 0.1);
+    cairo_stroke(cr);
+    plate(cr);
+    FillGlossy(cr, 0, h * 0.26, iron);
+    plate(cr);
+    Outline(cr, outline, 1.5);
+    for (double x : {w * 0.36, w * 0.64}) {
+        cairo_arc(cr, x, h * 0.12, w * 0.05, 0, 2 * M_PI);
+        SetColour(cr, outline);
+        cairo_fill(cr);
+    }
+}
+
+} // namespace ContentGen

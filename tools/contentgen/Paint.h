@@ -144,3 +144,22 @@ void PaintSarcophagus(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_
 void PaintCrossbow(Canvas& canvas, uint32_t colour, uint32_t bow);
 
 } // namespace ContentGen
+
+namespace ContentGen {
+
+// The burner close-up and its chain neighbour. `kind` 0 paints the thing itself, 1 only its soft
+// shadow (offset down and right, to lie under the thing at the same place), 2 a generous opaque
+// silhouette for hit tests.
+// An alchemist's burner in stage 1 (brass tripod and dish), 2 (a glass flask on it) or 3 (with a
+// spirit flame under the flask).
+void PaintBurner(Canvas& canvas, int stage, int kind, uint32_t brass, uint32_t outline, uint32_t seed);
+// The flask alone, with a tag marked I; the spirit lamp alone with its flame and a tag marked II.
+void PaintFlaskPart(Canvas& canvas, int kind, uint32_t glass, uint32_t outline);
+void PaintSpiritLamp(Canvas& canvas, int kind, uint32_t glass, uint32_t outline);
+// A heap of chain coiled on itself; one chain link standing up (the length is the canvas height);
+// an iron wall hook.
+void PaintChainCoil(Canvas& canvas, uint32_t iron, uint32_t outline, uint32_t seed);
+void PaintChainLink(Canvas& canvas, uint32_t iron, uint32_t outline);
+void PaintWallHook(Canvas& canvas, uint32_t iron, uint32_t outline);
+
+} // namespace ContentGen

@@ -1,7 +1,9 @@
 #include "src/game/minigames/CreateMinigameField.h"
 
 #include "src/game/minigames/QstFieldBuro.h"
+#include "src/game/minigames/QstFieldChain.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
+#include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
 #include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
@@ -39,10 +41,10 @@ const MinigameType kMinigameTypes[] = {
     {"door_lock", &NewMinigame<QstFieldDoorLock>},
     {"lock15", &NewMinigame<QstFieldLock15>},
     {"puzzle", &NewMinigame<QstFieldPuzzle>},
-    {"gorelka", nullptr},
+    {"gorelka", &NewMinigame<QstFieldGorelka>},
     {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
     {"musicbox", nullptr},
-    {"chain", nullptr},
+    {"chain", &NewMinigame<QstFieldChain>},
     {"mummy", &NewMinigame<QstFieldMummy>},
 };
 

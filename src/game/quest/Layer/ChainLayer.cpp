@@ -41,7 +41,7 @@ void ChainLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistorti
         const float originY = mDesc->mAnchorY + transform.mPreTransY;
         float previousX = originX;
         float previousY = originY;
-        for (const Vector2F& end : mPoints) {
+        for (const ChainPoint& end : mPoints) {
             const float x = end.mX + originX;
             const float y = end.mY + originY;
             const float distance = std::hypot(x - previousX, y - previousY);

@@ -4,7 +4,9 @@
 
 #include "src/game/minigames/CreateMinigameField.h"
 #include "src/game/minigames/QstFieldBuro.h"
+#include "src/game/minigames/QstFieldChain.h"
 #include "src/game/minigames/QstFieldDoorLock.h"
+#include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
 #include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
@@ -45,9 +47,9 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"lock15", typeid(QstFieldLock15).name(), "", ""},
         {"puzzle", typeid(QstFieldPuzzle).name(), "", ""},
         {"spy_glass", typeid(QstFieldSpyGlass).name(), "", ""},
-        {"gorelka", "", "", "minigame \"gorelka\" is not built yet"},
+        {"gorelka", typeid(QstFieldGorelka).name(), "", ""},
         {"musicbox", "", "", "minigame \"musicbox\" is not built yet"},
-        {"chain", "", "", "minigame \"chain\" is not built yet"},
+        {"chain", typeid(QstFieldChain).name(), "", ""},
         {"mummy", typeid(QstFieldMummy).name(), "", ""},
     };
     for (const FactoryCase& c : cases) {

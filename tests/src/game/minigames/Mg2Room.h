@@ -39,26 +39,11 @@ protected:
     // The room's XML with one text replaced (a field's attributes changed for a test).
     static std::string RoomXml(const std::string& from = "", const std::string& to = "")
     {
-        std::string xml = ReadMinigameData("scenes/mg2_room.xml");
-        if (!from.empty()) {
-            const size_t at = xml.find(from);
-            EXPECT_NE(at, std::string::npos) << from;
-            if (at != std::string::npos)
-                xml.replace(at, from.size(), to);
-        }
-        return xml;
+        return ReadMinigameData("scenes/mg2_room.xml", from, to);
     }
     Pavo::QstScene* LoadMg2Room(const std::string& from = "", const std::string& to = "")
     {
         return LoadScene("mg2_room", RoomXml(from, to), "mg2_room");
-    }
-    // Opens the field and closes its tutorial when it shows one.
-    template <class T> T* OpenGame(const std::string& name)
-    {
-        T* field = Open<T>(name);
-        if (field && Tutorial())
-            CloseTutorial();
-        return field;
     }
     // The scene released and loaded again, as a new run of the game does, from the given saved
     // scene state instead of its own.

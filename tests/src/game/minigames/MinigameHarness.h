@@ -48,6 +48,7 @@ inline const std::vector<std::string>& SoundTags()
         "safe_turn", "safe_open", "wrong_turn", "press_02", "press_03", "press_04", "press_05", "wrong_press",
         "lockturn", "turn_right", "lockturn_wrong", "turn_wrong", "won_safe", "won_buro", "won_door_lock",
         "key_01", "key_02", "key_03", "key_04", "open_door", "take_pic", "right_pic",
+        "take_item", "right_item", "wrong_item", "won_gorelka", "won_chain", "chain_hook",
     };
     return tags;
 }
@@ -60,6 +61,19 @@ inline std::string ReadMinigameData(const std::string& name)
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty()) << name;
     return text.str();
+}
+
+// The same with one text replaced (a field's attributes changed for a test).
+inline std::string ReadMinigameData(const std::string& name, const std::string& from, const std::string& to)
+{
+    std::string text = ReadMinigameData(name);
+    if (!from.empty()) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    return text;
 }
 
 class MinigameHarness : public QuestTest::ProfileFixture
@@ -258,6 +272,14 @@ protected:
         EXPECT_NE(field, nullptr) << name;
         StepUntil([&] { return !field || field->mOpenProgress == 1.0f; });
         return dynamic_cast<T*>(field);
+    }
+    // Opens the field and closes its tutorial when it shows one.
+    template <class T> T* OpenGame(const std::string& name)
+    {
+        T* field = Open<T>(name);
+        if (field && Tutorial())
+            CloseTutorial();
+        return field;
     }
     // The tutorial shown over the field, or null.
     Pavo::QstTutorDialog* Tutorial() const
