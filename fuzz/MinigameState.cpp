@@ -36,9 +36,9 @@ namespace {
 // The games of the sample scene, by the first byte modulo 10; each keeps its place whichever lands
 // first, and a place still empty (a game not built yet) skips the input.
 const char* const kGames[] = {"safe",      "buro",    "door_lock", "lock15", "puzzle",
-                              "spy_glass", "gorelka", "musicbox",  "chain",   nullptr};
+                              "spy_glass", "gorelka", "musicbox",  "chain",   "mummy"};
 // The games whose Field element the bytes may be.
-const char* const kElementGames[] = {"musicbox"};
+const char* const kElementGames[] = {"musicbox", "mummy"};
 
 std::string gFolder;
 

@@ -28,4 +28,14 @@ void RandomShake::Update(float frameTime)
     }
 }
 
+RandomShake RandomShake::Fine()
+{
+    RandomShake shake;
+    shake.mAmplitudeX = 2;
+    shake.mAmplitudeY = 2;
+    shake.mInterval = FloatRange{0.02f, 0.05f};
+    shake.mSpeed = 1000.0f;
+    return shake;
+}
+
 } // namespace Pavo

@@ -26,6 +26,10 @@ struct RandomShake
 
     // frameTime in seconds. An amplitude below 1 keeps that axis's target at 0.
     void Update(float frameTime);
+
+    // The fine jitter the minigames shake with: 2 x 2 pixels, a new target every 0.02 to 0.05 s,
+    // 1000 pixels per second.
+    static RandomShake Fine();
 };
 
 } // namespace Pavo

@@ -220,6 +220,15 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintNotePegs(c, l.colour);
     } else if (l.look == "lever") {
         PaintLever(c, l.colour, l.second);
+
+    } else if (l.look == "mummy" || l.look == "mummy_awake") {
+        PaintMummy(c, l.colour, l.second, seed, l.look == "mummy_awake");
+    } else if (l.look == "mummycat") {
+        PaintMummyCat(c, l.colour, l.second, seed);
+    } else if (l.look == "sarcophagus") {
+        PaintSarcophagus(c, l.colour, l.second, seed);
+    } else if (l.look == "crossbow") {
+        PaintCrossbow(c, l.colour, l.second);
     } else {
         return false;
     }

@@ -1210,6 +1210,206 @@ void PaintTicks(Canvas& canvas, uint32_t colour)
     }
 }
 
+namespace {
+
+uint32_t Scaled(uint32_t rgb, double factor)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<uint32_t>(std::min(255.0, ((rgb >> shift) & 0xFF) * factor)) << shift;
+    return out;
+}
+
+// Bandage bands across the current clip: slightly tilted strips, alternately lighter and darker.
+void Bandages(cairo_t* cr, double w, double h, uint32_t colour, uint32_t seed)
+{
+    const double band = std::max(6.0, h / 22);
+    int i = 0;
+    for (double y = -band; y < h + band; y += band, ++i) {
+        const double tilt = (Noise(seed, i * 0.7, 0.3) - 0.5) * band * 1.6;
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, w, y + tilt);
+        cairo_line_to(cr, w, y + tilt + band * 0.55);
+        cairo_line_to(cr, 0, y + band * 0.55);
+        cairo_close_path(cr);
+        SetColour(cr, Scaled(colour, i % 2 ? 0.78 : 1.08), 0.55);
+        cairo_fill(cr);
+    }
+}
+
+// A wrapped body: its shadow (`size` pixels off and soft), a gradient down to `shade` of the
+// colour, the bandages over it, grain and an outline.
+void BandagedBody(Canvas& canvas, const Shape& shape, uint32_t colour, uint32_t outline, uint32_t seed, int size,
+                  double shade)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    DropShadow(canvas, shape, size, size * 1.5, size + 1, 0.5);
+    shape(cr);
+    FillVertical(cr, 0, h, colour, Scaled(colour, shade));
+    cairo_save(cr);
+    shape(cr);
+    cairo_clip(cr);
+    Bandages(cr, w, h, colour, seed);
+    cairo_restore(cr);
+    AddGrain(canvas, seed, size, 0.12);
+    shape(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
+} // namespace
+
+void PaintMummy(Canvas& canvas, uint32_t colour, uint32_t eyes, uint32_t seed, bool awake)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double cx = w / 2;
+    const double headR = w * 0.17;
+    const double headY = headR + 6;
+    // Head, body tapering to the feet, and the arms: down along the body, or raised forward.
+    const Shape body = [=](cairo_t* s) {
+        cairo_new_sub_path(s);
+        cairo_arc(s, cx, headY, headR, 0, 2 * M_PI);
+        cairo_new_sub_path(s);
+        cairo_move_to(s, cx - w * 0.26, headY + headR * 1.1);
+        cairo_curve_to(s, cx - w * 0.32, h * 0.45, cx - w * 0.2, h * 0.8, cx - w * 0.14, h - 6);
+        cairo_line_to(s, cx + w * 0.14, h - 6);
+        cairo_curve_to(s, cx + w * 0.2, h * 0.8, cx + w * 0.32, h * 0.45, cx + w * 0.26, headY + headR * 1.1);
+        cairo_close_path(s);
+        const double armTop = headY + headR * 1.4;
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_new_sub_path(s);
+            if (awake) {
+                cairo_move_to(s, cx + side * w * 0.22, armTop);
+                cairo_line_to(s, cx + side * w * 0.47, armTop - headR * 1.2);
+                cairo_line_to(s, cx + side * w * 0.47, armTop - headR * 0.4);
+                cairo_line_to(s, cx + side * w * 0.24, armTop + headR * 0.9);
+            } else {
+                cairo_move_to(s, cx + side * w * 0.24, armTop);
+                cairo_line_to(s, cx + side * w * 0.36, h * 0.55);
+                cairo_line_to(s, cx + side * w * 0.28, h * 0.58);
+                cairo_line_to(s, cx + side * w * 0.2, armTop + headR);
+            }
+            cairo_close_path(s);
+        }
+    };
+    BandagedBody(canvas, body, colour, Scaled(colour, 0.35), seed, 4, 0.62);
+    // The eyes: slits while it sleeps, glowing when awake.
+    for (int side = -1; side <= 1; side += 2) {
+        const double ex = cx + side * headR * 0.42;
+        const double ey = headY - headR * 0.05;
+        if (awake) {
+            cairo_pattern_t* glow = cairo_pattern_create_radial(ex, ey, 0, ex, ey, headR * 0.5);
+            cairo_pattern_add_color_stop_rgba(glow, 0, ((eyes >> 16) & 0xFF) / 255.0, ((eyes >> 8) & 0xFF) / 255.0,
+                                              (eyes & 0xFF) / 255.0, 1);
+            cairo_pattern_add_color_stop_rgba(glow, 1, ((eyes >> 16) & 0xFF) / 255.0, ((eyes >> 8) & 0xFF) / 255.0,
+                                              (eyes & 0xFF) / 255.0, 0);
+            cairo_arc(cr, ex, ey, headR * 0.5, 0, 2 * M_PI);
+            cairo_set_source(cr, glow);
+            cairo_fill(cr);
+            cairo_pattern_destroy(glow);
+        } else {
+            cairo_move_to(cr, ex - headR * 0.22, ey);
+            cairo_line_to(cr, ex + headR * 0.22, ey);
+            SetColour(cr, eyes);
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+void PaintMummyCat(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const double cx = w / 2;
+    const double headR = w * 0.2;
+    const Shape cat = [=](cairo_t* s) {
+        cairo_new_sub_path(s);
+        cairo_arc(s, cx, headR + 10, headR, 0, 2 * M_PI);
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_new_sub_path(s);
+            cairo_move_to(s, cx + side * headR * 0.3, 14);
+            cairo_line_to(s, cx + side * headR * 0.95, 2);
+            cairo_line_to(s, cx + side * headR * 0.95, headR + 6);
+            cairo_close_path(s);
+        }
+        cairo_new_sub_path(s);
+        cairo_move_to(s, cx - headR * 0.7, headR * 1.8);
+        cairo_curve_to(s, cx - w * 0.45, h * 0.6, cx - w * 0.42, h - 4, cx, h - 4);
+        cairo_curve_to(s, cx + w * 0.42, h - 4, cx + w * 0.45, h * 0.6, cx + headR * 0.7, headR * 1.8);
+        cairo_close_path(s);
+    };
+    BandagedBody(canvas, cat, colour, outline, seed, 3, 0.6);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_arc(cr, cx + side * headR * 0.4, headR + 8, headR * 0.16, 0, 2 * M_PI);
+        SetColour(cr, outline);
+        cairo_fill(cr);
+    }
+}
+
+void PaintSarcophagus(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    // The lid leans behind, a little to the right; the open case stands in front.
+    const Shape lid = [=](cairo_t* s) { RoundedRect(s, w * 0.3, 4, w * 0.62, h * 0.7, w * 0.25); };
+    const Shape box = [=](cairo_t* s) { RoundedRect(s, w * 0.06, h * 0.22, w * 0.66, h * 0.76, w * 0.22); };
+    DropShadow(canvas, lid, 4, 5, 6, 0.45);
+    lid(cr);
+    FillVertical(cr, 0, h * 0.7, Scaled(colour, 0.9), Scaled(colour, 0.55));
+    lid(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    DropShadow(canvas, box, 4, 6, 6, 0.5);
+    box(cr);
+    FillVertical(cr, h * 0.22, h, colour, Scaled(colour, 0.5));
+    // The dark hollow the mummy lies in.
+    RoundedRect(cr, w * 0.13, h * 0.28, w * 0.52, h * 0.64, w * 0.17);
+    FillVertical(cr, h * 0.28, h, 0x1A120C, 0x0A0604);
+    AddGrain(canvas, seed, 5, 0.16);
+    box(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
+void PaintCrossbow(Canvas& canvas, uint32_t colour, uint32_t bow)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width();
+    const double h = canvas.Height();
+    const Shape stock = [=](cairo_t* s) { RoundedRect(s, 4, h * 0.42, w * 0.82, h * 0.18, h * 0.08); };
+    DropShadow(canvas, stock, 2, 3, 2, 0.45);
+    stock(cr);
+    FillVertical(cr, h * 0.42, h * 0.6, colour, Scaled(colour, 0.6));
+    stock(cr);
+    SetColour(cr, Scaled(colour, 0.35));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // The bow across the front end, and its string drawn back to the nut.
+    const double bx = w * 0.78;
+    cairo_move_to(cr, bx - w * 0.1, 3);
+    cairo_curve_to(cr, bx + w * 0.12, h * 0.3, bx + w * 0.12, h * 0.7, bx - w * 0.1, h - 3);
+    SetColour(cr, bow);
+    cairo_set_line_width(cr, std::max(2.5, h * 0.09));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_move_to(cr, bx - w * 0.1, 3);
+    cairo_line_to(cr, w * 0.45, h * 0.51);
+    cairo_line_to(cr, bx - w * 0.1, h - 3);
+    SetColour(cr, 0xE8E0C8);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 } // namespace ContentGen
 
 namespace ContentGen {

@@ -133,6 +133,15 @@ void PaintLensRing(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintGlare(Canvas& canvas);
 // Scale ticks round a circle filling the canvas, every tenth one long; see-through between them.
 void PaintTicks(Canvas& canvas, uint32_t colour);
+// A bandaged figure filling the canvas, under a soft shadow: lying still with dark eye slits, or
+// awake, arms raised and the eyes glowing in the second colour.
+void PaintMummy(Canvas& canvas, uint32_t colour, uint32_t eyes, uint32_t seed, bool awake);
+// A small bandaged cat sitting upright, its ears up, under a soft shadow.
+void PaintMummyCat(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed);
+// A stone sarcophagus, open, its lid leaning behind: the mummy's bed.
+void PaintSarcophagus(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed);
+// A small crossbow lying sideways: a wooden stock, a bow in the second colour and its string.
+void PaintCrossbow(Canvas& canvas, uint32_t colour, uint32_t bow);
 
 } // namespace ContentGen
 

@@ -6,6 +6,8 @@
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
 #include "src/game/minigames/QstFieldMusicBox.h"
+
+#include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -45,7 +47,7 @@ const MinigameType kMinigameTypes[] = {
     {"spy_glass", &NewMinigame<QstFieldSpyGlass>},
     {"musicbox", &NewMinigame<QstFieldMusicBox>},
     {"chain", &NewMinigame<QstFieldChain>},
-    {"mummy", nullptr},
+    {"mummy", &NewMinigame<QstFieldMummy>},
 };
 
 } // namespace

@@ -13,12 +13,8 @@
 namespace Pavo {
 
 QstFieldDoorLock::QstFieldDoorLock(QstScene* scene, SLoadLayerDataCont* layerSet, const std::string& typeName)
-    : QstFieldMinigame(scene, layerSet, typeName), mRings(4)
+    : QstFieldMinigame(scene, layerSet, typeName), mRings(4), mShake(RandomShake::Fine())
 {
-    mShake.mAmplitudeX = 2;
-    mShake.mAmplitudeY = 2;
-    mShake.mInterval = FloatRange{0.02f, 0.05f};
-    mShake.mSpeed = 1000.0f;
 }
 
 bool QstFieldDoorLock::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layerSet)

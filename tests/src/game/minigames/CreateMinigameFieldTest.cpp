@@ -9,6 +9,8 @@
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
 #include "src/game/minigames/QstFieldMusicBox.h"
+
+#include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
@@ -50,7 +52,7 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         {"gorelka", typeid(QstFieldGorelka).name(), "", ""},
         {"musicbox", typeid(QstFieldMusicBox).name(), "", ""},
         {"chain", typeid(QstFieldChain).name(), "", ""},
-        {"mummy", "", "", "minigame \"mummy\" is not built yet"},
+        {"mummy", typeid(QstFieldMummy).name(), "", ""},
     };
     for (const FactoryCase& c : cases) {
         SCOPED_TRACE(c.mType);

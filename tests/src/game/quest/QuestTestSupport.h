@@ -115,8 +115,10 @@ protected:
             logOpen = true;
         }
         PavoSetDebugOutputHook([this](const std::string& text) { mLog += text; });
-        mApp = std::make_unique<Pavo::PavoAppBase>();
+        mApp = MakeApp();
     }
+    // A fixture that needs the game's own application (its cursor kinds) makes that instead.
+    virtual std::unique_ptr<Pavo::PavoAppBase> MakeApp() { return std::make_unique<Pavo::PavoAppBase>(); }
     void TearDown() override
     {
         mApp.reset();
