@@ -14,11 +14,11 @@ program_copy(pak FROM "${PAK_DIR}" NAME game-pak)
 program_copy(russian NAME game-ru)
 file(COPY_FILE "${russian}/res/lang_ru.ini" "${russian}/res/lang.ini")
 e2e_demo_compile(${DATA_DIR}/main_road.demo "${game}" "${WORK_DIR}/road.dmo")
-# The Russian road ends in the hall after the intro (its subtitles shown) and the hall's shot: a
-# pointer nudge of nothing at the cut is the demo's last command, and the headless game closes then.
+# The Russian road ends in the hall after the intro (its subtitles shown) and the hall's shot: the
+# window is closed there, and the game saves and exits.
 set(russian_until 2210)
 program_demo_prefix(${DATA_DIR}/main_road.demo ${russian_until} "${WORK_DIR}/russian.demo")
-file(APPEND "${WORK_DIR}/russian.demo" "${russian_until} mouse-move 0 0\n")
+file(APPEND "${WORK_DIR}/russian.demo" "${russian_until} close\n")
 e2e_demo_compile("${WORK_DIR}/russian.demo" "${russian}" "${WORK_DIR}/russian.dmo")
 
 # The F11 presses of the demo: the name dialog, the menu, a subtitle of the intro, the hall, the
