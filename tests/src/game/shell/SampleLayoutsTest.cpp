@@ -77,6 +77,16 @@ TEST(SampleLayouts, TheHudHasAPortraitForEveryCluster)
             Require(layout, "animated_faces/" + cluster + "/" + part);
 }
 
+// The alpha of a layer's picture at a screen point (0 outside the picture).
+uint32_t AlphaAt(const GuiLayer& layer, const ImageLib::Image& image, int32_t x, int32_t y)
+{
+    x -= layer.mX;
+    y -= layer.mY;
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return 0;
+    return image.GetBits()[y * image.GetWidth() + x] >> 24;
+}
+
 // Index entries are "x y width height blend opacity depth": the arrangement the screens derive
 // their geometry from.
 TEST(SampleLayouts, FrameMarginsPoolPlacesAndLampRowFitTogether)
@@ -122,13 +132,7 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
     const GuiLayer& frame = Require(hud, "interface");
     std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
     ASSERT_TRUE(image && image->GetBits());
-    auto alphaAt = [&](int32_t x, int32_t y) -> uint32_t {
-        x -= frame.mX;
-        y -= frame.mY;
-        if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight())
-            return 0;
-        return image->GetBits()[y * image->GetWidth() + x] >> 24;
-    };
+    auto alphaAt = [&](int32_t x, int32_t y) { return AlphaAt(frame, *image, x, y); };
     // The centre of each layer that must show through (the pool's places, its arrow, the compass,
     // the portrait), and a point of the frame that is solid.
     for (const char* name : {"inventory/1", "inventory/2", "inventory/lowarrow", "compass/back2",
@@ -154,13 +158,7 @@ TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
     const GuiLayer& frameLayer = Require(hud, "interface");
     std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
     ASSERT_TRUE(frame && frame->GetBits());
-    auto frameAlpha = [&](int32_t x, int32_t y) -> uint32_t {
-        x -= frameLayer.mX;
-        y -= frameLayer.mY;
-        if (x < 0 || y < 0 || x >= frame->GetWidth() || y >= frame->GetHeight())
-            return 0;
-        return frame->GetBits()[y * frame->GetWidth() + x] >> 24;
-    };
+    auto frameAlpha = [&](int32_t x, int32_t y) { return AlphaAt(frameLayer, *frame, x, y); };
     for (const char* name : {"menu/menu_in", "menu/menu_gl", "progress/progress_empty", "progress/progress_full"}) {
         const GuiLayer& layer = Require(hud, name);
         std::unique_ptr<ImageLib::Image> picture(ImageLib::ReadPng((hud.mFolder + name + ".png").c_str()));
