@@ -39,8 +39,9 @@ bool GameApp::OnPlayedDeveloperKey(int32_t key)
 {
     // F6 was recorded, so a playback opens and closes the editor where the recording did.
     bool taken = false;
-    OnEditorKey(key, taken);
-    return taken;
+    if (OnEditorKey(key, taken))
+        return taken;
+    return PavoAppBase::OnPlayedDeveloperKey(key);
 }
 
 } // namespace Pavo

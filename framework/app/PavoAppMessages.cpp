@@ -554,9 +554,17 @@ void PavoAppBase::SwitchDeveloperModeOnKey(WidgetManager* manager, int32_t key)
     }
 }
 
-bool PavoAppBase::OnPlayedDeveloperKey(int32_t)
+bool PavoAppBase::OnPlayedDeveloperKey(int32_t key)
 {
-    return false;
+    // A recording takes F11 before it records, so only a written demo holds it: the shot is taken
+    // where the script asks, and Shift (as recorded) makes it the images' dump, as live.
+    if (key != VK_F11)
+        return false;
+    if (mWidgetManager && mWidgetManager->mKeysDown[VK_SHIFT])
+        DumpImages();
+    else
+        TakeScreenshot();
+    return true;
 }
 
 bool PavoAppBase::OnDeveloperKeyAsync(int32_t, bool, bool)

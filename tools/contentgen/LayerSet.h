@@ -5,6 +5,7 @@
 // Description, one entry a line ('#' starts a comment line, blank lines are skipped):
 //   [name]                                 a section header, written as it stands
 //   <layer> <x> <y> <depth> <look> <width> <height> [#rrggbb [#rrggbb]] [opacity=<0..255>]
+//           [cutout=<layer>[,<layer>...]]
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
@@ -22,7 +23,10 @@
 // lensring, glare, ticks. The music box (Paint.h): note_1 ... note_7 (a note in that hue, outlined in
 // the colour), drum (a brass face of five bands), drumshade (the colour toward the top and bottom at
 // the layer's opacity), drumlines (rims and grooves of seven columns), notepegs (the seven hues in a
-// row), lever. // A layer line before any header goes under "[layers]".
+// row), lever. A layer line before any header goes under "[layers]".
+// cutout= names other layers of the set (of any part): the picture gets a see-through hole with a
+// carved edge over each one's rectangle and a few pixels around it, so a layer drawn above them
+// (a HUD's frame) lets them show; the hole follows the named layer when it moves.
 #pragma once
 
 #include <string>

@@ -77,6 +77,16 @@ TEST(SampleLayouts, TheHudHasAPortraitForEveryCluster)
             Require(layout, "animated_faces/" + cluster + "/" + part);
 }
 
+// The alpha of a layer's picture at a screen point (0 outside the picture).
+uint32_t AlphaAt(const GuiLayer& layer, const ImageLib::Image& image, int32_t x, int32_t y)
+{
+    x -= layer.mX;
+    y -= layer.mY;
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return 0;
+    return image.GetBits()[y * image.GetWidth() + x] >> 24;
+}
+
 // Index entries are "x y width height blend opacity depth": the arrangement the screens derive
 // their geometry from.
 TEST(SampleLayouts, FrameMarginsPoolPlacesAndLampRowFitTogether)
@@ -122,13 +132,7 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
     const GuiLayer& frame = Require(hud, "interface");
     std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
     ASSERT_TRUE(image && image->GetBits());
-    auto alphaAt = [&](int32_t x, int32_t y) -> uint32_t {
-        x -= frame.mX;
-        y -= frame.mY;
-        if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight())
-            return 0;
-        return image->GetBits()[y * image->GetWidth() + x] >> 24;
-    };
+    auto alphaAt = [&](int32_t x, int32_t y) { return AlphaAt(frame, *image, x, y); };
     // The centre of each layer that must show through (the pool's places, its arrow, the compass,
     // the portrait), and a point of the frame that is solid.
     for (const char* name : {"inventory/1", "inventory/2", "inventory/lowarrow", "compass/back2",
@@ -144,6 +148,43 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
         EXPECT_EQ(alphaAt(layer.mX + width / 2, layer.mY + height / 2), 0u) << name;
     }
     EXPECT_GT(alphaAt(frame.mX + image->GetWidth() / 2, frame.mY + 4), 0u);
+}
+
+// The menu button and the progress bar reach over the frame's band and are drawn before it: the
+// frame has a hole over every pixel of theirs, and around the holes it stays drawn.
+TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
+{
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& frameLayer = Require(hud, "interface");
+    std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
+    ASSERT_TRUE(frame && frame->GetBits());
+    auto frameAlpha = [&](int32_t x, int32_t y) { return AlphaAt(frameLayer, *frame, x, y); };
+    for (const char* name : {"menu/menu_in", "menu/menu_gl", "progress/progress_empty", "progress/progress_full"}) {
+        const GuiLayer& layer = Require(hud, name);
+        std::unique_ptr<ImageLib::Image> picture(ImageLib::ReadPng((hud.mFolder + name + ".png").c_str()));
+        ASSERT_TRUE(picture && picture->GetBits()) << name;
+        int32_t covered = 0;
+        int32_t hidden = 0;
+        for (int32_t y = 0; y < picture->GetHeight(); ++y)
+            for (int32_t x = 0; x < picture->GetWidth(); ++x) {
+                if ((picture->GetBits()[y * picture->GetWidth() + x] >> 24) == 0)
+                    continue;
+                const bool overFrameArea = layer.mX + x < frameLayer.mX + frame->GetWidth() &&
+                                           layer.mY + y < frameLayer.mY + frame->GetHeight();
+                covered += overFrameArea;
+                hidden += frameAlpha(layer.mX + x, layer.mY + y) != 0;
+            }
+        EXPECT_GT(covered, 0) << name << " lies outside the frame: nothing to check";
+        EXPECT_EQ(hidden, 0) << name << ": pixels under the frame";
+    }
+    // The band stays solid beside the holes: right of the progress bar's ends above and below it,
+    // and left of the menu button.
+    const GuiLayer& bar = Require(hud, "progress/progress_empty");
+    const GuiLayer& menu = Require(hud, "menu/menu_in");
+    const int32_t rightBand = frameLayer.mX + frame->GetWidth() - 6;
+    EXPECT_GT(frameAlpha(rightBand, bar.mY - 12), 0u);
+    EXPECT_GT(frameAlpha(rightBand, bar.mY + 26), 0u);
+    EXPECT_GT(frameAlpha(menu.mX - 20, frameLayer.mY + frame->GetHeight() - 6), 0u);
 }
 
 } // namespace
