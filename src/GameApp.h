@@ -89,8 +89,12 @@ public:
     void ChangeScreenMode(bool windowed, bool use3D, bool force) override;
     // F6 on the quest board opens the scene editor over it; F6 or Escape closes it.
     bool OnDeveloperKey(int32_t key) override;
+    bool OnPlayedDeveloperKey(int32_t key) override;
     using PavoAppBase::ChangeScreenMode;
 
+    // The editor's keys, the same live and in playback: true when the key was the editor's, with
+    // taken set when the widgets must not see it.
+    bool OnEditorKey(int32_t key, bool& taken);
     // With no current profile to load, the profile "Developer" is made and selected.
     void CreateDeveloperProfile();
     // The level controller, the scenario and the scene store made, the scripts' game flow

@@ -7,11 +7,13 @@
 
 namespace Pavo {
 
-bool GameApp::OnDeveloperKey(int32_t key)
+bool GameApp::OnEditorKey(int32_t key, bool& taken)
 {
+    taken = false;
     if (key == VK_ESCAPE && SceneEditorWindow::GetOpen()) {
         // Taken here, so the board behind never sees it.
         SceneEditorWindow::CloseOpen();
+        taken = true;
         return true;
     }
     if (key == VK_F6) {
@@ -20,9 +22,26 @@ bool GameApp::OnDeveloperKey(int32_t key)
         else if (auto* board = dynamic_cast<GameBoard*>(mBoard))
             SceneEditorWindow::Open(board);
         // Recorded like the other developer keys; no widget reacts to F6.
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool GameApp::OnDeveloperKey(int32_t key)
+{
+    bool taken = false;
+    if (OnEditorKey(key, taken))
+        return taken;
     return PavoAppBase::OnDeveloperKey(key);
+}
+
+bool GameApp::OnPlayedDeveloperKey(int32_t key)
+{
+    // F6 was recorded, so a playback opens and closes the editor where the recording did.
+    bool taken = false;
+    if (OnEditorKey(key, taken))
+        return taken;
+    return PavoAppBase::OnPlayedDeveloperKey(key);
 }
 
 } // namespace Pavo

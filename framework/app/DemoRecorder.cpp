@@ -344,8 +344,13 @@ void PavoAppBase::PlayDemoCommands()
             }
             break;
         case DEMO_KEY_DOWN:
-            if (manager)
+            if (manager) {
+                // The developer mode and the keys it let through replay as they happened.
+                SwitchDeveloperModeOnKey(manager, c.mA);
+                if (mDeveloperMode && OnPlayedDeveloperKey(c.mA))
+                    break;
                 manager->OnKeyDown(c.mA);
+            }
             break;
         case DEMO_KEY_UP:
             if (manager)

@@ -302,6 +302,11 @@ public:
     virtual void OnAppFocusLost();
     virtual bool OnDeveloperKey(int32_t key);
     virtual bool OnDeveloperKeyAsync(int32_t key, bool ctrl, bool alt);
+    // A developer key that reached the widgets when it was recorded, met again in a demo's playback
+    // while the replayed developer mode is on; true keeps it from the widgets, as live.
+    virtual bool OnPlayedDeveloperKey(int32_t key);
+    // Ctrl+Alt+D (by the manager's key table) switches developer mode; live and in playback alike.
+    void SwitchDeveloperModeOnKey(WidgetManager* manager, int32_t key);
     virtual void OnCloseRequested();
     // The system cursor of a cursor index (null for the indices that show none).
     HCURSOR SystemCursorOf(int32_t index) const;

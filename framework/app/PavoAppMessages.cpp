@@ -253,10 +253,7 @@ bool PavoAppBase::ProcessQueuedMessage()
         case WM_SYSKEYDOWN: {
             mLastInputTime = mLastTimerTick;
             int32_t key = static_cast<int32_t>(m.wParam);
-            if (key == 'D' && manager->mKeysDown[VK_CONTROL] && manager->mKeysDown[VK_MENU]) {
-                PlaySoundA("c:\\windows\\media\\Windows XP Menu Command.wav", nullptr, SND_ASYNC | SND_FILENAME);
-                mDeveloperMode = !mDeveloperMode;
-            }
+            SwitchDeveloperModeOnKey(manager, key);
             if (m.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForceFullscreen && !mFullscreenFailed) {
                 record();
                 ChangeScreenMode(!mWantWindowed);
@@ -549,6 +546,27 @@ bool PavoAppBase::CanRestoreWindow()
 
 void PavoAppBase::OnAppFocusGained() {}
 void PavoAppBase::OnAppFocusLost() {}
+void PavoAppBase::SwitchDeveloperModeOnKey(WidgetManager* manager, int32_t key)
+{
+    if (key == 'D' && manager->mKeysDown[VK_CONTROL] && manager->mKeysDown[VK_MENU]) {
+        PlaySoundA("c:\\windows\\media\\Windows XP Menu Command.wav", nullptr, SND_ASYNC | SND_FILENAME);
+        mDeveloperMode = !mDeveloperMode;
+    }
+}
+
+bool PavoAppBase::OnPlayedDeveloperKey(int32_t key)
+{
+    // A recording takes F11 before it records, so only a written demo holds it: the shot is taken
+    // where the script asks, and Shift (as recorded) makes it the images' dump, as live.
+    if (key != VK_F11)
+        return false;
+    if (mWidgetManager && mWidgetManager->mKeysDown[VK_SHIFT])
+        DumpImages();
+    else
+        TakeScreenshot();
+    return true;
+}
+
 bool PavoAppBase::OnDeveloperKeyAsync(int32_t, bool, bool)
 {
     return false;

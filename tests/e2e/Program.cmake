@@ -154,9 +154,9 @@ function(program_window_shot game script until shot headless_hashes)
   endif()
 endfunction()
 
-# Fails unless the trace of <scratch> shows the sound of <tag> (res/sounds.ini of <game>) started:
-# sounds are told apart by the length of their samples, which differs from file to file.
-function(program_expect_sound scratch game tag)
+# The trace line that starts the sound of <tag> (res/sounds.ini of <game>): sounds are told apart by
+# the length of their samples, which differs from file to file.
+function(program_sound_start game tag out)
   file(STRINGS "${game}/res/sounds.ini" lines REGEX "^${tag} *=")
   if(NOT lines MATCHES "= *([^ ]+)")
     message(FATAL_ERROR "no sound \"${tag}\" in ${game}/res/sounds.ini")
@@ -168,10 +168,16 @@ function(program_expect_sound scratch game tag)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot read ${wav}")
   endif()
+  set(${out} "dsound play bytes=${bytes} " PARENT_SCOPE)
+endfunction()
+
+# Fails unless the trace of <scratch> shows the sound of <tag> started.
+function(program_expect_sound scratch game tag)
+  program_sound_start("${game}" ${tag} start)
   file(READ "${scratch}/trace.txt" trace)
-  string(FIND "${trace}" "dsound play bytes=${bytes} " at)
+  string(FIND "${trace}" "${start}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${scratch}: the sound \"${tag}\" (${bytes} bytes) was never started")
+    message(FATAL_ERROR "${scratch}: the sound \"${tag}\" (\"${start}\") was never started")
   endif()
 endfunction()
 

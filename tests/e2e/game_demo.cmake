@@ -3,12 +3,12 @@
 # window); and once on a 1600x1200 desktop, where the playback's demo-time overlay is on screen.
 # Demos are recorded and played in a window. The game has no board of its own yet, so its frames
 # may all be alike; the demo probe's test (demo.cmake) checks replay on frames the input changes.
-# Developer keys are not recorded, and a screenshot restarts the frame timing, so each playback gets
-# the developer keys of the recording live at the same times.
+# The developer mode switch replays from the demo, but F11 is not recorded and a screenshot restarts
+# the frame timing, so each playback gets the recording's F11 presses live at the same times.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 file(STRINGS "${DATA_DIR}/game_demo_input.txt" developerKeys
-  REGEX "^[0-9]+ key (down|up) (Left Ctrl|Left Alt|D|F11)$")
+  REGEX "^[0-9]+ key (down|up) F11$")
 list(JOIN developerKeys "\n" developerKeys)
 
 foreach(desktop 1024x768x32@60 1600x1200x32@60)

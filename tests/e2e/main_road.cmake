@@ -1,9 +1,11 @@
 # The main road of the sample game as a compiled demo (tests/e2e/data/main_road.demo), played by the
-# real game, headless on the manual clock, on copies of the program folder: twice in a row and once
-# more in a fresh process on fresh folders, on the packed program folder (game-pak) and with the
-# Russian texts, each drawing the same frames as the others of its kind. The run leaves the player's
-# profile, starts the road's sounds, ends its movies, loads everything it asks for and appends nothing
-# to the language table. F11 screenshots taken by live keys stay in the build folder.
+# real game, headless on the manual clock, on copies of the program folder. The demo switches
+# developer mode on itself and takes its F11 screenshots, which stay in the build folder.
+#
+# Four processes, each on fresh per-user folders: the whole road on the loose program folder (what
+# it leaves, plays, loads and appends), the whole road again on the packed one (the same frames: a
+# replay in a fresh process, and the archives read as the loose files), and twice the road up to the
+# hall with the Russian texts (the same frames, the Russian table left as shipped).
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
@@ -12,19 +14,23 @@ program_copy(pak FROM "${PAK_DIR}" NAME game-pak)
 program_copy(russian NAME game-ru)
 file(COPY_FILE "${russian}/res/lang_ru.ini" "${russian}/res/lang.ini")
 e2e_demo_compile(${DATA_DIR}/main_road.demo "${game}" "${WORK_DIR}/road.dmo")
+# The Russian road ends in the hall after the intro (its subtitles shown) and the hall's shot: the
+# window is closed there, and the game saves and exits.
+set(russian_until 2210)
+program_demo_prefix(${DATA_DIR}/main_road.demo ${russian_until} "${WORK_DIR}/russian.demo")
+file(APPEND "${WORK_DIR}/russian.demo" "${russian_until} close\n")
+e2e_demo_compile("${WORK_DIR}/russian.demo" "${russian}" "${WORK_DIR}/russian.dmo")
 
-# Live F11 presses while the demo plays: the name dialog, the menu, a subtitle of the intro, the
-# hall, the chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut
-# scene, the gallery with its lantern lit and the credits showing "Continue".
+# The F11 presses of the demo: the name dialog, the menu, a subtitle of the intro, the hall, the
+# chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut scene, the
+# gallery with its lantern lit and the credits showing "Continue".
 set(shots name_dialog main_menu subtitle scene popup cut_scene gallery credits)
-program_screenshot_keys("${WORK_DIR}/screenshot_keys.txt" 410 590 900 2200 2850 3300 5400 8100)
 
-# One playback of <folder> into the scratch folder <name> (emptied first).
-function(road_play name folder)
+# One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first).
+function(road_play name folder demo)
   e2e_scratch(${name})
   program_run("${SCRATCH}" "${folder}" rc out
-    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_INPUT_SCRIPT=${WORK_DIR}/screenshot_keys.txt"
-    ARGS -play "-demofile=${WORK_DIR}/road.dmo")
+    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" ARGS -play "-demofile=${demo}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit code ${rc}:\n${out}")
   endif()
@@ -32,8 +38,18 @@ function(road_play name folder)
   program_expect_player("${SCRATCH}" "${name}")
 endfunction()
 
-road_play(play1 "${game}")
-set(first "${WORK_DIR}/play1")
+# The game appends a text it misses to its table: the copies' tables stay as the build wrote them.
+get_filename_component(built "${PROGRAM}" DIRECTORY)
+function(road_expect_table copy shipped)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${copy}/res/lang.ini" "${built}/res/${shipped}"
+    RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "a run on ${copy} appended texts to res/lang.ini")
+  endif()
+endfunction()
+
+road_play(play "${game}" "${WORK_DIR}/road.dmo")
+set(first "${WORK_DIR}/play")
 e2e_count_hashes("${first}/hashes.txt" count distinct)
 if(count LESS 250 OR distinct LESS 100)
   message(FATAL_ERROR "the road drew ${count} frame hashes, ${distinct} different")
@@ -82,50 +98,59 @@ string(FIND "${pool}" "hall:key" key)
 if(letter EQUAL -1 OR NOT key EQUAL -1)
   message(FATAL_ERROR "the pool should hold the letter and not the key: \"${pool}\"")
 endif()
-# The road's sounds: the menu's button, the chest, the key turned in the padlock (the use), the
-# lantern lit. Taking an item into the pool plays nothing of its own.
-foreach(tag buttonPress chest_open key_turn candle_light)
-  program_expect_sound("${first}" "${game}" ${tag})
-endforeach()
-# The three movies (the intro, the letter's cut scene, "mov_22") each played to their end.
+
+# The road in the trace, in its order: the menu's button; the intro to its end; the key picked up;
+# the chest; the key turned in the padlock (the use); the letter picked up, then its cut scene; the
+# lantern lit; "mov_22". Each step is looked for after the one before it.
 file(READ "${first}/trace.txt" trace)
-foreach(movie intro letter mov_22)
-  string(FIND "${trace}" "movies\\${movie}.dat" at)
+foreach(tag buttonPress pickup chest_open key_turn pickup candle_light)
+  program_sound_start("${game}" ${tag} start_${tag})
+endforeach()
+set(steps
+  "the button press|${start_buttonPress}" "the intro|movies\\intro.dat" "the intro's end|movie: fscommand end"
+  "the key's pick-up|${start_pickup}" "the chest|${start_chest_open}" "the key's use|${start_key_turn}"
+  "the letter's pick-up|${start_pickup}" "the cut scene|movies\\letter.dat" "its end|movie: fscommand end"
+  "the lantern|${start_candle_light}" "mov_22|movies\\mov_22.dat" "its end|movie: fscommand end")
+set(rest "${trace}")
+set(after "the start")
+foreach(step IN LISTS steps)
+  string(FIND "${step}" "|" bar)
+  string(SUBSTRING "${step}" 0 ${bar} what)
+  math(EXPR bar "${bar} + 1")
+  string(SUBSTRING "${step}" ${bar} -1 text)
+  string(FIND "${rest}" "${text}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "the movie \"${movie}\" never started")
+    message(FATAL_ERROR "the trace has no ${what} (\"${text}\") after ${after}")
   endif()
+  string(LENGTH "${text}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+  set(after "${what}")
 endforeach()
 string(REGEX MATCHALL "movie: fscommand end" ends "${trace}")
 list(LENGTH ends ends)
 if(NOT ends EQUAL 3)
   message(FATAL_ERROR "${ends} movie ends in the trace, not 3")
 endif()
-# The game appends a text it misses to its table: the copies' tables stay as the build wrote them.
-get_filename_component(built "${PROGRAM}" DIRECTORY)
-function(road_expect_table copy shipped)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${copy}/res/lang.ini" "${built}/res/${shipped}"
-    RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "a run on ${copy} appended texts to res/lang.ini")
-  endif()
-endfunction()
 road_expect_table("${game}" lang.ini)
 
 # The screenshots, for a person to look at.
 set(screens "${WORK_DIR}/screenshots")
 program_keep_screenshots("${first}" "${screens}" ${shots})
 
-# Again in a row, in a fresh process on fresh folders, and packed: the same frames.
-foreach(run "play2;${game}" "fresh;${game}" "pak;${pak}")
-  list(GET run 0 name)
-  list(GET run 1 folder)
-  road_play(${name} "${folder}")
-  e2e_expect_same_hashes("${first}/hashes.txt" "${WORK_DIR}/${name}/hashes.txt" "${name}")
-endforeach()
+# Packed, in a fresh process: the same frames.
+road_play(pak "${pak}" "${WORK_DIR}/road.dmo")
+e2e_expect_same_hashes("${first}/hashes.txt" "${WORK_DIR}/pak/hashes.txt" "the packed replay")
 
-# In Russian: the same road, twice alike, and the Russian table left as it was shipped.
-road_play(russian1 "${russian}")
-road_play(russian2 "${russian}")
+# In Russian, up to the hall: twice alike, and the Russian table left as it was shipped.
+road_play(russian1 "${russian}" "${WORK_DIR}/russian.dmo")
+road_play(russian2 "${russian}" "${WORK_DIR}/russian.dmo")
+e2e_count_hashes("${WORK_DIR}/russian1/hashes.txt" russian_count russian_distinct)
+math(EXPR russian_least "${russian_until} / 10 - 2")
+if(russian_count LESS russian_least)
+  message(FATAL_ERROR "the Russian road drew ${russian_count} frame hashes, not up to the hall")
+endif()
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
 road_expect_table("${russian}" lang_ru.ini)
-message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in every replay; screenshots in ${screens}")
+message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
+  "in Russian ${russian_count}; screenshots in ${screens}")

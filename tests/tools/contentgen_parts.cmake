@@ -69,6 +69,27 @@ list(GET alpha 1 most)
 if(NOT rc EQUAL 0 OR mean LESS 30 OR mean GREATER 50 OR most GREATER 100)
   message(FATAL_ERROR "the veil's alpha: mean ${mean}, most ${most} (rc ${rc})")
 endif()
+# A cut-out: the frame gets a see-through hole over the layer it names (here one of a part, read
+# after it), a few pixels wider, and stays drawn elsewhere; the index does not carry the option.
+file(WRITE "${w}/hud.layers" "[hud]\nhud/frame 10 10 0 solid 40 30 #402010 cutout=hud/button\n")
+file(WRITE "${w}/button.layers" "hud/button 20 20 5 solid 8 6 #ffffff\n")
+run(ok layerset "${w}/hud.layers" "${w}/hud" "${w}/button.layers")
+expect_text("${w}/hud/layers.ini" "[hud]\r\nhud/frame=10 10 40 30 0 255 0\r\nhud/button=20 20 8 6 0 255 5\r\n")
+# The button covers the frame's pixels 10..17 x 10..15; the hole reaches 4 further.
+set(points "10,10" "17,15" "13,12" "7,12" "20,12" "2,2" "30,25" "13,24")
+set(wanted "0 0 0 0 0 1 1 1")
+set(got "")
+foreach(point IN LISTS points)
+  execute_process(COMMAND convert "${w}/hud/hud/frame.png" -format "%[fx:int(p{${point}}.a+.5)] " info:
+    OUTPUT_VARIABLE a RESULT_VARIABLE rc)
+  string(APPEND got "${a}")
+endforeach()
+string(STRIP "${got}" got)
+if(NOT got STREQUAL wanted)
+  message(FATAL_ERROR "the frame's alpha at ${points}: ${got}, expected ${wanted}")
+endif()
+file(WRITE "${w}/nohole.layers" "[hud]\nhud/frame 0 0 0 solid 4 4 #402010 cutout=hud/none\n")
+run("nohole.layers:2: cutout names no other layer of the set: hud/none" layerset "${w}/nohole.layers" "${w}/nohole")
 file(WRITE "${w}/header.layers" "\n[safe]\n")
 run("header.layers:2: a part of a layer set has no section" layerset "${w}/set.layers" "${w}/set2" "${w}/header.layers")
 

@@ -4,6 +4,7 @@
 #include "tools/contentgen/Paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -209,8 +210,14 @@ bool ParseColour(const std::string& word, uint32_t& colour)
     return *end == '\0';
 }
 
+// Margin around a cut-out layer and the rounding of the hole: wide enough that the hole's smoothed
+// edge and rounded corners stay outside the layer's rectangle.
+constexpr double kCutOutMargin = 4;
+constexpr double kCutOutRadius = 6;
+
 // A layer line's picture, written beside the index.
-bool WritePicture(const std::string& folder, const std::string& name, const LayerLook& look)
+bool WritePicture(const std::string& folder, const std::string& name, const LayerLook& look,
+                  const std::vector<std::array<double, 4>>& holes)
 {
     const std::filesystem::path path = std::filesystem::path(folder) / (name + ".png");
     std::error_code error;
@@ -226,13 +233,50 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
                      name.c_str());
         return false;
     }
+    for (const auto& hole : holes)
+        CutOut(canvas, hole[0], hole[1], hole[2], hole[3], kCutOutRadius, 3);
     return SaveRgba(canvas, path.string());
 }
 
-// Appends the index lines of one description to `index` and writes its pictures. A part (every
+// A layer line read, its picture written once the whole set is known (a cut-out may name a layer
+// of a later line).
+struct PendingLayer
+{
+    std::string name;
+    LayerLook look;
+    long x = 0;
+    long y = 0;
+    std::vector<std::string> cutouts;
+    std::string where;
+};
+
+// Writes every pending picture, with the holes its cut-outs name cleared through it.
+bool WritePictures(const std::string& folder, const std::vector<PendingLayer>& layers)
+{
+    for (const PendingLayer& layer : layers) {
+        std::vector<std::array<double, 4>> holes;
+        for (const std::string& name : layer.cutouts) {
+            auto found = std::find_if(layers.begin(), layers.end(),
+                                      [&](const PendingLayer& other) { return other.name == name; });
+            if (found == layers.end() || &*found == &layer) {
+                std::fprintf(stderr, "%s: cutout names no other layer of the set: %s\n", layer.where.c_str(),
+                             name.c_str());
+                return false;
+            }
+            holes.push_back({static_cast<double>(found->x - layer.x) - kCutOutMargin,
+                             static_cast<double>(found->y - layer.y) - kCutOutMargin,
+                             found->look.width + 2 * kCutOutMargin, found->look.height + 2 * kCutOutMargin});
+        }
+        if (!WritePicture(folder, layer.name, layer.look, holes))
+            return false;
+    }
+    return true;
+}
+
+// Appends the index lines of one description to `index` and its layers to `layers`. A part (every
 // description after the first) joins the first one's section and may not open its own.
-bool ReadDescription(const std::string& descriptionPath, const std::string& folder, bool isPart,
-                     std::string& index, bool& haveSection)
+bool ReadDescription(const std::string& descriptionPath, bool isPart, std::string& index, bool& haveSection,
+                     std::vector<PendingLayer>& layers)
 {
     std::ifstream in(descriptionPath);
     if (!in) {
@@ -277,9 +321,18 @@ bool ReadDescription(const std::string& descriptionPath, const std::string& fold
             return fail("expected: layer x y depth look width height [#rrggbb [#rrggbb]] [opacity=N]");
         int& opacity = look.opacity;
         int colours = 0;
+        PendingLayer pending;
         for (std::string word; words >> word;) {
             if (word.rfind("opacity=", 0) == 0)
                 opacity = std::atoi(word.c_str() + 8);
+            else if (word.rfind("cutout=", 0) == 0) {
+                std::istringstream names(word.substr(7));
+                for (std::string name; std::getline(names, name, ',');)
+                    if (!name.empty())
+                        pending.cutouts.push_back(name);
+                if (pending.cutouts.empty())
+                    return fail("cutout= names one or more layers, separated by commas");
+            }
             else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0) {
                 int* values = word[1] == 'u' ? look.cut : look.cell;
                 if (std::sscanf(word.c_str() + word.find('=') + 1, "%d,%d,%d,%d", &values[0], &values[1], &values[2],
@@ -289,8 +342,12 @@ bool ReadDescription(const std::string& descriptionPath, const std::string& fold
             else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
                 return fail("bad colour (#rrggbb, at most two)");
         }
-        if (!WritePicture(folder, first, look))
-            return false;
+        pending.name = first;
+        pending.look = look;
+        pending.x = x;
+        pending.y = y;
+        pending.where = descriptionPath + ":" + std::to_string(number);
+        layers.push_back(std::move(pending));
         // x, y, the picture's size, a blend mode, the opacity and the depth, as the layer export
         // writes them.
         index += first + "=" + std::to_string(x) + " " + std::to_string(y) + " " +
@@ -313,9 +370,12 @@ bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::
     std::filesystem::create_directories(folder, error);
     std::string index;
     bool haveSection = false;
+    std::vector<PendingLayer> layers;
     for (size_t i = 0; i < descriptionPaths.size(); ++i)
-        if (!ReadDescription(descriptionPaths[i], folder, i > 0, index, haveSection))
+        if (!ReadDescription(descriptionPaths[i], i > 0, index, haveSection, layers))
             return false;
+    if (!WritePictures(folder, layers))
+        return false;
     return WriteWholeFile(folder + "/layers.ini", index);
 }
 

@@ -5,6 +5,7 @@
 // Description, one entry a line ('#' starts a comment line, blank lines are skipped):
 //   [name]                                 a section header, written as it stands
 //   <layer> <x> <y> <depth> <look> <width> <height> [#rrggbb [#rrggbb]] [opacity=<0..255>]
+//           [cutout=<layer>[,<layer>...]]
 //   raw <layer> <value text>               a key written as it stands, without a picture
 // Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
@@ -19,7 +20,10 @@
 // numeral), ring, hairpin, needle (pointing up from the bottom).
 // Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape
 // given by cut=x,y,w,h), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
-// lensring, glare, ticks. // A layer line before any header goes under "[layers]".
+// lensring, glare, ticks. A layer line before any header goes under "[layers]".
+// cutout= names other layers of the set (of any part): the picture gets a see-through hole with a
+// carved edge over each one's rectangle and a few pixels around it, so a layer drawn above them
+// (a HUD's frame) lets them show; the hole follows the named layer when it moves.
 #pragma once
 
 #include <string>

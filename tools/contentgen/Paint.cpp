@@ -180,6 +180,37 @@ void Bevel(cairo_t* cr, double x, double y, double w, double h, double r, double
     cairo_restore(cr);
 }
 
+void CutOut(Canvas& canvas, double x, double y, double w, double h, double r, double edge)
+{
+    cairo_t* cr = canvas.Cr();
+    cairo_save(cr);
+    // The carved edge: a bevel lit the other way round, around the hole and outside it.
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_line_width(cr, edge);
+    for (int half = 0; half < 2; ++half) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x - edge, y + h + edge);
+        cairo_line_to(cr, half == 0 ? x - edge : x + w + edge, half == 0 ? y - edge : y + h + edge);
+        cairo_line_to(cr, x + w + edge, y - edge);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        RoundedRect(cr, x - edge / 2, y - edge / 2, w + edge, h + edge, r + edge / 2);
+        if (half == 0)
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+        else
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.3);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    // The hole itself, cleared after the edge so nothing of the edge's smoothing reaches into it.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
+    RoundedRect(cr, x, y, w, h, r);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void PaintWood(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
 {
     cairo_t* cr = canvas.Cr();

@@ -55,6 +55,11 @@ void Modulate(Canvas& canvas, const std::function<double(int, int)>& shade);
 // Light upper-left and dark lower-right edges along a rounded rectangle: a raised bevel.
 void Bevel(cairo_t* cr, double x, double y, double w, double h, double r, double width);
 
+// A window cut through what is drawn: the rounded rectangle (x, y, w, h) becomes wholly
+// see-through, and the picture around it gets a carved edge `edge` wide (shaded above and left,
+// lit below and right), drawn only where the picture is, so the hole reads as cut into it.
+void CutOut(Canvas& canvas, double x, double y, double w, double h, double r, double edge);
+
 // A wooden board filling the canvas: grain running along it, a bevel, a dark outline, a soft shadow.
 void PaintWood(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed);
 // Parchment: warm paper with blotches, darker and browner toward its edges.

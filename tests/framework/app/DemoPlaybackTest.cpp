@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -458,6 +460,39 @@ TEST_F(DemoRun, StreamsEndingOnPaddingEndPlayback)
         EXPECT_TRUE(closed);
         Stop();
     }
+}
+
+// A written demo may hold developer keys: once its own Ctrl+Alt+D has switched developer mode on,
+// its F11 takes a screenshot and never reaches the widgets; before that F11 is an ordinary key.
+TEST_F(DemoRun, AWrittenF11TakesAShotOnceTheDemoSwitchedDeveloperModeOn)
+{
+    WriteDemo({{1, Long(DEMO_KEY_DOWN, VK_F11)},
+               {1, Long(DEMO_KEY_UP, VK_F11)},
+               {2, Long(DEMO_KEY_DOWN, VK_CONTROL)},
+               {2, Long(DEMO_KEY_DOWN, VK_MENU)},
+               {2, Long(DEMO_KEY_DOWN, 'D')},
+               {3, Long(DEMO_KEY_UP, 'D')},
+               {3, Long(DEMO_KEY_UP, VK_MENU)},
+               {3, Long(DEMO_KEY_UP, VK_CONTROL)},
+               {4, Long(DEMO_KEY_DOWN, VK_F11)},
+               {4, Long(DEMO_KEY_UP, VK_F11)},
+               {5, Long(DEMO_KEY_DOWN, VK_F11)},
+               {5, Long(DEMO_KEY_UP, VK_F11)}});
+    Start(false, true, false);
+    ASSERT_FALSE(HasFatalFailure());
+    PlayUntil(8);
+    EXPECT_TRUE(app->mDeveloperMode);
+    const std::string f11 = " key " + std::to_string(VK_F11) + " ";
+    std::vector<std::string> f11Downs;
+    std::copy_if(widget.log.begin(), widget.log.end(), std::back_inserter(f11Downs),
+                 [&](const std::string& line) { return line.find(f11) != std::string::npos; });
+    EXPECT_EQ(f11Downs, (std::vector<std::string>{"1 key 122 0 0"}));
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Root()))
+        if (entry.path().parent_path().filename() == "_screenshots")
+            shots.push_back(entry.path().filename().string());
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots, (std::vector<std::string>{"image1.png", "image2.png"}));
 }
 
 TEST_F(DemoRun, PlaybackKeysSteerSpeedTargetsPauseAndSound)

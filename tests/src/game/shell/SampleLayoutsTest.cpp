@@ -146,4 +146,47 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
     EXPECT_GT(alphaAt(frame.mX + image->GetWidth() / 2, frame.mY + 4), 0u);
 }
 
+// The menu button and the progress bar reach over the frame's band and are drawn before it: the
+// frame has a hole over every pixel of theirs, and around the holes it stays drawn.
+TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
+{
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& frameLayer = Require(hud, "interface");
+    std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
+    ASSERT_TRUE(frame && frame->GetBits());
+    auto frameAlpha = [&](int32_t x, int32_t y) -> uint32_t {
+        x -= frameLayer.mX;
+        y -= frameLayer.mY;
+        if (x < 0 || y < 0 || x >= frame->GetWidth() || y >= frame->GetHeight())
+            return 0;
+        return frame->GetBits()[y * frame->GetWidth() + x] >> 24;
+    };
+    for (const char* name : {"menu/menu_in", "menu/menu_gl", "progress/progress_empty", "progress/progress_full"}) {
+        const GuiLayer& layer = Require(hud, name);
+        std::unique_ptr<ImageLib::Image> picture(ImageLib::ReadPng((hud.mFolder + name + ".png").c_str()));
+        ASSERT_TRUE(picture && picture->GetBits()) << name;
+        int32_t covered = 0;
+        int32_t hidden = 0;
+        for (int32_t y = 0; y < picture->GetHeight(); ++y)
+            for (int32_t x = 0; x < picture->GetWidth(); ++x) {
+                if ((picture->GetBits()[y * picture->GetWidth() + x] >> 24) == 0)
+                    continue;
+                const bool overFrameArea = layer.mX + x < frameLayer.mX + frame->GetWidth() &&
+                                           layer.mY + y < frameLayer.mY + frame->GetHeight();
+                covered += overFrameArea;
+                hidden += frameAlpha(layer.mX + x, layer.mY + y) != 0;
+            }
+        EXPECT_GT(covered, 0) << name << " lies outside the frame: nothing to check";
+        EXPECT_EQ(hidden, 0) << name << ": pixels under the frame";
+    }
+    // The band stays solid beside the holes: right of the progress bar's ends above and below it,
+    // and left of the menu button.
+    const GuiLayer& bar = Require(hud, "progress/progress_empty");
+    const GuiLayer& menu = Require(hud, "menu/menu_in");
+    const int32_t rightBand = frameLayer.mX + frame->GetWidth() - 6;
+    EXPECT_GT(frameAlpha(rightBand, bar.mY - 12), 0u);
+    EXPECT_GT(frameAlpha(rightBand, bar.mY + 26), 0u);
+    EXPECT_GT(frameAlpha(menu.mX - 20, frameLayer.mY + frame->GetHeight() - 6), 0u);
+}
+
 } // namespace
