@@ -21,6 +21,14 @@ minigame_expect_sounds("${safe_DIR}" "${game}" "the safe"
   safe_turn safe_turn safe_turn safe_turn wrong_turn safe_turn safe_turn safe_turn safe_turn safe_open won_safe)
 minigame_expect_items("${safe_WORKSHOP}" "the safe" open_safe:solved)
 expect_solved_look("${safe_FRAME}" 152 310 "the safe")
+# The shot after 3 1 7: the dial's red pointer resting towards the 7 (30 px from the centre on the
+# way to its lamp), not towards the 0; the 7's lamp lit beside its numeral, the 5's not.
+set(shot "${safe_SHOTS}/image1.png")
+minigame_expect_channel("${shot}" 484 363 r GREATER 150 "the dial on the 7")
+minigame_expect_channel("${shot}" 484 363 g LESS 90 "the dial on the 7")
+minigame_expect_channel("${shot}" 512 324 g GREATER 90 "no pointer at the 0")
+minigame_expect_channel("${shot}" 357 400 r GREATER 200 "the 7's lamp lit")
+minigame_expect_channel("${shot}" 500 504 r LESS 160 "the 5's lamp unlit")
 # The others untouched.
 minigame_expect_channel("${safe_FRAME}" 332 310 g GREATER 60 "the buro not solved")
 
@@ -30,6 +38,8 @@ minigame_expect_sounds("${buro_DIR}" "${game}" "the buro"
   press_05 press_03 wrong_press press_05 press_03 press_02 press_04 won_buro)
 minigame_expect_items("${buro_WORKSHOP}" "the buro" open_buro:solved)
 expect_solved_look("${buro_FRAME}" 332 310 "the buro")
+# The shot while the plate turns: its rim over the plate.
+minigame_expect_channel("${buro_SHOTS}/image1.png" 512 204 r GREATER 190 "the buro's plate shown")
 
 # The door lock: four turns of the hairpin, the win.
 minigame_demo(door_lock "${game}" "${DATA_DIR}/door_lock.demo" TWICE)
@@ -37,6 +47,9 @@ minigame_expect_sounds("${door_lock_DIR}" "${game}" "the door lock"
   lockturn turn_right lockturn turn_right lockturn turn_right lockturn turn_right won_door_lock)
 minigame_expect_items("${door_lock_WORKSHOP}" "the door lock" open_door_lock:solved)
 expect_solved_look("${door_lock_FRAME}" 512 310 "the door lock")
+# The shot after the third turn: the first ring lit over its slot, the fourth not yet.
+minigame_expect_channel("${door_lock_SHOTS}/image1.png" 429 542 g GREATER 180 "the first ring lit")
+minigame_expect_channel("${door_lock_SHOTS}/image1.png" 629 542 g LESS 120 "the fourth ring unlit")
 
 # Skipped: on a copy whose door lock has "skip_time" 2, the skip button works once the close-up
 # has been open that long; no turn is made, the win sound plays and the cabinet is solved.

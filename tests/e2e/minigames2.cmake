@@ -17,7 +17,7 @@ endfunction()
 # the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
 # picture.
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
-minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" ${LOCK15_TURNS} open_door won_lock15)
+minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 minigame_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
 expect_solved_look("${lock15_FRAME}" 692 310 "the lock15")
 
@@ -28,6 +28,13 @@ minigame_expect_sounds("${puzzle_DIR}" "${game}" "the puzzle"
   take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic won_puzzle)
 minigame_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
 expect_solved_look("${puzzle_FRAME}" 872 310 "the puzzle")
+# The first shot: the loose parts' middles show the picture (bright sky or meadow) where the state
+# put them, not the dark tray.
+foreach(point "269;507" "747;227")
+  list(GET point 0 x)
+  list(GET point 1 y)
+  minigame_expect_channel("${puzzle_SHOTS}/image1.png" ${x} ${y} g GREATER 90 "a loose part where the state put it")
+endforeach()
 
 # The spy glass: the lens moved over the view until its time is out; it is won and closes.
 minigame_demo(spy_glass "${game}" "${DATA_DIR}/spy_glass.demo" TWICE)
@@ -37,6 +44,41 @@ if(spy_glass_WORKSHOP MATCHES "draw_fields=")
   message(FATAL_ERROR "the spy glass's close-up was still open when the game saved:\n${spy_glass_WORKSHOP}")
 endif()
 expect_solved_look("${spy_glass_FRAME}" 332 530 "the spy glass")
+# Inside the lens the closer view, drawn where its place in the field puts it (its picture's pixel
+# at the screen point minus (193, 108)); outside it the plain view (the field's layer at (192, 114)).
+# Each point is one where the two pictures differ by far more than the tolerance, away from the
+# glare in the lens's middle and the ticks at its rim.
+set(spy "${game}/data/scenes/workshop/spy_glass")
+function(expect_view shot x y picture ox oy what)
+  math(EXPR px "${x} - ${ox}")
+  math(EXPR py "${y} - ${oy}")
+  minigame_rgb("${shot}" ${x} ${y} seen)
+  minigame_rgb("${spy}/${picture}.png" ${px} ${py} expected)
+  minigame_rgb_near("${seen}" "${expected}" 12 near)
+  if(NOT near)
+    message(FATAL_ERROR "${what}: (${x}, ${y}) of ${shot} is ${seen}, not ${picture}'s ${expected}")
+  endif()
+endfunction()
+function(expect_closer shot x y what)
+  expect_view("${shot}" ${x} ${y} _back_01 193 108 "${what}")
+  # The plain view there differs, so the point tells the two apart.
+  math(EXPR px "${x} - 192")
+  math(EXPR py "${y} - 114")
+  minigame_rgb("${spy}/back.png" ${px} ${py} plain)
+  minigame_rgb("${shot}" ${x} ${y} seen)
+  minigame_rgb_near("${seen}" "${plain}" 40 near)
+  if(near)
+    message(FATAL_ERROR "${what}: (${x}, ${y}) of ${shot} shows the plain view ${plain}")
+  endif()
+endfunction()
+# The lens at (440, 340): the tower's roof and the closer meadow; the plain view far from it.
+expect_closer("${spy_glass_SHOTS}/image1.png" 408 250 "the lens at (440, 340)")
+expect_closer("${spy_glass_SHOTS}/image1.png" 508 374 "the lens at (440, 340)")
+expect_view("${spy_glass_SHOTS}/image1.png" 250 200 back 192 114 "outside the lens at (440, 340)")
+# The lens at (500, 400): other points of the closer view.
+expect_closer("${spy_glass_SHOTS}/image2.png" 402 342 "the lens at (500, 400)")
+expect_closer("${spy_glass_SHOTS}/image2.png" 586 390 "the lens at (500, 400)")
+expect_view("${spy_glass_SHOTS}/image2.png" 250 200 back 192 114 "outside the lens at (500, 400)")
 
 foreach(name lock15 puzzle spy_glass)
   e2e_count_hashes("${${name}_HASHES}" count distinct)
