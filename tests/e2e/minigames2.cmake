@@ -15,11 +15,15 @@ endfunction()
 
 # The lock15 from a profile without its state: the key on the shelf taken into the pool, then from
 # the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
-# picture.
+# picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 minigame_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
 expect_solved_look("${lock15_FRAME}" 692 310 "the lock15")
+# The shot with four keys in: the cover over the tiles gone (a tile's sky where its dark brown was)
+# and the skip button shown above the close-up (brown over the dark wall).
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 b GREATER 150 "the tiles uncovered")
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 470 68 r GREATER 75 "the skip button shown")
 
 # The puzzle from a prepared state (tests/e2e/data/puzzle_state.xml: the anchor part at its place,
 # five loose parts at known places): each loose part dragged onto a joined neighbour fuses.
