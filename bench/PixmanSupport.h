@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace PavoBench {
@@ -44,6 +46,23 @@ void RunAgreedFrames(benchmark::State& state, Frame& frame, bool (*agree)(Frame&
         (frame.*draw)();
         benchmark::ClobberMemory();
     }
+}
+
+// Registers <name>/pavo and <name>/pixman, timing `ours` and `pixman` of one frame (made at the first
+// run and kept) once the two sides' pixels agree. For a file-scope initializer.
+template <class Frame>
+bool RegisterFramePair(const std::string& name, bool (*agree)(Frame&), void (Frame::*ours)(),
+                       void (Frame::*pixman)())
+{
+    static Frame* frame = nullptr;
+    for (auto [side, draw] : {std::pair{"/pavo", ours}, std::pair{"/pixman", pixman}}) {
+        benchmark::RegisterBenchmark((name + side).c_str(), [agree, draw](benchmark::State& state) {
+            if (!frame)
+                frame = new Frame();
+            RunAgreedFrames(state, *frame, agree, draw);
+        })->Unit(benchmark::kMicrosecond);
+    }
+    return true;
 }
 
 } // namespace PavoBench

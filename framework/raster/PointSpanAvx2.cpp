@@ -50,6 +50,31 @@ PAVO_AVX2 inline __m256i Fetch(const int* texels, uint32_t count, __m256i index,
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
 }
 
+// Eight pixels of the 0x888 blend, in 16-bit lanes (every product of two bytes fits): the texel's
+// channels s (with factors, (f * c) >> 8, its alpha slot giving a = (fa * ta) >> 8), then s where a
+// is 240 or more, else ((s * a) >> 8) + ((d * (255 - a)) >> 8), each below 256; alpha 0xFF.
+template <bool Factors> PAVO_AVX2 inline __m256i Mix888(__m256i texel, __m256i d, __m256i factors)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i threshold = _mm256_set1_epi16(239);
+    __m256i half[2];
+    for (int i = 0; i < 2; ++i) {
+        const __m256i x = i ? _mm256_unpackhi_epi8(texel, zero) : _mm256_unpacklo_epi8(texel, zero);
+        const __m256i dc = i ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+        __m256i sc = x;
+        if constexpr (Factors)
+            sc = _mm256_srli_epi16(_mm256_mullo_epi16(x, factors), 8);
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, 0xFF), 0xFF);
+        const __m256i mixed =
+            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(sc, a), 8),
+                             _mm256_srli_epi16(_mm256_mullo_epi16(dc, _mm256_sub_epi16(full, a)), 8));
+        half[i] = _mm256_blendv_epi8(mixed, sc, _mm256_cmpgt_epi16(a, threshold));
+    }
+    return _mm256_or_si256(_mm256_packus_epi16(half[0], half[1]),
+                           _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
 // (channel c of t * f) >> 8 per lane.
 template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
 {
@@ -58,8 +83,11 @@ template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
 }
 
 // Factors: the call's colour (each channel 0..255) scales the texel as the per-pixel path does:
-// alpha (fa * ta) >> 8 and each channel (f * c) >> 8, decided on by the texel's own alpha.
-template <bool Factors>
+// alpha (fa * ta) >> 8 and each channel (f * c) >> 8, decided on by the texel's own alpha. Opaque:
+// the 0x888 destination, whose alpha is neither read nor kept: (s * a) >> 8 + (d * (255 - a)) >> 8.
+// Without TexAlpha the texture's alpha is not read: each texel counts as opaque, so coverage is the
+// colour's alone, (fa * 255) >> 8, as in the per-pixel path.
+template <bool Factors, bool Opaque, bool TexAlpha = true>
 PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
                    const RasterTexture& tex, const RasterColour& colour)
 {
@@ -76,19 +104,46 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i fa = _mm256_set1_epi32(colour.a), fr = _mm256_set1_epi32(colour.r),
                   fg = _mm256_set1_epi32(colour.g), fb = _mm256_set1_epi32(colour.b);
+    // The colour as 16-bit factors in each pixel's channel order: blue, green, red, alpha.
+    const __m256i factors16 = _mm256_set1_epi64x(
+        static_cast<long long>(uint64_t(uint16_t(colour.a)) << 48 | uint64_t(uint16_t(colour.r)) << 32 |
+                               uint64_t(uint16_t(colour.g)) << 16 | uint64_t(uint16_t(colour.b))));
     const int* texels = reinterpret_cast<const int*>(tex.texels);
     int done = 0;
     for (; done + 8 <= count; done += 8, p += 32) {
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), width), _mm256_srli_epi32(uu, 16));
+        const uint32_t* run = TexelRun(tex, static_cast<uint32_t>(_mm256_cvtsi256_si32(uu)),
+                                       static_cast<uint32_t>(_mm256_cvtsi256_si32(vv)), du, dv);
+        __m256i texel;
+        if (run) {
+            texel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run));
+        } else {
+            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), width),
+                                                   _mm256_srli_epi32(uu, 16));
+            texel = Fetch(texels, tex.texelCount, index, limit, bias);
+        }
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
-        const __m256i texel = Fetch(texels, tex.texelCount, index, limit, bias);
+        if constexpr (!TexAlpha)
+            texel = _mm256_or_si256(texel, alphaMask);
         const __m256i ta = _mm256_srli_epi32(texel, 24);
         // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
         __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
         if (_mm256_testz_si256(drawn, drawn))
             continue;
+        if constexpr (Opaque) {
+            if constexpr (!Factors) {
+                // Eight opaque texels (the inside of most sprites) are written as they are.
+                const __m256i solid = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(239));
+                if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texel, alphaMask));
+                    continue;
+                }
+            }
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                                _mm256_blendv_epi8(d, Mix888<Factors>(texel, d, factors16), drawn));
+            continue;
+        }
         __m256i a = ta, t = texel;
         if constexpr (Factors) {
             a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
@@ -148,6 +203,13 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
 
 namespace {
 
+// Channels past a byte keep to the per-pixel path, whose unsigned products they rely on.
+bool ColourBytes(const RasterColour& colour)
+{
+    auto byte = [](int32_t c) { return c >= 0 && c <= 255; };
+    return byte(colour.a) && byte(colour.r) && byte(colour.g) && byte(colour.b);
+}
+
 bool VectorSpans(int count)
 {
     static const bool kHas = __builtin_cpu_supports("avx2") != 0;
@@ -161,17 +223,47 @@ int PointSpanAlpha8888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, 
 {
     if (!VectorSpans(count))
         return 0;
-    return Span<false>(p, count, u, v, du, dv, texture, RasterColour{255, 255, 255, 255});
+    return Span<false, false>(p, count, u, v, du, dv, texture, RasterColour{255, 255, 255, 255});
+}
+
+int PointSpanAlpha888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                      const RasterTexture& texture)
+{
+    if (!VectorSpans(count))
+        return 0;
+    return Span<false, true>(p, count, u, v, du, dv, texture, RasterColour{255, 255, 255, 255});
 }
 
 int PointSpanAlphaColour8888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
                              const RasterTexture& texture, const RasterColour& colour)
 {
-    auto byte = [](int32_t c) { return c >= 0 && c <= 255; };
-    // Channels past a byte keep to the per-pixel path, whose unsigned products they rely on.
-    if (!VectorSpans(count) || !byte(colour.a) || !byte(colour.r) || !byte(colour.g) || !byte(colour.b))
+    if (!VectorSpans(count) || !ColourBytes(colour))
         return 0;
-    return Span<true>(p, count, u, v, du, dv, texture, colour);
+    return Span<true, false>(p, count, u, v, du, dv, texture, colour);
+}
+
+int PointSpanAlphaColour888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                            const RasterTexture& texture, const RasterColour& colour)
+{
+    if (!VectorSpans(count) || !ColourBytes(colour))
+        return 0;
+    return Span<true, true>(p, count, u, v, du, dv, texture, colour);
+}
+
+int PointSpanColour8888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                        const RasterTexture& texture, const RasterColour& colour)
+{
+    if (!VectorSpans(count) || !ColourBytes(colour))
+        return 0;
+    return Span<true, false, false>(p, count, u, v, du, dv, texture, colour);
+}
+
+int PointSpanColour888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
+                       const RasterTexture& texture, const RasterColour& colour)
+{
+    if (!VectorSpans(count) || !ColourBytes(colour))
+        return 0;
+    return Span<true, true, false>(p, count, u, v, du, dv, texture, colour);
 }
 
 void AllowVectorSpans(bool allow)

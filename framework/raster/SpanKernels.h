@@ -194,18 +194,46 @@ struct SpanKernel
             k[i] = start[i];
             step[i] = g[i];
         }
-        if constexpr (F == kFormat8888 && Textured && TexAlpha && !VertexColour && !Smooth && !Reference) {
+        if constexpr ((F == kFormat8888 || F == kFormat888) && Textured && (TexAlpha || GlobalColour) &&
+                      !VertexColour && !Smooth && !Reference) {
             // Plain or faded sprites: whole groups of eight pixels in vector registers where the
             // processor can.
-            const int done =
-                GlobalColour
-                    ? PointSpanAlphaColour8888(p, count, k[kU], k[kV], step[kU], step[kV], texture, colour)
-                    : PointSpanAlpha8888(p, count, k[kU], k[kV], step[kU], step[kV], texture);
+            const int32_t u = k[kU], v = k[kV], du = step[kU], dv = step[kV];
+            int done = 0;
+            if constexpr (!TexAlpha)
+                done = F == kFormat8888 ? PointSpanColour8888(p, count, u, v, du, dv, texture, colour)
+                                        : PointSpanColour888(p, count, u, v, du, dv, texture, colour);
+            else if constexpr (F == kFormat8888)
+                done = GlobalColour ? PointSpanAlphaColour8888(p, count, u, v, du, dv, texture, colour)
+                                    : PointSpanAlpha8888(p, count, u, v, du, dv, texture);
+            else
+                done = GlobalColour ? PointSpanAlphaColour888(p, count, u, v, du, dv, texture, colour)
+                                    : PointSpanAlpha888(p, count, u, v, du, dv, texture);
             if (done > 0) {
                 p += size_t(done) * kBytes;
                 count -= done;
                 k[kU] = int32_t(uint32_t(k[kU]) + uint32_t(step[kU]) * uint32_t(done));
                 k[kV] = int32_t(uint32_t(k[kV]) + uint32_t(step[kV]) * uint32_t(done));
+            }
+        }
+        if constexpr ((F == kFormat8888 || F == kFormat888) && Textured && !TexAlpha && !kFactors &&
+                      !Smooth && !Reference) {
+            // Opaque sprites only moved copy whole groups of texels lying side by side.
+            for (; count >= 8; count -= 8) {
+                const uint32_t* run = TexelRun(texture, uint32_t(k[kU]), uint32_t(k[kV]), step[kU], step[kV]);
+                if (run) {
+                    for (int i = 0; i < 8; ++i)
+                        Store32(p + i * kBytes, 0xFF000000u | run[i]);
+                    k[kU] = Add(k[kU], Mul(step[kU], 8));
+                    k[kV] = Add(k[kV], Mul(step[kV], 8));
+                    p += 8 * kBytes;
+                    continue;
+                }
+                for (int i = 0; i < 8; ++i, p += kBytes) {
+                    Pixel(p, k);
+                    k[kU] = Add(k[kU], step[kU]);
+                    k[kV] = Add(k[kV], step[kV]);
+                }
             }
         }
         if constexpr (Textured && VertexColour && !Smooth && !Reference) {

@@ -134,3 +134,74 @@ TEST(KernelReference, SpriteSpansMatchOverEveryKindOfDestination)
         }
     }
 }
+
+TEST(KernelReference, MovedSpritesMatchOnEveryScreen)
+{
+    // Sprites only moved (two triangles of an upright quad, one texel per pixel) read their texels side
+    // by side in whole groups: corners on whole pixels, where the walked positions fall a hair short
+    // of each texel edge, on half pixels and anywhere between; widths off powers of two, source parts
+    // inside a larger texture and quads running off it; the opaque and the translucent screen, plain,
+    // faded and tinted, with and without texture alpha.
+    struct Case
+    {
+        int format;
+        bool textureAlpha;
+        bool globalColour;
+        RasterColour colour;
+    };
+    const Case cases[] = {
+        {0x888, true, false, {255, 255, 255, 255}},   {0x888, true, true, {90, 255, 255, 255}},
+        {0x888, true, true, {16, 255, 255, 255}},     {0x888, true, true, {200, 30, 160, 250}},
+        {0x888, true, true, {255, 255, 255, 255}},    {0x888, true, true, {-1, 300, 255, 255}},
+        {0x888, false, false, {255, 255, 255, 255}},  {0x888, false, true, {16, 255, 255, 255}},
+        {0x888, false, true, {241, 90, 200, 255}},    {0x888, false, true, {1, 255, 255, 255}},
+        {0x8888, true, false, {255, 255, 255, 255}},  {0x8888, true, true, {90, 255, 255, 255}},
+        {0x8888, false, false, {255, 255, 255, 255}}, {0x8888, false, true, {16, 255, 255, 255}},
+        {0x8888, false, true, {0, 255, 255, 255}},
+    };
+    std::mt19937 rng(123);
+    std::uniform_int_distribution<uint32_t> any;
+    const int tw = 100, th = 40;
+    std::vector<uint32_t> texels(size_t(tw) * th);
+    for (const Case& c : cases) {
+        const int index = TriangleKernelIndex(c.format, true, c.textureAlpha, false, c.globalColour, false);
+        for (int round = 0; round < 60; ++round) {
+            for (uint32_t& t : texels) {
+                const uint32_t alphas[] = {0, 8, 9, 128, 239, 240, 255, any(rng) >> 24};
+                t = (c.textureAlpha ? alphas[any(rng) % 8] : 255u) << 24 | (any(rng) & 0xFFFFFF);
+            }
+            const RasterTexture tex{texels.data(), uint32_t(tw), uint32_t(texels.size())};
+            // The source part and where its left top corner lands.
+            const int sx = int(any(rng) % 30), sy = int(any(rng) % 10);
+            const int w = 9 + int(any(rng) % 91), h = 1 + int(any(rng) % 40);
+            const double fractions[] = {0.0, 0.5, -0.5, double(any(rng) % 1000) / 1000.0};
+            const double x = double(int(any(rng) % 60) - 20) + fractions[round % 4];
+            const double y = double(int(any(rng) % 30) - 10) + fractions[(round / 4) % 4];
+            auto corner = [&](int cx, int cy) {
+                return RasterTest::V(x + cx * w, y + cy * h, 0, RasterTest::Fx(sx + cx * w),
+                                     RasterTest::Fx(sy + cy * h));
+            };
+            const RasterVertex q0 = corner(0, 0), q1 = corner(1, 0), q2 = corner(0, 1), q3 = corner(1, 1);
+            RasterTest::Target fast(c.format, 96, 48, 0), reference(c.format, 96, 48, 0);
+            for (size_t i = 0; i < fast.pixels32.size(); ++i) {
+                const uint32_t d = any(rng);
+                fast.pixels32[i] = reference.pixels32[i] =
+                    (round % 2 ? 0xFF000000u : d & 0xFF000000u) | (d & 0xFFFFFF);
+            }
+            RasterTest::Target scalar = fast;
+            auto draw = [&](TriangleKernel kernel, RasterTest::Target& target) {
+                kernel(q0, q1, q2, target.Bits(), target.Pitch(), tex, c.colour, target.Bounds());
+                kernel(q1, q3, q2, target.Bits(), target.Pitch(), tex, c.colour, target.Bounds());
+            };
+            draw(TriangleKernelAt(index), fast);
+            Raster::AllowVectorSpans(false);
+            draw(TriangleKernelAt(index), scalar);
+            Raster::AllowVectorSpans(true);
+            draw(ReferenceTriangleKernelAt(index), reference);
+            ASSERT_EQ(fast.pixels32, reference.pixels32) << "format " << std::hex << c.format << std::dec
+                                                         << " colour " << c.colour.a << " round " << round;
+            ASSERT_EQ(scalar.pixels32, reference.pixels32) << "format " << std::hex << c.format << std::dec
+                                                           << " colour " << c.colour.a << " round " << round;
+        }
+    }
+}
