@@ -7,6 +7,8 @@
 # room for a long run of a sanitized build on a loaded machine.
 # minigame_channel(<png> <x> <y> <channel r|g|b> <out_var>) reads one pixel's channel (0..255).
 # minigame_expect_channel(<png> <x> <y> <channel> <LESS|GREATER> <limit> <what>).
+# minigame_expect_cabinet(<png> <x> <y> SOLVED|UNSOLVED <what>): a workshop cabinet's look at that
+# point, the solved panel's near black (every channel below 40) or the lit button.
 # minigame_expect_sounds(<scratch> <game> <what> <tag> ...) checks that the trace's one-shot sound
 # plays, among those of the given tags, come in exactly that order (a tag known by its WAV's data
 # size under data/sound/minigames; the sizes of the tags named must differ).
@@ -258,4 +260,17 @@ function(minigame_expect_items state what)
       message(FATAL_ERROR "${what}: the saved state has no ${item} in state \"${wanted}\":\n${state}")
     endif()
   endforeach()
+endfunction()
+
+function(minigame_expect_cabinet file x y look what)
+  minigame_rgb("${file}" ${x} ${y} rgb)
+  set(dark TRUE)
+  foreach(channel IN LISTS rgb)
+    if(channel GREATER_EQUAL 40)
+      set(dark FALSE)
+    endif()
+  endforeach()
+  if((look STREQUAL "SOLVED") AND NOT dark OR (look STREQUAL "UNSOLVED") AND dark)
+    message(FATAL_ERROR "${what}: (${x}, ${y}) of ${file} is ${rgb}, not the ${look} cabinet's look")
+  endif()
 endfunction()

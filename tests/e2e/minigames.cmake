@@ -10,17 +10,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 program_copy(game)
 
-# A cabinet's solved look: dark where its button was lit.
-function(expect_solved_look frame x y what)
-  minigame_expect_channel("${frame}" ${x} ${y} g LESS 60 "${what} in its solved look")
-endfunction()
-
 # The safe (code 3170): 1 2 3 4 turns the dial and is wrong; 3 1 7 0 opens it.
 minigame_demo(safe "${game}" "${DATA_DIR}/safe.demo" TWICE)
 minigame_expect_sounds("${safe_DIR}" "${game}" "the safe"
   safe_turn safe_turn safe_turn safe_turn wrong_turn safe_turn safe_turn safe_turn safe_turn safe_open won_safe)
 minigame_expect_items("${safe_WORKSHOP}" "the safe" open_safe:solved)
-expect_solved_look("${safe_FRAME}" 152 310 "the safe")
+minigame_expect_cabinet("${safe_FRAME}" 152 310 SOLVED "the safe")
 # The shot after 3 1 7: the dial's red pointer resting towards the 7 (30 px from the centre on the
 # way to its lamp), not towards the 0; the 7's lamp lit beside its numeral, the 5's not.
 set(shot "${safe_SHOTS}/image1.png")
@@ -30,14 +25,14 @@ minigame_expect_channel("${shot}" 512 324 g GREATER 90 "no pointer at the 0")
 minigame_expect_channel("${shot}" 357 400 r GREATER 200 "the 7's lamp lit")
 minigame_expect_channel("${shot}" 500 504 r LESS 160 "the 5's lamp unlit")
 # The others untouched.
-minigame_expect_channel("${safe_FRAME}" 332 310 g GREATER 60 "the buro not solved")
+minigame_expect_cabinet("${safe_FRAME}" 332 310 UNSOLVED "the buro")
 
 # The buro (order 4 2 1 3): 4 2 3 is wrong at the third press; 4 2 1 3 turns the plate and wins.
 minigame_demo(buro "${game}" "${DATA_DIR}/buro.demo" TWICE)
 minigame_expect_sounds("${buro_DIR}" "${game}" "the buro"
   press_05 press_03 wrong_press press_05 press_03 press_02 press_04 won_buro)
 minigame_expect_items("${buro_WORKSHOP}" "the buro" open_buro:solved)
-expect_solved_look("${buro_FRAME}" 332 310 "the buro")
+minigame_expect_cabinet("${buro_FRAME}" 332 310 SOLVED "the buro")
 # The shot while the plate turns: its rim over the plate.
 minigame_expect_channel("${buro_SHOTS}/image1.png" 512 204 r GREATER 190 "the buro's plate shown")
 
@@ -46,7 +41,7 @@ minigame_demo(door_lock "${game}" "${DATA_DIR}/door_lock.demo" TWICE)
 minigame_expect_sounds("${door_lock_DIR}" "${game}" "the door lock"
   lockturn turn_right lockturn turn_right lockturn turn_right lockturn turn_right won_door_lock)
 minigame_expect_items("${door_lock_WORKSHOP}" "the door lock" open_door_lock:solved)
-expect_solved_look("${door_lock_FRAME}" 512 310 "the door lock")
+minigame_expect_cabinet("${door_lock_FRAME}" 512 310 SOLVED "the door lock")
 # The shot after the third turn: the first ring lit over its slot, the fourth not yet.
 minigame_expect_channel("${door_lock_SHOTS}/image1.png" 429 542 g GREATER 180 "the first ring lit")
 minigame_expect_channel("${door_lock_SHOTS}/image1.png" 629 542 g LESS 120 "the fourth ring unlit")
@@ -63,7 +58,7 @@ file(WRITE "${skippable}/data/scenes/workshop.xml" "${skip_scene}")
 minigame_demo(door_lock_skip "${skippable}" "${DATA_DIR}/door_lock_skip.demo")
 minigame_expect_sounds("${door_lock_skip_DIR}" "${skippable}" "the door lock skipped" won_door_lock)
 minigame_expect_items("${door_lock_skip_WORKSHOP}" "the door lock skipped" open_door_lock:solved)
-expect_solved_look("${door_lock_skip_FRAME}" 512 310 "the door lock skipped")
+minigame_expect_cabinet("${door_lock_skip_FRAME}" 512 310 SOLVED "the door lock skipped")
 
 foreach(name safe buro door_lock)
   e2e_count_hashes("${${name}_HASHES}" count distinct)

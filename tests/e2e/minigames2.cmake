@@ -9,17 +9,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 program_copy(game)
 
-function(expect_solved_look frame x y what)
-  minigame_expect_channel("${frame}" ${x} ${y} g LESS 60 "${what} in its solved look")
-endfunction()
-
 # The lock15 from a profile without its state: the key on the shelf taken into the pool, then from
 # the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
 # picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 minigame_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
-expect_solved_look("${lock15_FRAME}" 692 310 "the lock15")
+minigame_expect_cabinet("${lock15_FRAME}" 692 310 SOLVED "the lock15")
 # The shot with four keys in: the cover over the tiles gone (a tile's sky where its dark brown was)
 # and the skip button shown above the close-up (brown over the dark wall).
 minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 b GREATER 150 "the tiles uncovered")
@@ -31,7 +27,7 @@ minigame_demo(puzzle "${game}" "${DATA_DIR}/puzzle.demo" STATE "${DATA_DIR}/puzz
 minigame_expect_sounds("${puzzle_DIR}" "${game}" "the puzzle"
   take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic won_puzzle)
 minigame_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
-expect_solved_look("${puzzle_FRAME}" 872 310 "the puzzle")
+minigame_expect_cabinet("${puzzle_FRAME}" 872 310 SOLVED "the puzzle")
 # The first shot: the loose parts' middles show the picture (bright sky or meadow) where the state
 # put them, not the dark tray.
 foreach(point "269;507" "747;227")
@@ -47,7 +43,7 @@ minigame_expect_items("${spy_glass_WORKSHOP}" "the spy glass" open_spy_glass:sol
 if(spy_glass_WORKSHOP MATCHES "draw_fields=")
   message(FATAL_ERROR "the spy glass's close-up was still open when the game saved:\n${spy_glass_WORKSHOP}")
 endif()
-expect_solved_look("${spy_glass_FRAME}" 332 530 "the spy glass")
+minigame_expect_cabinet("${spy_glass_FRAME}" 332 530 SOLVED "the spy glass")
 # Inside the lens the closer view, drawn where its place in the field puts it (its picture's pixel
 # at the screen point minus (193, 108)); outside it the plain view (the field's layer at (192, 114)).
 # Each point is one where the two pictures differ by far more than the tolerance, away from the
