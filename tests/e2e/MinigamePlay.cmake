@@ -7,6 +7,8 @@
 # room for a long run of a sanitized build on a loaded machine.
 # minigame_channel(<png> <x> <y> <channel r|g|b> <out_var>) reads one pixel's channel (0..255).
 # minigame_expect_channel(<png> <x> <y> <channel> <LESS|GREATER> <limit> <what>).
+# minigame_expect_cabinet(<png> <x> <y> SOLVED|UNSOLVED <what>): a workshop cabinet's look at that
+# point, the solved panel's near black (every channel below 40) or the lit button.
 # minigame_expect_sounds(<scratch> <game> <what> <tag> ...) checks that the trace's one-shot sound
 # plays, among those of the given tags, come in exactly that order (a tag known by its WAV's data
 # size under data/sound/minigames; the sizes of the tags named must differ).
@@ -24,9 +26,12 @@
 # e.g. minigame_demo(safe "${game}" "${DATA_DIR}/safe.demo" TWICE), then
 # minigame_expect_sounds("${safe_DIR}" "${game}" "the safe" safe_turn ... won_safe) and
 # minigame_expect_channel("${safe_FRAME}" 152 310 g LESS 60 "the safe solved").
-# A demo script for a prepared profile starts as tests/e2e/data/minigame_start.demo does (its
-# lines up to the workshop can be copied: the startup's registry and data answers, the title
-# skipped, Play); the scene's layers are clicked as `<update> click data/scenes/workshop <layer>`.
+# A script without a header ("version" line) holds only the game's lines: the start of every
+# workshop demo (tests/e2e/data/minigame_start.demo: the startup's registry and data answers, the
+# title skipped, Play) goes before them, its "total" is the script's last update, and a "seed" line
+# of the script replaces the start's. The workshop takes clicks from update 180; its layers are
+# clicked as `<update> click data/scenes/workshop <layer>`; a last `<update> close` ends the run
+# (the game saves and exits, so <name>_FRAME shows the workshop then).
 # minigame_replay(<recorded scratch> <game> <input script> <state file or ""> <saved state>) plays
 # the recorded scratch's one demo (.dmo) from a fresh profile prepared alike, and checks the run,
 # its frame hashes against the scratch's "record.hashes" (unless WITHOUT_FRAME_HASHES) and the saved
@@ -145,9 +150,9 @@ function(minigame_replay recorded game input state_file saved)
   else()
     minigame_prepare_player("${SCRATCH}")
   endif()
-  # Developer keys are not recorded: the playback gets them live at the same times (the F11 shots
-  # mark the screen for a while).
-  file(STRINGS "${input}" keys REGEX "^[0-9]+ key ")
+  # The demo replays the developer keys it recorded; F11 is taken before recording, so the playback
+  # gets only the F11 presses live, at the same times (the shots mark the screen for a while).
+  file(STRINGS "${input}" keys REGEX "^[0-9]+ key (down|up) F11$")
   list(JOIN keys "\n" keys)
   file(WRITE "${SCRATCH}/keys.txt" "${keys}\n")
   minigame_run("${SCRATCH}" "${game}" rc out
@@ -167,24 +172,29 @@ function(minigame_replay recorded game input state_file saved)
 endfunction()
 
 # The whole demo script of <script> in <out>: a script without its own header ("version" line) gets
-# the workshop start (data/minigame_start.demo) before its lines, and its last update as "total".
+# the workshop start (data/minigame_start.demo) before its lines, and its last update as "total";
+# a "seed <n>" line of its own replaces the start's seed (the generator the scene's games draw from
+# when it loads).
 function(minigame_demo_script script out)
   file(STRINGS "${script}" lines ENCODING UTF-8)
   set(last 0)
-  set(own_header FALSE)
+  set(seed "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^version ")
-      set(own_header TRUE)
+      file(COPY_FILE "${script}" "${out}")
+      return()
+    elseif(line MATCHES "^seed ")
+      set(seed "${line}")
     elseif(line MATCHES "^([0-9]+) " AND CMAKE_MATCH_1 GREATER last)
       set(last "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  if(own_header)
-    file(COPY_FILE "${script}" "${out}")
-    return()
-  endif()
   file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/data/minigame_start.demo" start)
   file(READ "${script}" own)
+  if(seed)
+    string(REGEX REPLACE "\nseed [0-9]+\n" "\n${seed}\n" start "${start}")
+    string(REGEX REPLACE "(^|\n)seed [0-9]+\n" "\\1" own "${own}")
+  endif()
   file(WRITE "${out}" "${start}total ${last}\n${own}")
 endfunction()
 
@@ -250,4 +260,17 @@ function(minigame_expect_items state what)
       message(FATAL_ERROR "${what}: the saved state has no ${item} in state \"${wanted}\":\n${state}")
     endif()
   endforeach()
+endfunction()
+
+function(minigame_expect_cabinet file x y look what)
+  minigame_rgb("${file}" ${x} ${y} rgb)
+  set(dark TRUE)
+  foreach(channel IN LISTS rgb)
+    if(channel GREATER_EQUAL 40)
+      set(dark FALSE)
+    endif()
+  endforeach()
+  if((look STREQUAL "SOLVED") AND NOT dark OR (look STREQUAL "UNSOLVED") AND dark)
+    message(FATAL_ERROR "${what}: (${x}, ${y}) of ${file} is ${rgb}, not the ${look} cabinet's look")
+  endif()
 endfunction()

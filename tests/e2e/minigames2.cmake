@@ -1,71 +1,53 @@
 # The workshop's lock15, puzzle and spy glass played by the real game, headless on the manual clock,
-# on a copy of the program folder, from a profile the profile tool prepared at the workshop with a
-# saved state (tests/e2e/data/minigames2_state.xml: the lock15's four keys in and its tiles two
-# turns from solved, the puzzle's anchor and five loose parts at known places), by real input
-# (tests/e2e/data/minigames2_input.txt), recorded as a demo and replayed to the same frames.
-# The run exits 0; the games' sounds come in order; the saved profile holds the three cabinets
-# solved; the F11 shots show the puzzle's parts where the state put them and the spy glass's closer
-# view inside the lens at two places.
+# on a copy of the program folder, from a profile the profile tool prepared at the workshop: one
+# compiled demo per game (tests/e2e/data/<game>.demo), each played twice to the same frames. Each
+# run exits 0; the game's sounds and its win sound come in order; the saved workshop holds the
+# cabinet solved, and the last frame shows it in its solved look.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 program_copy(game)
-set(state_file "${DATA_DIR}/minigames2_state.xml")
 
-e2e_scratch(minigames2_record)
-set(recorded "${SCRATCH}")
-minigame_prepare_player("${SCRATCH}" STATE "${state_file}")
-minigame_run("${SCRATCH}" "${game}" rc out
-  ENV "PAVO_INPUT_SCRIPT=${DATA_DIR}/minigames2_input.txt" PAVO_CLOSE_AT=33000
-      "PAVO_FRAME_HASHES=${SCRATCH}/record.hashes"
-  ARGS -record "-demofile=${SCRATCH}/minigames2.dmo")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the recorded run exited with ${rc}:\n${out}")
-endif()
+# The lock15 from a profile without its state: the key on the shelf taken into the pool, then from
+# the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
+# picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
+minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
+minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
+minigame_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
+minigame_expect_cabinet("${lock15_FRAME}" 692 310 SOLVED "the lock15")
+# The shot with four keys in: the cover over the tiles gone (a tile's sky where its dark brown was)
+# and the skip button shown above the close-up (brown over the dark wall).
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 b GREATER 150 "the tiles uncovered")
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 470 68 r GREATER 75 "the skip button shown")
 
-# Two left clicks turn the fourth and the first block back: the lock opens and is won. Five drags
-# each fuse a part with the anchor's group, the last one wins. The spy glass wins on its own.
-minigame_expect_sounds("${SCRATCH}" "${game}" "the recorded run"
-  key_04 key_01 open_door won_lock15
-  take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic won_puzzle
-  won_spy_glass)
-
-e2e_profile_get("${SCRATCH}" Scenes workshop state)
-foreach(cabinet open_lock15 open_puzzle open_spy_glass)
-  string(FIND "${state}" "<Item state=\"solved\" name=\"${cabinet}\" />" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the saved workshop does not hold ${cabinet} solved:\n${state}")
-  endif()
-endforeach()
-# No close-up left open.
-if(state MATCHES "draw_fields=")
-  message(FATAL_ERROR "a close-up was still open when the game saved:\n${state}")
-endif()
-
-set(shots "${SCRATCH}/data/Lanternmoor/_screenshots")
-foreach(n 1 2 3 4)
-  if(NOT EXISTS "${shots}/image${n}.png")
-    message(FATAL_ERROR "no F11 shot ${n} in ${shots}")
-  endif()
-endforeach()
-# The puzzle as the state left it: the loose parts' middles show the picture (bright sky or
-# meadow), not the dark tray; then, at the end, the three cabinets dark in their solved look.
+# The puzzle from a prepared state (tests/e2e/data/puzzle_state.xml: the anchor part at its place,
+# five loose parts at known places): each loose part dragged onto a joined neighbour fuses.
+minigame_demo(puzzle "${game}" "${DATA_DIR}/puzzle.demo" STATE "${DATA_DIR}/puzzle_state.xml" TWICE)
+minigame_expect_sounds("${puzzle_DIR}" "${game}" "the puzzle"
+  take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic won_puzzle)
+minigame_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
+minigame_expect_cabinet("${puzzle_FRAME}" 872 310 SOLVED "the puzzle")
+# The first shot: the loose parts' middles show the picture (bright sky or meadow) where the state
+# put them, not the dark tray.
 foreach(point "269;507" "747;227")
   list(GET point 0 x)
   list(GET point 1 y)
-  minigame_expect_channel("${shots}/image1.png" ${x} ${y} g GREATER 90 "a loose part where the state put it")
-endforeach()
-foreach(point "692;310" "872;310" "332;530")
-  list(GET point 0 x)
-  list(GET point 1 y)
-  minigame_expect_channel("${shots}/image4.png" ${x} ${y} g LESS 60 "a cabinet in its solved look")
+  minigame_expect_channel("${puzzle_SHOTS}/image1.png" ${x} ${y} g GREATER 90 "a loose part where the state put it")
 endforeach()
 
-# The spy glass: inside the lens the closer view, drawn where its place in the field puts it (its
-# picture's pixel at the screen point minus (193, 108)); outside it the plain view (the field's
-# layer at (192, 114)). Each point is one where the two pictures differ by far more than the
-# tolerance, away from the glare in the lens's middle and the ticks at its rim.
+# The spy glass: the lens moved over the view until its time is out; it is won and closes.
+minigame_demo(spy_glass "${game}" "${DATA_DIR}/spy_glass.demo" TWICE)
+minigame_expect_sounds("${spy_glass_DIR}" "${game}" "the spy glass" won_spy_glass)
+minigame_expect_items("${spy_glass_WORKSHOP}" "the spy glass" open_spy_glass:solved)
+if(spy_glass_WORKSHOP MATCHES "draw_fields=")
+  message(FATAL_ERROR "the spy glass's close-up was still open when the game saved:\n${spy_glass_WORKSHOP}")
+endif()
+minigame_expect_cabinet("${spy_glass_FRAME}" 332 530 SOLVED "the spy glass")
+# Inside the lens the closer view, drawn where its place in the field puts it (its picture's pixel
+# at the screen point minus (193, 108)); outside it the plain view (the field's layer at (192, 114)).
+# Each point is one where the two pictures differ by far more than the tolerance, away from the
+# glare in the lens's middle and the ticks at its rim.
 set(spy "${game}/data/scenes/workshop/spy_glass")
 function(expect_view shot x y picture ox oy what)
   math(EXPR px "${x} - ${ox}")
@@ -90,18 +72,15 @@ function(expect_closer shot x y what)
   endif()
 endfunction()
 # The lens at (440, 340): the tower's roof and the closer meadow; the plain view far from it.
-expect_closer("${shots}/image2.png" 408 250 "the lens at (440, 340)")
-expect_closer("${shots}/image2.png" 508 374 "the lens at (440, 340)")
-expect_view("${shots}/image2.png" 250 200 back 192 114 "outside the lens at (440, 340)")
+expect_closer("${spy_glass_SHOTS}/image1.png" 408 250 "the lens at (440, 340)")
+expect_closer("${spy_glass_SHOTS}/image1.png" 508 374 "the lens at (440, 340)")
+expect_view("${spy_glass_SHOTS}/image1.png" 250 200 back 192 114 "outside the lens at (440, 340)")
 # The lens at (500, 400): other points of the closer view.
-expect_closer("${shots}/image3.png" 402 342 "the lens at (500, 400)")
-expect_closer("${shots}/image3.png" 586 390 "the lens at (500, 400)")
-expect_view("${shots}/image3.png" 250 200 back 192 114 "outside the lens at (500, 400)")
+expect_closer("${spy_glass_SHOTS}/image2.png" 402 342 "the lens at (500, 400)")
+expect_closer("${spy_glass_SHOTS}/image2.png" 586 390 "the lens at (500, 400)")
+expect_view("${spy_glass_SHOTS}/image2.png" 250 200 back 192 114 "outside the lens at (500, 400)")
 
-# The recorded demo plays back to the same saved workshop. Its frames are not yet compared: three
-# short stretches (about 11.6 s, 23.5 s and 31.5 s of the clock) differ from the recording's while
-# all else matches, a fault still to be found.
-minigame_replay("${recorded}" "${game}" "${DATA_DIR}/minigames2_input.txt" "${state_file}" "${state}"
-  WITHOUT_FRAME_HASHES)
-e2e_count_hashes("${recorded}/record.hashes" count distinct)
-message(STATUS "lock15, puzzle and spy glass won; ${count} frame hashes, ${distinct} different, the playback saved the same")
+foreach(name lock15 puzzle spy_glass)
+  e2e_count_hashes("${${name}_HASHES}" count distinct)
+  message(STATUS "${name}: won, ${count} frame hashes (${distinct} different), equal when played again")
+endforeach()
