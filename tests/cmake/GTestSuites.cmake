@@ -4,12 +4,14 @@
 # few hundred suites.  The cases of a suite share a fixture and are written to run in sequence, as
 # GoogleTest runs them anyway; a failing case is named in the output.
 #
-# pavo_test_suites(<target> [TIMEOUT <s>] [ENVIRONMENT <var=value>...])
+# pavo_test_suites(<target> [TIMEOUT <s>] [ENVIRONMENT <var=value>...] [ALONE <suite>...])
+# The suites named ALONE test what a process reads once (a setting, the clock's first use), so each of
+# their cases keeps a process of its own ("Suite.Case").
 # The suites are listed from the built program when ctest starts (as gtest_discover_tests' PRE_TEST
 # mode does), so adding a test needs no reconfigure.  A single case still runs alone with
 # "<program> --gtest_filter=Suite.Case".
 function(pavo_test_suites target)
-  cmake_parse_arguments(S "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "TIMEOUT" "ENVIRONMENT;ALONE" ${ARGN})
   if(NOT S_TIMEOUT)
     set(S_TIMEOUT 900)
   endif()
@@ -22,7 +24,8 @@ if(NOT EXISTS \"\${exe}\")
   add_test(${target}_NOT_BUILT \"\${exe}\")
   return()
 endif()
-if(NOT EXISTS \"\${list}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list}\")
+if(NOT EXISTS \"\${list}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list}\"
+   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${list}\")
   execute_process(COMMAND \"\${exe}\" --gtest_list_tests OUTPUT_VARIABLE out RESULT_VARIABLE rc
     WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
   if(NOT rc EQUAL 0)
@@ -32,10 +35,20 @@ if(NOT EXISTS \"\${list}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list}\")
   string(REPLACE \";\" \"\" out \"\${out}\")
   string(REPLACE \"\\n\" \";\" lines \"\${out}\")
   set(suites \"\")
+  set(alone \"${S_ALONE}\")
+  set(suite \"\")
   foreach(line IN LISTS lines)
-    # Suite lines start in the first column and end in a dot, before an optional type comment.
+    # Suite lines start in the first column and end in a dot, before an optional type comment;
+    # case lines are indented.
     if(line MATCHES \"^([^ #][^ ]*)\\\\.( .*)?$\")
-      list(APPEND suites \"\${CMAKE_MATCH_1}\")
+      set(suite \"\${CMAKE_MATCH_1}\")
+      # list(FIND), not IN_LIST: ctest reads this file under the oldest policies.
+      list(FIND alone \"\${suite}\" at)
+      if(at EQUAL -1)
+        list(APPEND suites \"\${suite}\")
+      endif()
+    elseif(NOT at EQUAL -1 AND line MATCHES \"^  ([^ ]+)\")
+      list(APPEND suites \"\${suite}.\${CMAKE_MATCH_1}\")
     endif()
   endforeach()
   file(WRITE \"\${list}.tmp\" \"\${suites}\")
@@ -43,7 +56,11 @@ if(NOT EXISTS \"\${list}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list}\")
 endif()
 file(READ \"\${list}\" suites)
 foreach(suite IN LISTS suites)
-  add_test(\"\${suite}\" \"\${exe}\" \"--gtest_filter=\${suite}.*\")
+  if(suite MATCHES \"[.]\")
+    add_test(\"\${suite}\" \"\${exe}\" \"--gtest_filter=\${suite}\")
+  else()
+    add_test(\"\${suite}\" \"\${exe}\" \"--gtest_filter=\${suite}.*\")
+  endif()
   set_tests_properties(\"\${suite}\" PROPERTIES TIMEOUT ${S_TIMEOUT}
     WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" ENVIRONMENT \"${S_ENVIRONMENT}\")
 endforeach()
