@@ -54,10 +54,14 @@ void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* 
     if (texture != nullptr && (texture->texels == nullptr || texture->width <= 0 || texture->height <= 0))
         return;
 
-    const float left = float(clip.mX);
-    const float top = float(clip.mY);
-    const float right = float(int64_t(clip.mX) + clip.mWidth - 1);
-    const float bottom = float(int64_t(clip.mY) + clip.mHeight - 1);
+    // Pixel centres sit on integer points, so the clip rectangle's pixel edges lie half a pixel
+    // before its first and after its last centre. Clipping on those edges keeps every centre inside
+    // the rectangle half a pixel away from the cut, where float rounding of the new vertices cannot
+    // move it across; the bounds below then pick the pixels exactly.
+    const float left = float(double(clip.mX) - 0.5);
+    const float top = float(double(clip.mY) - 0.5);
+    const float right = float(double(int64_t(clip.mX) + clip.mWidth) - 0.5);
+    const float bottom = float(double(int64_t(clip.mY) + clip.mHeight) - 0.5);
     const RasterBounds bounds{clip.mX, clip.mY, ClampToInt(int64_t(clip.mX) + clip.mWidth),
                               ClampToInt(int64_t(clip.mY) + clip.mHeight)};
 

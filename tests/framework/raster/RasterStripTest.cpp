@@ -29,7 +29,7 @@ void DrawStrip(Target& t, const TexturedVertex* strip, int count, const RasterSo
 
 } // namespace
 
-TEST(RasterStrip, QuadOverTheClipLeavesItsLastColumnAndRow)
+TEST(RasterStrip, QuadOverTheClipFillsItExactly)
 {
     const uint32_t texel = 0xFF336699;
     const RasterSource source{&texel, 1, 1, false};
@@ -42,10 +42,84 @@ TEST(RasterStrip, QuadOverTheClipLeavesItsLastColumnAndRow)
         DrawStrip(t, quad, 4, &source, kWhite, Rect(2, 3, 10, 8));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
-                const bool drawn = x >= 2 && x < 11 && y >= 3 && y < 10;
+                const bool drawn = x >= 2 && x < 12 && y >= 3 && y < 11;
                 ASSERT_EQ(t.At(x, y) != 0, drawn) << x << "," << y;
             }
     }
+}
+
+TEST(RasterStrip, ClippingKeepsTheCoverageOfTheWholeTriangle)
+{
+    // Inside the clip rectangle a clipped triangle draws the pixels the exact triangle covers by
+    // the top-left rule, up to and including the rectangle's last column and row, and nothing
+    // outside it. Pixels whose centre lies on an edge are left out: the cut moves edges by rounding.
+    const Rect clips[] = {Rect(0, 0, 40, 40), Rect(5, 7, 20, 13), Rect(13, 13, 1, 1), Rect(0, 0, 39, 40),
+                          Rect(-10, -10, 30, 25)};
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> coord(-30, 70);
+    const double tol = 0.01;
+    int checked = 0, drawnAtLastColumn = 0;
+    for (const Rect& clip : clips) {
+        for (int n = 0; n < 150; ++n) {
+            TexturedVertex tri[3];
+            RasterTest::Exact e;
+            for (int i = 0; i < 3; ++i) {
+                tri[i] = TexturedVertex{coord(rng), coord(rng), 0, 0, 0xFFFFFFFF};
+                if (n % 4 == 0) // whole and half pixels hit the rule's edge cases
+                    tri[i].x = std::round(tri[i].x * 2) / 2;
+                e.x[i] = FloatToFixed(tri[i].x) / 65536.0;
+                e.y[i] = FloatToFixed(tri[i].y) / 65536.0;
+            }
+            Target t(0x888, 40, 40, 0);
+            DrawStrip(t, tri, 3, nullptr, kWhite, clip, false, true);
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const bool inClip = x >= clip.mX && x < clip.mX + clip.mWidth && y >= clip.mY &&
+                                        y < clip.mY + clip.mHeight;
+                    double left = 0, right = 0;
+                    const bool rowIn = e.Span(y, left, right);
+                    if (inClip && rowIn && (std::fabs(x - left) < tol || std::fabs(x - right) < tol))
+                        continue;
+                    const bool expected = inClip && rowIn && left <= x && x < right;
+                    ASSERT_EQ(t.At(x, y) != 0, expected)
+                        << "clip " << clip.mX << "," << clip.mY << " " << clip.mWidth << "x" << clip.mHeight
+                        << " triangle " << n << " pixel " << x << "," << y;
+                    ++checked;
+                    if (expected && x == clip.mX + clip.mWidth - 1)
+                        ++drawnAtLastColumn;
+                }
+        }
+    }
+    EXPECT_GT(checked, 5 * 150 * 1500);
+    EXPECT_GT(drawnAtLastColumn, 100);
+}
+
+TEST(RasterStrip, DistortedScreenMeshLeavesNoPixelUnpainted)
+{
+    // A full-screen picture drawn as a grid of triangle pairs whose inner corners are moved, the
+    // way a distorted scene is drawn: its outer corners lie on the screen's edges, so every pixel,
+    // the last column and row among them, is painted.
+    const int w = 1024, h = 768, cells = 8;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> wobble(-9, 9);
+    TexturedVertex grid[cells + 1][cells + 1];
+    for (int r = 0; r <= cells; ++r)
+        for (int c = 0; c <= cells; ++c) {
+            const bool inner = r > 0 && r < cells && c > 0 && c < cells;
+            grid[r][c] = TexturedVertex{float(c * w) / cells + (inner ? wobble(rng) : 0.0f),
+                                        float(r * h) / cells + (inner ? wobble(rng) : 0.0f), 0, 0, 0xFF102030};
+        }
+    Target t(0x888, w, h, 0);
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            const TexturedVertex first[3] = {grid[r][c], grid[r][c + 1], grid[r + 1][c + 1]};
+            const TexturedVertex second[3] = {grid[r + 1][c], grid[r][c], grid[r + 1][c + 1]};
+            DrawStrip(t, first, 3, nullptr, kWhite, Rect(0, 0, w, h), false, true);
+            DrawStrip(t, second, 3, nullptr, kWhite, Rect(0, 0, w, h), false, true);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(t.At(x, y), 0xFF102030u) << x << "," << y;
 }
 
 TEST(RasterStrip, ClippedFanFoldsTheColourOnce)
@@ -64,7 +138,7 @@ TEST(RasterStrip, ClippedFanFoldsTheColourOnce)
                 ASSERT_EQ(t.At(x, y), 0xFF60BF30u) << x << "," << y;
                 ++drawn;
             }
-    EXPECT_EQ(drawn, 11 * 11);
+    EXPECT_EQ(drawn, 12 * 12); // the clip's last column and row included
 }
 
 TEST(RasterStrip, WhatDrawsNothing)

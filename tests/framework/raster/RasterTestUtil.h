@@ -3,8 +3,9 @@
 
 #include "framework/raster/TriangleKernel.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace RasterTest {
@@ -84,5 +85,29 @@ inline uint32_t DrawOnePixel(int format, const Options& o, uint32_t dest, uint32
     Draw(t, o, V(-0.5, -0.5, argb, u, v), V(1.5, -0.5, argb, u, v), V(-0.5, 1.5, argb, u, v), tex, colour);
     return t.At(0, 0);
 }
+
+// A triangle in exact arithmetic, the model the walk's coverage is checked against: a pixel is
+// drawn when its centre lies in [left, right) of its row and the row in [top, bottom).
+struct Exact
+{
+    double x[3], y[3];
+
+    // The span [left, right) of the triangle on row y, from its long edge and the short edge
+    // that row crosses; false when the row is outside [top, bottom).
+    bool Span(double row, double& left, double& right) const
+    {
+        int order[3] = {0, 1, 2};
+        std::stable_sort(order, order + 3, [&](int a, int b) { return y[a] < y[b]; });
+        const int t = order[0], m = order[1], b = order[2];
+        if (!(y[t] <= row && row < y[b]))
+            return false;
+        auto at = [&](int p, int q) { return x[p] + (x[q] - x[p]) * (row - y[p]) / (y[q] - y[p]); };
+        const double xl = at(t, b);
+        const double xs = row < y[m] ? at(t, m) : at(m, b);
+        left = std::min(xl, xs);
+        right = std::max(xl, xs);
+        return true;
+    }
+};
 
 } // namespace RasterTest

@@ -36,28 +36,6 @@ RasterVertex Fixed(int32_t x, int32_t y, uint32_t argb)
     return v;
 }
 
-struct Exact
-{
-    double x[3], y[3];
-
-    // The span [left, right) of the triangle on row y, from its long edge and the short edge
-    // that row crosses; false when the row is outside [top, bottom).
-    bool Span(double row, double& left, double& right) const
-    {
-        int order[3] = {0, 1, 2};
-        std::stable_sort(order, order + 3, [&](int a, int b) { return y[a] < y[b]; });
-        const int t = order[0], m = order[1], b = order[2];
-        if (!(y[t] <= row && row < y[b]))
-            return false;
-        auto at = [&](int p, int q) { return x[p] + (x[q] - x[p]) * (row - y[p]) / (y[q] - y[p]); };
-        const double xl = at(t, b);
-        const double xs = row < y[m] ? at(t, m) : at(m, b);
-        left = std::min(xl, xs);
-        right = std::max(xl, xs);
-        return true;
-    }
-};
-
 } // namespace
 
 TEST(TriangleWalk, CoverageFollowsTheTopLeftRule)
