@@ -1561,40 +1561,6 @@ void PaintLamp(cairo_t* cr, double cx, double top, double w, double h, uint32_t 
     cairo_move_to(cr, cx, top - 8);
     cairo_line_to(cr, cx, top - 14);
     Outline(cr, 0x2A2018, 3);
-
-void SplitRgb(uint32_t rgb, double& red, double& green, double& blue)
-{
-    red = (rgb >> 16 & 0xFF) / 255.0;
-    green = (rgb >> 8 & 0xFF) / 255.0;
-    blue = (rgb & 0xFF) / 255.0;
-}
-
-// A ball-shaded round of the colour, outlined.
-void ShadedBall(cairo_t* cr, double cx, double cy, double radius, uint32_t colour, uint32_t outline)
-{
-    double red, green, blue;
-    SplitRgb(colour, red, green, blue);
-    cairo_pattern_t* ball =
-        cairo_pattern_create_radial(cx - radius / 3, cy - radius / 3, radius / 8, cx, cy, radius);
-    cairo_pattern_add_color_stop_rgb(ball, 0.0, std::min(1.0, red * 1.4 + 0.25), std::min(1.0, green * 1.4 + 0.25),
-                                     std::min(1.0, blue * 1.4 + 0.25));
-    cairo_pattern_add_color_stop_rgb(ball, 0.6, red, green, blue);
-    cairo_pattern_add_color_stop_rgb(ball, 1.0, red * 0.5, green * 0.5, blue * 0.5);
-    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
-    cairo_set_source(cr, ball);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(ball);
-    SetColour(cr, outline);
-    cairo_set_line_width(cr, std::max(1.0, radius / 8));
-    cairo_stroke(cr);
-}
-
-uint32_t Dimmed(uint32_t rgb, double factor)
-{
-    double red, green, blue;
-    SplitRgb(rgb, red, green, blue);
-    return static_cast<uint32_t>(red * factor * 255) << 16 | static_cast<uint32_t>(green * factor * 255) << 8 |
-           static_cast<uint32_t>(blue * factor * 255);
 }
 
 } // namespace
@@ -1784,6 +1750,52 @@ void PaintWallHook(Canvas& canvas, uint32_t iron, uint32_t outline)
     for (double x : {w * 0.36, w * 0.64}) {
         cairo_arc(cr, x, h * 0.12, w * 0.05, 0, 2 * M_PI);
         SetColour(cr, outline);
+        cairo_fill(cr);
+    }
+}
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+namespace {
+
+void SplitRgb(uint32_t rgb, double& red, double& green, double& blue)
+{
+    red = (rgb >> 16 & 0xFF) / 255.0;
+    green = (rgb >> 8 & 0xFF) / 255.0;
+    blue = (rgb & 0xFF) / 255.0;
+}
+
+// A ball-shaded round of the colour, outlined.
+void ShadedBall(cairo_t* cr, double cx, double cy, double radius, uint32_t colour, uint32_t outline)
+{
+    double red, green, blue;
+    SplitRgb(colour, red, green, blue);
+    cairo_pattern_t* ball =
+        cairo_pattern_create_radial(cx - radius / 3, cy - radius / 3, radius / 8, cx, cy, radius);
+    cairo_pattern_add_color_stop_rgb(ball, 0.0, std::min(1.0, red * 1.4 + 0.25), std::min(1.0, green * 1.4 + 0.25),
+                                     std::min(1.0, blue * 1.4 + 0.25));
+    cairo_pattern_add_color_stop_rgb(ball, 0.6, red, green, blue);
+    cairo_pattern_add_color_stop_rgb(ball, 1.0, red * 0.5, green * 0.5, blue * 0.5);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    cairo_set_source(cr, ball);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(ball);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, std::max(1.0, radius / 8));
+    cairo_stroke(cr);
+}
+
+uint32_t Dimmed(uint32_t rgb, double factor)
+{
+    double red, green, blue;
+    SplitRgb(rgb, red, green, blue);
+    return static_cast<uint32_t>(red * factor * 255) << 16 | static_cast<uint32_t>(green * factor * 255) << 8 |
+           static_cast<uint32_t>(blue * factor * 255);
+}
+
+} // namespace
 
 uint32_t NoteHue(int note)
 {
