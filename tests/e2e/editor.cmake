@@ -85,13 +85,12 @@ if(closed_color STREQUAL open_color)
   message(FATAL_ERROR "the Color block did not open: ${open_color} at its R slider")
 endif()
 
-# Closed: the hall as the run without the editor draws it at the same update. Left out: the
-# screen's last column and row, which the hall's distorted drawing never paints (its triangles are
-# clipped one pixel short), so the editor's grey stays there; and the hint compass, whose charge
-# does not run on while the editor's copy is the current level.
+# Closed: the hall as the run without the editor draws it at the same update, to the screen's last
+# column and row. Left out: the hint compass, whose charge does not run on while the editor's copy
+# is the current level.
 foreach(run with without)
   execute_process(COMMAND convert "${WORK_DIR}/${run}/data/Lanternmoor/_screenshots/image4.png"
-    -crop 1023x767+0+0 +repage -fill black -draw "rectangle 930,610 975,655" "${WORK_DIR}/${run}_closed.png"
+    -fill black -draw "rectangle 930,610 975,655" "${WORK_DIR}/${run}_closed.png"
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "no F11 shot of the hall after the editor in ${run}")

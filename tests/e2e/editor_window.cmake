@@ -64,7 +64,10 @@ window_until(100 150 "^[4-7][0-9] (9[0-9]|1[01][0-9]) 1[3-5][0-9]$" "the hall af
 # Developer mode, then F6: the column's "Items" header.
 execute_process(COMMAND xdotool key ctrl+alt+d)
 e2e_wait_for("${SCRATCH}/trace.txt" "Windows XP Menu Command" "developer mode")
-window_until(880 8 "^135 135 135$" "the editor after F6" key F6)
+# F6 toggles the editor: pressed once, since a second press still on its way when the first one's
+# picture shows would close it again.
+execute_process(COMMAND xdotool key F6)
+window_until(880 8 "^135 135 135$" "the editor after F6")
 # The chest selected in the copy: its line of the list.
 window_click(230 550)
 window_until(900 68 "^84 84 152$" "the chest's line selected")
@@ -74,7 +77,7 @@ window_until(880 615 "^231 231 231$" "the Color block opened")
 
 file(TOUCH "${SCRATCH}/hold")
 e2e_wait_for("${SCRATCH}/trace.txt" "display: frame held" "the held frame")
-x11_drawn_screenshot("${SCRATCH}/screen.png" ${left} ${top} 1024 768)
+x11_screen_shows("${SCRATCH}/screen.png" "${SCRATCH}/hold.png" ${left} ${top} 1024 768)
 x11_crop("${SCRATCH}/screen.png" "${WORK_DIR}/editor.png" ${left} ${top} 1024 768)
 e2e_stop("${SCRATCH}" run rc)
 if(NOT rc EQUAL 0)
