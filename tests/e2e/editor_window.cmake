@@ -20,7 +20,9 @@ e2e_registry_set("${SCRATCH}" ScreenMode 0)
 e2e_start("${SCRATCH}" run ON_X IN "${game}"
   ENV PAVO_CLOCK=manual "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" "PAVO_FRAME_HOLD=${SCRATCH}/hold")
 
-# The game's 1024 x 768 window, wherever the window system put it.
+# The game's 1024 x 768 window, wherever the window system put it, looked up once the game has
+# shown it (before that SDL may still replace it by one elsewhere).
+e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window")
 x11_game_window_place(left top)
 
 # The mean colour "r g b" of a 4x4 square of the client area now.
