@@ -688,9 +688,99 @@ void FillRectAdditive(const Target& dst, const Format& f, const Rect& r, const R
 
 namespace {
 
+#define PAVO_AVX2 __attribute__((target("avx2")))
+
+// Detail::RotatePixel eight pixels at a time from a translated row's sums: the same 32-bit products
+// and shifts lane by lane (they wrap alike), pixels of weight 0 left as they are. Whole groups of
+// eight; returns how many pixels it wrote.
+template <class T>
+PAVO_AVX2 int ShiftedPixelsAvx2(T* d, int n, const Format& f, const Detail::RotateSetup& s, const uint32_t* a,
+                                const uint32_t* rb, const uint32_t* ga)
+{
+    const __m256i zero = _mm256_setzero_si256(), low16 = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256);
+    const auto count = [](int c) { return _mm_cvtsi32_si128(c); };
+    __m256i mask[3], add[3];
+    __m128i shift[3], down[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        mask[ch] = _mm256_set1_epi32(static_cast<int>(f.mask[ch]));
+        add[ch] = _mm256_set1_epi32(static_cast<int>(s.kAdd[ch]));
+        shift[ch] = count(f.shift[ch]);
+        down[ch] = count(8 - f.bits[ch]);
+    }
+    const __m256i r1 = _mm256_set1_epi32(static_cast<int>(s.colour.r + 1)),
+                  g1 = _mm256_set1_epi32(static_cast<int>(s.colour.g + 1)),
+                  b1 = _mm256_set1_epi32(static_cast<int>(s.colour.b + 1));
+    const __m256i spreadMask = _mm256_set1_epi32(static_cast<int>(f.spreadMask));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sumA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i rbv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb + i));
+        const __m256i sum[3] = {_mm256_srli_epi32(rbv, 16),
+                                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ga + i)), low16),
+                                _mm256_and_si256(rbv, low16)};
+        __m256i dv;
+        if constexpr (sizeof(T) == 4)
+            dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        else
+            dv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+        __m256i p = zero;
+        if (s.normal) {
+            __m256i sc[3];
+            if (s.white) {
+                for (int ch = 0; ch < 3; ++ch)
+                    sc[ch] = _mm256_srli_epi32(sum[ch], 8);
+            } else {
+                sc[0] = _mm256_srli_epi32(_mm256_mullo_epi32(sum[0], r1), 16);
+                sc[1] = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sum[1], 8), g1), 8);
+                sc[2] = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(sum[2], 8), b1), 8);
+            }
+            const __m256i keep = _mm256_sub_epi32(k256, sumA);
+            if (s.packed) {
+                __m256i e = _mm256_and_si256(_mm256_mullo_epi32(dv, _mm256_set1_epi32(0x10001)), spreadMask);
+                e = _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(keep, 3), e), 5),
+                                     spreadMask);
+                e = _mm256_add_epi32(e, _mm256_sll_epi32(_mm256_srl_epi32(sc[0], down[0]), shift[0]));
+                e = _mm256_add_epi32(e, _mm256_sll_epi32(_mm256_srl_epi32(sc[1], down[1]), count(16 + f.shift[1])));
+                e = _mm256_add_epi32(e, _mm256_sll_epi32(_mm256_srl_epi32(sc[2], down[2]), shift[2]));
+                p = _mm256_and_si256(_mm256_or_si256(e, _mm256_srli_epi32(e, 16)), low16);
+            } else {
+                for (int ch = 0; ch < 3; ++ch) {
+                    const __m256i kept = _mm256_and_si256(
+                        _mm256_srli_epi32(_mm256_mullo_epi32(keep, _mm256_and_si256(dv, mask[ch])), 8), mask[ch]);
+                    p = _mm256_or_si256(
+                        p, _mm256_add_epi32(kept, _mm256_sll_epi32(_mm256_srl_epi32(sc[ch], down[ch]), shift[ch])));
+                }
+            }
+        } else {
+            const __m256i t[3] = {
+                _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srl_epi32(sum[0], count(16 - f.bits[0])), add[0]), 8),
+                _mm256_srl_epi32(_mm256_mullo_epi32(sum[1], add[1]), count(24 - f.bits[1])),
+                _mm256_srl_epi32(_mm256_mullo_epi32(sum[2], add[2]), count(24 - f.bits[2]))};
+            for (int ch = 0; ch < 3; ++ch) {
+                const __m256i at =
+                    _mm256_add_epi32(_mm256_srl_epi32(_mm256_and_si256(dv, mask[ch]), shift[ch]), t[ch]);
+                const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(f.sat[ch]), at, 4);
+                p = _mm256_or_si256(p, _mm256_sll_epi32(v, shift[ch]));
+            }
+        }
+        p = _mm256_blendv_epi8(p, dv, _mm256_cmpeq_epi32(sumA, zero));
+        if constexpr (sizeof(T) == 4) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), p);
+        } else {
+            // The low halves of the eight lanes (a 16-bit pixel keeps what a cast keeps).
+            p = _mm256_and_si256(p, low16);
+            p = _mm256_permute4x64_epi64(_mm256_packus_epi32(p, p), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(p));
+        }
+    }
+    return i;
+}
+
+#undef PAVO_AVX2
+
 // A translated row of n pixels from d, the first sampled at (u, v): its sums eight at a time from
-// neighbouring taps, the pixels written one by one in the surface's layout. Kept out of line so that
-// the rotation's own loop stays as tight as it was.
+// neighbouring taps, the pixels written eight at a time in the surface's layout and the rest one by
+// one. Kept out of line so that the rotation's own loop stays as tight as it was.
 template <class T>
 __attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const Detail::RotateSetup& s,
                                           const Blit::Source& src, uint32_t u, uint32_t v,
@@ -702,7 +792,7 @@ __attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const De
     uint32_t *a = sums.data(), *rb = a + room, *ga = rb + room;
     shift.SampleAt(u, v);
     Blit::Detail::ShiftSumsAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, n, shift, a, rb, ga);
-    for (int i = 0; i < n; ++i)
+    for (int i = ShiftedPixelsAvx2(d, n, f, s, a, rb, ga); i < n; ++i)
         if (a[i] != 0)
             d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16, ga[i] & 0xFFFF, rb[i] & 0xFFFF));
 }

@@ -247,22 +247,28 @@ bool WriteAim(const std::string& dir)
 {
     constexpr int kCell = 40;
     constexpr int kFrames = 4;
-    // One reticle mask shared by every frame of the strip; the frames differ in colour only.
+    // One reticle mask shared by every frame of the strip; the frames differ in colour only. The
+    // mask also holds the reticle's soft shadow, down and right, which the strip paints dark.
+    const auto reticle = [](cairo_t* g, double cx, double cy, double alpha) {
+        cairo_set_source_rgba(g, 1, 1, 1, alpha);
+        cairo_arc(g, cx, cy, 14, 0, 2 * M_PI);
+        cairo_set_line_width(g, 3);
+        cairo_stroke(g);
+        for (int i = 0; i < 4; ++i) {
+            const double a = i * M_PI / 2;
+            cairo_move_to(g, cx + 8 * std::cos(a), cy + 8 * std::sin(a));
+            cairo_line_to(g, cx + 19 * std::cos(a), cy + 19 * std::sin(a));
+        }
+        cairo_set_line_width(g, 2);
+        cairo_stroke(g);
+        cairo_arc(g, cx, cy, 2, 0, 2 * M_PI);
+        cairo_fill(g);
+    };
+    Canvas shape(kCell, kCell);
+    reticle(shape.Cr(), 20, 20, 1);
     Canvas grid(kCell, kCell);
-    cairo_t* g = grid.Cr();
-    cairo_set_source_rgb(g, 1, 1, 1);
-    cairo_arc(g, 20, 20, 14, 0, 2 * M_PI);
-    cairo_set_line_width(g, 3);
-    cairo_stroke(g);
-    for (int i = 0; i < 4; ++i) {
-        const double a = i * M_PI / 2;
-        cairo_move_to(g, 20 + 8 * std::cos(a), 20 + 8 * std::sin(a));
-        cairo_line_to(g, 20 + 19 * std::cos(a), 20 + 19 * std::sin(a));
-    }
-    cairo_set_line_width(g, 2);
-    cairo_stroke(g);
-    cairo_arc(g, 20, 20, 2, 0, 2 * M_PI);
-    cairo_fill(g);
+    reticle(grid.Cr(), 22, 22, 0.45);
+    reticle(grid.Cr(), 20, 20, 1);
 
     Canvas strip(kCell * kFrames, kCell);
     const uint32_t colours[kFrames][2] = {
@@ -270,8 +276,17 @@ bool WriteAim(const std::string& dir)
     for (int f = 0; f < kFrames; ++f) {
         cairo_t* cr = strip.Cr();
         cairo_rectangle(cr, f * kCell, 0, kCell, kCell);
+        SetColour(cr, 0x1A0C04);
+        cairo_fill(cr);
+        // The frame's colours where the reticle itself is, the shadow's dark around it.
+        cairo_save(cr);
+        cairo_push_group(cr);
+        cairo_rectangle(cr, f * kCell, 0, kCell, kCell);
         FillVertical(cr, 0, kCell, colours[f][0], colours[f][1]);
         cairo_new_path(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_mask_surface(cr, shape.Surface(), f * kCell, 0);
+        cairo_restore(cr);
     }
 
     Canvas hit(kCell * kFrames, kCell);

@@ -589,6 +589,14 @@ TEST_F(ResourceManagerTest, TheGeneratedSampleContentLoadsAndBindsEveryId)
             ASSERT_EQ(aim->GetPixels()[y * aim->mWidth + x] >> 24,
                       grid->mBits[y * grid->mWidth + x % grid->mWidth] & 0xFF)
                 << x << "," << y;
+    // The reticle's shadow, down and right of its ring, is dark and half see-through in every frame.
+    for (int frame = 0; frame < 4; ++frame) {
+        const uint32_t shadow = aim->GetPixels()[31 * aim->mWidth + frame * grid->mWidth + 31];
+        SCOPED_TRACE(frame);
+        EXPECT_GT(shadow >> 24, 80u);
+        EXPECT_LT(shadow >> 24, 160u);
+        EXPECT_LT((shadow >> 16) & 0xFF, 0x40u);
+    }
     ASSERT_NE(aim->mAnimation, nullptr);
     EXPECT_EQ(aim->mAnimation->mFrameMap, (std::vector<int32_t>{0, 1, 2, 3, 2, 1}));
 
