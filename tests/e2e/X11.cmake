@@ -32,12 +32,13 @@ function(x11_game_windows out)
 endfunction()
 
 # The pause between two looks of a wait that began at <start> (string(TIMESTAMP ... "%s")); once
-# two minutes of wall-clock time have passed, the test fails with <failure>. (A wait that counted
-# its rounds would stretch far past that on a loaded machine.)
+# five minutes of wall-clock time have passed, the test fails with <failure>. (A wait that counted
+# its rounds would stretch far past that on a loaded machine; a sanitized game under a full ctest
+# run on a busy machine has taken over two minutes to show its window.)
 function(x11_wait_round start failure)
   string(TIMESTAMP now "%s")
   math(EXPR waited "${now} - ${start}")
-  if(waited GREATER 120)
+  if(waited GREATER 300)
     message(FATAL_ERROR "${failure}")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
@@ -61,7 +62,7 @@ function(x11_game_window_at x y w h out)
   endforeach()
 endfunction()
 
-# Waits (two minutes at most) for a visible 1024 x 768 window of the game, wherever the window
+# Waits (five minutes at most) for a visible 1024 x 768 window of the game, wherever the window
 # system put it, and gives the place of its client area.
 function(x11_game_window_place out_x out_y)
   string(TIMESTAMP start "%s")
@@ -121,7 +122,7 @@ endfunction()
 # Waits until the screen shows <expected> (a PNG of w x h) at x, y, then leaves that screenshot
 # of the whole screen at <path>. The window system draws on its own time (a window just
 # reparented by a window manager shows its black background until the next present), so the
-# screen is photographed again until its area equals the picture, for two minutes at most.
+# screen is photographed again until its area equals the picture, for five minutes at most.
 function(x11_screen_shows path expected x y w h)
   set(area "${path}.area.png")
   set(seen "no screenshot")
@@ -160,11 +161,11 @@ endfunction()
 # waits until it has taken the screen over, so that no window of the game is mapped while the
 # manager is still starting. It names itself on the root before its event loop runs, and a window
 # mapped in between may stay unmapped for good: it counts as started once it manages a probe
-# window (xmessage), asked again every two seconds. One minute of clock time at most.
+# window (xmessage), asked again every two seconds. Three minutes of clock time at most.
 function(x11_start_openbox scratch)
   execute_process(COMMAND /bin/sh -c "openbox --sm-disable > '${scratch}/openbox.out' 2>&1 < /dev/null &")
   string(TIMESTAMP start "%s")
-  math(EXPR deadline "${start} + 60")
+  math(EXPR deadline "${start} + 180")
   set(named FALSE)
   set(probe "")
   set(asked 0)

@@ -35,7 +35,7 @@ function(window_rgb x y out)
 endfunction()
 
 # Repeats <command> (a list for xdotool, or nothing) until the client area's square at x, y has the
-# colour <test> (a regular expression) asks for; two minutes at most.
+# colour <test> (a regular expression) asks for; five minutes at most.
 function(window_until x y test what)
   string(TIMESTAMP start "%s")
   while(1)
