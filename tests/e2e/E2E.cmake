@@ -285,3 +285,17 @@ function(e2e_demo_compile script game out_file)
     message(FATAL_ERROR "the demo script ${script} does not compile:\n${err}")
   endif()
 endfunction()
+
+# e2e_expect_items(<saved scene state> <what> <item>:<state> ...) fails unless the saved state
+# holds each item in that state.
+function(e2e_expect_items state what)
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 item)
+    list(GET pair 1 wanted)
+    string(FIND "${state}" "<Item state=\"${wanted}\" name=\"${item}\"" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what}: the saved state has no ${item} in state \"${wanted}\":\n${state}")
+    endif()
+  endforeach()
+endfunction()

@@ -248,19 +248,6 @@ function(minigame_demo name game script)
   set(${name}_WORKSHOP "${workshop}" PARENT_SCOPE)
 endfunction()
 
-# minigame_expect_items(<saved scene state> <what> <item>:<state> ...) fails unless the saved state
-# holds each item in that state.
-function(minigame_expect_items state what)
-  foreach(pair IN LISTS ARGN)
-    string(REPLACE ":" ";" pair "${pair}")
-    list(GET pair 0 item)
-    list(GET pair 1 wanted)
-    string(FIND "${state}" "<Item state=\"${wanted}\" name=\"${item}\"" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${what}: the saved state has no ${item} in state \"${wanted}\":\n${state}")
-    endif()
-  endforeach()
-endfunction()
 
 function(minigame_expect_cabinet file x y look what)
   minigame_rgb("${file}" ${x} ${y} rgb)

@@ -9,5 +9,5 @@ program_copy(game)
 
 minigame_demo(chain "${game}" "${DATA_DIR}/chain.demo" TWICE)
 minigame_expect_sounds("${chain_DIR}" "${game}" "the chain" take_item chain_hook chain_hook won_chain)
-minigame_expect_items("${chain_WORKSHOP}" "the chain" open_chain:solved)
+e2e_expect_items("${chain_WORKSHOP}" "the chain" open_chain:solved)
 minigame_expect_channel("${chain_FRAME}" 692 490 r LESS 60 "the chain's cabinet solved")

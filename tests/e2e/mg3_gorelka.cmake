@@ -11,7 +11,7 @@ program_copy(game)
 minigame_demo(gorelka "${game}" "${DATA_DIR}/gorelka.demo" TWICE)
 minigame_expect_sounds("${gorelka_DIR}" "${game}" "the gorelka"
   take_item wrong_item take_item right_item take_item right_item won_gorelka)
-minigame_expect_items("${gorelka_WORKSHOP}" "the gorelka" open_gorelka:solved)
+e2e_expect_items("${gorelka_WORKSHOP}" "the gorelka" open_gorelka:solved)
 # The cabinet shows its dark "solved" panel.
 minigame_expect_channel("${gorelka_FRAME}" 152 490 r LESS 80 "the gorelka's cabinet solved")
 
@@ -26,4 +26,4 @@ minigame_expect_channel("${gorelka_saved_FRAME}" 302 290 g LESS 110 "the loose f
 
 minigame_demo(gorelka_continued "${game}" "${DATA_DIR}/gorelka_continued.demo" FROM "${gorelka_saved_DIR}")
 minigame_expect_sounds("${gorelka_continued_DIR}" "${game}" "the gorelka continued" take_item right_item won_gorelka)
-minigame_expect_items("${gorelka_continued_WORKSHOP}" "the gorelka continued" open_gorelka:solved)
+e2e_expect_items("${gorelka_continued_WORKSHOP}" "the gorelka continued" open_gorelka:solved)

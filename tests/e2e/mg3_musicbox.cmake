@@ -29,6 +29,6 @@ foreach(melody 1 2 3)
   list(APPEND notes note_01 note_02 note_03 note_04 note_05)
 endforeach()
 minigame_expect_sounds("${musicbox_DIR}" "${game}" "the music box" ${notes} won_musicbox)
-minigame_expect_items("${musicbox_WORKSHOP}" "the music box" open_musicbox:solved)
+e2e_expect_items("${musicbox_WORKSHOP}" "the music box" open_musicbox:solved)
 # The cabinet's closed look in the last frame, the box gone.
 minigame_expect_channel("${musicbox_FRAME}" 512 530 g LESS 60 "the music box solved")

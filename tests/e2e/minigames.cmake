@@ -14,7 +14,7 @@ program_copy(game)
 minigame_demo(safe "${game}" "${DATA_DIR}/safe.demo" TWICE)
 minigame_expect_sounds("${safe_DIR}" "${game}" "the safe"
   safe_turn safe_turn safe_turn safe_turn wrong_turn safe_turn safe_turn safe_turn safe_turn safe_open won_safe)
-minigame_expect_items("${safe_WORKSHOP}" "the safe" open_safe:solved)
+e2e_expect_items("${safe_WORKSHOP}" "the safe" open_safe:solved)
 minigame_expect_cabinet("${safe_FRAME}" 152 310 SOLVED "the safe")
 # The shot after 3 1 7: the dial's red pointer resting towards the 7 (30 px from the centre on the
 # way to its lamp), not towards the 0; the 7's lamp lit beside its numeral, the 5's not.
@@ -31,7 +31,7 @@ minigame_expect_cabinet("${safe_FRAME}" 332 310 UNSOLVED "the buro")
 minigame_demo(buro "${game}" "${DATA_DIR}/buro.demo" TWICE)
 minigame_expect_sounds("${buro_DIR}" "${game}" "the buro"
   press_05 press_03 wrong_press press_05 press_03 press_02 press_04 won_buro)
-minigame_expect_items("${buro_WORKSHOP}" "the buro" open_buro:solved)
+e2e_expect_items("${buro_WORKSHOP}" "the buro" open_buro:solved)
 minigame_expect_cabinet("${buro_FRAME}" 332 310 SOLVED "the buro")
 # The shot while the plate turns: its rim over the plate.
 minigame_expect_channel("${buro_SHOTS}/image1.png" 512 204 r GREATER 190 "the buro's plate shown")
@@ -40,7 +40,7 @@ minigame_expect_channel("${buro_SHOTS}/image1.png" 512 204 r GREATER 190 "the bu
 minigame_demo(door_lock "${game}" "${DATA_DIR}/door_lock.demo" TWICE)
 minigame_expect_sounds("${door_lock_DIR}" "${game}" "the door lock"
   lockturn turn_right lockturn turn_right lockturn turn_right lockturn turn_right won_door_lock)
-minigame_expect_items("${door_lock_WORKSHOP}" "the door lock" open_door_lock:solved)
+e2e_expect_items("${door_lock_WORKSHOP}" "the door lock" open_door_lock:solved)
 minigame_expect_cabinet("${door_lock_FRAME}" 512 310 SOLVED "the door lock")
 # The shot after the third turn: the first ring lit over its slot, the fourth not yet.
 minigame_expect_channel("${door_lock_SHOTS}/image1.png" 429 542 g GREATER 180 "the first ring lit")
@@ -57,7 +57,7 @@ endif()
 file(WRITE "${skippable}/data/scenes/workshop.xml" "${skip_scene}")
 minigame_demo(door_lock_skip "${skippable}" "${DATA_DIR}/door_lock_skip.demo")
 minigame_expect_sounds("${door_lock_skip_DIR}" "${skippable}" "the door lock skipped" won_door_lock)
-minigame_expect_items("${door_lock_skip_WORKSHOP}" "the door lock skipped" open_door_lock:solved)
+e2e_expect_items("${door_lock_skip_WORKSHOP}" "the door lock skipped" open_door_lock:solved)
 minigame_expect_cabinet("${door_lock_skip_FRAME}" 512 310 SOLVED "the door lock skipped")
 
 foreach(name safe buro door_lock)

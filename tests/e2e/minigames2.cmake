@@ -14,7 +14,7 @@ program_copy(game)
 # picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
-minigame_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
+e2e_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
 minigame_expect_cabinet("${lock15_FRAME}" 692 310 SOLVED "the lock15")
 # The shot with four keys in: the cover over the tiles gone (a tile's sky where its dark brown was)
 # and the skip button shown above the close-up (brown over the dark wall).
@@ -26,7 +26,7 @@ minigame_expect_channel("${lock15_SHOTS}/image1.png" 470 68 r GREATER 75 "the sk
 minigame_demo(puzzle "${game}" "${DATA_DIR}/puzzle.demo" STATE "${DATA_DIR}/puzzle_state.xml" TWICE)
 minigame_expect_sounds("${puzzle_DIR}" "${game}" "the puzzle"
   take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic take_pic right_pic won_puzzle)
-minigame_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
+e2e_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
 minigame_expect_cabinet("${puzzle_FRAME}" 872 310 SOLVED "the puzzle")
 # The first shot: the loose parts' middles show the picture (bright sky or meadow) where the state
 # put them, not the dark tray.
@@ -39,7 +39,7 @@ endforeach()
 # The spy glass: the lens moved over the view until its time is out; it is won and closes.
 minigame_demo(spy_glass "${game}" "${DATA_DIR}/spy_glass.demo" TWICE)
 minigame_expect_sounds("${spy_glass_DIR}" "${game}" "the spy glass" won_spy_glass)
-minigame_expect_items("${spy_glass_WORKSHOP}" "the spy glass" open_spy_glass:solved)
+e2e_expect_items("${spy_glass_WORKSHOP}" "the spy glass" open_spy_glass:solved)
 if(spy_glass_WORKSHOP MATCHES "draw_fields=")
   message(FATAL_ERROR "the spy glass's close-up was still open when the game saved:\n${spy_glass_WORKSHOP}")
 endif()
