@@ -210,8 +210,8 @@ TEST(KernelReference, FlatColouredMeshesMatchOnEveryScreen)
 {
     // Textured meshes whose vertices share one colour (a scene layer drawn through a wavy grid, faded
     // or tinted as a whole) take the colour once per span and draw eight pixels at a time where they
-    // can: cells only moved (texels side by side), stretched and turned, running off the texture;
-    // both 32-bit screens, with and without texture alpha, the call's colour folded in or not.
+    // can: cells only moved (texels side by side), stretched and turned, running off the texture and
+    // the clip; both 32-bit screens, with and without texture alpha, the call's colour folded in or not.
     struct Case
     {
         uint32_t argb;      // every vertex's colour
@@ -269,6 +269,11 @@ TEST(KernelReference, FlatColouredMeshesMatchOnEveryScreen)
                         fast.pixels32[i] = reference.pixels32[i] = alpha | (d & 0xFFFFFF);
                     }
                     RasterTest::Target scalar = fast;
+                    // Now and then a clip inside the screen, cutting spans to odd lengths.
+                    const RasterBounds clip =
+                        round % 2 ? fast.Bounds()
+                                  : RasterBounds{int32_t(any(rng) % 9), int32_t(any(rng) % 9),
+                                                 120 - int32_t(any(rng) % 9), 80 - int32_t(any(rng) % 9)};
                     auto draw = [&](TriangleKernel kernel, RasterTest::Target& target) {
                         for (int row = 0; row < n; ++row)
                             for (int col = 0; col < n; ++col) {
@@ -276,8 +281,8 @@ TEST(KernelReference, FlatColouredMeshesMatchOnEveryScreen)
                                 const RasterVertex& tr = grid[size_t(row * (n + 1) + col + 1)];
                                 const RasterVertex& bl = grid[size_t((row + 1) * (n + 1) + col)];
                                 const RasterVertex& br = grid[size_t((row + 1) * (n + 1) + col + 1)];
-                                kernel(tl, tr, br, target.Bits(), target.Pitch(), tex, c.colour, target.Bounds());
-                                kernel(bl, tl, br, target.Bits(), target.Pitch(), tex, c.colour, target.Bounds());
+                                kernel(tl, tr, br, target.Bits(), target.Pitch(), tex, c.colour, clip);
+                                kernel(bl, tl, br, target.Bits(), target.Pitch(), tex, c.colour, clip);
                             }
                     };
                     draw(TriangleKernelAt(index), fast);
