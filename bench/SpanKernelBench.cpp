@@ -2,9 +2,10 @@
 // form it must match: a full-screen layer drawn through a wavy 5 x 5 grid of flat-coloured textured
 // triangles on the opaque 32-bit screen (<Case>/vector, <Case>/per_pixel with the vector spans
 // turned off, <Case>/reference), and a whole-screen 32-bit copy (<Case>/fast, <Case>/reference).
-// Each case repeats and reports its fastest run ("_min"); compare pairs run pinned and interleaved:
+// Each case repeats and reports its fastest run ("_min"); compare pairs pinned to one core and
+// interleaved:
 //
-//     taskset -c 3 build/Bench/bench/pavo_bench --benchmark_filter='FlatLayer|ScreenCopy' \
+//     taskset -c 3 build/Bench/bench/pavo_bench --benchmark_filter='FlatLayer|ScreenCopy'
 //         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,18 @@ double Fastest(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-// A scene picture: mostly opaque, with clear and soft parts as cut-out layers have.
-std::vector<uint32_t> Picture(int w, int h)
+// A scene layer: opaque colour noise with a clear cut-out whose edge fades over a few texels, as
+// painted layers are; `noise` alone for the screen under it.
+std::vector<uint32_t> Picture(int w, int h, bool cutOut)
 {
     std::mt19937 rng(7);
     std::vector<uint32_t> px(size_t(w) * size_t(h));
-    for (uint32_t& p : px) {
-        const uint32_t k = rng() % 100;
-        const uint32_t a = k < 70 ? 255 : k < 85 ? 0 : rng() & 0xFF;
-        p = a << 24 | (rng() & 0xFFFFFF);
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = std::hypot(x - w * 0.7, y - h * 0.4) - h * 0.25; // outside the hole: > 0
+            const uint32_t a = !cutOut || d >= 6 ? 255 : d <= 0 ? 0 : uint32_t(d * 255 / 6);
+            px[size_t(y) * size_t(w) + size_t(x)] = a << 24 | (rng() & 0xFFFFFF);
+        }
     return px;
 }
 
@@ -88,12 +91,12 @@ enum class Path
 
 void FlatLayer(benchmark::State& state, uint32_t argb, Path path)
 {
-    static const std::vector<uint32_t> texels = Picture(kW, kH);
+    static const std::vector<uint32_t> texels = Picture(kW, kH, true);
     const RasterTexture tex{texels.data(), uint32_t(kW), uint32_t(texels.size())};
     const std::vector<RasterVertex> grid = WavyGrid(argb);
     const int index = TriangleKernelIndex(0x888, true, true, true, false, false);
     const TriangleKernel kernel = path == Path::Reference ? ReferenceTriangleKernelAt(index) : TriangleKernelAt(index);
-    const std::vector<uint32_t> background = Picture(kW, kH);
+    const std::vector<uint32_t> background = Picture(kW, kH, false);
     std::vector<uint32_t> screen(background.size());
     const RasterColour white{255, 255, 255, 255};
     const RasterBounds bounds{0, 0, kW, kH};
@@ -113,7 +116,7 @@ void FlatLayer(benchmark::State& state, uint32_t argb, Path path)
 
 void ScreenCopy(benchmark::State& state, bool fast)
 {
-    std::vector<uint32_t> from = Picture(kW, kH), to(from.size());
+    std::vector<uint32_t> from = Picture(kW, kH, false), to(from.size());
     DDraw::PixelView src, dst;
     for (auto [view, bits] : {std::pair{&src, from.data()}, std::pair{&dst, to.data()}}) {
         view->bits = reinterpret_cast<uint8_t*>(bits);

@@ -119,6 +119,8 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
         static_cast<long long>(uint64_t(uint16_t(colour.a)) << 48 | uint64_t(uint16_t(colour.r)) << 32 |
                                uint64_t(uint16_t(colour.g)) << 16 | uint64_t(uint16_t(colour.b))));
     const int* texels = reinterpret_cast<const int*>(tex.texels);
+    // Under a colour alpha below 241 no texel covers fully: (fa * ta) >> 8 stays below 240.
+    const bool canCover = colour.a >= 241;
     int done = 0;
     for (; done + 8 <= count; done += 8, p += 32) {
         const uint32_t* run = TexelRun(tex, static_cast<uint32_t>(_mm256_cvtsi256_si32(uu)),
@@ -149,7 +151,7 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texel, alphaMask));
                     continue;
                 }
-            } else {
+            } else if (canCover) {
                 const __m256i a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
                 const __m256i solid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
                 if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
