@@ -8,7 +8,8 @@
 #   script <file>       a whole script of tests/e2e/data/ (the first segment: main_road.demo)
 #   part <file>         a part of tests/e2e/data/whole_game/ (resume.demo, a fragment, games/...)
 #   profile <args...>   the lines the profile tool prints for <args> on the profile the segment
-#                       starts from (the steps of a game whose state came from a draw)
+#                       starts from (the steps of a game whose state came from a draw); "${game}"
+#                       stands for the program folder the segment plays on
 #   seed <n>            the demo's seed (the generator the scene's games draw from), for the header's
 # A part holds demo lines ("<n> <command> [values]", tools/democ) whose update counts are relative
 # to the part's start; it starts where the part before it ends, at that part's last update or at
@@ -61,7 +62,9 @@ function(whole_game_stitch segment from out shots_var first_var)
       if(from STREQUAL "")
         message(FATAL_ERROR "${segment}: \"${entry}\" in the first segment, which has no saved profile")
       endif()
-      separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
+      # "${game}" in the arguments names the program folder the segment plays on.
+      string(REPLACE "\${game}" "${game}" args "${CMAKE_MATCH_1}")
+      separate_arguments(args UNIX_COMMAND "${args}")
       e2e_profile("${from}" rc printed ${args})
       if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${segment}: profile_tool ${args} failed (${rc}):\n${printed}")
