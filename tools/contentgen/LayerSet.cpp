@@ -169,6 +169,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintLectern(c, l.colour, l.second, seed);
     } else if (l.look == "archdoor") {
         PaintArchedDoor(c, l.colour, l.second, seed);
+    } else if (l.look == "stairway") {
+        PaintStairway(c, l.colour, l.second, seed);
     } else if (l.look == "metaldisc") {
         PaintMetalDisc(c, l.colour, l.second, seed);
     } else if (l.look == "dial") {

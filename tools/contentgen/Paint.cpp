@@ -1023,6 +1023,33 @@ void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t
     Outline(cr, outline, 3);
 }
 
+void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const Shape arch = [&](cairo_t* s) {
+        cairo_move_to(s, 2, h - 2);
+        cairo_line_to(s, 2, w / 2);
+        cairo_arc(s, w / 2, w / 2, w / 2 - 2, M_PI, 2 * M_PI);
+        cairo_line_to(s, w - 2, h - 2);
+        cairo_close_path(s);
+    };
+    arch(cr);
+    FillPath(cr, 0, h, Scale(colour, 0.5), colour);
+    // Steps winding away into the dark: each higher one narrower and dimmer.
+    const int steps = 7;
+    for (int i = 0; i < steps; ++i) {
+        const double t = double(i) / steps;
+        const double y = h - 2 - (i + 1) * h * 0.09;
+        const double inset = w * (0.08 + 0.3 * t);
+        cairo_rectangle(cr, inset, y, w - 2 * inset, h * 0.05);
+        FillPath(cr, y, y + h * 0.05, Scale(colour, 3.2 - 2.2 * t), Scale(colour, 2.2 - 1.5 * t));
+    }
+    AddGrain(canvas, seed, 4, 0.1);
+    arch(cr);
+    Outline(cr, outline, 3);
+}
+
 void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
 {
     cairo_surface_flush(canvas.Surface());

@@ -114,6 +114,7 @@ void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintLectern(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // a reading stand
 void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // banded, with a ring
+void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // an open arch, steps inside
 // A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
 void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
 
