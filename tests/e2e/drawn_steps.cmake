@@ -1,9 +1,9 @@
 # The workshop's drawn games played across a restart, their steps written by the profile tool from
 # what the game saved: the lock15 left with its four keys in, the puzzle left once shown (its parts
-# scattered), each then back open in a fresh process on that profile and played to its win by the
-# tool's lines. The shuffle and the scatter come from the run, never from the script. The runs are
-# the whole-game demo's parts (tests/e2e/data/whole_game/games/), on a profile prepared at the
-# workshop.
+# scattered), each closed and saved, then opened again in a fresh process on that profile and played
+# to its win by the tool's lines. The shuffle and the scatter come from the run, never from the script.
+# The runs are the whole-game demo's parts (tests/e2e/data/whole_game/games/), on a profile prepared
+# at the workshop.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
@@ -44,9 +44,9 @@ function(drawn_script out)
   file(WRITE "${out}" "${text}${at} close\n")
 endfunction()
 
-# drawn_play(<name> <tool command> <cabinet item>): games/<name>.demo leaves the close-up open and
-# the game saves at the close; the second run closes the tutorial the close-up shows again
-# (games/<name>_resumed.demo), plays the tool's lines and waits for the win (games/<name>_won.demo).
+# drawn_play(<name> <tool command> <cabinet item>): games/<name>.demo leaves the game drawn and
+# closed and the game saves at the close; the second run opens it again (its tutorial closed,
+# games/<name>_resumed.demo), plays the tool's lines and waits for the win (games/<name>_won.demo).
 # Sets <name>_STEPS (the tool's lines) and <name>_DIR (the second run's scratch folder).
 function(drawn_play name command item)
   set(games "${DATA_DIR}/whole_game/games")
