@@ -36,13 +36,12 @@
 //     (screen coordinates: the joined parts' anchor lies where the field's origin is drawn).
 #include "framework/app/PavoAppBase.h"
 #include "framework/base/StrUtil.h"
+#include "framework/resources/ImageLib.h"
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 #include "src/Profiles.h"
 
 #include <tinyxml.h>
-
-#include "framework/resources/ImageLib.h"
 
 #include <algorithm>
 #include <array>
