@@ -26,6 +26,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 set(parts_dir "${DATA_DIR}/whole_game")
+# No folder of an earlier run (a segment since renamed) stays to be taken for this run's.
+file(REMOVE_RECURSE "${WORK_DIR}")
 program_copy(game)
 get_filename_component(built "${PROGRAM}" DIRECTORY)
 
