@@ -959,6 +959,22 @@ void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline)
     cairo_fill(cr);
 }
 
+namespace {
+
+// A doorway filling a w x h canvas: straight sides, a round top.
+Shape ArchShape(double w, double h)
+{
+    return [w, h](cairo_t* s) {
+        cairo_move_to(s, 2, h - 2);
+        cairo_line_to(s, 2, w / 2);
+        cairo_arc(s, w / 2, w / 2, w / 2 - 2, M_PI, 2 * M_PI);
+        cairo_line_to(s, w - 2, h - 2);
+        cairo_close_path(s);
+    };
+}
+
+} // namespace
+
 void PaintLectern(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
 {
     cairo_t* cr = canvas.Cr();
@@ -996,13 +1012,7 @@ void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t
     const double w = canvas.Width(), h = canvas.Height();
     PaintPlanks(canvas, colour, outline, seed);
     // Only the arch keeps the boards.
-    const Shape arch = [&](cairo_t* s) {
-        cairo_move_to(s, 2, h - 2);
-        cairo_line_to(s, 2, w / 2);
-        cairo_arc(s, w / 2, w / 2, w / 2 - 2, M_PI, 2 * M_PI);
-        cairo_line_to(s, w - 2, h - 2);
-        cairo_close_path(s);
-    };
+    const Shape arch = ArchShape(w, h);
     cairo_rectangle(cr, 0, 0, w, h);
     arch(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -1027,13 +1037,7 @@ void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t s
 {
     cairo_t* cr = canvas.Cr();
     const double w = canvas.Width(), h = canvas.Height();
-    const Shape arch = [&](cairo_t* s) {
-        cairo_move_to(s, 2, h - 2);
-        cairo_line_to(s, 2, w / 2);
-        cairo_arc(s, w / 2, w / 2, w / 2 - 2, M_PI, 2 * M_PI);
-        cairo_line_to(s, w - 2, h - 2);
-        cairo_close_path(s);
-    };
+    const Shape arch = ArchShape(w, h);
     arch(cr);
     FillPath(cr, 0, h, Scale(colour, 0.5), colour);
     // Steps winding away into the dark: each higher one narrower and dimmer.
