@@ -269,12 +269,8 @@ int PrintLockTurns(GameField& f, long start)
         while (std::getline(in, number, ','))
             homes.push_back(number.empty() ? -1 : std::atoi(number.c_str()));
     }
-    std::vector<int> sorted = homes;
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 0; i < sorted.size(); ++i)
-        if (sorted[i] != static_cast<int>(i))
-            sorted.clear();
-    if (sorted.size() != 9) {
+    const std::array<int, 9> nine{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    if (homes.size() != nine.size() || !std::is_permutation(homes.begin(), homes.end(), nine.begin())) {
         std::fprintf(stderr, "the lock15's saved \"parts\" (%s) are not the nine tiles\n", parts ? parts : "none");
         return 1;
     }

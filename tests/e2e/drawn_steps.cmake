@@ -1,62 +1,72 @@
 # The workshop's drawn games played across a restart, their steps written by the profile tool from
 # what the game saved: the lock15 left with its four keys in, the puzzle left once shown (its parts
-# scattered), each then opened by a fresh process on that profile and played to its win by the
-# tool's lines. The shuffle and the scatter come from the run, never from the script.
+# scattered), each closed and saved, then opened again in a fresh process on that profile and played
+# to its win by the tool's lines. The shuffle and the scatter come from the run, never from the script.
+# The runs are the whole-game demo's parts (tests/e2e/data/whole_game/games/), on a profile prepared
+# at the workshop.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 program_copy(game)
 
-# drawn_play(<name> <first script lines> <tool command> <cabinet item>): the first run ends with
-# the game's close-up open and saved; the tool writes the steps from update 480 of a second run,
-# where the close-up comes back open with its tutorial (closed on the backdrop), and the run
-# closes 300 updates after the last step. Sets
-# <name>_STEPS (the tool's lines), <name>_DIR and <name>_WORKSHOP of the second run.
-function(drawn_play name first command item)
-  file(WRITE "${WORK_DIR}/${name}_saved.demo" "${first}")
+# drawn_script(<out> <part file> ...): the parts' lines as one workshop demo's own lines, each part
+# moved to where the one before it ended (its "length", else its last line), the first to update
+# 160 (the workshop takes clicks from 180); a "shot" is an F11 press. The run closes at the end.
+function(drawn_script out)
+  set(at 160)
+  set(text "")
+  foreach(part IN LISTS ARGN)
+    file(STRINGS "${part}" lines REGEX "^[0-9l]")
+    set(end 0)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^length ([0-9]+)$")
+        set(end ${CMAKE_MATCH_1})
+        continue()
+      endif()
+      string(REGEX MATCH "^([0-9]+) (.*)$" line "${line}")
+      set(n "${CMAKE_MATCH_1}")
+      set(command "${CMAKE_MATCH_2}")
+      math(EXPR t "${at} + ${n}")
+      if(command MATCHES "^shot ")
+        math(EXPR up "${t} + 1")
+        string(APPEND text "${t} key-down 122\n${up} key-up 122\n")
+      else()
+        string(APPEND text "${t} ${command}\n")
+      endif()
+      if(n GREATER end)
+        set(end ${n})
+      endif()
+    endforeach()
+    math(EXPR at "${at} + ${end}")
+  endforeach()
+  math(EXPR at "${at} + 20")
+  file(WRITE "${out}" "${text}${at} close\n")
+endfunction()
+
+# drawn_play(<name> <tool command> <cabinet item>): games/<name>.demo leaves the game drawn and
+# closed and the game saves at the close; the second run opens it again (its tutorial closed,
+# games/<name>_resumed.demo), plays the tool's lines and waits for the win (games/<name>_won.demo).
+# Sets <name>_STEPS (the tool's lines) and <name>_DIR (the second run's scratch folder).
+function(drawn_play name command item)
+  set(games "${DATA_DIR}/whole_game/games")
+  drawn_script("${WORK_DIR}/${name}_saved.demo" "${games}/${name}.demo")
   minigame_demo(${name}_saved "${game}" "${WORK_DIR}/${name}_saved.demo")
-  e2e_profile("${${name}_saved_DIR}" rc steps ${command} "${game}" workshop ${name} 480)
+  e2e_profile("${${name}_saved_DIR}" rc steps ${command} "${game}" workshop ${name} 20)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: the profile tool wrote no steps (${rc}) from\n${${name}_saved_WORKSHOP}")
   endif()
-  string(REGEX MATCHALL "(^|\n)[0-9]+ " updates "${steps}")
-  list(GET updates -1 last)
-  string(STRIP "${last}" last)
-  math(EXPR close "${last} + 300")
-  file(WRITE "${WORK_DIR}/${name}_won.demo" "379 mouse-to 5 5
-380 mouse-button down 1
-381 mouse-button up 1
-${steps}
-${close} close
-")
+  file(WRITE "${WORK_DIR}/${name}_steps.demo" "${steps}\n")
+  drawn_script("${WORK_DIR}/${name}_won.demo" "${games}/${name}_resumed.demo" "${WORK_DIR}/${name}_steps.demo"
+    "${games}/${name}_won.demo")
   minigame_demo(${name}_won "${game}" "${WORK_DIR}/${name}_won.demo" FROM "${${name}_saved_DIR}")
   e2e_expect_items("${${name}_won_WORKSHOP}" "${name}" ${item}:solved)
   set(${name}_STEPS "${steps}" PARENT_SCOPE)
   set(${name}_DIR "${${name}_won_DIR}" PARENT_SCOPE)
 endfunction()
 
-# The lock15 on the start's seed (not one that leaves it a single turn from solved): the key from
-# the shelf into the pool, the close-up opened, the key used on each knob, the game closed.
-drawn_play(lock15 "180 click data/scenes/workshop room/lock15_key
-210 click data/scenes/workshop room/lock15
-309 mouse-to 5 5
-310 mouse-button down 1
-311 mouse-button up 1
-420 point data/gui/interface inventory/lowarrow
-460 click data/gui/interface inventory/1
-490 click data/scenes/workshop lock15/zamok_01/round_01
-520 point data/gui/interface inventory/lowarrow
-560 click data/gui/interface inventory/1
-590 click data/scenes/workshop lock15/zamok_02/round_02
-620 point data/gui/interface inventory/lowarrow
-660 click data/gui/interface inventory/1
-690 click data/scenes/workshop lock15/zamok_03/round_03
-720 point data/gui/interface inventory/lowarrow
-760 click data/gui/interface inventory/1
-790 click data/scenes/workshop lock15/zamok_04/round_04
-900 close
-" lock15-turns open_lock15)
+# The lock15 on the start's seed (not one that leaves it a single turn from solved).
+drawn_play(lock15 lock15-turns open_lock15)
 # Each turn sounds its knob, then the lock opens and the win sounds.
 string(REGEX MATCHALL "zamok_0[1-4]" knobs "${lock15_STEPS}")
 list(LENGTH knobs turns)
@@ -66,13 +76,7 @@ endif()
 string(REPLACE "zamok_" "key_" sounds "${knobs}")
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15's turns" ${sounds} open_door won_lock15)
 
-# The puzzle: opened, its tutorial closed, the game closed with the parts where the scatter put them.
-drawn_play(puzzle "180 click data/scenes/workshop room/puzzle
-279 mouse-to 5 5
-280 mouse-button down 1
-281 mouse-button up 1
-380 close
-" puzzle-drags open_puzzle)
+drawn_play(puzzle puzzle-drags open_puzzle)
 string(REGEX MATCHALL "onto the joined parts" drags "${puzzle_STEPS}")
 list(LENGTH drags count)
 set(sounds "")
