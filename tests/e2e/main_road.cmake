@@ -38,16 +38,6 @@ function(road_play name folder demo)
   program_expect_player("${SCRATCH}" "${name}")
 endfunction()
 
-# The game appends a text it misses to its table: the copies' tables stay as the build wrote them.
-get_filename_component(built "${PROGRAM}" DIRECTORY)
-function(road_expect_table copy shipped)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${copy}/res/lang.ini" "${built}/res/${shipped}"
-    RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "a run on ${copy} appended texts to res/lang.ini")
-  endif()
-endfunction()
-
 road_play(play "${game}" "${WORK_DIR}/road.dmo")
 set(first "${WORK_DIR}/play")
 e2e_count_hashes("${first}/hashes.txt" count distinct)
@@ -121,7 +111,7 @@ list(LENGTH ends ends)
 if(NOT ends EQUAL 2)
   message(FATAL_ERROR "${ends} movie ends in the trace, not 2")
 endif()
-road_expect_table("${game}" lang.ini)
+program_expect_table("${game}" lang.ini)
 
 # The screenshots, for a person to look at.
 set(screens "${WORK_DIR}/screenshots")
@@ -140,6 +130,6 @@ if(russian_count LESS russian_least)
   message(FATAL_ERROR "the Russian road drew ${russian_count} frame hashes, not up to the hall")
 endif()
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
-road_expect_table("${russian}" lang_ru.ini)
+program_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
   "in Russian ${russian_count}; screenshots in ${screens}")

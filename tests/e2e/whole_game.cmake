@@ -26,8 +26,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
 set(parts_dir "${DATA_DIR}/whole_game")
+# No folder of an earlier run (a segment since renamed) stays to be taken for this run's.
+file(REMOVE_RECURSE "${WORK_DIR}")
 program_copy(game)
-get_filename_component(built "${PROGRAM}" DIRECTORY)
 
 # The stitched script of <segment file> in <out>; <from> is the scratch folder whose saved profile
 # the profile tool reads (empty for the first segment). Sets <shots_var> to the names of the F11
@@ -208,6 +209,14 @@ function(whole_game_expect_resumed name from first)
   whole_game_play(${name}_resume "${from}" "${WORK_DIR}/${name}_resume.dmo")
   whole_game_profile("${from}" saved)
   whole_game_profile("${WORK_DIR}/${name}_resume" resumed)
+  # A scene reached by a scene's exit has no level record yet; Play enters it as a level, which
+  # adds its fresh record: more than was saved, nothing lost or changed.
+  string(REGEX MATCH "\nLastScene=scene:([a-z0-9_]+)\n" place "${saved}")
+  set(scene "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "\n\\[Levels\\]\n[^[]*" levels "${saved}")
+  if(place AND NOT levels MATCHES "\n${scene}=")
+    string(REGEX REPLACE "(\n\\[Levels\\]\n[^[]*)\n${scene}=0,0\\.000\n" "\\1\n" resumed "${resumed}")
+  endif()
   if(NOT saved STREQUAL resumed)
     message(FATAL_ERROR "the restart before ${name} lost or changed what was saved:\n--- saved\n${saved}\n--- after the restart\n${resumed}")
   endif()
@@ -262,7 +271,7 @@ e2e_expect_items("${workshop}" "the workshop at the end" ${solved})
 set(trace "")
 foreach(name IN LISTS played)
   file(READ "${WORK_DIR}/${name}/trace.txt" text)
-  string(APPEND trace "${text}")
+  string(APPEND trace "${text}\n")
 endforeach()
 set(wins "")
 set(sizes "")
@@ -276,19 +285,9 @@ list(REMOVE_DUPLICATES distinct)
 if(NOT distinct STREQUAL sizes)
   message(FATAL_ERROR "two win sounds have the same data size, so the trace cannot tell them apart: ${sizes}")
 endif()
-string(REGEX MATCHALL "dsound play bytes=[0-9]+ [^\n]* looping=0" plays "${trace}")
-set(order "")
-foreach(play IN LISTS plays)
-  string(REGEX REPLACE "^dsound play bytes=([0-9]+) .*" "\\1" bytes "${play}")
-  list(FIND sizes "${bytes}" at)
-  if(NOT at EQUAL -1)
-    list(GET wins ${at} win)
-    list(APPEND order "${win}")
-  endif()
-endforeach()
-if(NOT order STREQUAL "${wins}")
-  message(FATAL_ERROR "the win sounds came as\n  ${order}\nnot\n  ${wins}")
-endif()
+file(MAKE_DIRECTORY "${WORK_DIR}/road")
+file(WRITE "${WORK_DIR}/road/trace.txt" "${trace}")
+minigame_expect_sounds("${WORK_DIR}/road" "${game}" "the whole road" ${wins})
 
 # The movies in road order: the intro and the letter's cut scene played to their end, the flame's
 # cut scene and "mov_22" left with Esc once their first subtitle showed.
@@ -310,12 +309,7 @@ foreach(step "intro|end" "letter|end" "flame|next 1" "mov_22|next 1")
   string(SUBSTRING "${rest}" ${at} -1 rest)
 endforeach()
 
-# The game appends a text it misses to its table: the copy's stays as the build wrote it.
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${game}/res/lang.ini" "${built}/res/lang.ini"
-  RESULT_VARIABLE differ)
-if(NOT differ EQUAL 0)
-  message(FATAL_ERROR "the whole game appended texts to res/lang.ini")
-endif()
+program_expect_table("${game}" lang.ini)
 
 # One more Play after the end: the movie "final", whatever LastScene holds.
 file(STRINGS "${parts_dir}/resume.demo" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
