@@ -1,8 +1,9 @@
 # Helpers for runs of the real game at the workshop (the minigame scene), on top of E2E.cmake and
 # Program.cmake.
 #
-# minigame_prepare_player(<scratch> [STATE <xml file>]) makes the profile "Tester" at the workshop,
-# its saved workshop state taken from the file when given.
+# minigame_prepare_player(<scratch> [STATE <xml file>]) makes the profile "Tester" at the workshop
+# with every cabinet open (on the road each opens with the win before it), its saved workshop state
+# taken from the file when given (its own items override the cabinets').
 # minigame_run(<scratch> <game> <rc_var> <out_var> [ENV k=v ...] [ARGS ...]) is program_run with
 # room for a long run of a sanitized build on a loaded machine.
 # minigame_channel(<png> <x> <y> <channel r|g|b> <out_var>) reads one pixel's channel (0..255).
@@ -41,12 +42,26 @@ function(minigame_prepare_player scratch)
   cmake_parse_arguments(P "" "STATE" "" ${ARGN})
   e2e_profile("${scratch}" rc out create Tester)
   e2e_profile("${scratch}" rc2 out2 set Main LastScene scene:workshop)
-  set(rc3 0)
+  # The saved items load in order: the cabinets first, so a state file's own items win.
+  set(open "")
+  foreach(type buro door_lock lock15 puzzle gorelka spy_glass musicbox chain mummy)
+    string(APPEND open "<Item state=\"normal\" name=\"open_${type}\" />")
+  endforeach()
+  set(state "<Scene>${open}</Scene>")
   if(P_STATE)
     file(READ "${P_STATE}" state)
     string(STRIP "${state}" state)
-    e2e_profile("${scratch}" rc3 out3 set Scenes workshop "${state}")
+    if(state MATCHES "^<Scene([^>]*)/>$")
+      set(state "<Scene${CMAKE_MATCH_1}>${open}</Scene>")
+    elseif(state MATCHES "^<Scene([^>]*)>")
+      string(LENGTH "${CMAKE_MATCH_0}" head)
+      string(SUBSTRING "${state}" ${head} -1 rest)
+      set(state "<Scene${CMAKE_MATCH_1}>${open}${rest}")
+    else()
+      message(FATAL_ERROR "${P_STATE} is no saved scene state")
+    endif()
   endif()
+  e2e_profile("${scratch}" rc3 out3 set Scenes workshop "${state}")
   if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT rc3 EQUAL 0)
     message(FATAL_ERROR "the profile could not be prepared (${rc}, ${rc2}, ${rc3}): ${out} ${out2} ${out3}")
   endif()

@@ -218,3 +218,14 @@ function(program_keep_screenshots scratch screens)
     math(EXPR n "${n} + 1")
   endforeach()
 endfunction()
+
+# The game appends a text it misses to its table: fails unless res/lang.ini of the copy <game> is
+# still the file <shipped> of the build's res/ folder (lang.ini, or lang_ru.ini copied over it).
+function(program_expect_table game shipped)
+  get_filename_component(built "${PROGRAM}" DIRECTORY)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${game}/res/lang.ini" "${built}/res/${shipped}"
+    RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "a run on ${game} appended texts to res/lang.ini")
+  endif()
+endfunction()

@@ -1,4 +1,5 @@
-# The main road of the sample game as a compiled demo (tests/e2e/data/main_road.demo), played by the
+# The main road of the sample game up to its first save point as a compiled demo
+# (tests/e2e/data/main_road.demo, also the first segment of the whole-game demo), played by the
 # real game, headless on the manual clock, on copies of the program folder. The demo switches
 # developer mode on itself and takes its F11 screenshots, which stay in the build folder.
 #
@@ -22,9 +23,8 @@ file(APPEND "${WORK_DIR}/russian.demo" "${russian_until} close\n")
 e2e_demo_compile("${WORK_DIR}/russian.demo" "${russian}" "${WORK_DIR}/russian.dmo")
 
 # The F11 presses of the demo: the name dialog, the menu, a subtitle of the intro, the hall, the
-# chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut scene, the
-# gallery with its lantern lit and the credits showing "Continue".
-set(shots name_dialog main_menu subtitle scene popup cut_scene gallery credits)
+# chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut scene.
+set(shots name_dialog main_menu subtitle scene popup cut_scene)
 
 # One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first).
 function(road_play name folder demo)
@@ -38,16 +38,6 @@ function(road_play name folder demo)
   program_expect_player("${SCRATCH}" "${name}")
 endfunction()
 
-# The game appends a text it misses to its table: the copies' tables stay as the build wrote them.
-get_filename_component(built "${PROGRAM}" DIRECTORY)
-function(road_expect_table copy shipped)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${copy}/res/lang.ini" "${built}/res/${shipped}"
-    RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    message(FATAL_ERROR "a run on ${copy} appended texts to res/lang.ini")
-  endif()
-endfunction()
-
 road_play(play "${game}" "${WORK_DIR}/road.dmo")
 set(first "${WORK_DIR}/play")
 e2e_count_hashes("${first}/hashes.txt" count distinct)
@@ -55,18 +45,17 @@ if(count LESS 250 OR distinct LESS 100)
   message(FATAL_ERROR "the road drew ${count} frame hashes, ${distinct} different")
 endif()
 
-# What the road leaves. The place to resume; the story complete (the last movie marks it).
+# What the road leaves: the hall is the place to resume, the story not complete yet.
 e2e_profile_get("${first}" Main LastScene last_scene)
-# The last movie is where a resumed game would go on.
-if(NOT last_scene STREQUAL "movie:mov_22,gallery,lantern.dark_OnClick_02_WaitEnd_00_OnDone,gallery,gallery:lantern")
+if(NOT last_scene STREQUAL "scene:hall")
   message(FATAL_ERROR "LastScene is \"${last_scene}\"")
 endif()
-e2e_profile_get("${first}" Main IsGameComplete complete)
-if(NOT complete STREQUAL "1")
-  message(FATAL_ERROR "IsGameComplete is \"${complete}\"")
+e2e_profile("${first}" rc complete get Main IsGameComplete)
+if(rc EQUAL 0 AND NOT complete STREQUAL "0")
+  message(FATAL_ERROR "IsGameComplete is \"${complete}\" at the first save point")
 endif()
-# The scenes' saved states: in the hall the padlock opened by the key, the letter taken, the door
-# open and the close-up closed again; in the gallery the lantern lit.
+# The hall's saved state: the padlock opened by the key, the letter taken, the door open and the
+# close-up closed again.
 function(road_expect_state scene)
   e2e_profile_get("${first}" Scenes ${scene} state)
   e2e_expect_items("${state}" "the ${scene}" ${ARGN})
@@ -77,7 +66,6 @@ string(FIND "${state}" "draw_fields=\"chest\"" open)
 if(NOT open EQUAL -1)
   message(FATAL_ERROR "the hall's saved state still has the chest's close-up open: ${state}")
 endif()
-road_expect_state(gallery lantern:lit)
 # The letter's cut scene added a part of progress.
 e2e_profile_get("${first}" Main Progress progress)
 if(NOT progress MATCHES "^(0\\.[0-9]*[1-9]|1)")
@@ -92,17 +80,16 @@ if(letter EQUAL -1 OR NOT key EQUAL -1)
 endif()
 
 # The road in the trace, in its order: the menu's button; the intro to its end; the key picked up;
-# the chest; the key turned in the padlock (the use); the letter picked up, then its cut scene; the
-# lantern lit; "mov_22". Each step is looked for after the one before it.
+# the chest; the key turned in the padlock (the use); the letter picked up, then its cut scene to
+# its end. Each step is looked for after the one before it.
 file(READ "${first}/trace.txt" trace)
-foreach(tag buttonPress pickup chest_open key_turn pickup candle_light)
+foreach(tag buttonPress pickup chest_open key_turn pickup)
   program_sound_start("${game}" ${tag} start_${tag})
 endforeach()
 set(steps
   "the button press|${start_buttonPress}" "the intro|movies\\intro.dat" "the intro's end|movie: fscommand end"
   "the key's pick-up|${start_pickup}" "the chest|${start_chest_open}" "the key's use|${start_key_turn}"
-  "the letter's pick-up|${start_pickup}" "the cut scene|movies\\letter.dat" "its end|movie: fscommand end"
-  "the lantern|${start_candle_light}" "mov_22|movies\\mov_22.dat" "its end|movie: fscommand end")
+  "the letter's pick-up|${start_pickup}" "the cut scene|movies\\letter.dat" "its end|movie: fscommand end")
 set(rest "${trace}")
 set(after "the start")
 foreach(step IN LISTS steps)
@@ -121,10 +108,10 @@ foreach(step IN LISTS steps)
 endforeach()
 string(REGEX MATCHALL "movie: fscommand end" ends "${trace}")
 list(LENGTH ends ends)
-if(NOT ends EQUAL 3)
-  message(FATAL_ERROR "${ends} movie ends in the trace, not 3")
+if(NOT ends EQUAL 2)
+  message(FATAL_ERROR "${ends} movie ends in the trace, not 2")
 endif()
-road_expect_table("${game}" lang.ini)
+program_expect_table("${game}" lang.ini)
 
 # The screenshots, for a person to look at.
 set(screens "${WORK_DIR}/screenshots")
@@ -143,6 +130,6 @@ if(russian_count LESS russian_least)
   message(FATAL_ERROR "the Russian road drew ${russian_count} frame hashes, not up to the hall")
 endif()
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
-road_expect_table("${russian}" lang_ru.ini)
+program_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
   "in Russian ${russian_count}; screenshots in ${screens}")

@@ -8,5 +8,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
 program_copy(game)
 program_headless_play("${game}" ${DATA_DIR}/main_road.demo "${WORK_DIR}/road.dmo" headless headless)
-# The window plays the road up to the credits showing "Continue" (the rest leaves the game).
-program_window_shot("${game}" ${DATA_DIR}/main_road.demo 8110 "${WORK_DIR}/window.png" "${headless}/hashes.txt")
+# The window plays the road up to the hall after the letter's cut scene, its close-up closed (the
+# rest leaves the game).
+program_window_shot("${game}" ${DATA_DIR}/main_road.demo 4990 "${WORK_DIR}/window.png" "${headless}/hashes.txt")

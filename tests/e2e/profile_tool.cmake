@@ -1,7 +1,8 @@
 # The profile tool on a fresh per-user folder: a Cyrillic player created and named in
 # "settings.ini", values written with the store's checksum and read back by a later process, a
 # field's saved state picked out of its scene's state, another profile read without becoming
-# current, and a tampered file refused as the game refuses it.
+# current, a tampered file refused as the game refuses it, and the lock15's turns and the puzzle's
+# drags written from saved workshops on the program folder GAME_DIR.
 set(data "${WORK_DIR}/data")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${data}")
@@ -72,3 +73,82 @@ tool(rc out get Main LastScene)
 if(rc EQUAL 0)
   message(FATAL_ERROR "a tampered profile was read: \"${out}\"")
 endif()
+
+# The drawn games' steps from a saved workshop, on the program folder's scene and art.
+expect(0 "" select Bob)
+function(workshop_state state)
+  expect(0 "" set Scenes workshop "<Scene>${state}</Scene>")
+endfunction()
+set(keys "lock0=\"0\" lock1=\"-3.14159\" lock2=\"0\" lock3=\"3.14159\"")
+# The tiles one turn from solved, for each of the eight turns: the other way round solves them, a
+# clockwise turn by a left click on the knob, a counterclockwise one by the right button over it.
+set(folder "data/scenes/workshop lock15/zamok")
+foreach(case "1;cw;3,0,2,4,1,5,6,7,8" "1;ccw;1,4,2,0,3,5,6,7,8" "2;cw;0,4,1,3,5,2,6,7,8"
+    "2;ccw;0,2,5,3,1,4,6,7,8" "3;cw;0,1,2,6,3,5,7,4,8" "3;ccw;0,1,2,4,7,5,3,6,8" "4;cw;0,1,2,3,7,4,6,8,5"
+    "4;ccw;0,1,2,3,5,8,6,4,7")
+  list(GET case 0 knob)
+  list(GET case 1 turned)
+  list(GET case 2 parts)
+  workshop_state("<Field name=\"lock15\" ${keys} parts=\"${parts}\" />")
+  set(head "# The lock15 from its saved tiles ${parts}: 1 turns, one a second.")
+  if(turned STREQUAL "cw")
+    set(turn "905 point ${folder}_0${knob}/round_0${knob}\n905 mouse-button down -1\n906 mouse-button up -1")
+  else()
+    set(turn "905 click ${folder}_0${knob}/round_0${knob}")
+  endif()
+  expect(0 "${head}\n${turn}" lock15-turns "${GAME_DIR}" workshop lock15 905)
+endforeach()
+# Two turns (the first knob's block clockwise, then the fourth's): undone in the other order.
+workshop_state("<Field name=\"lock15\" ${keys} parts=\"3,0,2,4,7,1,6,8,5\" />")
+expect(0 "# The lock15 from its saved tiles 3,0,2,4,7,1,6,8,5: 2 turns, one a second.
+0 point ${folder}_04/round_04
+0 mouse-button down -1
+1 mouse-button up -1
+110 point ${folder}_01/round_01
+110 mouse-button down -1
+111 mouse-button up -1" lock15-turns "${GAME_DIR}" workshop lock15 0)
+# Nothing to write: a key missing, tiles that are not the nine, no lock15 saved, no such field.
+foreach(state
+    "<Field name=\"lock15\" lock0=\"0\" lock1=\"0\" lock3=\"0\" parts=\"3,0,2,4,1,5,6,7,8\" />"
+    "<Field name=\"lock15\" ${keys} parts=\"3,0,2,4,1,5,6,7,7\" />"
+    "<Field name=\"lock15\" ${keys} parts=\"3,0,2,4,1,5,6,7\" />"
+    "<Field name=\"lock15\" ${keys} />"
+    "<Field name=\"puzzle\" />")
+  workshop_state("${state}")
+  expect(1 "" lock15-turns "${GAME_DIR}" workshop lock15 0)
+endforeach()
+expect(1 "" lock15-turns "${GAME_DIR}" workshop no_such_field 0)
+
+# The puzzle as tests/e2e/data/puzzle_state.xml leaves it (the first part joined at its place, five
+# loose parts side by side): each loose part pressed at its middle and dragged so its anchor meets
+# the joined parts', the next one a neighbour of what is joined by then.
+file(READ "${CMAKE_CURRENT_LIST_DIR}/data/puzzle_state.xml" puzzle)
+string(STRIP "${puzzle}" puzzle)
+expect(0 "" set Scenes workshop "${puzzle}")
+tool(rc out puzzle-drags "${GAME_DIR}" workshop puzzle 400)
+string(REGEX MATCHALL "[0-9]+ mouse-to [0-9]+ [0-9]+\n[0-9]+ mouse-button down 1" presses "${out}")
+string(REGEX MATCHALL "# puzzle/parts/0[2-6] onto" order "${out}")
+string(REGEX MATCHALL "[0-9]+ mouse-to [0-9]+ [0-9]+\n[0-9]+ mouse-button up 1" drops "${out}")
+set(expected_presses "400 mouse-to 269 507\n401 mouse-button down 1;440 mouse-to 424 507\n441 mouse-button down 1;480 mouse-to 579 507\n481 mouse-button down 1;520 mouse-to 734 507\n521 mouse-button down 1;560 mouse-to 747 227\n561 mouse-button down 1")
+set(expected_drops "416 mouse-to 387 225\n420 mouse-button up 1;456 mouse-to 497 225\n460 mouse-button up 1;496 mouse-to 277 335\n500 mouse-button up 1;536 mouse-to 387 335\n540 mouse-button up 1;576 mouse-to 497 335\n580 mouse-button up 1")
+if(NOT rc EQUAL 0 OR NOT presses STREQUAL expected_presses OR NOT drops STREQUAL expected_drops
+   OR NOT order STREQUAL "# puzzle/parts/02 onto;# puzzle/parts/03 onto;# puzzle/parts/04 onto;# puzzle/parts/05 onto;# puzzle/parts/06 onto")
+  message(FATAL_ERROR "the puzzle's drags (exit ${rc}):\n${out}")
+endif()
+# The second part under the third (later in the list, so in front): pressed where the third does
+# not cover it, left of the third's body.
+string(REPLACE "<Part x=\"175\" y=\"372\"" "<Part x=\"60\" y=\"372\"" overlapped "${puzzle}")
+expect(0 "" set Scenes workshop "${overlapped}")
+tool(rc out puzzle-drags "${GAME_DIR}" workshop puzzle 0)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "parts/02 onto the joined parts\n[0-9]+ mouse-to ([0-9]+) ([0-9]+)\n")
+  message(FATAL_ERROR "the overlapped puzzle's drags (exit ${rc}):\n${out}")
+endif()
+if(NOT CMAKE_MATCH_1 LESS 254)
+  message(FATAL_ERROR "the second part is pressed at x ${CMAKE_MATCH_1}, where the third covers it:\n${out}")
+endif()
+# No joined part, or no saved parts: nothing to write.
+string(REPLACE "is_complete=\"1\"" "is_complete=\"0\"" loose "${puzzle}")
+foreach(state "${loose}" "<Scene><Field name=\"puzzle\" skip_time=\"0\" tutor=\"1\" /></Scene>")
+  expect(0 "" set Scenes workshop "${state}")
+  expect(1 "" puzzle-drags "${GAME_DIR}" workshop puzzle 0)
+endforeach()

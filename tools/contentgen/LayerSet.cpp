@@ -165,6 +165,14 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintQuill(c, l.colour, l.second);
     } else if (l.look == "padlock") {
         PaintPadlock(c, l.colour, l.second);
+    } else if (l.look == "bookshelf") {
+        PaintBookshelf(c, l.colour, l.second, seed);
+    } else if (l.look == "lectern") {
+        PaintLectern(c, l.colour, l.second, seed);
+    } else if (l.look == "archdoor") {
+        PaintArchedDoor(c, l.colour, l.second, seed);
+    } else if (l.look == "stairway") {
+        PaintStairway(c, l.colour, l.second, seed);
     } else if (l.look == "metaldisc") {
         PaintMetalDisc(c, l.colour, l.second, seed);
     } else if (l.look == "dial") {

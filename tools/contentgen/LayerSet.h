@@ -14,7 +14,8 @@
 // disc outlined in the second colour), backdrop (a whole-screen gradient from the first colour down
 // to the second, mottled, darker in the corners); scene things (Paint.h): wall (stone blocks),
 // planks (wooden boards), night (a sky with stars and moon), key, lantern (lit when its colour is
-// bright), sheet (a written sheet), book, quill, padlock, haze (the colour see-through at the layer's
+// bright), sheet (a written sheet), book, quill, padlock, bookshelf (shelves of books), lectern (a reading stand), archdoor (an
+// arched door of boards with iron bands and a ring), stairway (an open arch with steps in it), haze (the colour see-through at the layer's
 // opacity, in drifting wisps: scenes draw their layers whole, so a veil keeps its alpha in the picture);
 // minigame parts (Paint.h): metaldisc, dial (pointer up), lamp and lamp_0 ... lamp_9 (with that
 // numeral), ring, hairpin, needle (pointing up from the bottom).

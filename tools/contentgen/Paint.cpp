@@ -959,6 +959,136 @@ void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline)
     cairo_fill(cr);
 }
 
+namespace {
+
+// A doorway filling a w x h canvas: straight sides, a round top.
+Shape ArchShape(double w, double h)
+{
+    return [w, h](cairo_t* s) {
+        cairo_move_to(s, 2, h - 2);
+        cairo_line_to(s, 2, w / 2);
+        cairo_arc(s, w / 2, w / 2, w / 2 - 2, M_PI, 2 * M_PI);
+        cairo_line_to(s, w - 2, h - 2);
+        cairo_close_path(s);
+    };
+}
+
+} // namespace
+
+void PaintBookshelf(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const int w = canvas.Width(), h = canvas.Height();
+    PaintPlanks(canvas, Scale(colour, 0.6), outline, seed);
+    // Four shelves, each with a row of spines of varied height, width and colour, some leaning.
+    static const uint32_t kSpines[] = {0x7A2A20, 0x2A4A6A, 0x3A5A2A, 0x8A6A2A, 0x5A2A4A, 0x6A4A2A};
+    const int rows = 4;
+    const double rowH = double(h) / rows;
+    for (int r = 0; r < rows; ++r) {
+        const double floor = (r + 1) * rowH - 6;
+        double x = 8;
+        for (int b = 0; x < w - 14; ++b) {
+            const double bw = 10 + 8 * Noise(seed, r * 7.1, b * 1.3);
+            const double bh = rowH * (0.55 + 0.3 * Noise(seed + 1, r * 3.3, b * 2.1));
+            if (x + bw > w - 8)
+                break;
+            cairo_rectangle(cr, x, floor - bh, bw, bh);
+            const uint32_t spine = kSpines[(r * 5 + b * 3) % 6];
+            FillPath(cr, floor - bh, floor, Scale(spine, 1.3), Scale(spine, 0.8));
+            cairo_rectangle(cr, x + 0.5, floor - bh + 0.5, bw - 1, bh - 1);
+            Outline(cr, outline, 1);
+            // A gilt band across the spine.
+            cairo_rectangle(cr, x + 1, floor - bh * 0.75, bw - 2, 2);
+            SetColour(cr, 0xD8B050, 0.8);
+            cairo_fill(cr);
+            x += bw + 1 + (Noise(seed + 2, r, b) > 0.8 ? 10 : 0);
+        }
+        cairo_rectangle(cr, 0, floor, w, 6);
+        FillPath(cr, floor, floor + 6, Scale(colour, 1.2), Scale(colour, 0.7));
+    }
+    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    Outline(cr, outline, 3);
+}
+
+void PaintLectern(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width() - 8, h = canvas.Height() - 8;
+    // A broad foot, a turned post and the slanted desk on top, its lip at the front.
+    const Shape foot = [&](cairo_t* s) { RoundedRect(s, 4 + w * 0.12, 4 + h * 0.88, w * 0.76, h * 0.12, 4); };
+    const Shape post = [&](cairo_t* s) { RoundedRect(s, 4 + w * 0.4, 4 + h * 0.3, w * 0.2, h * 0.6, 3); };
+    const Shape desk = [&](cairo_t* s) {
+        cairo_move_to(s, 4, 4 + h * 0.24);
+        cairo_line_to(s, 4 + w, 4 + h * 0.06);
+        cairo_line_to(s, 4 + w, 4 + h * 0.2);
+        cairo_line_to(s, 4, 4 + h * 0.36);
+        cairo_close_path(s);
+    };
+    for (const Shape* part : {&foot, &post, &desk}) {
+        DropShadow(canvas, *part, 3, 4, 4, 0.45);
+        (*part)(cr);
+        FillPath(cr, 4, 4 + h, Scale(colour, 1.25), Scale(colour, 0.6));
+    }
+    AddGrain(canvas, seed, 4, 0.12);
+    for (const Shape* part : {&foot, &post, &desk}) {
+        (*part)(cr);
+        Outline(cr, outline, 2);
+    }
+    cairo_move_to(cr, 4, 4 + h * 0.36);
+    cairo_line_to(cr, 4 + w, 4 + h * 0.2);
+    SetColour(cr, Scale(colour, 1.6));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    PaintPlanks(canvas, colour, outline, seed);
+    // Only the arch keeps the boards.
+    const Shape arch = ArchShape(w, h);
+    cairo_rectangle(cr, 0, 0, w, h);
+    arch(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // Two iron bands and a ring to pull.
+    for (const double y : {h * 0.3, h * 0.75}) {
+        cairo_rectangle(cr, 2, y, w - 4, h * 0.035);
+        FillGlossy(cr, y, y + h * 0.035, 0x50565C);
+    }
+    cairo_arc(cr, w * 0.72, h * 0.52, w * 0.1, 0, 2 * M_PI);
+    SetColour(cr, 0xB0A070);
+    cairo_set_line_width(cr, w * 0.04);
+    cairo_stroke(cr);
+    arch(cr);
+    Outline(cr, outline, 3);
+}
+
+void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    const Shape arch = ArchShape(w, h);
+    arch(cr);
+    FillPath(cr, 0, h, Scale(colour, 0.5), colour);
+    // Steps winding away into the dark: each higher one narrower and dimmer.
+    const int steps = 7;
+    for (int i = 0; i < steps; ++i) {
+        const double t = double(i) / steps;
+        const double y = h - 2 - (i + 1) * h * 0.09;
+        const double inset = w * (0.08 + 0.3 * t);
+        cairo_rectangle(cr, inset, y, w - 2 * inset, h * 0.05);
+        FillPath(cr, y, y + h * 0.05, Scale(colour, 3.2 - 2.2 * t), Scale(colour, 2.2 - 1.5 * t));
+    }
+    AddGrain(canvas, seed, 4, 0.1);
+    arch(cr);
+    Outline(cr, outline, 3);
+}
+
 void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
 {
     cairo_surface_flush(canvas.Surface());

@@ -112,6 +112,10 @@ void PaintSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed); /
 void PaintBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed);
 void PaintQuill(Canvas& canvas, uint32_t colour, uint32_t outline);
 void PaintPadlock(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintBookshelf(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // shelves of books
+void PaintLectern(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // a reading stand
+void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // banded, with a ring
+void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // an open arch, steps inside
 // A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
 void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
 

@@ -104,9 +104,15 @@ TEST_P(SampleLangTest, TheScenesAndMoviesFindEveryText)
         scene->LinkItemUses();
         scene->GenerateItemHintIds();
         for (auto& [itemName, item] : scene->mItems) {
-            for (auto& [stateName, state] : item->mStates)
+            for (auto& [stateName, state] : item->mStates) {
                 if (!state->mHintId.empty())
                     expect("Hint", state->mHintId);
+                // A way out shows its label: a scene's name, or a movie's that leads on.
+                std::string text, key;
+                if (state->mExitLayer && !state->mOnClickAction.empty() &&
+                    item->ItemActionHitTest(item, state->mOnClickAction, text, &key) == CursorLeave)
+                    expect("Scenes", key);
+            }
             if (item->FindState("pool")) {
                 expect("PoolItems", item->mFullName + "_pool");
                 expect("TrashDialog", item->mFullName + "_pool");

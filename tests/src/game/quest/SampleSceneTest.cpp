@@ -134,7 +134,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     EXPECT_NE(hall->mDistortion, nullptr);
     ASSERT_NE(hall->mAmbientSounds, nullptr);
     EXPECT_EQ(hall->mAmbientSounds->sounds.size(), 2u);
-    EXPECT_EQ(hall->mItems.size(), 12u);
+    EXPECT_EQ(hall->mItems.size(), 14u);
     EXPECT_NE(hall->FindActionData("StartAction"), nullptr);
     // Every layer kind of a scene file is there.
     std::set<std::string> kinds;
@@ -148,8 +148,15 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
         poolLayers.insert(layer->mLayer->mData->GetName());
     EXPECT_EQ(poolLayers, (std::set<std::string>{"pool/book", "pool/key", "pool/letter", "pool/quill"}));
     hall->LinkItemUses();
-    // The key from the pool opens the chest's lock.
+    // The key from the pool opens the chest's lock; the library's book goes onto the empty lectern
+    // and its quill onto the book there.
     EXPECT_EQ(hall->FindItem("lock")->FindState("locked")->mIncomingUses.size(), 1u);
+    QstItem* lectern = hall->FindItem("lectern");
+    ASSERT_NE(lectern, nullptr);
+    ASSERT_EQ(lectern->FindState("empty")->mIncomingUses.size(), 1u);
+    EXPECT_EQ(lectern->FindState("empty")->mIncomingUses[0].mFullItemName, "hall:book");
+    ASSERT_EQ(lectern->FindState("book")->mIncomingUses.size(), 1u);
+    EXPECT_EQ(lectern->FindState("book")->mIncomingUses[0].mFullItemName, "hall:quill");
     EXPECT_TRUE(Boxes().empty()) << Trace();
 }
 
