@@ -8,8 +8,10 @@
 #include "framework/images/DDImage.h"
 #include "framework/widgets/WidgetManager.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Pavo {
 
@@ -17,13 +19,20 @@ namespace {
 
 constexpr int32_t kFrameHashEvery = 10;
 
-// FNV-1a, 64 bits.
+// Eight bytes a step, each folded in by a rotate, an exclusive or and a multiply: the hash runs on
+// every tenth frame of every whole-program test, under the sanitizers, where a byte-at-a-time loop
+// took some 8% of a playback. Runs are compared with each other only, never with stored values.
 uint64_t HashBytes(uint64_t hash, const uint8_t* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        hash ^= bytes[i];
-        hash *= 0x100000001B3ull;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        hash = (std::rotl(hash, 29) ^ word) * kMultiplier;
     }
+    for (; i < count; ++i)
+        hash = (std::rotl(hash, 29) ^ bytes[i]) * kMultiplier;
     return hash;
 }
 

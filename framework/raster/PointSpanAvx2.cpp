@@ -75,6 +75,16 @@ template <bool Factors> PAVO_AVX2 inline __m256i Mix888(__m256i texel, __m256i d
                            _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// The texel's channels under the factors, (f * c) >> 8, as an opaque 0x888 pixel: what Mix888 gives
+// wherever the coverage is 240 or more.
+PAVO_AVX2 inline __m256i ScaledOpaque888(__m256i texel, __m256i factors)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(texel, zero), factors), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(texel, zero), factors), 8);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
 // (channel c of t * f) >> 8 per lane.
 template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
 {
@@ -109,6 +119,8 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
         static_cast<long long>(uint64_t(uint16_t(colour.a)) << 48 | uint64_t(uint16_t(colour.r)) << 32 |
                                uint64_t(uint16_t(colour.g)) << 16 | uint64_t(uint16_t(colour.b))));
     const int* texels = reinterpret_cast<const int*>(tex.texels);
+    // Under a colour alpha below 241 no texel covers fully: (fa * ta) >> 8 stays below 240.
+    const bool canCover = colour.a >= 241;
     int done = 0;
     for (; done + 8 <= count; done += 8, p += 32) {
         const uint32_t* run = TexelRun(tex, static_cast<uint32_t>(_mm256_cvtsi256_si32(uu)),
@@ -131,11 +143,19 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
         if (_mm256_testz_si256(drawn, drawn))
             continue;
         if constexpr (Opaque) {
+            // Eight texels that cover fully (the inside of most sprites and layers) are written without
+            // reading the screen: as they are, or scaled by the factors.
             if constexpr (!Factors) {
-                // Eight opaque texels (the inside of most sprites) are written as they are.
                 const __m256i solid = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(239));
                 if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texel, alphaMask));
+                    continue;
+                }
+            } else if (canCover) {
+                const __m256i a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
+                const __m256i solid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
+                if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ScaledOpaque888(texel, factors16));
                     continue;
                 }
             }

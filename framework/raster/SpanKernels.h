@@ -194,27 +194,10 @@ struct SpanKernel
             k[i] = start[i];
             step[i] = g[i];
         }
-        if constexpr ((F == kFormat8888 || F == kFormat888) && Textured && (TexAlpha || GlobalColour) &&
-                      !VertexColour && !Smooth && !Reference) {
+        if constexpr (Textured && (TexAlpha || GlobalColour) && !VertexColour && !Smooth && !Reference) {
             // Plain or faded sprites: whole groups of eight pixels in vector registers where the
             // processor can.
-            const int32_t u = k[kU], v = k[kV], du = step[kU], dv = step[kV];
-            int done = 0;
-            if constexpr (!TexAlpha)
-                done = F == kFormat8888 ? PointSpanColour8888(p, count, u, v, du, dv, texture, colour)
-                                        : PointSpanColour888(p, count, u, v, du, dv, texture, colour);
-            else if constexpr (F == kFormat8888)
-                done = GlobalColour ? PointSpanAlphaColour8888(p, count, u, v, du, dv, texture, colour)
-                                    : PointSpanAlpha8888(p, count, u, v, du, dv, texture);
-            else
-                done = GlobalColour ? PointSpanAlphaColour888(p, count, u, v, du, dv, texture, colour)
-                                    : PointSpanAlpha888(p, count, u, v, du, dv, texture);
-            if (done > 0) {
-                p += size_t(done) * kBytes;
-                count -= done;
-                k[kU] = int32_t(uint32_t(k[kU]) + uint32_t(step[kU]) * uint32_t(done));
-                k[kV] = int32_t(uint32_t(k[kV]) + uint32_t(step[kV]) * uint32_t(done));
-            }
+            PointGroups(p, count, k, step, GlobalColour, colour);
         }
         if constexpr ((F == kFormat8888 || F == kFormat888) && Textured && !TexAlpha && !kFactors &&
                       !Smooth && !Reference) {
@@ -242,6 +225,9 @@ struct SpanKernel
             if ((step[0] | step[1] | step[2] | step[3]) == 0) {
                 uint32_t fa, fr, fg, fb;
                 Factors(k, fa, fr, fg, fb);
+                // The flat colour is a constant factor set, as the call's colour is to a sprite.
+                const RasterColour flat{int32_t(fa), int32_t(fr), int32_t(fg), int32_t(fb)};
+                PointGroups(p, count, k, step, true, flat);
                 for (; count > 0; --count, p += kBytes) {
                     PointWith(p, k, fa, fr, fg, fb);
                     k[kU] = Add(k[kU], step[kU]);
@@ -254,6 +240,34 @@ struct SpanKernel
             Pixel(p, k);
             for (int i = 0; i < kAttrs; ++i)
                 k[i] = Add(k[i], step[i]);
+        }
+    }
+
+    // Point-sampled pixels with constant factors (`factors` false: none), eight at a time on the
+    // 32-bit screens where the processor can; moves p, count and the texture position past them.
+    void PointGroups(uint8_t*& p, int& count, int32_t* k, const int32_t* step, bool factors,
+                     const RasterColour& c) const
+    {
+        if constexpr (F == kFormat8888 || F == kFormat888) {
+            const int32_t u = k[kU], v = k[kV], du = step[kU], dv = step[kV];
+            int done = 0;
+            if constexpr (!TexAlpha)
+                done = F == kFormat8888 ? PointSpanColour8888(p, count, u, v, du, dv, texture, c)
+                                        : PointSpanColour888(p, count, u, v, du, dv, texture, c);
+            else if constexpr (F == kFormat8888)
+                done = factors ? PointSpanAlphaColour8888(p, count, u, v, du, dv, texture, c)
+                               : PointSpanAlpha8888(p, count, u, v, du, dv, texture);
+            else
+                done = factors ? PointSpanAlphaColour888(p, count, u, v, du, dv, texture, c)
+                               : PointSpanAlpha888(p, count, u, v, du, dv, texture);
+            if (done > 0) {
+                p += size_t(done) * kBytes;
+                count -= done;
+                k[kU] = int32_t(uint32_t(k[kU]) + uint32_t(step[kU]) * uint32_t(done));
+                k[kV] = int32_t(uint32_t(k[kV]) + uint32_t(step[kV]) * uint32_t(done));
+            }
+        } else {
+            (void)p, (void)count, (void)k, (void)step, (void)factors, (void)c;
         }
     }
 

@@ -47,9 +47,13 @@ void Expand565(const uint16_t* src, uint32_t* dst, int count, uint32_t alphaBits
 
 // One row of bytes; the rows never overlap (Blt copies an overlapping source aside first).  An
 // explicit vector loop: the library's copy starts each row with a string instruction whose start-up
-// cost shows on rows of a few kilobytes.
+// cost shows on rows of a few kilobytes.  Under the sanitizers the library's copy is the faster:
+// it checks the row's two ranges once, where every vector access of the loop is checked on its own.
 void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::memcpy(dst, src, bytes);
+#else
     size_t i = 0;
     for (; i + 128 <= bytes; i += 128) {
         // Asked for a kilobyte ahead: whole-screen copies keep the memory busy this way.
@@ -64,6 +68,7 @@ void CopyRow(uint8_t* dst, const uint8_t* src, size_t bytes)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
     if (i < bytes)
         std::memcpy(dst + i, src + i, bytes - i);
+#endif
 }
 
 template <typename T> void StretchRows(const BltJob& job, const std::vector<int>& columns)

@@ -205,3 +205,99 @@ TEST(KernelReference, MovedSpritesMatchOnEveryScreen)
         }
     }
 }
+
+TEST(KernelReference, FlatColouredMeshesMatchOnEveryScreen)
+{
+    // Textured meshes whose vertices share one colour (a scene layer drawn through a wavy grid, faded
+    // or tinted as a whole) take the colour once per span and draw eight pixels at a time where they
+    // can: cells only moved (texels side by side), stretched and turned, running off the texture and
+    // the clip; both 32-bit screens, with and without texture alpha, the call's colour folded in or not.
+    struct Case
+    {
+        uint32_t argb;      // every vertex's colour
+        bool globalColour;  // the call's colour below folded into it
+        RasterColour colour;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, false, {255, 255, 255, 255}}, // the usual opaque white
+        {0x7FFFFFFF, false, {255, 255, 255, 255}}, // half faded
+        {0x00FFFFFF, false, {255, 255, 255, 255}}, // faded out: clear pixels must stay
+        {0xF1205AFF, false, {255, 255, 255, 255}}, // just opaque enough to skip the blend
+        {0xF0C81EA0, false, {255, 255, 255, 255}}, // just short of it, tinted
+        {0x03FF8000, false, {255, 255, 255, 255}}, // coverage rounding to 0
+        {0xFFFFFFFF, true, {90, 255, 255, 255}},   {0xC0FF40A0, true, {200, 30, 160, 250}},
+    };
+    std::mt19937 rng(515);
+    std::uniform_int_distribution<uint32_t> any;
+    const int tw = 64, th = 48;
+    std::vector<uint32_t> texels(size_t(tw) * th);
+    for (int format : {0x8888, 0x888}) {
+        for (bool textureAlpha : {true, false}) {
+            for (const Case& c : cases) {
+                const int index = TriangleKernelIndex(format, true, textureAlpha, true, c.globalColour, false);
+                for (int round = 0; round < 24; ++round) {
+                    for (uint32_t& t : texels) {
+                        const uint32_t alphas[] = {0, 8, 9, 128, 239, 240, 255, any(rng) >> 24};
+                        t = alphas[any(rng) % 8] << 24 | (any(rng) & 0xFFFFFF);
+                    }
+                    const RasterTexture tex{texels.data(), uint32_t(tw), uint32_t(texels.size())};
+                    // A 4 x 4 grid over the texture: cells 1:1 and moved by a fraction, or stretched
+                    // with every inner corner pushed about, some reaching past the texture's edge.
+                    const int kind = round % 3;
+                    const double scale = kind == 0 ? 1.0 : 0.6 + double(any(rng) % 100) / 60.0;
+                    const double ox = double(int(any(rng) % 40) - 20) + double(any(rng) % 1000) / 1000.0;
+                    const double oy = double(int(any(rng) % 20) - 10) + double(any(rng) % 1000) / 1000.0;
+                    const double reach = kind == 2 ? 1.25 : 1.0; // texel positions past the edge
+                    const int n = 4;
+                    auto corner = [&](int col, int row) {
+                        double x = ox + col * (tw / double(n)) * scale, y = oy + row * (th / double(n)) * scale;
+                        if (kind != 0 && col > 0 && col < n && row > 0 && row < n) {
+                            x += double(int(any(rng) % 7) - 3) * 0.7;
+                            y += double(int(any(rng) % 7) - 3) * 0.7;
+                        }
+                        return RasterTest::V(x, y, c.argb, RasterTest::Fx(col * tw * reach / n),
+                                             RasterTest::Fx(row * th * reach / n));
+                    };
+                    std::vector<RasterVertex> grid;
+                    for (int row = 0; row <= n; ++row)
+                        for (int col = 0; col <= n; ++col)
+                            grid.push_back(corner(col, row));
+                    RasterTest::Target fast(format, 120, 80, 0), reference(format, 120, 80, 0);
+                    for (size_t i = 0; i < fast.pixels32.size(); ++i) {
+                        const uint32_t d = any(rng);
+                        const uint32_t alpha = round % 4 == 0 ? 0xFF000000u : round % 4 == 1 ? 0u : d & 0xFF000000u;
+                        fast.pixels32[i] = reference.pixels32[i] = alpha | (d & 0xFFFFFF);
+                    }
+                    RasterTest::Target scalar = fast;
+                    // Now and then a clip inside the screen, cutting spans to odd lengths.
+                    const RasterBounds clip =
+                        round % 2 ? fast.Bounds()
+                                  : RasterBounds{int32_t(any(rng) % 9), int32_t(any(rng) % 9),
+                                                 120 - int32_t(any(rng) % 9), 80 - int32_t(any(rng) % 9)};
+                    auto draw = [&](TriangleKernel kernel, RasterTest::Target& target) {
+                        for (int row = 0; row < n; ++row)
+                            for (int col = 0; col < n; ++col) {
+                                const RasterVertex& tl = grid[size_t(row * (n + 1) + col)];
+                                const RasterVertex& tr = grid[size_t(row * (n + 1) + col + 1)];
+                                const RasterVertex& bl = grid[size_t((row + 1) * (n + 1) + col)];
+                                const RasterVertex& br = grid[size_t((row + 1) * (n + 1) + col + 1)];
+                                kernel(tl, tr, br, target.Bits(), target.Pitch(), tex, c.colour, clip);
+                                kernel(bl, tl, br, target.Bits(), target.Pitch(), tex, c.colour, clip);
+                            }
+                    };
+                    draw(TriangleKernelAt(index), fast);
+                    Raster::AllowVectorSpans(false);
+                    draw(TriangleKernelAt(index), scalar);
+                    Raster::AllowVectorSpans(true);
+                    draw(ReferenceTriangleKernelAt(index), reference);
+                    ASSERT_EQ(fast.pixels32, reference.pixels32)
+                        << "format " << std::hex << format << " colour " << c.argb << std::dec << " alpha "
+                        << textureAlpha << " round " << round;
+                    ASSERT_EQ(scalar.pixels32, reference.pixels32)
+                        << "format " << std::hex << format << " colour " << c.argb << std::dec << " alpha "
+                        << textureAlpha << " round " << round;
+                }
+            }
+        }
+    }
+}
