@@ -194,6 +194,17 @@ function(whole_game_profile scratch out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Plays part <part> (a restart's header and Play) in the scratch folder <name> made from <from>,
+# then closes the window at update <end>: the game saves and exits there.
+function(whole_game_play_closing name from part end)
+  file(STRINGS "${part}" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
+  list(FILTER lines EXCLUDE REGEX "^(total|length) ")
+  list(JOIN lines "\n" text)
+  file(WRITE "${WORK_DIR}/${name}.demo" "${text}\ntotal ${end}\n${end} close\n")
+  e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${WORK_DIR}/${name}.dmo")
+  whole_game_play(${name} "${from}" "${WORK_DIR}/${name}.dmo")
+endfunction()
+
 # The first save point of segment <name> after a restart on <from>'s data: its first part (the
 # restart, Play) played up to its end, then the window closed; the profile then written must hold
 # what <from> saved.
@@ -201,12 +212,7 @@ function(whole_game_expect_resumed name from first)
   string(REPLACE "|" ";" first "${first}")
   list(GET first 0 part)
   list(GET first 1 end)
-  file(STRINGS "${part}" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
-  list(FILTER lines EXCLUDE REGEX "^(total|length) ")
-  list(JOIN lines "\n" text)
-  file(WRITE "${WORK_DIR}/${name}_resume.demo" "${text}\ntotal ${end}\n${end} close\n")
-  e2e_demo_compile("${WORK_DIR}/${name}_resume.demo" "${game}" "${WORK_DIR}/${name}_resume.dmo")
-  whole_game_play(${name}_resume "${from}" "${WORK_DIR}/${name}_resume.dmo")
+  whole_game_play_closing(${name}_resume "${from}" "${part}" ${end})
   whole_game_profile("${from}" saved)
   whole_game_profile("${WORK_DIR}/${name}_resume" resumed)
   # A scene reached by a scene's exit has no level record yet; Play enters it as a level, which
@@ -321,12 +327,7 @@ endforeach()
 program_expect_table("${game}" lang.ini)
 
 # One more Play after the end: the movie "final", whatever LastScene holds.
-file(STRINGS "${parts_dir}/resume.demo" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
-list(FILTER lines EXCLUDE REGEX "^(total|length) ")
-list(JOIN lines "\n" text)
-file(WRITE "${WORK_DIR}/final.demo" "${text}\ntotal 400\n400 close\n")
-e2e_demo_compile("${WORK_DIR}/final.demo" "${game}" "${WORK_DIR}/final.dmo")
-whole_game_play(final "${last}" "${WORK_DIR}/final.dmo")
+whole_game_play_closing(final "${last}" "${parts_dir}/resume.demo" 400)
 file(READ "${WORK_DIR}/final/trace.txt" final_trace)
 e2e_expect_contains("${final_trace}" "movies\\final.dat" "Play after the end")
 list(LENGTH played segments_played)
