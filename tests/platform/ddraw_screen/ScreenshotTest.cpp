@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,13 +131,15 @@ class WindowManager
 public:
     bool Start()
     {
+        // Its output is kept for the failure message: openbox that exits says why.
+        log_ = "/tmp/pavo-openbox-" + std::to_string(getpid()) + ".log";
         pid_ = fork();
         if (pid_ < 0)
             return false;
         if (pid_ == 0) {
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
+            int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, 1);
+            dup2(log, 2);
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -146,6 +150,9 @@ public:
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) != 0) {
                 pid_ = -1;
+                std::ifstream in(log_);
+                why_ = "openbox exited with status " + std::to_string(WEXITSTATUS(status)) + ": " +
+                       std::string(std::istreambuf_iterator<char>(in), {});
                 return false;
             }
             if (display && XHasWindowManager(display))
@@ -160,10 +167,14 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        if (!log_.empty())
+            unlink(log_.c_str());
     }
+    const std::string& Why() const { return why_; }
 
 private:
     pid_t pid_ = -1;
+    std::string log_, why_;
 };
 
 // Runs `test` of this program again in a fresh process with the given environment; true when it passed.
@@ -291,7 +302,7 @@ void PresentAndCheck(const Scene& s)
     ASSERT_TRUE(x.Start()) << "Xvfb could not start";
     WindowManager wm;
     if (s.fullScreen) {
-        ASSERT_TRUE(wm.Start()) << "openbox could not start";
+        ASSERT_TRUE(wm.Start()) << "openbox could not start; " << wm.Why();
     }
     // Frames are kept for the comparison below; nothing is written at exit.
     const std::string dumpPath = "/tmp/pavo-ddraw-screen-dump-" + std::to_string(getpid()) + ".png";
