@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/base/SpanCheck.h"
 #include "framework/images/BlitKernels.h"
 #include "framework/images/BlitKernelsDetail.h"
 
@@ -324,6 +325,8 @@ void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width,
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
+        CheckSpanRead(s, width);
+        CheckSpanWrite(d, width);
         int i = 0;
         for (; i + 64 <= width; i += 64) {
             if constexpr (Form >= 2) {
@@ -358,7 +361,7 @@ void AdditiveRows(const Target& dst, int x, int y, const Source& src, int width,
 
 // The additive blit eight pixels at a time, for processors with AVX2: the same formulas as above in
 // 256-bit registers (every step works within a pixel, so the per-128-bit-half shuffles are exact).
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 PAVO_AVX2 inline __m256i Load8(const uint32_t* p)
 {
@@ -416,6 +419,8 @@ PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& s
     for (int j = 0; j < height; ++j) {
         const uint32_t* s = src.Row(j);
         uint32_t* d = dst.Row(y + j) + x;
+        CheckSpanRead(s, width);
+        CheckSpanWrite(d, width);
         int i = 0;
         for (; i + 64 <= width; i += 64) {
             if constexpr (Form >= 2) {

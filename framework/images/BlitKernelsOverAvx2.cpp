@@ -3,13 +3,14 @@
 // within one pixel, so the per-half lane operations give the same bytes.
 #include <immintrin.h>
 
+#include "framework/base/SpanCheck.h"
 #include "framework/images/BlitKernelsDetail.h"
 
 namespace Pavo::Blit::Detail {
 
 namespace {
 
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 PAVO_AVX2 inline __m256i LoadOver8(const uint32_t* p)
 {
@@ -145,6 +146,8 @@ template <bool Grey>
 PAVO_AVX2 int ColorizeRows(const uint32_t* s, uint32_t* d, int n, uint32_t krb32, uint32_t kg32,
                            uint32_t ka32)
 {
+    CheckSpanRead(s, n);
+    CheckSpanWrite(d, n);
     const __m256i krb = _mm256_set1_epi32(static_cast<int>(krb32)),
                   kg = _mm256_set1_epi32(static_cast<int>(kg32)),
                   ka = _mm256_set1_epi32(static_cast<int>(ka32));
@@ -174,6 +177,11 @@ template <bool Grey, bool FullInk>
 PAVO_AVX2 int ColorizePairs(const uint32_t* s, intptr_t sPitch, uint32_t* d, intptr_t dPitch, int n, int height,
                             uint32_t krb32, uint32_t kg32, uint32_t ka32)
 {
+    // Rows go in pairs: an odd last row is left to the caller.
+    for (int j = 0; j < (height & ~1); ++j) {
+        CheckSpanRead(s + j * sPitch, n);
+        CheckSpanWrite(d + j * dPitch, n);
+    }
     const __m256i krb = _mm256_set1_epi32(static_cast<int>(krb32)),
                   kg = _mm256_set1_epi32(static_cast<int>(kg32)),
                   ka = _mm256_set1_epi32(static_cast<int>(ka32));
@@ -204,6 +212,8 @@ PAVO_AVX2 int ColorizePairs(const uint32_t* s, intptr_t sPitch, uint32_t* d, int
 
 PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
+    CheckSpanRead(s, n);
+    CheckSpanWrite(d, n);
     int i = 0;
     // Sixteen pixels (one cache line of each buffer) per step with a hint 2 KB ahead: the blend is
     // bound by memory as much as by arithmetic.
@@ -226,6 +236,8 @@ PAVO_AVX2 int OverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 
 PAVO_AVX2 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
+    CheckSpanRead(s, n);
+    CheckSpanWrite(d, n);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = LoadOver8(s + i);
@@ -269,6 +281,8 @@ PAVO_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a, __m256i ia)
 
 PAVO_AVX2 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
+    CheckSpanRead(s, n);
+    CheckSpanWrite(d, n);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sp = LoadOver8(s + i);

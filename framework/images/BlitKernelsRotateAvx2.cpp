@@ -7,13 +7,14 @@
 // the alpha weights are too.
 #include <immintrin.h>
 
+#include "framework/base/SpanCheck.h"
 #include "framework/images/BlitKernelsDetail.h"
 
 namespace Pavo::Blit::Detail {
 
 namespace {
 
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 PAVO_AVX2 inline __m256i Splat(uint32_t v)
 {
@@ -87,6 +88,8 @@ PAVO_AVX2 inline __m256i NormalResult(__m256i dv8, __m256i sumA, __m256i crb, __
 PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v,
                             int32_t du, int32_t dv, const RotateTint& tint)
 {
+    // The taps are gathered, which the sanitizer never saw; the row written is checked.
+    CheckSpanWrite(d, n);
     const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256i duv = Splat(static_cast<uint32_t>(du)), dvv = Splat(static_cast<uint32_t>(dv));
     const __m256i stepU = Splat(static_cast<uint32_t>(du) * 8), stepV = Splat(static_cast<uint32_t>(dv) * 8);
@@ -350,6 +353,11 @@ int TapSet(const ShiftRow& row)
 
 PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
 {
+    const int across = n + (TapSet(row) & 1);
+    CheckSpanRead(s0, across);
+    if (TapSet(row) & 2)
+        CheckSpanRead(s0 + pitch, across);
+    CheckSpanWrite(d, n);
     const ShiftConstants k = MakeShiftConstants(row);
     switch (TapSet(row)) {
     case 3:
@@ -366,6 +374,15 @@ PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, co
 PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA,
                              uint32_t* rb, uint32_t* ga)
 {
+    const int across = n + (TapSet(row) & 1);
+    CheckSpanRead(s0, across);
+    if (TapSet(row) & 2)
+        CheckSpanRead(s0 + pitch, across);
+    // The sums are stored eight at a time, the last group whole.
+    const int groups = (n + 7) & ~7;
+    CheckSpanWrite(sumA, groups);
+    CheckSpanWrite(rb, groups);
+    CheckSpanWrite(ga, groups);
     const ShiftConstants k = MakeShiftConstants(row);
     switch (TapSet(row)) {
     case 3:

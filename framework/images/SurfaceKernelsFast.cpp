@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/base/SpanCheck.h"
 #include "framework/images/SurfaceKernels.h"
 #include "framework/images/SurfaceKernelsDetail.h"
 #include "framework/images/SurfacePixels.h"
@@ -349,7 +350,7 @@ void Runs16(const Target& dst, const Format& f, const Block& b, const NativeSour
 // ---- 32-bit, eight pixels at a time with AVX2 where the processor has it (the same lane
 // arithmetic in 256-bit registers; every step stays within a pixel) ----
 
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 PAVO_AVX2 inline __m256i LoadSurface8(const uint32_t* p)
 {
@@ -366,6 +367,8 @@ PAVO_AVX2 inline __m256i Both8(__m256i w)
 
 PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
 {
+    CheckSpanWrite(d, n);
+    CheckSpanRead(p, n);
     const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
                   k256 = _mm256_set1_epi32(256);
     int i = 0;
@@ -382,6 +385,8 @@ PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
 
 PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f, const Lanes& l)
 {
+    CheckSpanWrite(d, n);
+    CheckSpanRead(p, n);
     const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
                   low = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256), one = _mm256_set1_epi16(1),
                   opaque = _mm256_set1_epi32(255);
@@ -416,6 +421,8 @@ PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format&
 template <bool Tinted>
 PAVO_AVX2 void AddRowAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f, const Lanes& l)
 {
+    CheckSpanWrite(d, n);
+    CheckSpanRead(p, n);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), rbMask = _mm256_set1_epi32(0x00FF00FF),
                   gMask = _mm256_set1_epi32(0xFF00), zero = _mm256_setzero_si256();
     const __m256i krb = _mm256_broadcastsi128_si256(l.krb), kg = _mm256_broadcastsi128_si256(l.kg);
@@ -688,7 +695,7 @@ void FillRectAdditive(const Target& dst, const Format& f, const Rect& r, const R
 
 namespace {
 
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 // Detail::RotatePixel eight pixels at a time from a translated row's sums: the same 32-bit products
 // and shifts lane by lane (they wrap alike), pixels of weight 0 left as they are. Whole groups of
@@ -697,6 +704,10 @@ template <class T>
 PAVO_AVX2 int ShiftedPixelsAvx2(T* d, int n, const Format& f, const Detail::RotateSetup& s, const uint32_t* a,
                                 const uint32_t* rb, const uint32_t* ga)
 {
+    CheckSpanWrite(d, n);
+    CheckSpanRead(a, n);
+    CheckSpanRead(rb, n);
+    CheckSpanRead(ga, n);
     const __m256i zero = _mm256_setzero_si256(), low16 = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256);
     const auto count = [](int c) { return _mm_cvtsi32_si128(c); };
     __m256i mask[3], add[3];

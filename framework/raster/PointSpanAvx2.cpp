@@ -1,5 +1,7 @@
 #include "framework/raster/PointSpanAvx2.h"
 
+#include "framework/base/SpanCheck.h"
+
 #include <immintrin.h>
 
 #include <atomic>
@@ -10,7 +12,7 @@ namespace {
 
 std::atomic<bool> gAllowVectorSpans{true};
 
-#define PAVO_AVX2 __attribute__((target("avx2")))
+#define PAVO_AVX2 PAVO_AVX2_LOOP
 
 // floor(n / t) per lane for 0 <= n < 2^24 and 1 <= t <= 256: the correctly rounded quotient of two
 // exact floats is within a rounding step of n / t, and a fraction is at least 1 / t, so truncating
@@ -101,6 +103,9 @@ template <bool Factors, bool Opaque, bool TexAlpha = true>
 PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
                    const RasterTexture& tex, const RasterColour& colour)
 {
+    // Texels come from runs TexelRun vouches for or from gathers clamped to the texture; the span
+    // written is checked here.
+    CheckSpanWrite(p, static_cast<long>(count) * 4);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
     __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
