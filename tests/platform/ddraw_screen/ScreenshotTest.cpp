@@ -51,6 +51,13 @@ public:
         return false;
     }
     ~Xvfb() { Stop(); }
+    // What became of the server, for a failure message.
+    std::string State()
+    {
+        const bool running = pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+        return std::string("the X server on ") + display_ + (running ? " runs" : " has exited") +
+               (XServerAnswers(display_) ? " and answers" : " and does not answer");
+    }
 
 private:
     bool StartOnce()
@@ -302,7 +309,7 @@ void PresentAndCheck(const Scene& s)
     ASSERT_TRUE(x.Start()) << "Xvfb could not start";
     WindowManager wm;
     if (s.fullScreen) {
-        ASSERT_TRUE(wm.Start()) << "openbox could not start; " << wm.Why();
+        ASSERT_TRUE(wm.Start()) << "openbox could not start; " << wm.Why() << "; " << x.State();
     }
     // Frames are kept for the comparison below; nothing is written at exit.
     const std::string dumpPath = "/tmp/pavo-ddraw-screen-dump-" + std::to_string(getpid()) + ".png";
