@@ -309,7 +309,12 @@ void PresentAndCheck(const Scene& s)
     ASSERT_TRUE(x.Start()) << "Xvfb could not start";
     WindowManager wm;
     if (s.fullScreen) {
-        ASSERT_TRUE(wm.Start()) << "openbox could not start; " << wm.Why() << "; " << x.State();
+        // Under load openbox has now and then found the display unreachable just after the server
+        // answered us ("Failed to open the display"): it is started again, as the server is.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt)
+            started = wm.Start();
+        ASSERT_TRUE(started) << "openbox could not start; " << wm.Why() << "; " << x.State();
     }
     // Frames are kept for the comparison below; nothing is written at exit.
     const std::string dumpPath = "/tmp/pavo-ddraw-screen-dump-" + std::to_string(getpid()) + ".png";
