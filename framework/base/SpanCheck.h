@@ -11,7 +11,7 @@
 #endif
 
 // The attribute of such a loop's functions: AVX2 code, no per-access checks.
-#define PAVO_AVX2_LOOP __attribute__((target("avx2"), no_sanitize_address, no_sanitize_undefined))
+#define PAVO_AVX2_LOOP __attribute__((target("avx2"), no_sanitize("address", "undefined")))
 
 namespace Pavo {
 
