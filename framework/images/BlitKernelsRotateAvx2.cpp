@@ -349,17 +349,25 @@ int TapSet(const ShiftRow& row)
     return ((row.w01 | row.w11) != 0 ? 1 : 0) | ((row.w10 | row.w11) != 0 ? 2 : 0);
 }
 
+// The source a translated row of n pixels reads: its row, and the row below when that tap counts,
+// each one pixel longer when the right-hand tap counts.
+void CheckTaps(const uint32_t* s0, int pitch, int n, int taps)
+{
+    const int across = n + (taps & 1);
+    CheckSpanRead(s0, across);
+    if (taps & 2)
+        CheckSpanRead(s0 + pitch, across);
+}
+
 } // namespace
 
 PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
 {
-    const int across = n + (TapSet(row) & 1);
-    CheckSpanRead(s0, across);
-    if (TapSet(row) & 2)
-        CheckSpanRead(s0 + pitch, across);
+    const int taps = TapSet(row);
+    CheckTaps(s0, pitch, n, taps);
     CheckSpanWrite(d, n);
     const ShiftConstants k = MakeShiftConstants(row);
-    switch (TapSet(row)) {
+    switch (taps) {
     case 3:
         return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
     case 1:
@@ -374,17 +382,15 @@ PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, co
 PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA,
                              uint32_t* rb, uint32_t* ga)
 {
-    const int across = n + (TapSet(row) & 1);
-    CheckSpanRead(s0, across);
-    if (TapSet(row) & 2)
-        CheckSpanRead(s0 + pitch, across);
+    const int taps = TapSet(row);
+    CheckTaps(s0, pitch, n, taps);
     // The sums are stored eight at a time, the last group whole.
     const int groups = (n + 7) & ~7;
     CheckSpanWrite(sumA, groups);
     CheckSpanWrite(rb, groups);
     CheckSpanWrite(ga, groups);
     const ShiftConstants k = MakeShiftConstants(row);
-    switch (TapSet(row)) {
+    switch (taps) {
     case 3:
         return ShiftSumsTaps<true, true>(s0, pitch, n, k, sumA, rb, ga);
     case 1:

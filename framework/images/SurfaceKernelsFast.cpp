@@ -704,10 +704,8 @@ template <class T>
 PAVO_AVX2 int ShiftedPixelsAvx2(T* d, int n, const Format& f, const Detail::RotateSetup& s, const uint32_t* a,
                                 const uint32_t* rb, const uint32_t* ga)
 {
+    // The sums are ShiftedRow's own buffers, checked whole as ShiftSumsAvx2 filled them.
     CheckSpanWrite(d, n);
-    CheckSpanRead(a, n);
-    CheckSpanRead(rb, n);
-    CheckSpanRead(ga, n);
     const __m256i zero = _mm256_setzero_si256(), low16 = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256);
     const auto count = [](int c) { return _mm_cvtsi32_si128(c); };
     __m256i mask[3], add[3];
