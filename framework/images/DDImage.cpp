@@ -421,6 +421,7 @@ void DDImage::DiscardMemoryCopies()
 {
     // The surface now holds a newer picture than the one the copy was made from.
     mUnscaledFilteredStale = true;
+    mStretchedFilteredStale = true;
     FreeOwned(mBits);
     FreeOwned(mNativeAlpha);
     FreeOwned(mRLAdditive);

@@ -75,6 +75,14 @@ public:
     // to frame. False (nothing drawn) when the case does not apply.
     bool BlitUnscaledFiltered(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
                               int32_t drawMode);
+    // The same at any scale, as a blit of the source's kept stretched copy, filtered again only when
+    // the source's picture, the clipped source rectangle or the destination's size changed. False
+    // (nothing drawn) when no copy could be made.
+    bool BlitKeptFilteredStretch(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                                 int32_t drawMode);
+    // The source's clipped rectangle s filtered into `out`, made blank at width x height first.
+    static bool FilterStretchInto(MemoryImage& source, const RectD& s, int32_t width, int32_t height,
+                                  MemoryImage& out);
     // Rasterizer pixel-format code of the locked surface (0x888, 0x565, 0x555), or 0 for a 16-bit
     // layout the rasterizer has no kernels for.
     int32_t RasterFormat() const;

@@ -591,23 +591,49 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
         MemoryImage::BlitImageStretched(src, destRect, srcRect, clip, color, drawMode, fast);
         return;
     }
-    if (!source || BlitUnscaledFiltered(*source, s, d, color, drawMode))
+    if (!source || BlitUnscaledFiltered(*source, s, d, color, drawMode) ||
+        BlitKeptFilteredStretch(*source, s, d, color, drawMode))
         return;
     BlitFilteredThroughTemporary(*source, s, d, color, drawMode);
+}
+
+bool DDImage::FilterStretchInto(MemoryImage& source, const RectD& s, int32_t width, int32_t height, MemoryImage& out)
+{
+    if (!out.CreateBlank(width, height))
+        return false;
+    const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
+    Blit::StretchFiltered(Blit::Target{out.GetPixels(), width, width, height}, Rect(0, 0, width, height), whole,
+                          source.mWidth, source.mHeight, s);
+    UndoAlphaWeighting(out.GetPixels(), size_t(width) * size_t(height));
+    out.MarkPixelsChanged();
+    return true;
 }
 
 void DDImage::BlitFilteredThroughTemporary(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
                                            int32_t drawMode)
 {
     MemoryImage temp;
-    if (!temp.CreateBlank(d.mWidth, d.mHeight))
+    if (!FilterStretchInto(source, s, d.mWidth, d.mHeight, temp))
         return;
-    const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
-    Blit::StretchFiltered(Blit::Target{temp.GetPixels(), d.mWidth, d.mWidth, d.mHeight}, Rect(0, 0, d.mWidth, d.mHeight),
-                          whole, source.mWidth, source.mHeight, s);
-    UndoAlphaWeighting(temp.GetPixels(), size_t(d.mWidth) * size_t(d.mHeight));
-    temp.MarkPixelsChanged();
     BlitImage(&temp, d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
+}
+
+bool DDImage::BlitKeptFilteredStretch(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
+                                      int32_t drawMode)
+{
+    std::unique_ptr<MemoryImage>& kept = source.mStretchedFilteredCopy;
+    if (!kept || source.mStretchedFilteredStale || !(source.mStretchedFilteredFrom == s) ||
+        kept->mWidth != d.mWidth || kept->mHeight != d.mHeight) {
+        if (!kept)
+            kept = std::make_unique<MemoryImage>(source.mHost);
+        source.mStretchedFilteredStale = true;
+        if (!FilterStretchInto(source, s, d.mWidth, d.mHeight, *kept))
+            return false;
+        source.mStretchedFilteredFrom = s;
+        source.mStretchedFilteredStale = false;
+    }
+    BlitImage(kept.get(), d.mX, d.mY, Rect(0, 0, d.mWidth, d.mHeight), color, drawMode);
+    return true;
 }
 
 bool DDImage::BlitUnscaledFiltered(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,

@@ -218,6 +218,7 @@ void MemoryImage::MarkPixelsChanged()
     ++mChangeCount;
     mAlphaStale = true;
     mUnscaledFilteredStale = true;
+    mStretchedFilteredStale = true;
     FreeArray(mNativeAlpha);
     FreeArray(mRLAlpha);
     FreeArray(mRLAdditive);

@@ -57,6 +57,12 @@ public:
     // freed: the change may come while the host walks its image set, which holds the copy too.
     std::unique_ptr<MemoryImage> mUnscaledFilteredCopy;
     bool mUnscaledFilteredStale = true;
+    // Likewise the last smooth stretch at another scale (DDImage::BlitKeptFilteredStretch), for an
+    // image drawn stretched the same way every frame: the clipped source rectangle it was filtered
+    // from; its size is the destination's.
+    std::unique_ptr<MemoryImage> mStretchedFilteredCopy;
+    RectD mStretchedFilteredFrom;
+    bool mStretchedFilteredStale = true;
     // The owner of the image set this image is registered in.
     ImageHost* mHost = nullptr;
 

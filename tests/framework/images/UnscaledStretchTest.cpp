@@ -1,6 +1,7 @@
-// The smooth stretch onto a surface at scale 1 blits the source's kept unscaled copy instead of
-// filtering into a temporary each time: every pixel must match the temporary path, and the kept
-// copy must follow changes of the source's picture.
+// The smooth stretch onto a surface blits a copy the source keeps (at scale 1 its unscaled copy,
+// at other scales its last stretched copy) instead of filtering into a temporary each time: every
+// pixel must match the temporary path, and the kept copies must follow changes of the source's
+// picture and of the stretch.
 #include "DDImageTestUtil.h"
 
 #include "framework/images/BlitKernels.h"
@@ -171,6 +172,76 @@ TEST(UnscaledSmoothStretch, KeptCopyFollowsTheSourcesPicture)
     auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
     ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
     const Case opaque = kCases[0];
+    const Drawn before = Draw(d, *surf, opaque, Path::Blit);
+    const uint32_t count = surf->mChangeCount;
+    surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
+    ASSERT_EQ(surf->mBits, nullptr) << "the fill was expected on the surface";
+    ASSERT_EQ(surf->mChangeCount, count);
+    const Drawn after = Draw(d, *surf, opaque, Path::Blit);
+    ExpectSame(after, Draw(d, *surf, opaque, Path::Reference));
+    EXPECT_NE(after.surface, before.surface);
+}
+
+namespace {
+
+// The case stretched: wider by half and a little shorter, so neither axis is at scale 1.
+Case Scaled(const Case& c)
+{
+    Case s = c;
+    s.dest = Rect(c.dest.mX, c.dest.mY, c.dest.mWidth * 3 / 2 + 1, std::max(1, c.dest.mHeight * 5 / 6));
+    return s;
+}
+
+} // namespace
+
+TEST(KeptSmoothStretch, MatchesTheTemporaryPathPixelForPixel)
+{
+    for (const char* layout : {"32", "565", "555"}) {
+        TestDisplay d(layout);
+        for (const Case& unscaled : kCases) {
+            const Case c = Scaled(unscaled);
+            for (bool surfaceSource : {false, true}) {
+                SCOPED_TRACE(std::string(layout) + " / " + c.name + (surfaceSource ? " / surface source" : ""));
+                const std::vector<uint32_t> px = Pattern(37, 23, *c.alphas, 3);
+                std::unique_ptr<MemoryImage> src = surfaceSource ? d.Image(px, 37, 23) : d.Memory(px, 37, 23);
+                const Drawn want = Draw(d, *src, c, Path::Reference);
+                ExpectSame(Draw(d, *src, c, Path::Blit), want);
+                // Again, from the kept copy.
+                ExpectSame(Draw(d, *src, c, Path::Blit), want);
+                EXPECT_EQ(src->mUnscaledFilteredCopy, nullptr);
+            }
+        }
+    }
+}
+
+TEST(KeptSmoothStretch, KeptCopyFollowsThePictureAndTheStretch)
+{
+    TestDisplay d("32");
+    const Case c = Scaled(kCases[1]);
+    auto mem = d.Memory(Pattern(37, 23, kMixed, 3), 37, 23);
+    Draw(d, *mem, c, Path::Blit);
+    ASSERT_NE(mem->mStretchedFilteredCopy, nullptr) << "the kept-copy path was not taken";
+
+    // Another size, another source part, another clip: each is filtered again.
+    Case other = c;
+    other.dest = Rect(2, 3, 50, 40);
+    ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
+    other.src = Rect(5, 4, 30, 17);
+    ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
+    other.clip = Rect(10, 10, 30, 20);
+    ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
+
+    // New pixels through SetPixels, then drawn on in memory.
+    const std::vector<uint32_t> fresh = Pattern(37, 23, kMixed, 44);
+    mem->SetPixels(fresh.data(), 37, 23, true);
+    ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
+    mem->FillRectangle(Rect(2, 2, 10, 10), Color(0, 255, 0, 255), DRAWMODE_NORMAL);
+    ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
+
+    // An opaque surface image drawn on its surface: the change count stays, the picture changed.
+    auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
+    ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
+    const Case opaque = Scaled(kCases[0]);
     const Drawn before = Draw(d, *surf, opaque, Path::Blit);
     const uint32_t count = surf->mChangeCount;
     surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
