@@ -180,7 +180,7 @@ private:
         } else if (auto* book = dynamic_cast<QstActionDataMsgBook*>(data)) {
             char key[16];
             std::snprintf(key, sizeof key, "%02d", std::atoi(book->mRecord.c_str()));
-            for (const std::string& prefix : {"head", "rec"})
+            for (const std::string prefix : {"head", "rec"})
                 if (!Lang::Instance()->HasString("book_new", prefix + key))
                     Report(name, "writes the diary record " + book->mRecord + " without [book_new] " + prefix + key);
         }
