@@ -110,6 +110,22 @@ void ExpectSame(const Drawn& got, const Drawn& want)
     EXPECT_EQ(got.memoryKept, want.memoryKept);
 }
 
+// An opaque surface image drawn on its surface: the memory copies are dropped, the change count
+// stays, and the next stretch (case c) must see the new picture all the same.
+void ExpectSurfaceDrawingSeen(TestDisplay& d, const Case& c)
+{
+    auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
+    ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
+    const Drawn before = Draw(d, *surf, c, Path::Blit);
+    const uint32_t count = surf->mChangeCount;
+    surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
+    ASSERT_EQ(surf->mBits, nullptr) << "the fill was expected on the surface";
+    ASSERT_EQ(surf->mChangeCount, count);
+    const Drawn after = Draw(d, *surf, c, Path::Blit);
+    ExpectSame(after, Draw(d, *surf, c, Path::Reference));
+    EXPECT_NE(after.surface, before.surface);
+}
+
 } // namespace
 
 TEST(UnscaledSmoothStretch, MatchesTheTemporaryPathPixelForPixel)
@@ -167,19 +183,7 @@ TEST(UnscaledSmoothStretch, KeptCopyFollowsTheSourcesPicture)
     mem->FillRectangle(Rect(2, 2, 10, 10), Color(0, 255, 0, 255), DRAWMODE_NORMAL);
     ExpectSame(Draw(d, *mem, c, Path::Blit), Draw(d, *mem, c, Path::Reference));
 
-    // An opaque surface image drawn on its surface: the memory copies are dropped, the change
-    // count stays, and the next stretch must see the new picture all the same.
-    auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
-    ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
-    const Case opaque = kCases[0];
-    const Drawn before = Draw(d, *surf, opaque, Path::Blit);
-    const uint32_t count = surf->mChangeCount;
-    surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
-    ASSERT_EQ(surf->mBits, nullptr) << "the fill was expected on the surface";
-    ASSERT_EQ(surf->mChangeCount, count);
-    const Drawn after = Draw(d, *surf, opaque, Path::Blit);
-    ExpectSame(after, Draw(d, *surf, opaque, Path::Reference));
-    EXPECT_NE(after.surface, before.surface);
+    ExpectSurfaceDrawingSeen(d, kCases[0]);
 }
 
 namespace {
@@ -238,16 +242,5 @@ TEST(KeptSmoothStretch, KeptCopyFollowsThePictureAndTheStretch)
     mem->FillRectangle(Rect(2, 2, 10, 10), Color(0, 255, 0, 255), DRAWMODE_NORMAL);
     ExpectSame(Draw(d, *mem, other, Path::Blit), Draw(d, *mem, other, Path::Reference));
 
-    // An opaque surface image drawn on its surface: the change count stays, the picture changed.
-    auto surf = d.Image(Pattern(37, 23, kOpaque, 5), 37, 23);
-    ASSERT_NE(surf->GetOrCreateSurface(), nullptr);
-    const Case opaque = Scaled(kCases[0]);
-    const Drawn before = Draw(d, *surf, opaque, Path::Blit);
-    const uint32_t count = surf->mChangeCount;
-    surf->FillRectangle(Rect(0, 0, 37, 23), Color(10, 20, 30, 255), DRAWMODE_NORMAL);
-    ASSERT_EQ(surf->mBits, nullptr) << "the fill was expected on the surface";
-    ASSERT_EQ(surf->mChangeCount, count);
-    const Drawn after = Draw(d, *surf, opaque, Path::Blit);
-    ExpectSame(after, Draw(d, *surf, opaque, Path::Reference));
-    EXPECT_NE(after.surface, before.surface);
+    ExpectSurfaceDrawingSeen(d, Scaled(kCases[0]));
 }
