@@ -311,14 +311,21 @@ TEST(AudioOutput, DiskDeviceAtItsOwnPacePlaysALoopWithoutASeam)
         std::vector<uint8_t> raw = SoundTest::ReadFile(d.file);
         std::vector<int16_t> stereo(raw.size() / 4 * 2);
         std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
-        const size_t frames = stereo.size() / 2;
+        size_t frames = stereo.size() / 2;
         size_t start = 0;
         while (start < frames && stereo[2 * start] == 0 && stereo[2 * start + 1] == 0)
             ++start;
         ASSERT_LT(start, frames) << "the loop reaches the device";
         // The break places count the frames the feed handed the device.  SDL writes buffers of
-        // silence of its own before the device is started (more of them on a loaded machine), so
-        // the feed's frames are the file's last ones.
+        // silence of its own before the device is started, and may write more between the feed's
+        // stop and the device's close (more of them on a loaded machine), while the feed hands the
+        // device the loop up to its stop: whole silent buffers at the end are left out, so the
+        // feed's frames are the file's last ones.
+        while (frames >= start + kDeviceBufferFrames &&
+               std::all_of(stereo.begin() + 2 * (frames - kDeviceBufferFrames), stereo.begin() + 2 * frames,
+                           [](int16_t v) { return v == 0; }))
+            frames -= kDeviceBufferFrames;
+        stereo.resize(2 * frames);
         ASSERT_LE(run.deviceFrames, frames);
         const size_t ahead = frames - run.deviceFrames;
         EXPECT_EQ(ahead % kDeviceBufferFrames, 0u);
