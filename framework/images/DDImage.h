@@ -67,7 +67,8 @@ public:
     static bool MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy);
     // The smooth stretch onto the surface of the clipped source s into the clipped destination d:
     // the source filtered into a blank temporary of d's size, which is then blitted with the colour
-    // and mode. The general path, and the reference for BlitUnscaledFiltered.
+    // and mode. The general path, and the reference for BlitUnscaledFiltered and
+    // BlitKeptFilteredStretch.
     void BlitFilteredThroughTemporary(MemoryImage& source, const RectD& s, const Rect& d, const Color& color,
                                       int32_t drawMode);
     // The same at scale 1 from a whole-pixel origin, as a blit of the source's kept unscaled
