@@ -50,9 +50,13 @@ bool LoadGlyph(const GdiFont& font, uint32_t codePoint, bool render)
 int64_t RunAdvance(const GdiFont& font, const std::vector<uint32_t>& codes)
 {
     int64_t pen = 0;
-    for (uint32_t c : codes)
-        if (LoadGlyph(font, c, false))
-            pen += font.face->glyph->advance.x;
+    for (uint32_t c : codes) {
+        auto [at, added] = font.advances.try_emplace(c, GdiFont::kNoGlyph);
+        if (added && LoadGlyph(font, c, false))
+            at->second = font.face->glyph->advance.x;
+        if (at->second != GdiFont::kNoGlyph)
+            pen += at->second;
+    }
     return pen;
 }
 

@@ -90,6 +90,12 @@ void SizeFace(const GdiFont& font, double scaleX, double scaleY)
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(font.face, &matrix, nullptr);
+    const int64_t em64 = std::lround(em * 64);
+    if (em64 != font.advancesEm || matrix.xx != font.advancesStretch) {
+        font.advances.clear();
+        font.advancesEm = em64;
+        font.advancesStretch = matrix.xx;
+    }
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // Internal to the platform layer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <ft2build.h>
@@ -36,6 +38,13 @@ struct GdiFont : GdiObject
     int emPixels = 0;     // the character height at scale 1
     int ascent = 0;       // tmAscent, tmDescent at scale 1
     int descent = 0;
+    // Hinted advances (26.6) of the size the face was last set to, by code point; kNoGlyph where
+    // the face has none.  Measuring runs the hinting program of every glyph otherwise, on every draw of
+    // wrapped text.  Emptied by SizeFace when the size or the stretch changes.
+    static constexpr int64_t kNoGlyph = INT64_MIN;
+    mutable std::unordered_map<uint32_t, int64_t> advances;
+    mutable int64_t advancesEm = -1; // the char size (26.6) and transform the advances are for
+    mutable long advancesStretch = 0;
     ~GdiFont() override;
 };
 

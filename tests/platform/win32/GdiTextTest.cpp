@@ -231,6 +231,60 @@ TEST_F(GdiTextTest, SixteenBitPixelsClipAndWorldTransform)
     DeleteObject(font);
 }
 
+// Measured widths come from the size the face is drawn at, whatever size measured the text before:
+// the opaque background of a line spans the advances at the line's scale.
+TEST_F(GdiTextTest, MeasuredWidthsFollowTheScaleTheFaceIsDrawnAt)
+{
+    const int width = 400, height = 60;
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
+    PavoDCTarget target;
+    target.bits = pixels.data();
+    target.pitch = width * 2;
+    target.width = width;
+    target.height = height;
+    target.bitsPerPixel = 16;
+    target.redMask = 0xF800;
+    target.greenMask = 0x07E0;
+    target.blueMask = 0x001F;
+    HFONT font = MakeFont(-20);
+    wchar_t text[] = L"Lanternmoor";
+    auto calcWidth = [&] {
+        HDC dc = PavoCreateSurfaceDC(target);
+        SelectObject(dc, font);
+        RECT r{0, 0, 0, 0};
+        EXPECT_GT(DrawTextExW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX, nullptr), 0);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        PavoDeleteSurfaceDC(dc);
+        return static_cast<int>(r.right);
+    };
+    auto backgroundWidth = [&](float scale) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        HDC dc = PavoCreateSurfaceDC(target);
+        SelectObject(dc, font);
+        SetTextColor(dc, RGB(255, 0, 0));
+        SetBkMode(dc, OPAQUE);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const XFORM xf{scale, 0, 0, scale, 0, 0};
+        EXPECT_TRUE(SetWorldTransform(dc, &xf));
+        TextOutW(dc, 0, 0, text, static_cast<int>(wcslen(text)));
+        int right = 0;
+        for (int x = 0; x < width; ++x)
+            if (pixels[x] == 0xFFFF)
+                right = x + 1;
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        PavoDeleteSurfaceDC(dc);
+        return right;
+    };
+    const int measured = calcWidth();
+    ASSERT_GT(measured, 40);
+    EXPECT_EQ(backgroundWidth(1), measured);
+    EXPECT_NEAR(backgroundWidth(2), 2 * measured, 4);
+    EXPECT_EQ(calcWidth(), measured);
+    EXPECT_NEAR(backgroundWidth(1.5f), 1.5 * measured, 4);
+    EXPECT_EQ(backgroundWidth(1), measured);
+    DeleteObject(font);
+}
+
 TEST_F(GdiTextTest, SectionsAndFills)
 {
     BITMAPINFO info{};
