@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
 #include "platform/win32/WinSurfaceDC.h"
+#include "tests/support/Pixels565.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,9 @@ TEST(FontSurfaceImageTest, SystemFontDrawsThroughTheSurfaceDeviceContext)
     SysFont font("Tahoma", 15, false, false, false);
 
     // What the same text gives drawn straight into 5-6-5 pixels through a DC over them.
-    std::vector<uint16_t> expected(static_cast<size_t>(kW) * kH, 0);
-    PavoDCTarget target;
-    target.bits = expected.data();
-    target.pitch = kW * 2;
-    target.width = kW;
-    target.height = kH;
-    target.bitsPerPixel = 16;
-    target.redMask = 0xF800;
-    target.greenMask = 0x07E0;
-    target.blueMask = 0x001F;
+    PavoTest::Pixels565 canvas565(kW, kH);
+    std::vector<uint16_t>& expected = canvas565.pixels;
+    const PavoDCTarget& target = canvas565.target;
     HDC dc = PavoCreateSurfaceDC(target);
     font.DrawWideTextToDC(dc, 5, 30, L"Lantern, фонарь", Color(255, 200, 0), Rect(0, 0, 60, kH), 1, 1, 0, 0, 24, 2,
                           1);

@@ -9,6 +9,7 @@
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinSurfaceDC.h"
+#include "tests/support/Pixels565.h"
 
 #include <gtest/gtest.h>
 
@@ -189,16 +190,9 @@ TEST_F(SysFontTest, SurfaceWayDrawsThroughTheDeviceContext)
 {
     SysFont font("Tahoma", 15, false, false, false);
     const int width = 200, height = 60;
-    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
-    PavoDCTarget target;
-    target.bits = pixels.data();
-    target.pitch = width * 2;
-    target.width = width;
-    target.height = height;
-    target.bitsPerPixel = 16;
-    target.redMask = 0xF800;
-    target.greenMask = 0x07E0;
-    target.blueMask = 0x001F;
+    PavoTest::Pixels565 canvas565(width, height);
+    std::vector<uint16_t>& pixels = canvas565.pixels;
+    const PavoDCTarget& target = canvas565.target;
     auto extent = [&](float scale, const Rect& clip) {
         std::fill(pixels.begin(), pixels.end(), 0);
         HDC dc = PavoCreateSurfaceDC(target);

@@ -4,6 +4,7 @@
 #include "platform/win32/GdiTextInternal.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinSurfaceDC.h"
+#include "tests/support/Pixels565.h"
 
 #include <gtest/gtest.h>
 
@@ -174,16 +175,9 @@ TEST_F(GdiTextTest, SixteenBitPixelsClipAndWorldTransform)
 {
     // A 5-6-5 surface: red text, clipped to the left half.
     const int width = 120, height = 30;
-    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
-    PavoDCTarget target;
-    target.bits = pixels.data();
-    target.pitch = width * 2;
-    target.width = width;
-    target.height = height;
-    target.bitsPerPixel = 16;
-    target.redMask = 0xF800;
-    target.greenMask = 0x07E0;
-    target.blueMask = 0x001F;
+    PavoTest::Pixels565 canvas565(width, height);
+    std::vector<uint16_t>& pixels = canvas565.pixels;
+    const PavoDCTarget& target = canvas565.target;
     HDC dc = PavoCreateSurfaceDC(target);
     HFONT font = MakeFont(-20);
     SelectObject(dc, font);
@@ -236,16 +230,9 @@ TEST_F(GdiTextTest, SixteenBitPixelsClipAndWorldTransform)
 TEST_F(GdiTextTest, MeasuredWidthsFollowTheScaleTheFaceIsDrawnAt)
 {
     const int width = 400, height = 60;
-    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
-    PavoDCTarget target;
-    target.bits = pixels.data();
-    target.pitch = width * 2;
-    target.width = width;
-    target.height = height;
-    target.bitsPerPixel = 16;
-    target.redMask = 0xF800;
-    target.greenMask = 0x07E0;
-    target.blueMask = 0x001F;
+    PavoTest::Pixels565 canvas565(width, height);
+    std::vector<uint16_t>& pixels = canvas565.pixels;
+    const PavoDCTarget& target = canvas565.target;
     HFONT font = MakeFont(-20);
     wchar_t text[] = L"Lanternmoor";
     auto calcWidth = [&] {
