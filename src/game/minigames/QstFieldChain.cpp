@@ -377,11 +377,12 @@ bool QstFieldChain::IsClickAllowed(int32_t, int32_t)
 {
     if (!mActive || mCursorType != CursorNone)
         return true;
-    // Dropped on empty space: that is the win.
+    // Dropped on empty space: that is the win, at once and only the first time.
     mActive = false;
     for (ChainTarget& target : mTargets)
         target.mChain->SetVisible(false, false);
-    RunOnWinActions();
+    if (MarkWon())
+        RunOnWinActions();
     return false;
 }
 

@@ -1,8 +1,8 @@
 // The chain: clicking the coil picks up a chain that hangs from the first hook to the hand and
 // swings under a little gravity. While it is held only the current hook can be hovered; clicking
 // it carries the chain on to the next hook, and past the last one the chain is gone. A click on
-// empty space while holding it drops it and runs the field's win actions at once. The items' own
-// click actions run as usual.
+// empty space while holding it drops it and runs the field's win actions at once, the first time
+// only. The items' own click actions run as usual.
 #pragma once
 
 #include "framework/widgets/LayoutLayer.h"

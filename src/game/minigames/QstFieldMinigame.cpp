@@ -187,12 +187,23 @@ void QstFieldMinigame::OnButtonReleased(int32_t id, int32_t)
         Close();
 }
 
-void QstFieldMinigame::Win()
+bool QstFieldMinigame::MarkWon()
 {
     if (mWon || !mPlayable)
-        return;
+        return false;
     mWon = true;
     mInProgress = false;
+    // Also over a reopening: a won game has nothing left to skip.
+    mSkipShown = false;
+    if (FieldButton* skip = mButtons[1])
+        skip->SetVisible(false, false);
+    return true;
+}
+
+void QstFieldMinigame::Win()
+{
+    if (!MarkWon())
+        return;
     auto* actor = new MinigameDelayActor(this);
     mPendingActor = actor;
     if (gAppBase)

@@ -83,6 +83,10 @@ public:
     bool CompleteInit(bool layersFound, SLoadLayerDataCont& layerSet);
     // Solved or skipped: the OnWin group starts after the current update, once per field.
     void Win();
+    // The game is solved: won, no longer in progress, and its skip put away. False when it already
+    // was won (or is no game): the caller then starts nothing. Games that run their OnWin group at
+    // once go through it as Win does, so neither a skip nor the game itself runs the group again.
+    bool MarkWon();
     void RunOnWinActions() override;
     void ShowTutorial();
 

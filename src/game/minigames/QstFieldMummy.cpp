@@ -127,7 +127,8 @@ bool QstFieldMummy::OnFieldClick(int32_t x, int32_t y, QstFieldLayer* layer)
         ApplyShakeLevel();
         if (mShakeLevel == mHitCount) {
             EndFireMode();
-            RunOnWinActions();
+            if (MarkWon())
+                RunOnWinActions();
         } else {
             mShotState = ShotHit;
             mShotTimer = kShotLock;

@@ -11,6 +11,7 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -216,7 +217,44 @@ TEST_F(ChainTest, AClickOnEmptySpaceDropsTheChainAndRunsTheWinAtOnce)
     // Not through the deferred win: the group ran in the click.
     EXPECT_EQ(ItemState("prize"), "chain");
     EXPECT_EQ(NewSounds(), (std::vector<std::string>{"won_chain"}));
-    EXPECT_FALSE(chain->mWon);
+    EXPECT_TRUE(chain->mWon);
+    EXPECT_FALSE(chain->mInProgress);
+}
+
+// The game's own win closes the close-up, as the sample's does; in that fade the player presses
+// the skip (usable before the win) and picks the chain up and drops it again: the group ran once.
+TEST_F(ChainTest, NothingClickedInTheWinsClosingFadeRunsTheWinAgain)
+{
+    std::string xml = RoomXml("type=\"chain\"", "type=\"chain\" skip_time=\"0.5\"");
+    const std::string group = "<OnWin><Sound sound_name=\"won_chain\"/>";
+    ASSERT_NE(xml.find(group), std::string::npos);
+    xml.replace(xml.find(group), group.size(), group + "<RemovePopupField/>");
+    LoadScene("mg3a_room", xml, "mg3a_room");
+    auto* chain = OpenGameQuietly<QstFieldChain>("ch");
+    ASSERT_NE(chain, nullptr);
+    FieldButton* skip = chain->mButtons[1];
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return skip->mReady == 1.0f; }));
+    const Point skipAt(chain->mX + skip->mX + skip->mWidth / 2, chain->mY + skip->mY + skip->mHeight / 2);
+
+    Click(kCoil.mX, kCoil.mY);
+    Click(kEmpty.mX, kEmpty.mY);
+    EXPECT_TRUE(chain->mWon);
+    EXPECT_FALSE(skip->mVisible) << "a won game has no skip";
+    Step();
+    ASSERT_EQ(chain->mOpenTarget, 0.0f) << "the group closes the field";
+    Click(skipAt.mX, skipAt.mY);
+    Step();
+    Click(kCoil.mX, kCoil.mY);
+    Click(kEmpty.mX, kEmpty.mY);
+    EXPECT_FALSE(chain->mClosed) << "all inside the fade";
+    ASSERT_TRUE(StepUntil([&] { return chain->mClosed; }));
+    Steps(5);
+    const std::vector<std::string> sounds = NewSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "won_chain"), 1);
+    // Opened again, the won game shows no skip either.
+    Open("ch");
+    EXPECT_FALSE(skip->mVisible);
 }
 
 TEST_F(ChainTest, TheHandSnapsOnOpeningThenFollowsAtTenThousandPixelsASecond)

@@ -55,8 +55,15 @@ protected:
 
     QstFieldMummy* LoadMummy(const std::string& from = "", const std::string& to = "")
     {
+        return LoadMummy({{from, to}});
+    }
+    // The room with texts replaced (each from -> to, in order).
+    QstFieldMummy* LoadMummy(const std::vector<std::pair<std::string, std::string>>& replacements)
+    {
         std::string xml = ReadMinigameData("scenes/mummy_room.xml");
-        if (!from.empty()) {
+        for (const auto& [from, to] : replacements) {
+            if (from.empty())
+                continue;
             const size_t at = xml.find(from);
             EXPECT_NE(at, std::string::npos) << from;
             if (at != std::string::npos)
@@ -118,9 +125,9 @@ protected:
         Release(px, py);
     }
     // The opened field in fire mode with the raise done and the sight over the mummy.
-    QstFieldMummy* StartFiring()
+    QstFieldMummy* StartFiring(const std::vector<std::pair<std::string, std::string>>& replacements = {})
     {
-        QstFieldMummy* mummy = LoadMummy();
+        QstFieldMummy* mummy = LoadMummy(replacements);
         EXPECT_NE(mummy, nullptr);
         if (!mummy)
             return nullptr;
@@ -361,6 +368,37 @@ TEST_F(MummyTest, HitsAndMissesLockForTwoSecondsAndTheThirdHitWinsAtOnce)
     EXPECT_TRUE(NewPointerMoves().empty());
     Click(kJar.mX, kJar.mY);
     EXPECT_EQ(std::count(mMessages.mTexts.begin(), mMessages.mTexts.end(), L"Missed it!"), 1);
+}
+
+// The win closes the close-up, as the sample's does; a skip pressed in that fade (it was usable
+// before the last hit) runs nothing again, and a won game shows no skip.
+TEST_F(MummyTest, ASkipInTheWinsClosingFadeRunsTheWinOnce)
+{
+    QstFieldMummy* mummy = StartFiring({{"hit_count=\"3\">", "hit_count=\"3\" skip_time=\"0.5\">"},
+                                        {"<OnWin><Sound sound_name=\"won_safe\"/>",
+                                         "<OnWin><Sound sound_name=\"won_safe\"/><RemovePopupField/>"}});
+    ASSERT_NE(mummy, nullptr);
+    FieldButton* skip = mummy->mButtons[1];
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return skip->mReady == 1.0f; }));
+    EXPECT_TRUE(skip->mVisible);
+    const Point skipAt(mummy->mX + skip->mX + skip->mWidth / 2, mummy->mY + skip->mY + skip->mHeight / 2);
+    NewSounds();
+    for (const Point& at : {kMummy, kLid, kMummy})
+        Shoot(mummy, at);
+    EXPECT_FALSE(mummy->mFireMode);
+    EXPECT_TRUE(mummy->mWon);
+    EXPECT_FALSE(mummy->mInProgress);
+    EXPECT_FALSE(skip->mVisible);
+    Tick();
+    ASSERT_EQ(mummy->mOpenTarget, 0.0f) << "the group closes the field";
+    Click(skipAt.mX, skipAt.mY);
+    EXPECT_FALSE(mummy->mClosed) << "inside the fade";
+    ASSERT_TRUE(StepUntil([&] { return mummy->mClosed; }));
+    Tick(5);
+    const std::vector<std::string> sounds = NewSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "won_safe"), 1);
+    EXPECT_EQ(ItemState("prize"), "mummy");
 }
 
 TEST_F(MummyTest, ThePointerIsLeftAloneOverTheCloseButtonAndWithoutFocus)
