@@ -223,11 +223,14 @@ bool QstFieldGorelka::LoadMinigame(QstXmlElement* element, bool& inProgress)
     bool winPending = mWinPending;
     if (const char* winText = element->GetAttributeText("is_win", false))
         winPending = std::string(winText) == "1";
-    // The win belongs to the last stage and to it only: one reached always completes.
-    if (winPending != (index == last))
+    // The win belongs to the last stage and to it only. A last stage whose fade has ended without a
+    // pending win was won already (a won game reopened saves so); one still fading has its win
+    // to come whatever the flag says, or the game could never end.
+    const bool pending = index == last && (winPending || mStageFade != 1.0f);
+    if (winPending != pending)
         PLOG_ERROR("Gorelka \"%s\": saved is_win \"%d\" at stage %d of %d; taken as %d", mName.c_str(),
-                   winPending ? 1 : 0, index, last, index == last ? 1 : 0);
-    mWinPending = index == last;
+                   winPending ? 1 : 0, index, last, pending ? 1 : 0);
+    mWinPending = pending;
     for (int32_t i = 0; i < static_cast<int32_t>(mParts.size()); ++i) {
         Part* part = mParts[static_cast<size_t>(i)];
         if (i < index) {

@@ -6,6 +6,7 @@
 
 #include "src/game/minigames/QstFieldGorelka.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Pavo;
@@ -188,6 +189,37 @@ TEST_F(GorelkaTest, ASavedSecondStageReloadsWithItsPartsGoneAndGoesOnToTheWin)
     EXPECT_EQ(NewSounds(), (std::vector<std::string>{"take_item", "right_item", "won_gorelka"}));
 }
 
+TEST_F(GorelkaTest, AWonGameReopenedSavedAndLoadedDoesNotWinAgain)
+{
+    QstFieldGorelka* gorelka = OpenGorelka();
+    ASSERT_NE(gorelka, nullptr);
+    DragFromTo(kPart1, kStage);
+    ASSERT_TRUE(StepUntil([&] { return gorelka->mStageFade == 1.0f; }));
+    DragFromTo(kPart2, kStage);
+    ASSERT_TRUE(StepUntil([&] { return ItemState("prize") == "gorelka"; }));
+    gorelka->Close();
+    ASSERT_TRUE(StepUntil([&] { return gorelka->mClosed; }));
+    Open("gor");
+    EXPECT_TRUE(gorelka->mInProgress) << "reopened: its state is saved again";
+    const std::string xml = mScene->SaveStateXml();
+    EXPECT_NE(xml.find("cur_ind=\"2\" cur_part=\"1\" is_win=\"0\""), std::string::npos) << xml;
+    // A second run of the group would show here.
+    mScene->FindItem("prize")->SetState("hidden", true);
+    NewSounds();
+
+    SaveAndReload();
+    auto* again = Field<QstFieldGorelka>("gor");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->mCurrentStage, 2);
+    EXPECT_FALSE(again->mWinPending);
+    if (mScene->mFieldStack.empty() || mScene->mFieldStack.back() != again)
+        Open("gor");
+    Steps(100);
+    EXPECT_EQ(ItemState("prize"), "hidden");
+    const std::vector<std::string> sounds = NewSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "won_gorelka"), 0);
+}
+
 TEST_F(GorelkaTest, DamagedSavedStagesAreDroppedOrBrought)
 {
     struct Case
@@ -212,7 +244,9 @@ TEST_F(GorelkaTest, DamagedSavedStagesAreDroppedOrBrought)
         {"1", "-inf", "0", 1, 1.0f, false, 1, "cur_part \"-inf\""},
         {"1", "1.5", "0", 1, 1.0f, false, 1, "cur_part \"1.5\""},
         {"1", "-0.25", "0", 1, 1.0f, false, 1, "cur_part \"-0.25\""},
-        // The last stage always completes its win; no other stage wins.
+        // The last stage at the end of its fade wins only when the win was saved pending (else it
+        // has been won); one still fading always completes its win; no other stage wins.
+        {"2", "1", "0", 2, 1.0f, false, 2, nullptr},
         {"2", "0.5", "0", 2, 0.5f, true, 2, "is_win"},
         {"1", "1", "1", 1, 1.0f, false, 1, "is_win"},
     };
