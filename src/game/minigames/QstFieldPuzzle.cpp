@@ -8,6 +8,7 @@
 #include "framework/widgets/WidgetHost.h"
 #include "src/Sounds.h"
 #include "src/game/quest/QstXmlElement.h"
+#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include <tinyxml.h>
 
@@ -26,12 +27,35 @@ std::string PartName(int32_t n)
     return text;
 }
 
-bool ReadFiniteFloat(QstXmlElement& element, const char* name, float& value)
+// Saved coordinates lie within this many pixels of the field's corner. Anything beyond is damage
+// (no field comes near that size), and bounded so, every whole-pixel cast and the sums of a few of
+// them stay well inside 32 bits. Whether a piece is on the field is decided once it is laid out.
+constexpr int32_t kSavedCoordinateLimit = 100000;
+
+bool ReadSavedCoordinate(QstXmlElement& element, const char* name, float& value)
 {
     if (!element.ReadFloat(name, value))
         return false;
-    value = FiniteOrZero(value);
+    const float limit = static_cast<float>(kSavedCoordinateLimit);
+    value = std::clamp(FiniteOrZero(value), -limit, limit);
     return true;
+}
+
+bool ReadSavedCoordinate(QstXmlElement& element, const char* name, int32_t& value)
+{
+    if (!element.ReadInt(name, value))
+        return false;
+    value = std::clamp(value, -kSavedCoordinateLimit, kSavedCoordinateLimit);
+    return true;
+}
+
+// Where the piece's image lies in the field's coordinates; without its image (a scene released
+// from memory) the corner alone.
+Rect PiecePlace(const ImgPart& part, const PartPiece& piece)
+{
+    const MinigameLayer* layer = piece.mLayer;
+    return Rect(part.mX + static_cast<int32_t>(layer->mX), part.mY + static_cast<int32_t>(layer->mY),
+                std::max(layer->Width(), 1), std::max(layer->Height(), 1));
 }
 
 } // namespace
@@ -120,7 +144,11 @@ void QstFieldPuzzle::OnShow()
         return;
     for (Part* part : mParts)
         part->FitToPieces();
-    if (mLoaded || mScattered)
+    if (mLoaded) {
+        ReturnStrayPieces();
+        return;
+    }
+    if (mScattered)
         return;
     mScattered = true;
     // The parts were placed in the layer set's coordinates until the field had its bounds.
@@ -255,13 +283,14 @@ bool QstFieldPuzzle::SaveMinigame(QstXmlElement* element)
     return true;
 }
 
-bool QstFieldPuzzle::ReadSavedPart(QstXmlElement& element, Part* part, std::vector<MinigameLayer*>& taken)
+bool QstFieldPuzzle::ReadSavedPart(QstXmlElement& element, SavedPart& part, std::vector<MinigameLayer*>& taken)
 {
     for (TiXmlElement* e = element.mElement->FirstChildElement("P"); e; e = e->NextSiblingElement("P")) {
         QstXmlElement p(e, element);
-        PartPiece piece;
-        if (!p.ReadString("name", piece.mName) || !ReadFiniteFloat(p, "start_x", piece.mStartX) ||
-            !ReadFiniteFloat(p, "start_y", piece.mStartY))
+        SavedPiece saved;
+        PartPiece& piece = saved.mPiece;
+        if (!p.ReadString("name", piece.mName) || !ReadSavedCoordinate(p, "start_x", piece.mStartX) ||
+            !ReadSavedCoordinate(p, "start_y", piece.mStartY))
             return false;
         const std::string fullName = mMask + piece.mName;
         MinigameLayer* layer = nullptr;
@@ -270,9 +299,7 @@ bool QstFieldPuzzle::ReadSavedPart(QstXmlElement& element, Part* part, std::vect
                 layer = candidate;
                 break;
             }
-        float x = 0;
-        float y = 0;
-        if (!ReadFiniteFloat(p, "x", x) || !ReadFiniteFloat(p, "y", y))
+        if (!ReadSavedCoordinate(p, "x", saved.mX) || !ReadSavedCoordinate(p, "y", saved.mY))
             return false;
         // One layer record can place one piece only: a second user would move the first one's.
         if (!layer || std::find(taken.begin(), taken.end(), layer) != taken.end()) {
@@ -281,21 +308,11 @@ bool QstFieldPuzzle::ReadSavedPart(QstXmlElement& element, Part* part, std::vect
             continue;
         }
         taken.push_back(layer);
-        layer->mX = x;
-        layer->mY = y;
         piece.mLayer = layer;
-        part->mPieces.push_back(piece);
+        part.mPieces.push_back(saved);
     }
-    int32_t x = 0;
-    int32_t y = 0;
-    if (!element.ReadInt("x", x) || !element.ReadInt("y", y))
-        return false;
-    part->mX = x;
-    part->mY = y;
-    if (!element.ReadBool("is_complete", part->mComplete))
-        return false;
-    part->SetDragEnabled(!part->mComplete);
-    return true;
+    return ReadSavedCoordinate(element, "x", part.mX) && ReadSavedCoordinate(element, "y", part.mY) &&
+           element.ReadBool("is_complete", part.mComplete);
 }
 
 bool QstFieldPuzzle::LoadMinigame(QstXmlElement* element, bool& inProgress)
@@ -307,25 +324,127 @@ bool QstFieldPuzzle::LoadMinigame(QstXmlElement* element, bool& inProgress)
     TiXmlElement* partsElement = element->mElement->FirstChildElement("Parts");
     if (!partsElement)
         return true;
-    DeleteParts();
     QstXmlElement parts(partsElement, *element);
     std::vector<MinigameLayer*> taken;
+    std::vector<SavedPart> saved;
+    bool anyComplete = false;
     for (TiXmlElement* e = partsElement->FirstChildElement("Part"); e; e = e->NextSiblingElement("Part")) {
-        QstXmlElement saved(e, parts);
-        Part* part = NewPart();
-        ReadSavedPart(saved, part, taken);
-        if (part->mPieces.empty()) {
-            RemoveChild(part);
-            delete part;
+        QstXmlElement savedElement(e, parts);
+        SavedPart part;
+        ReadSavedPart(savedElement, part, taken);
+        if (part.mPieces.empty())
             continue;
+        anyComplete = anyComplete || part.mComplete;
+        saved.push_back(std::move(part));
+    }
+    // Only a part fused with the one in place can complete another: without one the puzzle could
+    // be ended by the skip alone. The field keeps the parts it has (from the scene, scattered at
+    // the first show) and its layer records as they are.
+    if (!anyComplete) {
+        PLOG_ERROR("Puzzle \"%s\": saved parts hold no complete part; the puzzle starts afresh", mName.c_str());
+        return true;
+    }
+    DeleteParts();
+    for (const SavedPart& from : saved) {
+        Part* part = NewPart();
+        for (const SavedPiece& piece : from.mPieces) {
+            piece.mPiece.mLayer->mX = piece.mX;
+            piece.mPiece.mLayer->mY = piece.mY;
+            part->mPieces.push_back(piece.mPiece);
         }
+        part->mX = from.mX;
+        part->mY = from.mY;
+        part->mComplete = from.mComplete;
+        part->SetDragEnabled(!part->mComplete);
         // A field already shown has its images: the part takes its size now.
         part->FitToPieces();
         mParts.push_back(part);
     }
     mLoaded = true;
     inProgress = true;
+    if (mBoundsComputed)
+        ReturnStrayPieces();
     return true;
+}
+
+bool QstFieldPuzzle::RestoreStart(PartPiece& piece) const
+{
+    const PsdLayerRecord* record = mLayerSet ? mLayerSet->FindLayer(piece.mLayer->mLayerName) : nullptr;
+    if (!record)
+        return false;
+    piece.mStartX = record->mX;
+    piece.mStartY = record->mY;
+    return true;
+}
+
+void QstFieldPuzzle::ReturnStrayPieces()
+{
+    if (mWidth <= 0 || mHeight <= 0)
+        return;
+    // The field, and beyond its sides the 30 % of a part that a drag lets leave it (a part is never
+    // larger than the field), so that no piece a player could have put somewhere counts as off it.
+    const int32_t marginX = mWidth * 3 / 10;
+    const int32_t marginY = mHeight * 3 / 10;
+    const Rect field(-marginX, -marginY, mWidth + 2 * marginX, mHeight + 2 * marginY);
+    auto onField = [&](const ImgPart& part, const PartPiece& piece) {
+        return Rect::Overlaps(PiecePlace(part, piece), field);
+    };
+    // Within its part a piece lies from the part's corner on (fusions place pieces so, the scene's
+    // parts have only a fraction of a pixel), and no further off than the field is large.
+    auto offsetFits = [&](const PartPiece& piece) {
+        const int32_t x = static_cast<int32_t>(piece.mLayer->mX);
+        const int32_t y = static_cast<int32_t>(piece.mLayer->mY);
+        return x >= 0 && x < mWidth && y >= 0 && y < mHeight;
+    };
+    std::vector<Part*> alone;
+    for (Part* part : std::vector<Part*>(mParts.begin(), mParts.end())) {
+        // A whole part off the field moves back with its pieces together, its first fitting piece
+        // to its start place.
+        const auto fitting = std::find_if(part->mPieces.begin(), part->mPieces.end(), offsetFits);
+        const bool anyOn = std::any_of(part->mPieces.begin(), part->mPieces.end(), [&](const PartPiece& piece) {
+            return offsetFits(piece) && onField(*part, piece);
+        });
+        if (!anyOn && fitting != part->mPieces.end() && RestoreStart(*fitting)) {
+            part->mX = static_cast<int32_t>(fitting->mStartX) - mX - static_cast<int32_t>(fitting->mLayer->mX);
+            part->mY = static_cast<int32_t>(fitting->mStartY) - mY - static_cast<int32_t>(fitting->mLayer->mY);
+            PLOG_ERROR("Puzzle \"%s\": saved part of \"%s\" lies off the field; put back at its start",
+                       mName.c_str(), fitting->mName.c_str());
+        }
+        // Any piece still off goes back alone, as the scene builds it; the piece in place from the
+        // start is complete there.
+        std::vector<PartPiece> kept;
+        for (PartPiece& piece : part->mPieces) {
+            if ((offsetFits(piece) && onField(*part, piece)) || !RestoreStart(piece)) {
+                kept.push_back(piece);
+                continue;
+            }
+            PLOG_ERROR("Puzzle \"%s\": saved piece \"%s\" lies off the field; put back at its start",
+                       mName.c_str(), piece.mName.c_str());
+            Part* single = NewPart();
+            single->mX = static_cast<int32_t>(piece.mStartX) - mX;
+            single->mY = static_cast<int32_t>(piece.mStartY) - mY;
+            piece.mLayer->mX = piece.mStartX - std::trunc(piece.mStartX);
+            piece.mLayer->mY = piece.mStartY - std::trunc(piece.mStartY);
+            single->mPieces.push_back(piece);
+            single->mComplete = piece.mLayer == mPartLayers.front();
+            single->SetDragEnabled(!single->mComplete);
+            single->FitToPieces();
+            alone.push_back(single);
+        }
+        if (kept.size() == part->mPieces.size())
+            continue;
+        if (kept.empty()) {
+            mParts.remove(part);
+            RemoveChild(part);
+            delete part;
+            continue;
+        }
+        part->mPieces = kept;
+        part->mWidth = 0;
+        part->mHeight = 0;
+        part->FitToPieces();
+    }
+    mParts.insert(mParts.end(), alone.begin(), alone.end());
 }
 
 } // namespace Pavo

@@ -53,11 +53,34 @@ public:
     bool AreNeighbours(const ImgPart* part, const ImgPart* other) const;
 
 private:
+    // One part of a saved state as read, before it replaces the field's parts.
+    struct SavedPiece
+    {
+        PartPiece mPiece;
+        float mX = 0;
+        float mY = 0;
+    };
+    struct SavedPart
+    {
+        std::vector<SavedPiece> mPieces;
+        int32_t mX = 0;
+        int32_t mY = 0;
+        bool mComplete = false;
+    };
+
     Part* NewPart();
     void DeleteParts();
     Part* FindPart(const ImgPart* part);
     // Reads one saved part; false when an attribute it needs is missing (what was read stays).
-    bool ReadSavedPart(QstXmlElement& element, Part* part, std::vector<MinigameLayer*>& taken);
+    bool ReadSavedPart(QstXmlElement& element, SavedPart& part, std::vector<MinigameLayer*>& taken);
+    // Once the field is laid out: a loaded part lying wholly off the field moves back with its
+    // pieces together (its first piece that lies within it to that piece's start place); a piece
+    // still off the field, or lying outside its part, leaves it for a part of its own at its start
+    // place.
+    void ReturnStrayPieces();
+    // Where the layer set puts the piece's layer, taken as the piece's start again; false when
+    // the set does not know the layer.
+    bool RestoreStart(PartPiece& piece) const;
 };
 
 } // namespace Pavo

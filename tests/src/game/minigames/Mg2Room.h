@@ -46,8 +46,9 @@ protected:
         return LoadScene("mg2_room", RoomXml(from, to), "mg2_room");
     }
     // The scene released and loaded again, as a new run of the game does, from the given saved
-    // scene state instead of its own.
-    Pavo::QstScene* ReloadWithState(const std::string& stateXml)
+    // scene state instead of its own: shown, then its state loaded, or with `loadFirst` in the
+    // cluster's order (the state read before the scene is shown for the first time).
+    Pavo::QstScene* ReloadWithState(const std::string& stateXml, bool loadFirst = false)
     {
         const std::string name = mScene->mName;
         mManager->RemoveChild(mScene);
@@ -56,6 +57,11 @@ protected:
         mApp->SweepDeferredDeletes();
         ::Profiles::Instance()->SetValue("Scenes", name, stateXml);
         ReloadProfile();
+        if (loadFirst) {
+            if (Pavo::QstScene* scene = mStore->GetScene(name))
+                scene->LoadState();
+            return ShowScene(name);
+        }
         Pavo::QstScene* scene = ShowScene(name);
         if (scene)
             scene->LoadState();

@@ -6,6 +6,9 @@
 #include "src/game/minigames/QstFieldPuzzle.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 
 using namespace Pavo;
 using namespace MinigameTest;
@@ -252,7 +255,7 @@ TEST_F(PuzzleTest, DamagedSavedStatesBuildWhatTheyCan)
     {
         std::string name;
         std::string parts;
-        // Pieces of each part built, in list order.
+        // Pieces of each part built after the anchor's, in list order.
         std::vector<std::vector<std::string>> built;
         std::string log;
     };
@@ -262,25 +265,29 @@ TEST_F(PuzzleTest, DamagedSavedStatesBuildWhatTheyCan)
     auto part = [](const std::string& pieces, const std::string& attributes = "x=\"5\" y=\"6\" is_complete=\"0\"") {
         return "<Part " + attributes + ">" + pieces + "</Part>";
     };
+    // Every case keeps its complete part.
+    const std::string anchor = part(p("parts/01"), "x=\"5\" y=\"6\" is_complete=\"1\"");
     const Case cases[] = {
-        {"an empty Parts", "<Parts/>", {}, ""},
-        {"an unknown name", "<Parts>" + part(p("parts/09") + p("parts/02")) + "</Parts>", {{"parts/02"}},
+        {"an unknown name", part(p("parts/09") + p("parts/02")), {{"parts/02"}},
          "saved piece \"parts/09\" names no part"},
-        {"a repeated name", "<Parts>" + part(p("parts/02")) + part(p("parts/02") + p("parts/03")) + "</Parts>",
-         {{"parts/02"}, {"parts/03"}}, "saved piece \"parts/02\" was already placed"},
-        {"a part left without pieces", "<Parts>" + part(p("parts/77")) + part(p("parts/04")) + "</Parts>",
-         {{"parts/04"}}, "names no part"},
-        {"a missing attribute ends the part", "<Parts>" + part(p("parts/02") + "<P name=\"parts/03\"/>" + p("parts/04")) + "</Parts>",
+        {"a repeated name", part(p("parts/02")) + part(p("parts/02") + p("parts/03")), {{"parts/02"}, {"parts/03"}},
+         "saved piece \"parts/02\" was already placed"},
+        {"a part left without pieces", part(p("parts/77")) + part(p("parts/04")), {{"parts/04"}}, "names no part"},
+        {"a missing attribute ends the part", part(p("parts/02") + "<P name=\"parts/03\"/>" + p("parts/04")),
          {{"parts/02"}}, "Attribute \"start_x\" not found"},
-        {"non-finite numbers", "<Parts>" + part(p("parts/02", "nan") + p("parts/03", "inf")) + "</Parts>",
-         {{"parts/02", "parts/03"}}, ""},
+        {"non-finite numbers", part(p("parts/02", "nan") + p("parts/03", "inf")), {{"parts/02", "parts/03"}}, ""},
+        // Bounded on reading, and so in what the field writes back.
+        {"numbers beyond any field",
+         part("<P name=\"parts/02\" start_x=\"1e30\" start_y=\"-1e30\" x=\"0\" y=\"0\"/>"),
+         {{"parts/02"}}, ""},
     };
     LoadMg2Room();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mLog.clear();
         auto* puzzle = dynamic_cast<QstFieldPuzzle*>(
-            ReloadWithState(StateXml("puz", "skip_time=\"0\" tutor=\"1\"", c.parts))->FindField("puz"));
+            ReloadWithState(StateXml("puz", "skip_time=\"0\" tutor=\"1\"", "<Parts>" + anchor + c.parts + "</Parts>"))
+                ->FindField("puz"));
         ASSERT_NE(puzzle, nullptr);
         std::vector<std::vector<std::string>> built;
         for (Part* part : puzzle->mParts) {
@@ -289,11 +296,157 @@ TEST_F(PuzzleTest, DamagedSavedStatesBuildWhatTheyCan)
                 EXPECT_TRUE(std::isfinite(piece.mLayer->mX));
             EXPECT_TRUE(puzzle->HasChild(part));
         }
-        EXPECT_EQ(built, c.built);
+        std::vector<std::vector<std::string>> expected = {{"parts/01"}};
+        expected.insert(expected.end(), c.built.begin(), c.built.end());
+        EXPECT_EQ(built, expected);
         if (!c.log.empty()) {
             EXPECT_EQ(LogCount(c.log), 1) << mLog;
         }
         EXPECT_TRUE(puzzle->mLoaded);
+        const std::string xml = mScene->SaveStateXml();
+        EXPECT_EQ(xml.find("e+"), std::string::npos) << xml;
         Step();
+    }
+}
+
+// Saved places a player could not have left a piece at (1e30 is as good as a number to the
+// reader): such a piece goes back to where the layer set puts it, a whole part keeping its pieces
+// together, a piece off the field alone leaving its part; the rest stays where it was saved. In
+// both orders of load and first show.
+TEST_F(PuzzleTest, SavedPlacesOffTheFieldGoBackToTheirStartPlaces)
+{
+    auto piece = [](int32_t n, const std::string& x, const std::string& y, const std::string& start = "") {
+        char name[16];
+        std::snprintf(name, sizeof(name), "parts/%02d", n);
+        const std::string sx = start.empty() ? std::to_string(260 + 80 * ((n - 1) % 2)) : start;
+        const std::string sy = std::to_string(200 + 80 * ((n - 1) / 2));
+        return std::string("<P name=\"") + name + "\" start_x=\"" + sx + "\" start_y=\"" + sy + "\" x=\"" + x +
+               "\" y=\"" + y + "\"/>";
+    };
+    auto part = [](const std::string& x, const std::string& y, bool complete, const std::string& pieces) {
+        return "<Part x=\"" + x + "\" y=\"" + y + "\" is_complete=\"" + (complete ? "1" : "0") + "\">" + pieces +
+               "</Part>";
+    };
+    struct Case
+    {
+        std::string name;
+        std::string parts;
+        // For each piece number: where its picture lands in the field (relative to the field's
+        // corner, which the test adds), or the true place when `home` lists it.
+        std::map<int32_t, Point> saved;
+        std::vector<int32_t> home;
+        // Piece groups after the load, in list order.
+        std::vector<std::vector<std::string>> groups;
+    };
+    const std::string anchor = part("70", "110", true, piece(1, "0", "0"));
+    const Case cases[] = {
+        {"an offset of 1e30", anchor + part("30", "40", false, piece(2, "1e30", "0")) +
+                                  part("30", "200", false, piece(3, "0", "0")),
+         {{1, Point(70, 110)}, {3, Point(30, 200)}}, {2}, {{"parts/01"}, {"parts/03"}, {"parts/02"}}},
+        {"a part beyond the int range", anchor + part("99999999999", "5", false, piece(3, "0", "0")),
+         {{1, Point(70, 110)}}, {3}, {{"parts/01"}, {"parts/03"}}},
+        {"a part a screen away", anchor + part("-3000", "40", false, piece(4, "0.5", "0.5")), {{1, Point(70, 110)}},
+         {4}, {{"parts/01"}, {"parts/04"}}},
+        {"a start and offset of 1e30", anchor + part("30", "40", false, piece(2, "1e30", "0", "1e30")),
+         {{1, Point(70, 110)}}, {2}, {{"parts/01"}, {"parts/02"}}},
+        {"one piece of a group off", part("70", "110", true, piece(1, "0", "0") + piece(2, "80", "-1e30")),
+         {{1, Point(70, 110)}}, {2}, {{"parts/01"}, {"parts/02"}}},
+        {"a whole group off", part("5000", "5000", true, piece(1, "0", "0") + piece(3, "0", "80")), {}, {1, 3},
+         {{"parts/01", "parts/03"}}},
+        {"a whole group beyond the int range",
+         part("99999999999", "-99999999999", true, piece(1, "0", "0") + piece(2, "80", "0")), {}, {1, 2},
+         {{"parts/01", "parts/02"}}},
+    };
+    LoadMg2Room();
+    for (bool loadFirst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (loadFirst ? ", loaded before the first show" : ""));
+            auto* puzzle = dynamic_cast<QstFieldPuzzle*>(
+                ReloadWithState(StateXml("puz", "skip_time=\"0\" tutor=\"1\"", "<Parts>" + c.parts + "</Parts>"),
+                                loadFirst)
+                    ->FindField("puz"));
+            ASSERT_NE(puzzle, nullptr);
+            EXPECT_TRUE(puzzle->mLoaded);
+            std::vector<std::vector<std::string>> groups;
+            for (Part* part : puzzle->mParts) {
+                groups.push_back(PieceNames(part));
+                EXPECT_TRUE(puzzle->HasChild(part));
+            }
+            EXPECT_EQ(groups, c.groups);
+            for (int32_t n = 1; n <= 4; ++n) {
+                Part* part = PartOf(puzzle, n);
+                if (!part)
+                    continue;
+                SCOPED_TRACE(n);
+                const PartPiece* at = nullptr;
+                for (const PartPiece& p : part->mPieces)
+                    if (p.mLayer == puzzle->mPartLayers[static_cast<size_t>(n - 1)])
+                        at = &p;
+                ASSERT_NE(at, nullptr);
+                const Point place(part->mX + static_cast<int32_t>(at->mLayer->mX),
+                                  part->mY + static_cast<int32_t>(at->mLayer->mY));
+                if (std::find(c.home.begin(), c.home.end(), n) != c.home.end()) {
+                    EXPECT_EQ(place, TruePlace(puzzle, n));
+                    // Its anchor agrees with the picture's again.
+                    EXPECT_EQ(at->mStartX, 260.0f + 80.0f * static_cast<float>((n - 1) % 2));
+                    // Loose pieces stay takeable; only the anchor's is in place for good.
+                    EXPECT_EQ(part->mComplete, part->mPieces.front().mName == "parts/01");
+                    EXPECT_EQ(part->mDragEnabled, !part->mComplete);
+                } else if (c.saved.count(n)) {
+                    EXPECT_EQ(place, c.saved.at(n));
+                }
+                EXPECT_GT(part->mWidth, 0);
+                EXPECT_LE(part->mWidth, 160);
+                EXPECT_LE(part->mHeight, 160);
+            }
+            Step();
+        }
+    }
+}
+
+// A save whose parts are all loose (or none) could be won only by skipping: the puzzle starts
+// afresh from the scene's parts instead, and says so.
+TEST_F(PuzzleTest, ASaveWithoutACompletePartStartsAfresh)
+{
+    auto p = [](const std::string& name, const std::string& complete) {
+        return "<Part x=\"5\" y=\"6\" is_complete=\"" + complete + "\"><P name=\"" + name +
+               "\" start_x=\"0\" start_y=\"0\" x=\"0\" y=\"0\"/></Part>";
+    };
+    const std::string cases[] = {
+        "<Parts/>",
+        "<Parts>" + p("parts/02", "0") + p("parts/01", "0") + "</Parts>",
+        "<Parts>" + p("parts/09", "1") + p("parts/03", "0") + "</Parts>",
+    };
+    LoadMg2Room();
+    for (bool loadFirst : {false, true}) {
+        for (const std::string& parts : cases) {
+            SCOPED_TRACE(parts + (loadFirst ? ", loaded before the first show" : ""));
+            mLog.clear();
+            auto* puzzle = dynamic_cast<QstFieldPuzzle*>(
+                ReloadWithState(StateXml("puz", "skip_time=\"0\" tutor=\"1\"", parts), loadFirst)->FindField("puz"));
+            ASSERT_NE(puzzle, nullptr);
+            EXPECT_FALSE(puzzle->mLoaded);
+            EXPECT_EQ(LogCount("Puzzle \"puz\": saved parts hold no complete part; the puzzle starts afresh"), 1)
+                << mLog;
+            ASSERT_EQ(puzzle->mParts.size(), 4u);
+            const Rect area(560 + 20 - puzzle->mX, 140 + 20 - puzzle->mY, 180, 360);
+            for (int32_t n = 1; n <= 4; ++n) {
+                Part* part = PartOf(puzzle, n);
+                ASSERT_NE(part, nullptr) << n;
+                EXPECT_EQ(part->mPieces.size(), 1u);
+                EXPECT_EQ(part->mComplete, n == 1);
+                if (n == 1) {
+                    EXPECT_EQ(Point(part->mX, part->mY), TruePlace(puzzle, 1));
+                    continue;
+                }
+                // Scattered over the tray as on a first opening.
+                EXPECT_GE(part->mX, area.mX) << n;
+                EXPECT_LE(part->mX, area.mX + area.mWidth - 80) << n;
+                EXPECT_GE(part->mY, area.mY) << n;
+                EXPECT_LE(part->mY, area.mY + area.mHeight - 80) << n;
+                EXPECT_EQ(part->mPieces.front().mLayer->mX, 0.0f) << n;
+            }
+            Step();
+        }
     }
 }
