@@ -230,6 +230,10 @@ void TPicture::TakeFoundElement(TPaintElement* element)
         return;
     mDrawn.erase(at);
     mFound.push_back(element);
+    // An object found before keeps its last flight's end: the draw would drop it before the new
+    // tween's first step.
+    element->mTweenValues[0] = 0.0f;
+    element->mTweenDone[0] = false;
     // The tween goes with the element if the element goes first (its listener side detaches).
     auto* tween = new FloatTrLine(0.0f, 1.0f, 2.0f, 0);
     tween->AddListener(element);

@@ -7,6 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/GlobalParticlesHandle.h"
 #include "framework/particles/Particles2.h"
+#include "framework/widgets/Process.h"
 #include "platform/magic/Magic.h"
 
 #include <cmath>
@@ -175,6 +176,27 @@ TEST_F(ISpyDrawTest, AFoundObjectPopsThenFliesToTheBottomWhileFading)
     for (int y = 0; y < 768; y += 3)
         for (int x = 0; x < 1024; x += 3)
             ASSERT_EQ(At(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(ISpyDrawTest, AnObjectFoundAgainPopsFromItsFirstDraw)
+{
+    // Found once, flown to the end and dropped from the found objects.
+    mPicture->TakeFoundElement(mBox);
+    for (int i = 0; i < 1000 && !mBox->mTweenDone[0]; ++i)
+        Pavo::Process::UpdateAll(0.01f);
+    ASSERT_TRUE(mBox->mTweenDone[0]);
+    Draw(0, 0);
+    ASSERT_TRUE(mPicture->mFound.empty());
+    // A new hunt draws it again; found again and drawn before the new tween's first step: in its
+    // place at the start of its pop, and still on its way.
+    mPicture->Reset();
+    mPicture->TakeFoundElement(mBox);
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(At(35, 25), kBlack);
+    EXPECT_EQ(mPicture->mFound, (std::vector<TPaintElement*>{mBox}));
+    Pavo::Process::UpdateAll(0.01f);
+    EXPECT_FALSE(mBox->mTweenDone[0]);
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
 }
 
 TEST_F(ISpyDrawTest, TheCountOfObjectsLeftSumsEveryPictureOfTheLevel)
