@@ -349,6 +349,31 @@ TEST_F(PictureHuntTest, StartHintsAndCompletionAnnounceThemselves)
     EXPECT_TRUE(recorder.mEntries.empty());
 }
 
+TEST_F(PictureHuntTest, AHintPointsAtAnObjectOfItsRowStillInThePicture)
+{
+    // One row, the two keys; the first of the picture's objects found.
+    pavo_srand(3);
+    auto picture = Picture("shelf", 1, "key");
+    picture->Reset();
+    ASSERT_EQ(Rows(*picture), (std::vector<std::wstring>{L"key||s|s|m"}));
+    TPaintElement* first = nullptr;
+    for (TPaintElement* object : picture->mObjects)
+        if (!first && object->mDisplayName == L"key||s|s|m")
+            first = object;
+    ASSERT_NE(first, nullptr);
+    picture->TakeFoundElement(first);
+    ASSERT_FALSE(picture->mNotepad.FoundObject(first->mDisplayName));
+    picture->Start();
+    Recorder recorder({'\''});
+    Pavo::TMessenger board;
+    board.Post('%');
+    ASSERT_EQ(recorder.Count('\''), 1);
+    auto* hinted = static_cast<TPaintElement*>(recorder.mEntries[0].pointer);
+    EXPECT_NE(hinted, first);
+    EXPECT_EQ(hinted, picture->FindObject(first->mName == "trash/key1" ? "trash/key2" : "trash/key1"));
+    EXPECT_EQ(std::count(picture->mDrawn.begin(), picture->mDrawn.end(), hinted), 1);
+}
+
 TEST_F(PictureHuntTest, FoundObjectLeavesTheDrawnListWithATween)
 {
     pavo_srand(3);
