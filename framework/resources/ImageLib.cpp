@@ -54,7 +54,20 @@ namespace {
 
 thread_local uint32_t tAlphaOnlyColor = 0xFFFFFF;
 
-Image* ReadColour(const std::string& name)
+struct ColourReader
+{
+    const char* ext;
+    Image* (*read)(const char*);
+};
+
+const ColourReader kColourReaders[] = {
+    {".tga", ReadTga}, {".jpg", ReadJpeg},     {".png", ReadPng},
+    {".gif", ReadGif}, {".j2k", ReadJpeg2000}, {".jp2", ReadJpeg2000},
+};
+
+// Calls visit(file name, reader) for each file a colour read of name tries, in order, until it
+// returns true; true when one did. A name with an extension tries that format only.
+template <class Visit> bool ForEachColourFile(const std::string& name, Visit visit)
 {
     size_t slash = name.find_last_of("\\/");
     size_t dot = name.find_last_of('.');
@@ -63,21 +76,43 @@ Image* ReadColour(const std::string& name)
         ext = name.substr(dot);
         base = name.substr(0, dot);
     }
-    static const struct
-    {
-        const char* ext;
-        Image* (*read)(const char*);
-    } kReaders[] = {
-        {".tga", ReadTga}, {".jpg", ReadJpeg},     {".png", ReadPng},
-        {".gif", ReadGif}, {".j2k", ReadJpeg2000}, {".jp2", ReadJpeg2000},
-    };
-    for (const auto& reader : kReaders) {
+    for (const ColourReader& reader : kColourReaders) {
         if (!ext.empty() && _stricmp(ext.c_str(), reader.ext) != 0)
             continue;
-        if (Image* image = reader.read((base + reader.ext).c_str()))
-            return image;
+        if (visit(base + reader.ext, reader.read))
+            return true;
     }
-    return nullptr;
+    return false;
+}
+
+Image* ReadColour(const std::string& name)
+{
+    Image* image = nullptr;
+    ForEachColourFile(name, [&](const std::string& file, Image* (*read)(const char*)) {
+        image = read(file.c_str());
+        return image != nullptr;
+    });
+    return image;
+}
+
+bool ColourFileExists(const std::string& name)
+{
+    return ForEachColourFile(name, [](const std::string& file, Image* (*)(const char*)) {
+        PakFile* opened = PakOpen(file.c_str());
+        if (!opened)
+            return false;
+        PakClose(opened);
+        return true;
+    });
+}
+
+// The alpha companions ReadImage looks for, in its order: "_name" in the same folder, then
+// "name_".
+std::string LeadingCompanion(const std::string& name)
+{
+    size_t slash = name.find_last_of("\\/");
+    size_t split = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(0, split) + "_" + name.substr(split);
 }
 
 } // namespace
@@ -101,9 +136,7 @@ Image* ReadImage(const char* name, bool lookForAlpha)
     if (!lookForAlpha)
         return colour.release();
 
-    size_t slash = fileName.find_last_of("\\/");
-    size_t split = slash == std::string::npos ? 0 : slash + 1;
-    std::unique_ptr<Image> alpha(ReadColour(fileName.substr(0, split) + "_" + fileName.substr(split)));
+    std::unique_ptr<Image> alpha(ReadColour(LeadingCompanion(fileName)));
     if (!alpha)
         alpha.reset(ReadColour(fileName + "_"));
     if (!alpha && !fileName.empty() && fileName.back() == '_')
@@ -124,6 +157,16 @@ Image* ReadImage(const char* name, bool lookForAlpha)
     for (size_t i = 0; i < count; ++i)
         alpha->mBits[i] = (alpha->mBits[i] << 24) | rgb;
     return alpha.release();
+}
+
+bool ImageFileExists(const char* name, bool lookForAlpha)
+{
+    if (!name)
+        return false;
+    const std::string fileName = name;
+    if (ColourFileExists(fileName))
+        return true;
+    return lookForAlpha && (ColourFileExists(LeadingCompanion(fileName)) || ColourFileExists(fileName + "_"));
 }
 
 Image* ReadTga(const char* name)

@@ -36,6 +36,9 @@ constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 // lookForAlpha a companion "_name" / "name_" image is merged into the alpha channel.
 // The caller owns the result; null when nothing could be read.
 Image* ReadImage(const char* name, bool lookForAlpha);
+// Whether ReadImage(name, lookForAlpha) finds a file to read: the files it would try are opened,
+// none decoded (a damaged file still counts).
+bool ImageFileExists(const char* name, bool lookForAlpha);
 
 Image* ReadTga(const char* name);
 Image* ReadJpeg(const char* name);

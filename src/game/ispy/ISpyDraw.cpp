@@ -169,7 +169,11 @@ void ISpy::DrawElement(TPaintElement* element, Graphics& g, float transX, float 
         transform.Scale(static_cast<float>(sprite->mFactorX) * sprite->mScaleX,
                         static_cast<float>(sprite->mFactorY) * sprite->mScaleY);
         transform.Rotate(sprite->mAngle);
-        transform.Translate(sprite->mX, sprite->mY);
+        // The sprite's x and y are the layer's pixel position plus half a pixel; the transformed
+        // draw takes corners, so the layer's own position puts every texel's centre on its pixel's
+        // (half a pixel further, texel edges fall on the sample points and the fixed-point walk
+        // takes the texel before).
+        transform.Translate(sprite->mX - 0.5f, sprite->mY - 0.5f);
         g.DrawImagePartTransformed(sprite->mImage, transform, sprite->mSource, 0.0f, 0.0f, false);
         if (element->mHighlight != 0) {
             g.mDrawMode = 1;

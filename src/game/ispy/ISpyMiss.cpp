@@ -12,6 +12,7 @@
 #include "platform/win32/WinCursor.h"
 #include "src/GameApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pavo {
@@ -23,6 +24,8 @@ constexpr float kShakePi = 3.1415927f;
 constexpr float kShakeSeconds = 3.0f;
 constexpr double kShakeDistance = 300.0;
 constexpr float kMargin = 350.0f;
+// Radius of the circle the cursor loops along.
+constexpr float kShakeRadius = 50.0f;
 
 int TruncShake(double value)
 {
@@ -109,10 +112,20 @@ void ISpy::ShakeStep(float dt)
     const float ux = length > 0.0f ? dx / length : 0.0f;
     const float uy = length > 0.0f ? dy / length : 0.0f;
     const float theta = 2.0f * mShakeProgress * kShakePi * 2.5f;
-    const float a = 50.0f + 50.0f * std::cos(kShakePi + theta);
-    const float b = 50.0f * std::sin(theta);
-    const Point target(TruncShake(mShakeStart.mX + dx * mShakeProgress + a * ux - b * uy),
-                       TruncShake(mShakeStart.mY + dy * mShakeProgress + a * uy + b * ux));
+    // The circle's centre rolls from one radius past the start to one radius short of the end, so
+    // the two and a half loops begin at the start and finish on the end point (a centre rolling
+    // from start to end finishes a diameter past it).
+    const float a = kShakeRadius + (length - 2.0f * kShakeRadius) * mShakeProgress +
+                    kShakeRadius * std::cos(kShakePi + theta);
+    const float b = kShakeRadius * std::sin(theta);
+    Point target(TruncShake(mShakeStart.mX + a * ux - b * uy), TruncShake(mShakeStart.mY + a * uy + b * ux));
+    if (!mShakeActive)
+        target = mShakeEnd;
+    // The loops reach a radius to either side of the line: near an edge they would leave the screen.
+    const int width = gAppBase ? gAppBase->mWidth : 0;
+    const int height = gAppBase ? gAppBase->mHeight : 0;
+    target.mX = std::clamp(target.mX, 0, std::max(width - 1, 0));
+    target.mY = std::clamp(target.mY, 0, std::max(height - 1, 0));
     if (target.mX == mShakeLast.mX && target.mY == mShakeLast.mY)
         return;
     // Relative: what the player does with the mouse meanwhile still counts.

@@ -54,6 +54,7 @@ void TLevel::Init()
     const std::string pictureName = mName.substr(0, mName.find('/'));
     auto* picture = new TPicture(pictureName, this, mLoadImagesAtOnce);
     picture->mObjectCount = ItemsInHog();
+    picture->ReportUnfindableObjects();
     mPictures.push_back(picture);
 }
 

@@ -291,6 +291,11 @@ void TNotepad::ActivateRows()
     }
 }
 
+int TNotepad::ShownRows()
+{
+    return std::max(Settings().lines - 1, 0);
+}
+
 void TNotepad::OnMessage(int id, TMessenger*, TMessageData*)
 {
     if (id == kMsgRowFaded)
@@ -349,14 +354,14 @@ void TNotepad::SaveState(const std::string& section)
     Profiles::Instance()->SetValue(section, kStateKey, value);
 }
 
-int TNotepad::CountDrawn(const std::wstring& name) const
+int TNotepad::CountFindable(const std::wstring& name) const
 {
-    int drawn = 0;
+    int findable = 0;
     if (mPicture)
         for (const TPaintElement* element : mPicture->mDrawn)
-            if (element->mDisplayName == name)
-                ++drawn;
-    return drawn;
+            if (element->mDisplayName == name && element->CanBeHit())
+                ++findable;
+    return findable;
 }
 
 void TNotepad::LoadState(const std::string& section)
@@ -366,12 +371,22 @@ void TNotepad::LoadState(const std::string& section)
     for (std::string item; items.NextToken(item);) {
         const size_t slash = item.find('/');
         const std::wstring name = HexToWString(item.substr(0, slash));
-        // The count is profile text: a damaged one must not make the row unfinishable.
+        // The count is profile text: a damaged one, or objects no click can hit, must not make the
+        // row unfinishable.
         int count = slash == std::string::npos ? 0 : ParseCount(item.substr(slash + 1));
         count = std::max(count, 0);
         if (mPicture)
-            count = std::min(count, CountDrawn(name));
+            count = std::min(count, CountFindable(name));
         AddRecord(name, count);
+    }
+    // A list saved with more rows than the settings show would never end: the rows that can never
+    // show go (their objects stay drawn, inactive).
+    const size_t shown = static_cast<size_t>(ShownRows());
+    if (mRows.size() > shown) {
+        PLOG_ERROR("saved find list \"%s\" has %d rows, [Game] NotepadLines shows %d: the rest are dropped",
+                   section.c_str(), static_cast<int>(mRows.size()), static_cast<int>(shown));
+        while (mRows.size() > shown)
+            mRows.pop_back();
     }
     ActivateRows();
     Layout();

@@ -75,6 +75,8 @@ public:
     void Layout();
     // Makes the first rows shown and their objects findable.
     void ActivateRows();
+    // How many rows ActivateRows shows: the first ([Game] "NotepadLines" - 1), none below 0.
+    static int ShownRows();
     // True when this find completed the row.
     bool FoundObject(const std::wstring& text);
     bool AllDone() const;
@@ -95,8 +97,8 @@ public:
     static const char* const kStateKey;
 
 private:
-    // Elements of the picture's drawn list showing this row text.
-    int CountDrawn(const std::wstring& name) const;
+    // Elements of the picture's drawn list showing this row text that a click can hit.
+    int CountFindable(const std::wstring& name) const;
 };
 
 } // namespace Pavo

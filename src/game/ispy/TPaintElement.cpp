@@ -7,6 +7,7 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/particles/ParticlesCommon.h"
+#include "framework/resources/ImageLib.h"
 #include "framework/resources/IniFile.h"
 #include "platform/win32/WinRand.h"
 
@@ -67,6 +68,7 @@ void LayerSprite::SetImage(Image* image)
     ReleaseImage();
     mImage = image;
     mOwnsImage = false;
+    mAwaitingImage = false;
     SetFullSource();
 }
 
@@ -155,10 +157,14 @@ TPaintElement::TPaintElement(const std::string& name, const std::string& folder,
         sprite->mX = static_cast<float>(x) + 0.5f;
         sprite->mY = static_cast<float>(y) + 0.5f;
         const std::string path = folder + key;
-        if (loadNow)
+        if (loadNow) {
             sprite->SetImage(gAppBase != nullptr ? gAppBase->GetImage(path, true) : nullptr);
-        else
+        } else {
+            sprite->mAwaitingImage = true;
             PendingFrameImages().push_back(ElementFrame{path, sprite});
+        }
+        if (mFrames.empty())
+            mFirstImageFound = loadNow ? sprite->mImage != nullptr : ImageLib::ImageFileExists(path.c_str(), true);
         mFrames.push_back(ElementFrame{path, sprite});
 
         // The effect is named by the key without "_effect" and the character before it; a key too
@@ -239,6 +245,15 @@ void TPaintElement::OnTransformValue(FloatTransformer*, float value, int id)
 void TPaintElement::OnTransformFinished(FloatTransformer*, int id)
 {
     mTweenDone[id] = true;
+}
+
+bool TPaintElement::CanBeHit() const
+{
+    if (mDepth == 0 || mIsEffect || mFrames.empty())
+        return false;
+    const LayerSprite& first = *mFrames.front().mSprite;
+    // A deferred image that turned out unreadable leaves the frame empty for good.
+    return first.mImage != nullptr || (first.mAwaitingImage && mFirstImageFound);
 }
 
 Point TPaintElement::GetPosition() const

@@ -26,6 +26,8 @@ public:
     Image* mImage = nullptr;
     // The sprite deletes the image when it replaces or drops it.
     bool mOwnsImage = false;
+    // Queued in PendingFrameImages: its image is still to be read.
+    bool mAwaitingImage = false;
     // The part of the image shown; empty without an image.
     Rect mSource;
     DrawTransform mTransform;
@@ -98,6 +100,8 @@ public:
     std::wstring mDisplayName;
     // Never hit.
     bool mIsEffect = false;
+    // The first frame's image was read (loaded at once) or is on file (loading deferred).
+    bool mFirstImageFound = false;
     // Latest value of each tween channel, and whether that tween has finished.
     std::map<int, float> mTweenValues;
     std::map<int, bool> mTweenDone;
@@ -116,6 +120,9 @@ public:
     void OnTransformValue(FloatTransformer* transformer, float value, int id) override;
     void OnTransformFinished(FloatTransformer* transformer, int id) override;
 
+    // Whether a click can ever hit it: not a backdrop (depth 0), no effect, and its first frame,
+    // which every mode shows, has an image.
+    bool CanBeHit() const;
     // The layer's integer position; (0, 0) without a current frame.
     Point GetPosition() const;
     // First frame, no highlight, scale 1.

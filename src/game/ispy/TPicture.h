@@ -64,6 +64,11 @@ public:
     // The element under a point in board coordinates; null when none.
     TPaintElement* HitTest(int x, int y) const;
 
+    // Logs, naming the file, every object with names that can never be found, and a list shorter
+    // than mObjectCount because of them or of the find list's settings. The level calls it once
+    // the picture is loaded and its count set.
+    void ReportUnfindableObjects() const;
+
     // The hunt.
     void Reset();
     void Start();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <set>
 
 namespace Pavo {
 
@@ -34,17 +35,23 @@ void TPicture::Reset()
     mDrawn = mScenery;
     mNotepad.ClearRows();
     mNotepad.mPicture = this;
-    int remaining = mObjectCount;
+    // Rows past those the list shows would never become findable, and the hunt would never end.
+    const int shown = TNotepad::ShownRows();
+    int remaining = std::min(mObjectCount, shown);
 
-    // Group text of each name of each object, looked up once.
+    // Group text of each name of each object, looked up once. Only objects a click can hit make
+    // rows, and a name without text makes none (no row could make its objects findable).
     std::map<TPaintElement*, std::vector<std::wstring>> textsOf;
     std::map<std::wstring, std::vector<TPaintElement*>> groups;
     for (TPaintElement* object : mObjects) {
         std::vector<std::wstring>& texts = textsOf[object];
+        const bool findable = object->CanBeHit();
         for (const std::string& name : object->mNames) {
             if (name.empty())
                 continue;
             texts.push_back(KeysText(name));
+            if (!findable || texts.back().empty())
+                continue;
             std::vector<TPaintElement*>& group = groups[texts.back()];
             if (std::find(group.begin(), group.end(), object) == group.end())
                 group.push_back(object);
@@ -89,7 +96,7 @@ void TPicture::Reset()
         }
     };
 
-    if (!mSpecialItem.empty()) {
+    if (!mSpecialItem.empty() && shown > 0) {
         --remaining;
         auto group = groups.find(special);
         if (group == groups.end()) {
@@ -126,6 +133,49 @@ void TPicture::Reset()
         element->ResetFrame();
     SortPaintElementsByDepth(mDrawn);
     mDone = false;
+}
+
+void TPicture::ReportUnfindableObjects() const
+{
+    const std::string folder = Folder();
+    std::set<std::wstring> rows;
+    for (const TPaintElement* object : mObjects) {
+        // An object without names is scenery under "trash/": never meant to be on a list.
+        if (object->mNames.empty())
+            continue;
+        bool hasText = false;
+        for (const std::string& name : object->mNames) {
+            const std::wstring text = name.empty() ? std::wstring() : KeysText(name);
+            if (text.empty())
+                continue;
+            hasText = true;
+            if (object->CanBeHit())
+                rows.insert(text);
+        }
+        const char* const element = object->mName.c_str();
+        if (!hasText)
+            PLOG_ERROR("%spic.ini: the names of \"%s\" have no text in [Keys] of the language: it is never on the list",
+                       folder.c_str(), element);
+        else if (object->mDepth == 0)
+            PLOG_ERROR("%slayers.ini: \"%s\" lies at depth 0, which no click hits: it is never on the list",
+                       folder.c_str(), element);
+        else if (object->mIsEffect)
+            PLOG_ERROR("%slayers.ini: \"%s\" is an effect, which no click hits: it is never on the list",
+                       folder.c_str(), element);
+        else if (!object->CanBeHit())
+            PLOG_ERROR("%s: no image to read for \"%s\": it is never on the list",
+                       object->mFrames.empty() ? folder.c_str() : object->mFrames.front().mPath.c_str(), element);
+    }
+    const int shown = TNotepad::ShownRows();
+    if (shown < mObjectCount)
+        PLOG_ERROR("res\\game.ini: [Game] \"NotepadLines\" shows %d rows, \"ItemsInHog\" asks for %d: the find list of "
+                   "\"%s\" gets %d",
+                   shown, mObjectCount, mName.c_str(), shown);
+    const int asked = std::min(mObjectCount, shown);
+    const int findable = static_cast<int>(rows.size());
+    if (findable < asked)
+        PLOG_ERROR("hog picture \"%s\" in %s: %d rows can be found, the level asks for %d: %d missing", mName.c_str(),
+                   folder.c_str(), findable, asked, asked - findable);
 }
 
 void TPicture::Start()
@@ -180,6 +230,10 @@ void TPicture::TakeFoundElement(TPaintElement* element)
         return;
     mDrawn.erase(at);
     mFound.push_back(element);
+    // An object found before keeps its last flight's end: the draw would drop it before the new
+    // tween's first step.
+    element->mTweenValues[0] = 0.0f;
+    element->mTweenDone[0] = false;
     // The tween goes with the element if the element goes first (its listener side detaches).
     auto* tween = new FloatTrLine(0.0f, 1.0f, 2.0f, 0);
     tween->AddListener(element);

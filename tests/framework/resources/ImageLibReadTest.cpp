@@ -66,6 +66,8 @@ TEST_F(ImageLibReadTest, ExtensionChoosesTheReader)
             EXPECT_EQ(image, nullptr);
         else
             EXPECT_EQ(First(image), c.expect);
+        // The files a read would try, opened and not decoded.
+        EXPECT_EQ(ImageLib::ImageFileExists(Path(c.name).c_str(), false), c.expect != 0);
     }
     // A dot inside a folder name is no extension.
     fs::create_directory(dir / "v1.2");
@@ -119,7 +121,15 @@ TEST_F(ImageLibReadTest, NameCompanionWithJpeg)
 TEST_F(ImageLibReadTest, AlphaImageAloneTakesTheAlphaOnlyColour)
 {
     Flat("_glow.png", 0x000090);
+    Flat("halo_.png", 0x000090);
     EXPECT_EQ(ImageLib::GetAlphaOnlyColor(), 0xFFFFFFu);
+    // A companion alone is an image to read only when companions are looked for.
+    for (const char* name : {"glow", "halo"}) {
+        EXPECT_TRUE(ImageLib::ImageFileExists(Path(name).c_str(), true)) << name;
+        EXPECT_FALSE(ImageLib::ImageFileExists(Path(name).c_str(), false)) << name;
+    }
+    EXPECT_FALSE(ImageLib::ImageFileExists(Path("shine").c_str(), true));
+    EXPECT_FALSE(ImageLib::ImageFileExists(nullptr, true));
     EXPECT_EQ(First(Read(Path("glow"), true)), 0x90FFFFFFu);
     ImageLib::SetAlphaOnlyColor(0x123456);
     EXPECT_EQ(First(Read(Path("glow"), true)), 0x90123456u);
@@ -166,6 +176,8 @@ TEST_F(ImageLibReadTest, FilesComeFromAMountedArchive)
     EXPECT_EQ(First(Read("archived/door", true)), 0x77405060u);
     EXPECT_EQ(First(Read("Archived\\Sign.gif", false)), 0xFF334455u);
     EXPECT_EQ(Read("archived/none", true), nullptr);
+    EXPECT_TRUE(ImageLib::ImageFileExists("archived/door", false));
+    EXPECT_FALSE(ImageLib::ImageFileExists("archived/none", true));
     ImageLib::MemorySource jpegBytes(jpeg.data(), jpeg.size());
     std::unique_ptr<ImageLib::Image> fromMemory(ImageLib::DecodeJpeg(jpegBytes));
     ASSERT_NE(fromMemory, nullptr);

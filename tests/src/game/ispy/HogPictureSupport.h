@@ -58,6 +58,15 @@ inline void WritePng(const std::string& path, int width, int height, const Pixel
     ASSERT_TRUE(ImageLib::SavePng(&image, path.c_str())) << path;
 }
 
+// data/hog/<folder>/<key>.png for each layer key: a small opaque square, so the layer has an
+// image to click.
+inline void WriteLayerImages(const std::string& folder, std::initializer_list<std::string> keys)
+{
+    for (const std::string& key : keys)
+        WritePng(ScratchDir() + "/data/hog/" + folder + "/" + key + ".png", 4, 4,
+                 {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}});
+}
+
 // Index of the element's current frame; -1 for none.
 inline int FrameIndex(const Pavo::TPaintElement& element)
 {

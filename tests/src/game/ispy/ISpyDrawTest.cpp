@@ -7,6 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/GlobalParticlesHandle.h"
 #include "framework/particles/Particles2.h"
+#include "framework/widgets/Process.h"
 #include "platform/magic/Magic.h"
 
 #include <cmath>
@@ -144,6 +145,59 @@ TEST_F(ISpyDrawTest, ElementsDrawThroughTheirTransformColourAndHighlight)
     EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
 }
 
+TEST_F(ISpyDrawTest, EveryTexelLandsOnThePixelItsLayerPutsItAt)
+{
+    // Sprites of sizes that are and are not powers of two, each texel a colour of its own, in a
+    // picture whose corner is off the screen's: each texel exactly at the layer's position plus its
+    // own, every other pixel black.
+    struct Layer
+    {
+        const char* name;
+        int x, y, w, h;
+    };
+    const Layer layers[] = {{"a", 3, 4, 7, 5},    {"b", 30, 4, 13, 9},    {"c", 60, 4, 3, 17},
+                            {"d", 80, 4, 8, 8},   {"e", 100, 30, 33, 21}, {"f", 150, 40, 101, 67},
+                            {"g", 3, 120, 1, 1}, {"h", 20, 120, 64, 3}};
+    std::string ini = "[exact]\r\n";
+    for (const Layer& layer : layers)
+        ini += std::string(layer.name) + "=" + std::to_string(layer.x) + " " + std::to_string(layer.y) +
+               " 0 0 0 255 1\r\n";
+    WritePictureFolder("exact", ini, "[exact]\r\n");
+    std::vector<std::vector<uint32_t>> texels;
+    for (const Layer& layer : layers) {
+        ImageLib::Image image(layer.w, layer.h);
+        for (int y = 0; y < layer.h; ++y)
+            for (int x = 0; x < layer.w; ++x)
+                image.mBits[y * layer.w + x] = 0xFF000000u | static_cast<uint32_t>((x * 7 + 1) & 0xFF) << 16 |
+                                               static_cast<uint32_t>((y * 11 + 2) & 0xFF) << 8 |
+                                               static_cast<uint32_t>(layer.name[0]);
+        texels.emplace_back(image.mBits, image.mBits + layer.w * layer.h);
+        ASSERT_TRUE(ImageLib::SavePng(&image, (ScratchDir() + "/data/hog/exact/" + layer.name + ".png").c_str()));
+    }
+    WriteGameIni("[Game]\r\nPicture=12,17,412,317\r\n");
+    mBoard->SetPicture(nullptr);
+    mPicture = std::make_unique<TPicture>("exact", nullptr, true);
+    mPicture->Reset();
+    ASSERT_EQ(mPicture->mDrawn.size(), std::size(layers));
+    mBoard->SetPicture(mPicture.get());
+
+    Draw(0, 0);
+    std::vector<uint32_t> expected(static_cast<size_t>(1024) * 768, kBlack);
+    for (size_t i = 0; i < std::size(layers); ++i) {
+        const Layer& layer = layers[i];
+        for (int y = 0; y < layer.h; ++y)
+            for (int x = 0; x < layer.w; ++x)
+                expected[static_cast<size_t>(17 + layer.y + y) * 1024 + 12 + layer.x + x] = texels[i][y * layer.w + x];
+    }
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 450; ++x)
+            if (At(x, y) != expected[static_cast<size_t>(y) * 1024 + x] && ++wrong <= 10)
+                ADD_FAILURE() << std::hex << "pixel " << std::dec << x << "," << y << std::hex << ": " << At(x, y)
+                              << ", its image says " << expected[static_cast<size_t>(y) * 1024 + x];
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ISpyDrawTest, AFoundObjectPopsThenFliesToTheBottomWhileFading)
 {
     const struct
@@ -175,6 +229,27 @@ TEST_F(ISpyDrawTest, AFoundObjectPopsThenFliesToTheBottomWhileFading)
     for (int y = 0; y < 768; y += 3)
         for (int x = 0; x < 1024; x += 3)
             ASSERT_EQ(At(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(ISpyDrawTest, AnObjectFoundAgainPopsFromItsFirstDraw)
+{
+    // Found once, flown to the end and dropped from the found objects.
+    mPicture->TakeFoundElement(mBox);
+    for (int i = 0; i < 1000 && !mBox->mTweenDone[0]; ++i)
+        Pavo::Process::UpdateAll(0.01f);
+    ASSERT_TRUE(mBox->mTweenDone[0]);
+    Draw(0, 0);
+    ASSERT_TRUE(mPicture->mFound.empty());
+    // A new hunt draws it again; found again and drawn before the new tween's first step: in its
+    // place at the start of its pop, and still on its way.
+    mPicture->Reset();
+    mPicture->TakeFoundElement(mBox);
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(At(35, 25), kBlack);
+    EXPECT_EQ(mPicture->mFound, (std::vector<TPaintElement*>{mBox}));
+    Pavo::Process::UpdateAll(0.01f);
+    EXPECT_FALSE(mBox->mTweenDone[0]);
+    EXPECT_EQ(Draw(25, 25), 0xFFFFFFFFu);
 }
 
 TEST_F(ISpyDrawTest, TheCountOfObjectsLeftSumsEveryPictureOfTheLevel)

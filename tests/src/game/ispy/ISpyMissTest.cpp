@@ -152,6 +152,41 @@ TEST_F(ISpyMissTest, TheShakeMovesTheCursorRelativelySoThePlayersMoveAdds)
     EXPECT_GT(TraceCount("setcursorpos "), 100);
 }
 
+TEST_F(ISpyMissTest, TheShakeEndsAtItsEndPointAndStaysOnTheScreen)
+{
+    // From the corners, the middles of the edges, near them and the centre, in every direction
+    // the draws give: every point of the path on the 1024 x 768 screen, the last one the end point
+    // 300 px from the start.
+    const Pavo::Point starts[] = {{2, 2},       {1021, 2},   {2, 765},   {1021, 765}, {512, 1},
+                                  {512, 766},   {1, 384},    {1022, 384}, {60, 40},   {360, 700},
+                                  {100, 100},   {512, 384}};
+    for (const Pavo::Point& start : starts) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message() << start.mX << "," << start.mY << " seed " << seed);
+            ISpy board;
+            Pavo::gMersenneRandom.Seed(seed);
+            MouseAt(start.mX, start.mY);
+            board.StartShake();
+            ASSERT_TRUE(board.mShakeActive);
+            int ticks = 0;
+            while (board.mShakeActive && ticks < 1000) {
+                board.ShakeStep(0.01f);
+                ++ticks;
+                const Pavo::Point at = board.mShakeLast;
+                ASSERT_TRUE(at.mX >= 0 && at.mX < 1024 && at.mY >= 0 && at.mY < 768)
+                    << "tick " << ticks << " at " << at.mX << "," << at.mY;
+                ASSERT_EQ(Cursor().mX, at.mX);
+                ASSERT_EQ(Cursor().mY, at.mY);
+            }
+            EXPECT_EQ(board.mShakeLast.mX, board.mShakeEnd.mX);
+            EXPECT_EQ(board.mShakeLast.mY, board.mShakeEnd.mY);
+            const double dx = board.mShakeLast.mX - start.mX;
+            const double dy = board.mShakeLast.mY - start.mY;
+            EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 300.0, 1.5);
+        }
+    }
+}
+
 TEST_F(ISpyMissTest, AScreenWithoutRoomForTheMoveGetsNoShake)
 {
     ISpy board;

@@ -205,6 +205,51 @@ TEST_F(ISpyTest, ADoubleClickFindsNothingASingleOneDoes)
     EXPECT_EQ(Picture()->mFound[0], element);
 }
 
+TEST_F(ISpyTest, FindingTheHintedObjectEndsItsHint)
+{
+    ASSERT_NE(Enter(), nullptr);
+    ISpy* board = Board();
+    TPaintElement* hinted = nullptr;
+    for (TPaintElement* element : ToFind(*Picture())) {
+        const Pavo::Point at = Centre(*Picture(), *element);
+        if (Picture()->HitTest(at.mX, at.mY) == element)
+            hinted = element;
+    }
+    ASSERT_NE(hinted, nullptr);
+    board->ShowHint(hinted);
+    Step(30);
+    ASSERT_EQ(board->mHints.size(), 1u);
+    ASSERT_NE(hinted->mHighlight, 0u);
+    const Pavo::Point at = Centre(*Picture(), *hinted);
+    Click(at.mX, at.mY);
+    ASSERT_EQ(Picture()->mFound.size(), 1u);
+    // No looping effect left where the object was, and no glow on it as it flies.
+    EXPECT_TRUE(board->mHints.empty());
+    EXPECT_EQ(hinted->mHighlight, 0u);
+    Step(30);
+    EXPECT_EQ(hinted->mHighlight, 0u);
+}
+
+TEST_F(ISpyTest, LeavingTheBoardTakesTheRedCursorAndTheHuntsStartAlong)
+{
+    ASSERT_NE(Enter(), nullptr);
+    // A miss: the red cursor, for a second.
+    Click(500, 30);
+    ASSERT_EQ(mGame->GetCursorType(), 2);
+    TPicture* picture = Picture();
+    ASSERT_TRUE(picture->mStarted);
+    // Left at once through the exit zone, no mouse moving over the quest scene.
+    mManager->OnMouseDown(500, 700, 1);
+    ASSERT_GE(StepUntil([&] { return NextQuestBoard() != nullptr && Board() == nullptr; }), 0);
+    EXPECT_EQ(mGame->GetCursorType(), 1);
+    EXPECT_FALSE(picture->mStarted);
+    // The left picture answers no hint request.
+    Recorder recorder({'\''});
+    Pavo::TMessenger compass;
+    compass.Post('%');
+    EXPECT_EQ(recorder.Count('\''), 0);
+}
+
 TEST_F(ISpyTest, InactiveObjectAndEmptySpotAreMisses)
 {
     ASSERT_NE(Enter(), nullptr);

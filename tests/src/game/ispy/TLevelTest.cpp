@@ -25,6 +25,7 @@ void WriteShelf(const std::string& folder)
         x += 20;
     }
     WritePictureFolder(folder, layers, pic.c_str());
+    WriteLayerImages(folder, {"trash/a", "trash/b", "trash/c"});
 }
 
 class LevelTest : public HogFixture

@@ -33,6 +33,8 @@ void WriteObjects(const std::string& folder, std::initializer_list<Object> objec
         x += 20;
     }
     WritePictureFolder(folder, layers, pic.c_str());
+    for (const Object& object : objects)
+        WriteLayerImages(folder, {std::string("trash/") + object.name});
 }
 
 class PictureHuntTest : public HogFixture
@@ -155,30 +157,43 @@ TEST_F(PictureHuntTest, ChoiceIsRandomAmongEqualsAndStopsAtTheCount)
             pic += "trash/o" + std::to_string(i) + " = n" + std::to_string(i) + ",1.00,0,1.00\r\n";
         }
         WritePictureFolder("twenty", layers, pic.c_str());
+        for (int i = 0; i < 20; ++i)
+            WriteLayerImages("twenty", {"trash/o" + std::to_string(i)});
     }
-    std::set<std::vector<std::wstring>> seen;
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        pavo_srand(seed);
-        picture = Picture("twenty", 15);
-        picture->Reset();
-        const std::vector<std::wstring> rows = Rows(*picture);
-        EXPECT_EQ(rows.size(), 15u);
-        EXPECT_EQ(std::set<std::wstring>(rows.begin(), rows.end()).size(), 15u);
-        seen.insert(rows);
-        ASSERT_EQ(picture->mDrawn.size(), 20u);
-        // Five rows shown: their objects findable; the other ten rows and the five unchosen not.
-        int findable = 0;
-        int unlisted = 0;
-        for (TPaintElement* element : picture->mDrawn) {
-            findable += !element->mInactive;
-            unlisted += element->mDisplayName.empty();
+    // Fifteen rows asked for: as many as the list shows (NotepadLines 16), or only the five it shows
+    // (NotepadLines 6), every row findable and every other object drawn unlisted.
+    const struct
+    {
+        const char* lines;
+        size_t rows;
+    } cases[] = {{"16,30", 15}, {"6,30", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteGameIni(std::string("[Game]\r\nNotepadLines=") + c.lines + "\r\nNotepadItemsInCol=3\r\n");
+        std::set<std::vector<std::wstring>> seen;
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            pavo_srand(seed);
+            picture = Picture("twenty", 15);
+            picture->Reset();
+            const std::vector<std::wstring> rows = Rows(*picture);
+            EXPECT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(std::set<std::wstring>(rows.begin(), rows.end()).size(), c.rows);
+            seen.insert(rows);
+            ASSERT_EQ(picture->mDrawn.size(), 20u);
+            int findable = 0;
+            int unlisted = 0;
+            for (TPaintElement* element : picture->mDrawn) {
+                findable += !element->mInactive;
+                unlisted += element->mDisplayName.empty();
+                EXPECT_EQ(element->mInactive, element->mDisplayName.empty()) << element->mName;
+            }
+            EXPECT_EQ(findable, static_cast<int>(c.rows));
+            EXPECT_EQ(unlisted, 20 - static_cast<int>(c.rows));
+            for (size_t i = 1; i < picture->mDrawn.size(); ++i)
+                EXPECT_LE(picture->mDrawn[i - 1]->mDepth, picture->mDrawn[i]->mDepth);
         }
-        EXPECT_EQ(findable, 5);
-        EXPECT_EQ(unlisted, 5);
-        for (size_t i = 1; i < picture->mDrawn.size(); ++i)
-            EXPECT_LE(picture->mDrawn[i - 1]->mDepth, picture->mDrawn[i]->mDepth);
+        EXPECT_GT(seen.size(), 1u);
     }
-    EXPECT_GT(seen.size(), 1u);
 }
 
 TEST_F(PictureHuntTest, SpecialItemLeadsTheListAndIgnoresItsUsage)
@@ -332,6 +347,31 @@ TEST_F(PictureHuntTest, StartHintsAndCompletionAnnounceThemselves)
     recorder.mEntries.clear();
     board.Post('%');
     EXPECT_TRUE(recorder.mEntries.empty());
+}
+
+TEST_F(PictureHuntTest, AHintPointsAtAnObjectOfItsRowStillInThePicture)
+{
+    // One row, the two keys; the first of the picture's objects found.
+    pavo_srand(3);
+    auto picture = Picture("shelf", 1, "key");
+    picture->Reset();
+    ASSERT_EQ(Rows(*picture), (std::vector<std::wstring>{L"key||s|s|m"}));
+    TPaintElement* first = nullptr;
+    for (TPaintElement* object : picture->mObjects)
+        if (!first && object->mDisplayName == L"key||s|s|m")
+            first = object;
+    ASSERT_NE(first, nullptr);
+    picture->TakeFoundElement(first);
+    ASSERT_FALSE(picture->mNotepad.FoundObject(first->mDisplayName));
+    picture->Start();
+    Recorder recorder({'\''});
+    Pavo::TMessenger board;
+    board.Post('%');
+    ASSERT_EQ(recorder.Count('\''), 1);
+    auto* hinted = static_cast<TPaintElement*>(recorder.mEntries[0].pointer);
+    EXPECT_NE(hinted, first);
+    EXPECT_EQ(hinted, picture->FindObject(first->mName == "trash/key1" ? "trash/key2" : "trash/key1"));
+    EXPECT_EQ(std::count(picture->mDrawn.begin(), picture->mDrawn.end(), hinted), 1);
 }
 
 TEST_F(PictureHuntTest, FoundObjectLeavesTheDrawnListWithATween)
