@@ -236,7 +236,7 @@ TEST_F(SceneRuntimeTest, OpenFieldStacksPopupsOverTheBase)
     EXPECT_EQ(drawer->mOpenTarget, 0.0f);
     drawer->mOpenTarget = 1.0f;
 
-    QstField* box = scene->OpenField("box", true);
+    EXPECT_NE(scene->OpenField("box", true), nullptr);
     EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer", "box"}));
     EXPECT_EQ(DisabledFlags(scene), (std::vector<bool>{true, true, false}));
     EXPECT_TRUE(Boxes().empty());
