@@ -376,6 +376,19 @@ void FillTranslucent_pixman(benchmark::State& state)
 
 // ---- stretches ----
 
+// Before timing, the stretch's fast kernel against its reference on the benchmark's own inputs, bit
+// for bit: false (and the case skipped) when a pixel differs.
+template <class Fast, class Reference> bool SameAsReference(benchmark::State& state, Fast fast, Reference reference)
+{
+    Dest a, b;
+    fast(a.T());
+    reference(b.T());
+    if (a.px == b.px)
+        return true;
+    state.SkipWithError("the fast stretch differs from its reference");
+    return false;
+}
+
 pixman_transform_t Scale(double sx, double sy)
 {
     pixman_transform_t t;
@@ -389,9 +402,16 @@ void StretchNearest2x_pavo(benchmark::State& state)
 {
     Dest d;
     const Picture& layer = LayerRuns();
+    auto draw = [&](auto stretch) {
+        return [&, stretch](const Target& t) {
+            stretch(t, Rect(0, 0, kW, kH), Source{layer.px.data(), kW}, kW, kH, RectD(0, 0, kW / 2, kH / 2),
+                    Rgba(255, 255, 255, 255));
+        };
+    };
+    if (!SameAsReference(state, draw(StretchNearest), draw(StretchNearestRef)))
+        return;
     for (auto _ : state) {
-        StretchNearest(d.T(), Rect(0, 0, kW, kH), Source{layer.px.data(), kW}, kW, kH,
-                       RectD(0, 0, kW / 2, kH / 2), Rgba(255, 255, 255, 255));
+        draw(StretchNearest)(d.T());
         benchmark::ClobberMemory();
     }
     SetPixelCounter(state, double(kW) * kH);
@@ -413,18 +433,26 @@ void StretchNearest2x_pixman(benchmark::State& state)
     SetPixelCounter(state, double(kW) * kH);
 }
 
-void StretchFilteredHalf_pavo(benchmark::State& state)
+void StretchFilteredHalf(benchmark::State& state, const Rgba& colour)
 {
     Dest d;
     const Picture& layer = LayerRuns();
+    auto draw = [&](auto stretch) {
+        return [&, stretch](const Target& t) {
+            stretch(t, Rect(0, 0, kW / 2, kH / 2), Source{layer.px.data(), kW}, kW, kH, RectD(0, 0, kW, kH),
+                    colour);
+        };
+    };
+    if (!SameAsReference(state, draw(StretchFiltered), draw(StretchFilteredRef)))
+        return;
     for (auto _ : state) {
-        StretchFiltered(d.T(), Rect(0, 0, kW / 2, kH / 2), Source{layer.px.data(), kW}, kW, kH,
-                        RectD(0, 0, kW, kH));
+        draw(StretchFiltered)(d.T());
         benchmark::ClobberMemory();
     }
     SetPixelCounter(state, double(kW / 2) * (kH / 2));
 }
-void StretchFilteredHalf_pixman(benchmark::State& state)
+// mask: a solid colour in the source's stead, or none.
+void StretchFilteredHalfPixman(benchmark::State& state, const Rgba* mask)
 {
     Dest d;
     pixman_image_t* dst = d.P();
@@ -437,13 +465,39 @@ void StretchFilteredHalf_pixman(benchmark::State& state)
         PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
     pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
     free(params);
+    pixman_image_t* solid = nullptr;
+    if (mask) {
+        pixman_color_t mc = {uint16_t(mask->r * 257), uint16_t(mask->g * 257), uint16_t(mask->b * 257),
+                             uint16_t(mask->a * 257)};
+        solid = pixman_image_create_solid_fill(&mc);
+        pixman_image_set_component_alpha(solid, 1);
+    }
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW / 2, kH / 2);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, solid, dst, 0, 0, 0, 0, 0, 0, kW / 2, kH / 2);
         benchmark::ClobberMemory();
     }
+    if (solid)
+        pixman_image_unref(solid);
     pixman_image_unref(src);
     pixman_image_unref(dst);
     SetPixelCounter(state, double(kW / 2) * (kH / 2));
+}
+void StretchFilteredHalf_pavo(benchmark::State& state)
+{
+    StretchFilteredHalf(state, Rgba(255, 255, 255, 255));
+}
+void StretchFilteredHalf_pixman(benchmark::State& state)
+{
+    StretchFilteredHalfPixman(state, nullptr);
+}
+// A picture drawn shrunk with a tint and at part opacity (an exit picture as its label fades in).
+void StretchFilteredHalfTinted_pavo(benchmark::State& state)
+{
+    StretchFilteredHalf(state, kTint);
+}
+void StretchFilteredHalfTinted_pixman(benchmark::State& state)
+{
+    StretchFilteredHalfPixman(state, &kTint);
 }
 
 // ---- rotation: the layer turned 15 degrees about its centre ----
@@ -521,4 +575,5 @@ PAVO_PAIR(FadedBlit);
 PAVO_PAIR(FillTranslucent);
 PAVO_PAIR(StretchNearest2x);
 PAVO_PAIR(StretchFilteredHalf);
+PAVO_PAIR(StretchFilteredHalfTinted);
 PAVO_PAIR(RotateBilinear15);

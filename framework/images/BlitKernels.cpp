@@ -554,7 +554,7 @@ bool Detail::FilterWindow(const Rect& d, int srcWidth, int srcHeight, const Rect
 }
 
 void StretchFilteredRef(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
-                        const RectD& src)
+                        const RectD& src, const Rgba& c)
 {
     int x0, y0, columns, rows;
     if (!Detail::FilterWindow(d, srcWidth, srcHeight, src, x0, y0, columns, rows))
@@ -654,19 +654,21 @@ void StretchFilteredRef(const Target& dst, const Rect& d, const Source& image, i
     // Compose.
     for (int r = 0; r < d.mHeight; ++r) {
         uint32_t* drow = dst.Row(d.mY + r) + d.mX;
-        for (int c = 0; c < d.mWidth; ++c) {
-            const int32_t* v = vcell(r + 1, c + 1);
-            const uint32_t a = static_cast<uint32_t>(v[3]) >> 16;
+        for (int col = 0; col < d.mWidth; ++col) {
+            const int32_t* v = vcell(r + 1, col + 1);
+            // The colour's share of the filtered pixel.
+            const uint32_t a = (static_cast<uint32_t>(v[3]) >> 16) * c.a / 255;
             if (a == 0)
                 continue;
-            const uint32_t sb = static_cast<uint32_t>(v[0]) >> 16, sg = static_cast<uint32_t>(v[1]) >> 16,
-                           sr = static_cast<uint32_t>(v[2]) >> 16;
-            const uint32_t p = drow[c], da = A(p);
+            const uint32_t sb = (static_cast<uint32_t>(v[0]) >> 16) * c.b / 255,
+                           sg = (static_cast<uint32_t>(v[1]) >> 16) * c.g / 255,
+                           sr = (static_cast<uint32_t>(v[2]) >> 16) * c.r / 255;
+            const uint32_t p = drow[col], da = A(p);
             const uint32_t na = da + ((255 - da) * a) / 255;
             const uint32_t nr = ((a * sr) >> 8) + ((R(p) * (256 - a)) >> 8);
             const uint32_t ng = ((a * sg) >> 8) + ((G(p) * (256 - a)) >> 8);
             const uint32_t nb = ((a * sb) >> 8) + ((B(p) * (256 - a)) >> 8);
-            drow[c] = Pack(na, nr, ng, nb);
+            drow[col] = Pack(na, nr, ng, nb);
         }
     }
 }

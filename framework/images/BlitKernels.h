@@ -96,15 +96,17 @@ bool ClipStretchRectsMirrored(const Rect& src, const Rect& clip, const Rect& des
                               Rect& outDest);
 
 // image: the whole source image (srcWidth x srcHeight); src: the clipped source area; d: the
-// clipped destination rectangle.
+// clipped destination rectangle. The filtered stretch takes the colour as the transformed draw
+// does, on the filtered pixel before its blend: coverage and channels each x * k / 255, so white
+// changes nothing and a colour alpha of 0 draws nothing.
 void StretchNearestRef(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                        const RectD& src, const Rgba& c);
 void StretchNearest(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
                     const RectD& src, const Rgba& c);
 void StretchFilteredRef(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
-                        const RectD& src);
+                        const RectD& src, const Rgba& c);
 void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
-                     const RectD& src);
+                     const RectD& src, const Rgba& c);
 
 // --- rotation (16.16 bilinear) ---
 bool ComputeRotatedBounds(float x, float y, const Rect& srcRect, const Rect& clip, RectD& out, float cx,

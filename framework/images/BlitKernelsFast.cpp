@@ -747,21 +747,32 @@ uint32_t FilteredOver(uint32_t p, uint32_t a, uint32_t sr, uint32_t sg, uint32_t
 // scales that round their size back to itself): each pixel's weights are 257 and 256 on itself
 // alone, and (c * 257 * 256) >> 16 is c for every byte, so the sums are the pixel's own channels.
 bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& image, int srcWidth,
-                             int srcHeight, const RectD& src)
+                             int srcHeight, const RectD& src, const Rgba& colour)
 {
     if (d.mWidth <= 0 || d.mHeight <= 0 || src.mWidth != d.mWidth || src.mHeight != d.mHeight ||
         src.mX != std::floor(src.mX) || src.mY != std::floor(src.mY) || src.mX < 0 || src.mY < 0 ||
         src.mX + src.mWidth > srcWidth || src.mY + src.mHeight > srcHeight)
         return false;
     const int x0 = static_cast<int>(src.mX), y0 = static_cast<int>(src.mY);
-    const bool avx2 = UseAvx2();
+    const bool white = colour.IsWhite();
+    const bool avx2 = white && UseAvx2();
+    const uint32_t ka = colour.a, kr = colour.r, kg = colour.g, kb = colour.b;
     for (int r = 0; r < d.mHeight; ++r) {
         const uint32_t* srow = image.Row(y0 + r) + x0;
         uint32_t* drow = dst.Row(d.mY + r) + d.mX;
-        for (int c = avx2 ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth) : 0; c < d.mWidth; ++c) {
-            const uint32_t s = srow[c], a = A(s);
+        int c = avx2 ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth) : 0;
+        if (white) {
+            for (; c < d.mWidth; ++c) {
+                const uint32_t s = srow[c], a = A(s);
+                if (a != 0)
+                    drow[c] = FilteredOver(drow[c], a, R(s), G(s), B(s));
+            }
+            continue;
+        }
+        for (; c < d.mWidth; ++c) {
+            const uint32_t s = srow[c], a = A(s) * ka / 255;
             if (a != 0)
-                drow[c] = FilteredOver(drow[c], a, R(s), G(s), B(s));
+                drow[c] = FilteredOver(drow[c], a, R(s) * kr / 255, G(s) * kg / 255, B(s) * kb / 255);
         }
     }
     return true;
@@ -773,9 +784,11 @@ bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& ima
 // into one row of sums and added to the vertical sums at once, so the horizontal pass needs no
 // buffer of all rows and touches memory in order.
 void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int srcWidth, int srcHeight,
-                     const RectD& src)
+                     const RectD& src, const Rgba& colour)
 {
-    if (StretchFilteredOneToOne(dst, d, image, srcWidth, srcHeight, src))
+    if (colour.a == 0)
+        return;
+    if (StretchFilteredOneToOne(dst, d, image, srcWidth, srcHeight, src, colour))
         return;
     int x0, y0, columns, rows;
     if (!Detail::FilterWindow(d, srcWidth, srcHeight, src, x0, y0, columns, rows))
@@ -875,14 +888,22 @@ void StretchFiltered(const Target& dst, const Rect& d, const Source& image, int 
         }
     }
 
+    const uint32_t ka = colour.a, kr = colour.r, kg = colour.g, kb = colour.b;
+    const bool white = colour.IsWhite();
     for (int r = 0; r < d.mHeight; ++r) {
         uint32_t* drow = dst.Row(d.mY + r) + d.mX;
         const int32_t* v = &vbuf[static_cast<size_t>(r + 1) * rowLen + first];
         for (int c = 0; c < d.mWidth; ++c, v += 4) {
-            const uint32_t a = static_cast<uint32_t>(v[3]) >> 16;
+            uint32_t a = static_cast<uint32_t>(v[3]) >> 16, sr = static_cast<uint32_t>(v[2]) >> 16,
+                     sg = static_cast<uint32_t>(v[1]) >> 16, sb = static_cast<uint32_t>(v[0]) >> 16;
+            if (!white) {
+                a = a * ka / 255;
+                sr = sr * kr / 255;
+                sg = sg * kg / 255;
+                sb = sb * kb / 255;
+            }
             if (a != 0)
-                drow[c] = FilteredOver(drow[c], a, static_cast<uint32_t>(v[2]) >> 16,
-                                       static_cast<uint32_t>(v[1]) >> 16, static_cast<uint32_t>(v[0]) >> 16);
+                drow[c] = FilteredOver(drow[c], a, sr, sg, sb);
         }
     }
 }

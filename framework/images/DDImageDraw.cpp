@@ -602,8 +602,9 @@ bool DDImage::FilterStretchInto(MemoryImage& source, const RectD& s, int32_t wid
     if (!out.CreateBlank(width, height))
         return false;
     const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
+    // White: the blit of the temporary takes the colour and the draw mode.
     Blit::StretchFiltered(Blit::Target{out.GetPixels(), width, width, height}, Rect(0, 0, width, height), whole,
-                          source.mWidth, source.mHeight, s);
+                          source.mWidth, source.mHeight, s, Blit::Rgba());
     UndoAlphaWeighting(out.GetPixels(), size_t(width) * size_t(height));
     out.MarkPixelsChanged();
     return true;

@@ -137,9 +137,9 @@ void MemoryImage::BlitImageStretched(Image* src, const Rect& destRect, const Rec
         Blit::StretchNearest(dst, d, Blit::Source{sp, source->mWidth}, source->mWidth, source->mHeight, s,
                              Blit::Rgba::From(color));
     } else {
-        // Colour and draw mode do not apply to the filtered stretch.
+        // The colour applies to the filtered stretch as to the transformed draw; the draw mode does not.
         const Blit::Source sp = Blit::ReadSource(*source, Bounds(*source), Scratch());
-        Blit::StretchFiltered(dst, d, sp, source->mWidth, source->mHeight, s);
+        Blit::StretchFiltered(dst, d, sp, source->mWidth, source->mHeight, s, Blit::Rgba::From(color));
     }
     MarkPixelsChanged();
 }

@@ -145,6 +145,13 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
         const __m256i ta = _mm256_srli_epi32(texel, 24);
         // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
         __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
+        // The coverage: the texel's alpha, under the factors (fa * ta) >> 8, which leaves the pixel
+        // when it comes to 0.
+        __m256i a = ta;
+        if constexpr (Factors) {
+            a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
+            drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), drawn);
+        }
         if (_mm256_testz_si256(drawn, drawn))
             continue;
         if constexpr (Opaque) {
@@ -157,7 +164,6 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
                     continue;
                 }
             } else if (canCover) {
-                const __m256i a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
                 const __m256i solid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
                 if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ScaledOpaque888(texel, factors16));
@@ -169,9 +175,8 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
                                 _mm256_blendv_epi8(d, Mix888<Factors>(texel, d, factors16), drawn));
             continue;
         }
-        __m256i a = ta, t = texel;
+        __m256i t = texel;
         if constexpr (Factors) {
-            a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
             t = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Scaled<16>(texel, fr), 16),
                                                 _mm256_slli_epi32(Scaled<8>(texel, fg), 8)),
                                 Scaled<0>(texel, fb));
@@ -187,14 +192,8 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
             const __m256i tt = _mm256_sub_epi32(
                 _mm256_set1_epi32(256),
                 _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), da), ia), 8));
-            // Over opaque pixels T is 256 wherever a is at least 1, which only the colour can undo.
-            bool whole = _mm256_testc_si256(d, alphaMask);
-            if constexpr (Factors) {
-                const __m256i none = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-                whole = whole && _mm256_testz_si256(none, blend);
-                // A = 0 over a clear pixel (T = 0) covers nothing: the pixel stays.
-                drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(tt, _mm256_setzero_si256()), drawn);
-            }
+            // Over opaque pixels T is 256 wherever a is at least 1, as in every lane that blends.
+            const bool whole = _mm256_testc_si256(d, alphaMask);
             const __m256i nr = Numerator<16>(d, t, da, a, ia), ng = Numerator<8>(d, t, da, a, ia),
                           nb = Numerator<0>(d, t, da, a, ia);
             __m256i r, g, b;
@@ -203,7 +202,7 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
                 g = _mm256_srli_epi32(ng, 8);
                 b = _mm256_srli_epi32(nb, 8);
             } else {
-                // Wherever a pixel blends T is at least 1; elsewhere any divisor will do.
+                // Wherever a pixel blends T is at least a, so at least 1; elsewhere any divisor will do.
                 const __m256 tf = _mm256_cvtepi32_ps(_mm256_max_epi32(tt, _mm256_set1_epi32(1)));
                 r = Divide(nr, tf);
                 g = Divide(ng, tf);

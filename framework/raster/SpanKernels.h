@@ -102,14 +102,16 @@ template <bool Reference> inline uint32_t BlendDivide(uint32_t n, uint32_t t)
 template <int F, bool Reference = false>
 inline void StoreBlend(uint8_t* p, uint32_t a, uint32_t pr, uint32_t pg, uint32_t pb)
 {
+    // Coverage 0 (a colour alpha of 0, or one that rounds to it) covers nothing; the blends below
+    // would still take a rounding step off the pixel.
+    if (a == 0)
+        return;
     if constexpr (F == kFormat8888) {
         const uint32_t d = Load32(p);
         const uint32_t da = d >> 24;
         const uint32_t ia = 256 - a;
+        // At least a, so never 0 here.
         const uint32_t t = 256 - (((256 - da) * ia) >> 8);
-        // t is 0 only for a = 0 over a transparent pixel: nothing covers it, so it stays.
-        if (t == 0)
-            return;
         const uint32_t r = BlendDivide<Reference>(((((d >> 16) & 0xFF) * da) >> 8) * ia + pr * 256, t);
         const uint32_t g = BlendDivide<Reference>(((((d >> 8) & 0xFF) * da) >> 8) * ia + pg * 256, t);
         const uint32_t b = BlendDivide<Reference>((((d & 0xFF) * da) >> 8) * ia + pb * 256, t);

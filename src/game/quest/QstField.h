@@ -24,6 +24,7 @@ class Image;
 class QstFieldLayer;
 class QstItem;
 class QstItemState;
+class QstLayer;
 class QstScene;
 class QstXmlElement;
 class SLoadLayerDataCont;
@@ -235,6 +236,8 @@ protected:
     RectF StateBoundsInField(QstItemState* state);
     void SyncExitLabels();
     void DrawExitLabels(Graphics& g);
+    // An exit layer's picture scaled about its centre (cx, cy, field coordinates).
+    void DrawExitPicture(Graphics& g, QstLayer* layer, float cx, float cy, float scale);
     void RequestFace(int32_t outcome);
     // The item the pool holds in hand, or null.
     QstItem* GetHeldItem();

@@ -9,6 +9,7 @@
 #include "src/game/shell/PopInAnimation.h"
 #include "src/game/shell/ShellColors.h"
 
+#include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
@@ -36,6 +37,28 @@ Color WithAlphaScaled(const Color& base, int32_t alpha)
 }
 
 } // namespace
+
+void QstField::DrawExitPicture(Graphics& g, QstLayer* layer, float cx, float cy, float scale)
+{
+    // The layer itself stays hidden (its fade is 0): only its picture is drawn, in g's colour,
+    // which is the label's. Scaled about its own centre, then by g's scale (the appear animation)
+    // about g's scale origin, as the field's layers are.
+    float sx = scale, sy = scale;
+    if (g.mScaleX != 1.0f || g.mScaleY != 1.0f) {
+        const float ox = g.mScaleOrigX - g.mTransX;
+        const float oy = g.mScaleOrigY - g.mTransY;
+        cx = ox + (cx - ox) * g.mScaleX;
+        cy = oy + (cy - oy) * g.mScaleY;
+        sx *= g.mScaleX;
+        sy *= g.mScaleY;
+    }
+    DrawTransform transform;
+    transform.Scale(sx, sy);
+    transform.Translate(cx, cy);
+    g.SaveState();
+    layer->Draw(&g, transform, mScene ? mScene->mDistortion : nullptr);
+    g.RestoreState();
+}
 
 void FieldButton::Update(float dt)
 {
@@ -196,13 +219,7 @@ void QstField::DrawExitLabels(Graphics& g)
             const float scale = 1 + 0.2f * (0.5f + 0.5f * std::sin(label.mPulse * kPi / 2));
             const float cx = bounds.mX + bounds.mWidth / 2;
             const float cy = bounds.mY + bounds.mHeight / 2;
-            g.SaveState();
-            g.mScaleX = scale;
-            g.mScaleY = scale;
-            g.mScaleOrigX = cx + g.mTransX;
-            g.mScaleOrigY = cy + g.mTransY;
-            exit->Draw(g);
-            g.RestoreState();
+            DrawExitPicture(g, exit->mLayer, cx, cy, scale);
             x = cx;
             top = bounds.mY + bounds.mHeight;
             if (static_cast<int32_t>(top) > 700)

@@ -171,9 +171,16 @@ QstField* QstScene::OpenField(const std::string& name, bool asPopup)
         PLOG_ERROR("Scene \"%s\": no field \"%s\" to open", mName.c_str(), name.c_str());
         return nullptr;
     }
-    if (std::find(mFieldStack.begin(), mFieldStack.end(), field) != mFieldStack.end()) {
+    auto onStack = std::find(mFieldStack.begin(), mFieldStack.end(), field);
+    if (onStack != mFieldStack.end()) {
         const std::string text = "Try to add field \"" + name + "\", thats already on screen";
         MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
+        // The base view stays under everything, as it was.
+        if (onStack == mFieldStack.begin())
+            return field;
+        // Raised, not stacked twice: a second entry would need a second backdrop, and the first
+        // one would stay dark over the base with nothing left to close.
+        mFieldStack.erase(onStack);
     }
     field->mClosable = asPopup;
     if (!asPopup) {
@@ -182,11 +189,14 @@ QstField* QstScene::OpenField(const std::string& name, bool asPopup)
     }
     mFieldStack.push_back(field);
     if (asPopup) {
-        DarkBack* backdrop = new DarkBack(Delegate<void()>(field, &QstField::Close));
-        field->mBackdrop = backdrop;
-        AddChild(backdrop);
+        // A field still open keeps its backdrop; one that was closing has sent its own away.
+        if (!field->mBackdrop)
+            field->mBackdrop = new DarkBack(Delegate<void()>(field, &QstField::Close));
+        AddChild(field->mBackdrop);
+        RaiseChild(field->mBackdrop);
     }
     AddChild(field);
+    RaiseChild(field);
     OnFieldOpened(field);
     UpdateDisabledFields();
     return field;

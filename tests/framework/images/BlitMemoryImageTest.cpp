@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/graphics/Matrix3x3.h"
+#include "framework/images/BlitKernels.h"
 #include "framework/images/BlitSource.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
@@ -322,23 +323,33 @@ TEST(StretchMemoryImage, OutsideTheClipLeavesTheCounterButSetsDrawn)
     EXPECT_EQ(dst.mChangeCount, count);
 }
 
-TEST(StretchMemoryImage, FilteredIgnoresColourAndMode)
+TEST(StretchMemoryImage, FilteredTakesTheColourNotTheMode)
 {
+    // The exit picture's stretch: the colour (alpha and tint) shows as the reference kernel draws it,
+    // faded out it leaves the destination; the draw mode changes nothing.
     const std::vector<uint32_t> px = RandomPixels(64, 9, false), back = RandomPixels(144, 10, false);
     MemoryImage src;
     Set(src, 8, 8, px);
-    std::vector<uint32_t> first;
-    for (Color c : {kWhite, Color(10, 20, 30, 40)})
+    for (Color c : {kWhite, Color(10, 20, 30, 40), Color(255, 255, 255, 128), Color(255, 255, 255, 0)}) {
+        std::vector<uint32_t> want = back;
+        RectD s;
+        Rect d;
+        ASSERT_TRUE(Blit::ClipStretchRects(Rect(0, 0, 12, 12), Rect(1, 1, 11, 5), Rect(0, 0, 8, 8), s, d));
+        Blit::StretchFilteredRef(Blit::Target{want.data(), 12, 12, 12}, d, Blit::Source{px.data(), 8}, 8, 8, s,
+                                 Blit::Rgba::From(c));
+        if (c.mAlpha == 0) {
+            EXPECT_EQ(want, back);
+        } else {
+            EXPECT_NE(want, back);
+        }
         for (int mode : {0, 1}) {
             MemoryImage dst;
             Set(dst, 12, 12, back);
-            dst.BlitImageStretched(&src, Rect(1, 1, 11, 5), Rect(0, 0, 8, 8), Rect(0, 0, 12, 12), c, mode,
-                                   false);
-            if (first.empty())
-                first = Pixels(dst);
-            EXPECT_EQ(Pixels(dst), first);
+            dst.BlitImageStretched(&src, Rect(1, 1, 11, 5), Rect(0, 0, 8, 8), Rect(0, 0, 12, 12), c, mode, false);
+            EXPECT_EQ(Pixels(dst), want) << c.mRed << "," << c.mGreen << "," << c.mBlue << "," << c.mAlpha
+                                         << " mode " << mode;
         }
-    EXPECT_NE(first, back);
+    }
 }
 
 TEST(StretchMemoryImage, NearestWithColourDrawsTinted)

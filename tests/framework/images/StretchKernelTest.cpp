@@ -114,11 +114,18 @@ TEST(StretchKernel, FilteredFastMatchesReference)
         const double sx = double(rng() % 200) / 23.0 - 1.5, sy = double(rng() % 150) / 31.0 - 1.0;
         const RectD s(std::min(sx, sw - 0.5), std::min(sy, sh - 0.5), 0.25 + double(rng() % 400) / 9.0,
                       0.25 + double(rng() % 300) / 11.0);
+        // White, faded out, half faded, grey and tinted (the exit pictures, the scene's cross-fade).
+        const Rgba colours[] = {Rgba(255, 255, 255, 255), Rgba(255, 255, 255, 0), Rgba(255, 255, 255, 128),
+                                Rgba(90, 90, 90, 255), Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF)};
+        const Rgba col = colours[trial % 5];
         Canvas a = dst, b = dst;
-        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s);
-        StretchFiltered(b.T(), d, src.S(), sw, sh, s);
+        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s, col);
+        StretchFiltered(b.T(), d, src.S(), sw, sh, s, col);
         ASSERT_EQ(a.px, b.px) << "trial " << trial;
         ASSERT_TRUE(b.GuardIntact());
+        if (col.a == 0) {
+            ASSERT_EQ(b.px, dst.px) << "trial " << trial;
+        }
     }
 }
 
@@ -151,12 +158,14 @@ TEST(StretchKernel, FilteredUnscaledMatchesReference)
         }
         const Rect d(int(rng() % 6), int(rng() % 6), w, h);
         const RectD s(sx, sy, w, h);
+        const Rgba col = trial % 4 == 3 ? Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF)
+                                        : Rgba(255, 255, 255, 255);
         Canvas a = dst;
-        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s);
+        StretchFilteredRef(a.T(), d, src.S(), sw, sh, s, col);
         for (bool avx2 : {true, false}) {
             Detail::AllowAvx2(avx2);
             Canvas b = dst;
-            StretchFiltered(b.T(), d, src.S(), sw, sh, s);
+            StretchFiltered(b.T(), d, src.S(), sw, sh, s, col);
             Detail::AllowAvx2(true);
             ASSERT_EQ(a.px, b.px) << "trial " << trial << (avx2 ? "" : " without AVX2");
             ASSERT_TRUE(b.GuardIntact());
@@ -169,7 +178,7 @@ TEST(StretchKernel, FilteredKeepsUniformColourWhenShrinkingAndGrowing)
     Canvas src(16, 12, 0, 0xFF4080C0);
     for (Rect d : {Rect(0, 0, 8, 6), Rect(0, 0, 5, 7), Rect(0, 0, 32, 24), Rect(0, 0, 23, 5)}) {
         Canvas dst(32, 24, 1, 0xFF000000);
-        StretchFiltered(dst.T(), d, src.S(), 16, 12, RectD(0, 0, 16, 12));
+        StretchFiltered(dst.T(), d, src.S(), 16, 12, RectD(0, 0, 16, 12), Rgba(255, 255, 255, 255));
         for (int y = 0; y < d.mHeight; ++y)
             for (int x = 0; x < d.mWidth; ++x)
                 // The weights are truncated, so uneven ratios lose a few levels.
@@ -187,7 +196,8 @@ TEST(StretchKernel, FilteredKeepsUniformColourWhenShrinkingAndGrowing)
 
 TEST(StretchKernel, FilteredWeightsWorkedByHand)
 {
-    using StretchFn = void (*)(const Target&, const Rect&, const Source&, int, int, const RectD&);
+    using StretchFn = void (*)(const Target&, const Rect&, const Source&, int, int, const RectD&, const Rgba&);
+    const Rgba white(255, 255, 255, 255);
     for (StretchFn stretch : {StretchFilteredRef, StretchFiltered}) {
         // Shrink 4 -> 2: each source column lands on one buffer column with (int)(0.5 * 257) = 128
         // (the split steps give it 128 and 0), the single row with 256. Red sums 100 and 455, green
@@ -198,7 +208,7 @@ TEST(StretchKernel, FilteredWeightsWorkedByHand)
         for (int x = 0; x < 4; ++x)
             shrinkSrc.At(x, 0) = 0x80000000u | red[x] << 16 | green[x] << 8;
         Canvas shrunk(2, 1, 1, 0x80000000);
-        stretch(shrunk.T(), Rect(0, 0, 2, 1), shrinkSrc.S(), 4, 1, RectD(0, 0, 4, 1));
+        stretch(shrunk.T(), Rect(0, 0, 2, 1), shrinkSrc.S(), 4, 1, RectD(0, 0, 4, 1), white);
         EXPECT_EQ(shrunk.At(0, 0), 0xBF190700u);
         EXPECT_EQ(shrunk.At(1, 0), 0xBF711100u);
         EXPECT_TRUE(shrunk.GuardIntact());
@@ -210,12 +220,54 @@ TEST(StretchKernel, FilteredWeightsWorkedByHand)
         growSrc.At(0, 0) = 0xFF000000;
         growSrc.At(1, 0) = 0xFFC80000;
         Canvas grown(4, 1, 1, 0xFF000000);
-        stretch(grown.T(), Rect(0, 0, 4, 1), growSrc.S(), 2, 1, RectD(0, 0, 2, 1));
+        stretch(grown.T(), Rect(0, 0, 4, 1), growSrc.S(), 2, 1, RectD(0, 0, 2, 1), white);
         const uint32_t want[4] = {0xFF000000, 0xFF420000, 0xFF850000, 0xFFC70000};
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(grown.At(x, 0), want[x]) << x;
         EXPECT_TRUE(grown.GuardIntact());
     }
+}
+
+TEST(StretchKernel, FilteredColourWorkedByHand)
+{
+    // The grow of the test above (red sums 0, 67, 134, 200 at coverage 255) under a colour: the
+    // coverage becomes a * kA / 255 and each channel c * kC / 255, then the same blend.
+    using StretchFn = void (*)(const Target&, const Rect&, const Source&, int, int, const RectD&, const Rgba&);
+    Canvas growSrc(2, 1);
+    growSrc.At(0, 0) = 0xFF000000;
+    growSrc.At(1, 0) = 0xFFC80000;
+    struct Case
+    {
+        Rgba colour;
+        uint32_t dest;
+        uint32_t want[4];
+    };
+    const Case cases[] = {
+        // Half faded: coverage 128 over opaque black, (128 * c) >> 8.
+        {Rgba(255, 255, 255, 128), 0xFF000000, {0xFF000000, 0xFF210000, 0xFF430000, 0xFF640000}},
+        // Red at half: c * 128 / 255 = 0, 33, 67, 100, then (255 * c) >> 8.
+        {Rgba(128, 255, 255, 255), 0xFF000000, {0xFF000000, 0xFF200000, 0xFF420000, 0xFF630000}},
+        // Green and blue taken away leave red as white does.
+        {Rgba(255, 0, 0, 255), 0xFF0000FF, {0xFF000000, 0xFF420000, 0xFF850000, 0xFFC70000}},
+        // Faded out: nothing changes, over opaque or clear pixels.
+        {Rgba(255, 255, 255, 0), 0xFF000040, {0xFF000040, 0xFF000040, 0xFF000040, 0xFF000040}},
+        {Rgba(90, 10, 200, 0), 0x00123456, {0x00123456, 0x00123456, 0x00123456, 0x00123456}},
+    };
+    for (StretchFn stretch : {StretchFilteredRef, StretchFiltered})
+        for (const Case& c : cases) {
+            Canvas grown(4, 1, 1, c.dest);
+            stretch(grown.T(), Rect(0, 0, 4, 1), growSrc.S(), 2, 1, RectD(0, 0, 2, 1), c.colour);
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(grown.At(x, 0), c.want[x]) << x << " colour " << c.colour.r << "," << c.colour.g << ","
+                                                     << c.colour.b << "," << c.colour.a;
+            EXPECT_TRUE(grown.GuardIntact());
+        }
+    // Unscaled, whole pixels (the fast path's own case): a faded-out piece leaves the destination.
+    Canvas piece(3, 2, 0, 0xFF8040C0), dst(3, 2, 1, 0xFF000040);
+    StretchFiltered(dst.T(), Rect(0, 0, 3, 2), piece.S(), 3, 2, RectD(0, 0, 3, 2), Rgba(255, 255, 255, 0));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dst.At(x, y), 0xFF000040u);
 }
 
 TEST(StretchKernel, FilteredHalfAveragesAChecker)
@@ -225,7 +277,7 @@ TEST(StretchKernel, FilteredHalfAveragesAChecker)
         for (int x = 0; x < 8; ++x)
             src.At(x, y) = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
     Canvas dst(4, 4, 0, 0xFF000000);
-    StretchFiltered(dst.T(), Rect(0, 0, 4, 4), src.S(), 8, 8, RectD(0, 0, 8, 8));
+    StretchFiltered(dst.T(), Rect(0, 0, 4, 4), src.S(), 8, 8, RectD(0, 0, 8, 8), Rgba(255, 255, 255, 255));
     for (uint32_t p : dst.px)
         EXPECT_LE(MaxChannelDiff(p, 0xFF7F7F7F), 2);
 }
@@ -239,7 +291,7 @@ TEST(StretchKernel, FilteredGrowReadsWithinTheRow)
     Source s{img.data(), 3};
     for (double sy : {0.0, 1.0}) {
         Canvas dst(7, 1, 0, 0x00000000);
-        StretchFilteredRef(dst.T(), Rect(0, 0, 7, 1), s, 3, 2, RectD(0.5, sy, 2.6, 1));
+        StretchFilteredRef(dst.T(), Rect(0, 0, 7, 1), s, 3, 2, RectD(0.5, sy, 2.6, 1), Rgba(255, 255, 255, 255));
         const uint32_t want = sy == 0.0 ? 0xFFFE0000 : 0xFF0000FE;
         for (int x = 0; x < 7; ++x)
             EXPECT_EQ(dst.At(x, 0), want) << sy << " " << x;
@@ -251,7 +303,7 @@ TEST(StretchKernel, FilteredTransparentSourceLeavesTheDestination)
     // A transparent source leaves the destination as it was.
     Canvas src(10, 10, 0, 0x00FFFFFF);
     Canvas dst(5, 5, 0, 0x80102030);
-    StretchFiltered(dst.T(), Rect(0, 0, 5, 5), src.S(), 10, 10, RectD(0, 0, 10, 10));
+    StretchFiltered(dst.T(), Rect(0, 0, 5, 5), src.S(), 10, 10, RectD(0, 0, 10, 10), Rgba(255, 255, 255, 255));
     for (uint32_t p : dst.px)
         EXPECT_EQ(p, 0x80102030u);
 }

@@ -131,6 +131,30 @@ TEST_F(RasterizerTest, TextureAlphaFlagsChooseTheKernel)
     EXPECT_EQ(t.At(0, 0), 0xFF000000u);
 }
 
+TEST_F(RasterizerTest, ColourAlphaZeroDrawsNothing)
+{
+    // A layer faded out, drawn turned or scaled: every screen keeps its pixels, whatever the
+    // texture's alpha and the sampling.
+    MemoryImage opaque(&host), soft(&host);
+    Fill(opaque, 4, 4);
+    Fill(soft, 4, 4, 0x80000000u);
+    Matrix3x3 m;
+    Matrix3x3::PreScale(m, 1.5f, 1.5f);
+    Matrix3x3::PreRotate(m, 0.3f);
+    for (int format : {0x8888, 0x888, 0x565, 0x555})
+        for (MemoryImage* image : {&opaque, &soft})
+            for (bool smooth : {false, true}) {
+                const uint32_t fill = format == 0x565 ? 0xF81Fu : format == 0x555 ? 0x7C1Fu : 0xFF000040u;
+                Target t(format, 12, 12, fill);
+                RasterizeMatrixQuad(image, 6, 6, m, Rect(0, 0, 12, 12), Color(255, 255, 255, 0), Rect(0, 0, 4, 4),
+                                    t.Bits(), t.Pitch(), format, smooth);
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 12; ++x)
+                        ASSERT_EQ(t.At(x, y), fill) << std::hex << format << std::dec << " " << x << "," << y
+                                                    << (smooth ? " smooth" : "") << (image == &soft ? " soft" : "");
+            }
+}
+
 TEST_F(RasterizerTest, TexturesThatAreNotMemoryImages)
 {
     Image plain;
@@ -194,8 +218,8 @@ TEST_F(RasterizerTest, TriangleListOffsetsAndVertexColours)
 TEST_F(RasterizerTest, TriangleListTransparentVerticesStayTransparent)
 {
     // Pixel (1, 6) lies on the edge between the two transparent vertices; the walked colour there
-    // rounds to just below 0 and must count as 0: untextured it is left alone, textured it blends
-    // at alpha 0 (0x888: the destination scaled by 255/256).
+    // rounds to just below 0 and must count as 0: coverage 0 leaves the pixel, untextured or
+    // textured.
     MemoryImage image(&host);
     Fill(image, 1, 1);
     const TexturedVertex tri[3] = {
@@ -207,5 +231,5 @@ TEST_F(RasterizerTest, TriangleListTransparentVerticesStayTransparent)
     Target textured(0x888, 16, 16, 0xFF808080);
     RasterizeTriangleList(&image, tri, 1, Rect(0, 0, 16, 16), kRasterWhite, textured.Bits(), textured.Pitch(),
                           0x888, 0, 0, false);
-    EXPECT_EQ(textured.At(1, 6), 0xFF7F7F7Fu);
+    EXPECT_EQ(textured.At(1, 6), 0xFF808080u);
 }

@@ -216,19 +216,34 @@ TEST(SpanKernel, TexelsOutsideTheTexture)
     EXPECT_EQ(DrawOnePixel(0x888, Textured(false), 0, 0, -0x8000, kCentre, column), 0xFF000000u);
 }
 
-TEST(SpanKernel, ZeroCoverageOverTransparentLeavesThePixel)
+TEST(SpanKernel, ZeroCoverageLeavesThePixel)
 {
-    // A factor alpha of 1 makes the combined alpha 0; over a transparent 0x8888 pixel the blend's
-    // divisor would be 0.
+    // A colour alpha of 0, or of 1 with an opaque texel ((1 * 255) >> 8 = 0), covers nothing: every
+    // kernel that takes the call's colour leaves every kind of pixel as it was (over 0xFF000040 the
+    // blend would make 0xFE00003F; 0x888 and the 16-bit screens would lose a step per channel).
     const uint32_t texel = 0xFFFFFFFF;
     const RasterTexture tex{&texel, 1, 1};
-    const RasterColour faint{1, 255, 255, 255};
-    for (const Options& o :
-         {Textured(true, false, true), Textured(false, false, true), Textured(true, false, true, true)})
-        EXPECT_EQ(DrawOnePixel(0x8888, o, 0x00123456, 0, kCentre, kCentre, tex, faint), 0x00123456u);
-    // The same coverage over an opaque pixel still blends (T = 255).
-    EXPECT_EQ(DrawOnePixel(0x8888, Textured(true, false, true), 0xFF123456, 0, kCentre, kCentre, tex, faint),
-              0xFE113355u);
+    struct Screen
+    {
+        int format;
+        uint32_t dest;
+    };
+    const Screen screens[] = {{0x8888, 0xFF000040}, {0x8888, 0x00123456}, {0x8888, 0x80ABCDEF},
+                              {0x888, 0xFF000040},  {0x888, 0xFFFFFFFF},  {0x565, 0xFFFF},
+                              {0x555, 0x7FFF}};
+    for (int32_t alpha : {0, 1})
+        for (const Options& o : {Textured(true, false, true), Textured(false, false, true),
+                                 Textured(true, false, true, true), Textured(true, true, true)})
+            for (const Screen& screen : screens)
+                EXPECT_EQ(DrawOnePixel(screen.format, o, screen.dest, 0xFFFFFFFF, kCentre, kCentre, tex,
+                                       RasterColour{alpha, 255, 255, 255}),
+                          screen.dest)
+                    << std::hex << screen.format << " over " << screen.dest << std::dec << " alpha " << alpha
+                    << " texture alpha " << o.textureAlpha << " smooth " << o.smooth;
+    // The least coverage that is not 0 still blends.
+    EXPECT_EQ(DrawOnePixel(0x8888, Textured(true, false, true), 0xFF123456, 0, kCentre, kCentre, tex,
+                           RasterColour{2, 255, 255, 255}),
+              0xFF103254u);
 }
 
 TEST(SpanKernel, BilinearWorkedExample)
@@ -271,20 +286,6 @@ TEST(SpanKernel, BilinearWrapsHorizontallyIntoTheNextRow)
     const RasterTexture tex{texels, 2, 4};
     EXPECT_EQ(DrawOnePixel(0x888, Textured(true, false, false, true), 0, 0, 0x20000, kCentre, tex),
               0xFF7E007Eu);
-}
-
-TEST(SpanKernel, BilinearZeroCoverageStillRescales)
-{
-    // A colour alpha of 1 makes a = (1 * 254) >> 8 = 0: the destination is scaled by 255/256 or
-    // 31/32 per field, except in 0x8888 over transparent, which is left alone.
-    const uint32_t texel = 0xFFFFFFFF;
-    const RasterTexture tex{&texel, 1, 1};
-    const RasterColour faint{1, 255, 255, 255};
-    const Options o = Textured(true, false, true, true);
-    EXPECT_EQ(DrawOnePixel(0x888, o, 0xFFFFFFFF, 0, kCentre, kCentre, tex, faint), 0xFFFEFEFEu);
-    EXPECT_EQ(DrawOnePixel(0x565, o, 0xFFFF, 0, kCentre, kCentre, tex, faint), 0xF7BEu);
-    EXPECT_EQ(DrawOnePixel(0x555, o, 0x7FFF, 0, kCentre, kCentre, tex, faint), 0x7BDEu);
-    EXPECT_EQ(DrawOnePixel(0x8888, o, 0x00ABCDEF, 0, kCentre, kCentre, tex, faint), 0x00ABCDEFu);
 }
 
 TEST(KernelTable, IndexAndDistinctKernels)

@@ -6,6 +6,8 @@
 
 #include "framework/images/Image.h"
 
+#include <vector>
+
 namespace Pavo {
 
 QstPaintedLayerData::QstPaintedLayerData(int32_t depth) : QstLayerData(depth) {}
@@ -35,6 +37,12 @@ bool QstPaintedLayerData::BindPaintedLayer(QstXmlElement* element, SLoadLayerDat
     record->mUsed = true;
     record->mUsers.push_back(fieldLayer);
     return true;
+}
+
+void QstPaintedLayerData::UnbindPaintedLayer(SLoadLayerDataCont& context, QstFieldLayer* fieldLayer)
+{
+    if (PsdLayerRecord* record = context.FindLayer(mPsdName))
+        std::erase(record->mUsers, fieldLayer);
 }
 
 void QstPaintedLayerData::DoLoad()

@@ -28,6 +28,9 @@ protected:
     // earlier users and is added to them.
     bool BindPaintedLayer(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                           TPoint<float>& position, QstFieldLayer* fieldLayer);
+    // Undoes the users entry of a binding whose later checks failed: the parser deletes the field
+    // layer, and a record must not list it. The record stays used.
+    void UnbindPaintedLayer(SLoadLayerDataCont& context, QstFieldLayer* fieldLayer);
 };
 
 } // namespace Pavo

@@ -20,7 +20,14 @@ bool QstTextLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&
 {
     if (!BindPaintedLayer(element, context, ownerName, position, fieldLayer))
         return false;
+    if (ReadText(element))
+        return true;
+    UnbindPaintedLayer(context, fieldLayer);
+    return false;
+}
 
+bool QstTextLayerData::ReadText(QstXmlElement* element)
+{
     std::string tag;
     if (!element->ReadString("text_tag", tag))
         return false;

@@ -30,6 +30,10 @@ public:
     void BuildProperties(PropertyBase* panel) override;
     // The text looked up again (after the language table was reloaded).
     void ReloadText();
+
+private:
+    // "text_tag", "font", "color" and "align", read once the painted layer is bound.
+    bool ReadText(QstXmlElement* element);
 };
 
 } // namespace Pavo

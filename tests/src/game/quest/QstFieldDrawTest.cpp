@@ -13,12 +13,24 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
 using namespace Pavo;
 using namespace QuestTest;
 
 namespace {
 
 constexpr uint32_t kBackground = 0xFF000040;
+
+int MaxChannelDiff(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
 
 class FieldDrawTest : public QfFieldFixture
 {
@@ -344,3 +356,86 @@ TEST_F(FieldDrawTest, ExitLabelsShowTheirTextAndDoorWhileVisible)
     EXPECT_NEAR((left + right) / 2.0, 130.0, 3.0);
     FONT_TEXT_BOLD = savedBold;
 }
+
+TEST_F(FieldDrawTest, ExitLabelDrawsItsPictureScaledWithTheLabelsVisibility)
+{
+    // The door's exit picture (a grey 20 x 20 painted layer, hidden as a layer) shows only as the
+    // label: scaled about its centre by 1.1 at rest and 1.2 hovered, as opaque as the label is.
+    WriteLang(L"[Scenes]\r\nscene_garden=Garden\r\n");
+    std::string xml = RoomXml();
+    const std::string door = "<Item name=\"door\"><State name=\"normal\" image=\"room/exit\"/></Item>";
+    ASSERT_NE(xml.find(door), std::string::npos);
+    xml.replace(xml.find(door), door.size(),
+                "<Item name=\"door\"><State name=\"normal\" image=\"room/note\" exit=\"room/exit\"/></Item>");
+    WriteScene("qf_popup", xml, "qf_popup");
+    mScene = MakeScene("qf_popup");
+    mScene->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
+    mApp->mWidgetManager->AddChild(mScene);
+    mScene->Prepare();
+    QstField* field = mScene->FindField("main");
+    QstFieldItemLayer* exit = State("door")->mExitLayer;
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FALSE(exit->IsVisible());
+    GiveClick("door", CursorLeave, "scene_garden");
+    field->Update(0.01f);
+    ASSERT_EQ(field->mExitLabels.size(), 1u);
+    ExitLabel& label = field->mExitLabels.begin()->second;
+
+    RectF bounds;
+    exit->GetBounds(bounds);
+    const int w = field->mWidth, h = field->mHeight + 40;
+    const int cx = static_cast<int>(bounds.mX + bounds.mWidth / 2), cy = static_cast<int>(bounds.mY + bounds.mHeight / 2);
+    const int left = static_cast<int>(bounds.mX);
+    auto draw = [&] { return DrawOn(w, h, [&](Graphics& g) { field->DrawAfterChildren(g); }); };
+    auto at = [&](const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * w + x]; };
+    auto grey = [&](uint32_t p) { return MaxChannelDiff(p, 0xFF808080) <= 6; };
+
+    // No label showing: nothing of the picture (nor anything else) is drawn.
+    label.mVisibility = 0;
+    const auto hidden = draw();
+    std::map<QstItemState*, ExitLabel> kept = field->mExitLabels;
+    field->mExitLabels.clear();
+    const auto none = draw();
+    field->mExitLabels = kept;
+    ExitLabel& shownLabel = field->mExitLabels.begin()->second;
+    EXPECT_EQ(hidden, none);
+    EXPECT_EQ(at(hidden, cx, cy), kBackground);
+
+    // Shown at rest: 22 pixels wide about the centre.
+    shownLabel.mVisibility = 1;
+    const auto shown = draw();
+    EXPECT_TRUE(grey(at(shown, cx, cy))) << std::hex << at(shown, cx, cy);
+    EXPECT_TRUE(grey(at(shown, left - 1, cy))) << std::hex << at(shown, left - 1, cy);
+    EXPECT_EQ(at(shown, left - 3, cy), kBackground);
+
+    // Hovered: 24 pixels wide.
+    shownLabel.mPulse = 1;
+    const auto hovered = draw();
+    EXPECT_TRUE(grey(at(hovered, left - 2, cy))) << std::hex << at(hovered, left - 2, cy);
+    EXPECT_EQ(at(hovered, left - 4, cy), kBackground);
+
+    // Half shown: half way between the screen and the picture.
+    shownLabel.mPulse = 0;
+    shownLabel.mVisibility = 0.5f;
+    const uint32_t half = at(draw(), cx, cy);
+    EXPECT_LE(MaxChannelDiff(half, 0xFF404060), 4) << std::hex << half;
+
+    // While the field pops in (scale 1.2 about its centre) the picture grows and moves with it, as
+    // the label's text does: 1.32 times its size about its centre's place under that scale.
+    field->mOpenProgress = 0.8f;
+    shownLabel.mVisibility = 0;
+    const auto poppingHidden = draw();
+    shownLabel.mVisibility = 1;
+    const auto popping = draw();
+    const float mx = w / 2.0f + (cx + 0.5f - w / 2.0f) * 1.2f;
+    const int row = static_cast<int>(field->mHeight / 2.0f + (cy + 0.5f - field->mHeight / 2.0f) * 1.2f);
+    int first = w, last = -1;
+    for (int x = 0; x < w; ++x)
+        if (at(popping, x, row) != at(poppingHidden, x, row)) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    EXPECT_NEAR((first + last + 1) / 2.0f, mx, 1.5f) << first << ".." << last;
+    EXPECT_NEAR(last + 1 - first, 26.4f, 2.0f) << first << ".." << last;
+}
+

@@ -13,6 +13,7 @@
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -144,6 +145,10 @@ TEST_F(LayerDataTest, BindingErrorsAreReportedExactly)
         const std::vector<std::string> want = c.error.empty() ? std::vector<std::string>{}
                                                                : std::vector<std::string>{c.error};
         EXPECT_EQ(Errors(), want) << c.xml;
+        // The parser deletes the field layer of a description that failed: no record may keep it.
+        for (const PsdLayerRecord& record : mContext.mLayerRecords)
+            EXPECT_TRUE(std::ranges::find(record.mUsers, FieldLayerTag(0)) == record.mUsers.end())
+                << c.xml << " left in the users of " << record.mName;
     }
     // The mask that matches nothing only writes the log.
     EXPECT_EQ(LogCount("No one layer match mask: \"nothing/\""), 0);

@@ -236,23 +236,99 @@ TEST_F(SceneRuntimeTest, OpenFieldStacksPopupsOverTheBase)
     EXPECT_EQ(drawer->mOpenTarget, 0.0f);
     drawer->mOpenTarget = 1.0f;
 
-    QstField* box = scene->OpenField("box", true);
+    EXPECT_NE(scene->OpenField("box", true), nullptr);
     EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer", "box"}));
     EXPECT_EQ(DisabledFlags(scene), (std::vector<bool>{true, true, false}));
     EXPECT_TRUE(Boxes().empty());
 
-    // Opening a field already on screen says so and opens it again; the top entry takes input.
-    EXPECT_EQ(scene->OpenField("drawer", true), drawer);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Try to add field \"drawer\", thats already on screen"}));
-    EXPECT_NE(Trace().find("caption=\"Error\""), std::string::npos) << Trace();
-    EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer", "box", "drawer"}));
-    EXPECT_EQ(DisabledFlags(scene), (std::vector<bool>{true, false, true, false}));
-    EXPECT_FALSE(box->mDisabled == drawer->mDisabled);
-
     // A name the scene lacks: one line, nothing opened.
     EXPECT_EQ(scene->OpenField("cupboard", true), nullptr);
     EXPECT_EQ(LogCount("Scene \"qs1_room\": no field \"cupboard\" to open"), 1);
-    EXPECT_EQ(scene->mFieldStack.size(), 4u);
+    EXPECT_EQ(scene->mFieldStack.size(), 3u);
+    mManager->RemoveChild(scene);
+}
+
+TEST_F(SceneRuntimeTest, ReopeningAFieldOnScreenRaisesItWithOneBackdrop)
+{
+    QstScene* scene = Room();
+    mManager->AddChild(scene);
+    auto backdrops = [&] {
+        std::vector<DarkBack*> found;
+        for (Widget* child : scene->mChildren)
+            if (auto* backdrop = dynamic_cast<DarkBack*>(child))
+                found.push_back(backdrop);
+        return found;
+    };
+    auto at = [&](Widget* w) {
+        return std::distance(scene->mChildren.begin(), std::find(scene->mChildren.begin(), scene->mChildren.end(), w));
+    };
+    // Until the stack holds only the base view and every backdrop has faded out and left.
+    auto closeAll = [&] {
+        for (int i = 0; i < 400 && (scene->mFieldStack.size() > 1 || !backdrops().empty()); ++i) {
+            if (scene->mFieldStack.size() > 1 && scene->mFieldStack.back()->mOpenTarget != 0)
+                scene->CloseTopField();
+            Step({scene});
+        }
+        EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main"}));
+        EXPECT_TRUE(backdrops().empty());
+        EXPECT_FALSE(scene->FindField("main")->mDisabled);
+    };
+
+    // Covered by another popup: the box says so, and the field comes to the top with its backdrop.
+    QstField* drawer = scene->OpenField("drawer", true);
+    DarkBack* drawerBack = drawer->mBackdrop;
+    QstField* box = scene->OpenField("box", true);
+    for (int i = 0; i < 50; ++i)
+        Step({scene});
+    EXPECT_EQ(scene->OpenField("drawer", true), drawer);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Try to add field \"drawer\", thats already on screen"}));
+    EXPECT_NE(Trace().find("caption=\"Error\""), std::string::npos) << Trace();
+    EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "box", "drawer"}));
+    EXPECT_EQ(DisabledFlags(scene), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(drawer->mBackdrop, drawerBack);
+    EXPECT_EQ(backdrops(), (std::vector<DarkBack*>{box->mBackdrop, drawerBack}));
+    EXPECT_LT(at(box), at(drawerBack));
+    EXPECT_LT(at(drawerBack), at(drawer));
+    EXPECT_EQ(drawer->mOpenProgress, 1.0f);
+    // Its backdrop's click closes it, once.
+    drawerBack->mCloseCallback();
+    EXPECT_EQ(drawer->mOpenTarget, 0.0f);
+    closeAll();
+    EXPECT_FALSE(IsChild(scene, drawer));
+    EXPECT_FALSE(IsChild(scene, box));
+
+    // On top already, or still fading out after a close: one entry, one live backdrop.
+    drawer = scene->OpenField("drawer", true);
+    for (int i = 0; i < 50; ++i)
+        Step({scene});
+    EXPECT_EQ(scene->OpenField("drawer", true), drawer);
+    EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer"}));
+    EXPECT_EQ(backdrops().size(), 1u);
+    drawer->Close();
+    Step({scene});
+    EXPECT_EQ(scene->OpenField("drawer", true), drawer);
+    EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer"}));
+    EXPECT_EQ(drawer->mOpenTarget, 1.0f);
+    ASSERT_NE(drawer->mBackdrop, nullptr);
+    EXPECT_EQ(drawer->mBackdrop->mTargetFraction, 1.0f);
+    EXPECT_EQ(at(drawer->mBackdrop) + 1, at(drawer));
+    for (int i = 0; i < 100; ++i)
+        Step({scene});
+    EXPECT_EQ(backdrops(), (std::vector<DarkBack*>{drawer->mBackdrop}));
+    EXPECT_FALSE(drawer->mClosed);
+
+    // The base view asked for again (a script's popup naming "main") stays the base, as it was.
+    QstField* main = scene->FindField("main");
+    for (bool asPopup : {true, false}) {
+        EXPECT_EQ(scene->OpenField("main", asPopup), main);
+        EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"main", "drawer"}));
+        EXPECT_EQ(DisabledFlags(scene), (std::vector<bool>{true, false}));
+        EXPECT_FALSE(main->mClosable);
+        EXPECT_EQ(main->mBackdrop, nullptr);
+        EXPECT_EQ(backdrops().size(), 1u);
+    }
+    EXPECT_EQ(Boxes().size(), 5u);
+    closeAll();
     mManager->RemoveChild(scene);
 }
 

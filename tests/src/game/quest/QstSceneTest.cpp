@@ -206,6 +206,15 @@ TEST_F(SceneTest, SceneLevelErrorsAndTheirPaths)
          head + "<Item name=\"a\"><State name=\"s\" image=\"room/key\"><Image image=\"nope\"/></State></Item>" + main +
              "</Scene>",
          {"Image \"data\\scenes\\hall\\nope\"not found in psd\nScene/Item(\"a\")/State(\"s\")/Image"}, false, 0, 0},
+        {"a text layer that fails after taking its painted layer fails the item",
+         head + "<Item name=\"a\"><State name=\"s\"><Text image=\"room/key\" text_tag=\"greeting\" align=\"middle\"/>"
+                "</State></Item>" + main + "</Scene>",
+         {"Attribute \"align\" have wrong value\nScene/Item(\"a\")/State(\"s\")/Text"}, false, 0, 0},
+        {"a field item's text layer that fails ends that field's items; the field is built",
+         head + "<Field name=\"main\" mask=\"room/\"><Item name=\"a\"><State name=\"s\">"
+                "<Text image=\"room/key\" text_tag=\"greeting\" font=\"FONT_NOPE\"/></State></Item>"
+                "<Item name=\"b\"><State name=\"s\" image=\"room/door\"/></Item></Field></Scene>",
+         {"Font \"FONT_NOPE\" not found\nScene/Field(\"main\")/Item(\"a\")/State(\"s\")/Text"}, true, 0, 1},
         {"a field's bad item ends that field only",
          head + "<Field name=\"main\" mask=\"room/\"><Item name=\"\"/><VisibleGroup name=\"g\" mask=\"m\"/></Field>"
                 "<Field name=\"second\" mask=\"room/\"><VisibleGroup name=\"\" mask=\"m\"/></Field></Scene>",
