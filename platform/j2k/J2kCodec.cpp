@@ -25,13 +25,27 @@ thread_local int tLastError = J2K_OK;
 constexpr size_t kMaxEncodedSize = 256u * 1024 * 1024;
 
 // Memory the decoder may hold beyond the caller's buffer: pictures whose samples need more are
-// decoded in bands of rows. An area decode costs several times its own samples (code-blocks and
-// filter margins around it at every level).
+// decoded an area at a time (bands of rows, cut into columns when a band alone needs more).
 constexpr size_t kDecodeBudget = 64u * 1024 * 1024;
-constexpr size_t kPartialDecodeCost = 4;
 // Tests lower it to show banding on pictures a fraction of the size.
 std::atomic<size_t> gDecodeBudget{kDecodeBudget};
+// Areas are whole multiples of this many rows and columns at the decoded level.
 constexpr int kBandUnit = 64;
+// Most columns a band is cut into: beyond that each area's fixed cost outweighs what it saves.
+constexpr int kMaxBandColumns = 64;
+// Bytes OpenJPEG keeps per code-block of a tile whatever the decoded area (its bookkeeping).
+constexpr size_t kCodeBlockRecord = 256;
+
+// What an area decode costs for one component: its subsampling and wavelet layout.
+struct CompLayout
+{
+    int dx = 1, dy = 1;
+    int resolutions = 1;
+    // log2 of the code-block size. Precincts smaller than a code-block shrink the blocks (and so
+    // what an area costs); the header info does not report them reliably, so they are not counted.
+    int cblkw = 6, cblkh = 6;
+    int margin = 2; // samples the inverse filter reads beyond an area, in every sub-band
+};
 
 struct J2KHandle
 {
@@ -40,6 +54,8 @@ struct J2KHandle
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int components = 0;
     int resolutions = 1;
+    int tileW = 0, tileH = 0; // the tile size, clipped to the picture
+    CompLayout layout[4];
     void* userData = nullptr;
     void (*closeFn)(void*) = nullptr;
 };
@@ -185,9 +201,27 @@ int ParseHeader(J2KHandle& h)
     h.y1 = static_cast<int>(img->y1);
     h.components = static_cast<int>(img->numcomps);
     h.resolutions = 1;
+    h.tileW = static_cast<int>(w);
+    h.tileH = static_cast<int>(hgt);
+    for (int c = 0; c < h.components; ++c) {
+        h.layout[c].dx = static_cast<int>(img->comps[c].dx);
+        h.layout[c].dy = static_cast<int>(img->comps[c].dy);
+    }
     if (opj_codestream_info_v2_t* info = opj_get_cstr_info(dec.codec)) {
-        if (info->m_default_tile_info.tccp_info)
-            h.resolutions = static_cast<int>(info->m_default_tile_info.tccp_info[0].numresolutions);
+        if (info->tdx > 0 && info->tdy > 0) {
+            h.tileW = static_cast<int>(std::min<long long>(w, info->tdx));
+            h.tileH = static_cast<int>(std::min<long long>(hgt, info->tdy));
+        }
+        if (const opj_tccp_info_t* tccp = info->m_default_tile_info.tccp_info) {
+            h.resolutions = static_cast<int>(tccp[0].numresolutions);
+            for (int c = 0; c < h.components && c < static_cast<int>(info->nbcomps); ++c) {
+                CompLayout& l = h.layout[c];
+                l.resolutions = std::clamp(static_cast<int>(tccp[c].numresolutions), 1, 33);
+                l.cblkw = std::clamp(static_cast<int>(tccp[c].cblkw), 2, 10);
+                l.cblkh = std::clamp(static_cast<int>(tccp[c].cblkh), 2, 10);
+                l.margin = tccp[c].qmfbid == 1 ? 2 : 3;
+            }
+        }
         opj_destroy_cstr_info(&info);
     }
     h.resolutions = std::clamp(h.resolutions, 1, 33);
@@ -256,15 +290,15 @@ inline uint8_t Clamp8(double v)
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-// Output rows [first, last) of a picture of width x height (at the decoded resolution level)
-// written from a decoded image that holds those rows: each component's samples start at its row
-// originY of the whole level's component grid (compH rows in all; 0 and the whole height when the
-// picture was decoded at once).
+// Output rows [first, last) and columns [firstX, lastX) of a picture of width x height (at the
+// decoded resolution level) written from a decoded image that holds that area: each component's
+// samples start at its column originX and row originY of the whole level's component grid
+// (compW x compH in all; 0 when the picture was decoded at once).
 struct Band
 {
-    int first, last;
+    int first, last, firstX, lastX;
     int width, height;
-    int compW[4], compH[4], originY[4];
+    int compW[4], compH[4], originX[4], originY[4];
     // A band that no tile of the file reaches decodes to no samples: it reads as zeros, as the
     // missing tiles of a picture decoded at once do.
     bool missingIsZero;
@@ -297,16 +331,18 @@ int WritePixels(const opj_image_t* img, const Band& band, int bpp, unsigned char
     for (int c = 0; c < n && plain; ++c) {
         const opj_image_comp_t& comp = img->comps[c];
         plain = comp.data && comp.prec == 8 && !comp.sgnd && band.compW[c] == width &&
-                band.compH[c] == height && comp.w == static_cast<OPJ_UINT32>(width);
+                band.compH[c] == height && band.originX[c] == band.firstX &&
+                comp.w == static_cast<OPJ_UINT32>(band.lastX - band.firstX);
     }
     if (plain) {
         for (int y = band.first; y < band.last; ++y) {
             const OPJ_INT32* rows[4] = {};
             for (int c = 0; c < n; ++c)
                 rows[c] = img->comps[c].data +
-                          std::clamp<long long>(y - band.originY[c], 0, img->comps[c].h - 1) * width;
-            unsigned char* px = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-            for (int x = 0; x < width; ++x, px += 4) {
+                          std::clamp<long long>(y - band.originY[c], 0, img->comps[c].h - 1) * img->comps[c].w;
+            unsigned char* px = out + static_cast<size_t>(y) * static_cast<size_t>(pitch) +
+                                static_cast<size_t>(band.firstX) * 4;
+            for (int x = 0; x < band.lastX - band.firstX; ++x, px += 4) {
                 px[0] = static_cast<unsigned char>(std::clamp(rows[2][x], 0, 255));
                 px[1] = static_cast<unsigned char>(std::clamp(rows[1][x], 0, 255));
                 px[2] = static_cast<unsigned char>(std::clamp(rows[0][x], 0, 255));
@@ -323,14 +359,14 @@ int WritePixels(const opj_image_t* img, const Band& band, int bpp, unsigned char
             return To8(ch[c], 0);
         long long cx = band.compW[c] == width ? x : static_cast<long long>(x) * band.compW[c] / width;
         long long cy = band.compH[c] == height ? y : static_cast<long long>(y) * band.compH[c] / height;
-        cx = std::clamp<long long>(cx, 0, comp.w - 1);
+        cx = std::clamp<long long>(cx - band.originX[c], 0, comp.w - 1);
         cy = std::clamp<long long>(cy - band.originY[c], 0, comp.h - 1);
         return To8(ch[c], comp.data[cy * comp.w + cx]);
     };
 
     for (int y = band.first; y < band.last; ++y) {
         unsigned char* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        for (int x = 0; x < width; ++x) {
+        for (int x = band.firstX; x < band.lastX; ++x) {
             int r, g, b;
             if (!colour) {
                 r = g = b = sample(0, x, y);
@@ -364,35 +400,130 @@ int CeilDiv(int v, int d)
     return static_cast<int>((static_cast<long long>(v) + d - 1) / d);
 }
 
-// Rows of the reference grid decoded at once when the whole picture would not fit the working
-// budget: a multiple of the usual code-block height at the decoded level, at least one.
-int BandHeight(const J2KHandle& h, int width, int reduce)
+long long CeilDivLL(long long v, long long d)
 {
-    const size_t perRow =
-        static_cast<size_t>(h.components) * 4 * static_cast<size_t>(width) * kPartialDecodeCost;
-    int rows = static_cast<int>(std::min<size_t>(gDecodeBudget.load() / std::max<size_t>(perRow, 1), 1 << 20));
-    rows = std::max(kBandUnit, rows / kBandUnit * kBandUnit);
-    return static_cast<int>(std::min<long long>(static_cast<long long>(rows) << reduce, 0x40000000));
+    return (v + d - 1) / d;
+}
+
+// Samples of one sub-band that OpenJPEG decodes for an area `window` samples long of a
+// component `extent` long: every code-block the area reaches once widened by the inverse
+// filter's margin, counted where the area starts just short of a code-block's edge (so it
+// reaches one block more on each side than its length alone needs).
+long long BandSpan(long long extent, long long window, int scale, int block, int margin)
+{
+    const long long bandExtent = (extent + (1LL << scale) - 1) >> scale;
+    const long long reach = ((window + (1LL << scale) - 1) >> scale) + 1 + 2LL * margin;
+    const long long blocks = ((reach + (1LL << block) - 1) >> block) + 1;
+    return std::min(bandExtent, blocks << block);
+}
+
+// Code-block samples OpenJPEG holds for one component of an area of cols x rows on the
+// reference grid decoded at `reduce` levels down. Whole code-blocks are decoded at every level
+// the area reaches, so a thin band costs a strip of code-blocks at each level however few rows
+// it has. Called with the whole tile, it counts every code-block of the tile.
+long long CodeBlockSamples(const CompLayout& l, const J2KHandle& h, long long cols, long long rows, int reduce,
+                           long long* blockCount = nullptr)
+{
+    const long long tileW = CeilDivLL(h.tileW, l.dx), tileH = CeilDivLL(h.tileH, l.dy);
+    const long long w = CeilDivLL(cols, l.dx) + 1, hgt = CeilDivLL(rows, l.dy) + 1;
+    long long samples = 0;
+    for (int r = 0; r < l.resolutions - reduce; ++r) {
+        const int scale = r == 0 ? l.resolutions - 1 : l.resolutions - r;
+        const int bw = l.cblkw, bh = l.cblkh;
+        const int bands = r == 0 ? 1 : 3;
+        samples += bands * BandSpan(tileW, w, scale, bw, l.margin) * BandSpan(tileH, hgt, scale, bh, l.margin);
+        if (blockCount) {
+            const long long bandW = (tileW + (1LL << scale) - 1) >> scale;
+            const long long bandH = (tileH + (1LL << scale) - 1) >> scale;
+            *blockCount += bands * (((bandW + (1LL << bw) - 1) >> bw) + 1) * (((bandH + (1LL << bh) - 1) >> bh) + 1);
+        }
+    }
+    return samples;
+}
+
+// Bytes an area decode of cols x rows (reference grid) holds beyond the output: the decoded
+// code-blocks of every component, the wavelet work area of one component at a time (about twice
+// its code-blocks), the area's own samples, and the bookkeeping of every code-block of the tile.
+size_t AreaCost(const J2KHandle& h, long long cols, long long rows, int reduce)
+{
+    long long blocks = 0, most = 0, all = 0, own = 0;
+    for (int c = 0; c < h.components; ++c) {
+        const CompLayout& l = h.layout[c];
+        const long long samples = CodeBlockSamples(l, h, cols, rows, reduce);
+        CodeBlockSamples(l, h, h.tileW, h.tileH, reduce, &blocks);
+        all += samples;
+        most = std::max(most, samples);
+        own += ((CeilDivLL(cols, l.dx) >> reduce) + 1) * ((CeilDivLL(rows, l.dy) >> reduce) + 1);
+    }
+    return static_cast<size_t>(4 * (all + 2 * most + own)) + kCodeBlockRecord * static_cast<size_t>(blocks);
+}
+
+// Size on the reference grid of the areas a picture too large to decode at once is decoded in:
+// the fewest areas whose decode fits the budget (bands of whole rows when they fit, else bands
+// cut into columns), whole multiples of kBandUnit rows and columns at the decoded level. When
+// no area fits, the cheapest.
+struct AreaSize
+{
+    long long cols, rows;
+};
+
+AreaSize PlanAreas(const J2KHandle& h, int reduce)
+{
+    const long long unit = static_cast<long long>(kBandUnit) << reduce;
+    const long long width = h.x1 - h.x0, height = h.y1 - h.y0;
+    const size_t budget = gDecodeBudget.load();
+    AreaSize best{unit, unit};
+    long long bestCount = -1;
+    size_t cheapest = SIZE_MAX;
+    long long lastCols = 0;
+    for (int pieces = 1; pieces <= kMaxBandColumns && lastCols != unit; ++pieces) {
+        const long long cols = std::max(unit, CeilDivLL(CeilDivLL(width, pieces), unit) * unit);
+        if (cols == lastCols)
+            continue;
+        lastCols = cols;
+        const size_t thinnest = AreaCost(h, cols, unit, reduce);
+        if (thinnest > budget) {
+            if (bestCount < 0 && thinnest < cheapest) {
+                cheapest = thinnest;
+                best = AreaSize{cols, unit};
+            }
+            continue;
+        }
+        // The tallest band of this width that fits, in units.
+        long long lo = 1, hi = CeilDivLL(height, unit);
+        while (lo < hi) {
+            const long long mid = (lo + hi + 1) / 2;
+            if (AreaCost(h, cols, mid * unit, reduce) <= budget)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        const long long count = CeilDivLL(width, cols) * CeilDivLL(height, lo * unit);
+        if (bestCount < 0 || count < bestCount) {
+            bestCount = count;
+            best = AreaSize{cols, lo * unit};
+        }
+    }
+    return best;
 }
 
 int DecodeInto(J2KHandle* h, int width, int height, int reduce, int bpp, unsigned char* buffer, int pitch)
 {
-    Decoder whole;
-    if (!whole.Open(h->data, h->format))
-        return J2K_ERR_HEADER;
-    if (reduce > 0 && !opj_set_decoded_resolution_factor(whole.codec, static_cast<OPJ_UINT32>(reduce)))
-        return J2K_ERR_RESOLUTION;
-    Band band{0, height, width, height, {}, {}, {}, false};
+    Band band{0, height, 0, width, width, height, {}, {}, {}, {}, false};
     for (int c = 0; c < h->components; ++c) {
-        const opj_image_comp_t& comp = whole.image->comps[c];
-        const int dx = static_cast<int>(comp.dx), dy = static_cast<int>(comp.dy);
+        const int dx = h->layout[c].dx, dy = h->layout[c].dy;
         band.compW[c] = CeilShift(CeilDiv(h->x1, dx), reduce) - CeilShift(CeilDiv(h->x0, dx), reduce);
         band.compH[c] = CeilShift(CeilDiv(h->y1, dy), reduce) - CeilShift(CeilDiv(h->y0, dy), reduce);
     }
     // The codec holds every component as 32-bit samples: a picture whose samples exceed the budget
-    // is decoded a band of rows at a time, each band converted into the output before the next.
+    // is decoded an area at a time, each converted into the output before the next is opened.
     const size_t wholeBytes = static_cast<size_t>(h->components) * 4 * static_cast<size_t>(width) * height;
     if (wholeBytes <= gDecodeBudget.load()) {
+        Decoder whole;
+        if (!whole.Open(h->data, h->format))
+            return J2K_ERR_HEADER;
+        if (reduce > 0 && !opj_set_decoded_resolution_factor(whole.codec, static_cast<OPJ_UINT32>(reduce)))
+            return J2K_ERR_RESOLUTION;
         if (!opj_decode(whole.codec, whole.stream, whole.image) ||
             !opj_end_decompress(whole.codec, whole.stream))
             return J2K_ERR_DECODE;
@@ -400,33 +531,44 @@ int DecodeInto(J2KHandle* h, int width, int height, int reduce, int bpp, unsigne
             return J2K_ERR_UNSUPPORTED;
         return WritePixels(whole.image, band, bpp, buffer, pitch);
     }
-    const int bandRows = BandHeight(*h, width, reduce);
+    const AreaSize area = PlanAreas(*h, reduce);
     band.missingIsZero = true;
-    const int levelY0 = CeilShift(h->y0, reduce);
-    for (long long top = h->y0; top < h->y1; top += bandRows) {
+    const int levelX0 = CeilShift(h->x0, reduce), levelY0 = CeilShift(h->y0, reduce);
+    for (long long top = h->y0; top < h->y1; top += area.rows) {
         const int y0 = static_cast<int>(top);
-        const int y1 = static_cast<int>(std::min<long long>(top + bandRows, h->y1));
+        const int y1 = static_cast<int>(std::min<long long>(top + area.rows, h->y1));
         band.first = CeilShift(y0, reduce) - levelY0;
         band.last = CeilShift(y1, reduce) - levelY0;
         if (band.first >= band.last)
             continue;
-        // A fresh decompressor per band: one that decoded an area keeps what it decoded.
-        Decoder dec;
-        if (!dec.Open(h->data, h->format))
-            return J2K_ERR_HEADER;
-        if (reduce > 0 && !opj_set_decoded_resolution_factor(dec.codec, static_cast<OPJ_UINT32>(reduce)))
-            return J2K_ERR_RESOLUTION;
-        if (!opj_set_decode_area(dec.codec, dec.image, h->x0, y0, h->x1, y1) ||
-            !opj_decode(dec.codec, dec.stream, dec.image) || !opj_end_decompress(dec.codec, dec.stream))
-            return J2K_ERR_DECODE;
-        if (dec.image->numcomps != static_cast<OPJ_UINT32>(h->components))
-            return J2K_ERR_UNSUPPORTED;
-        for (int c = 0; c < h->components; ++c) {
-            const int dy = static_cast<int>(dec.image->comps[c].dy);
-            band.originY[c] = CeilShift(CeilDiv(y0, dy), reduce) - CeilShift(CeilDiv(h->y0, dy), reduce);
+        for (long long left = h->x0; left < h->x1; left += area.cols) {
+            const int x0 = static_cast<int>(left);
+            const int x1 = static_cast<int>(std::min<long long>(left + area.cols, h->x1));
+            band.firstX = CeilShift(x0, reduce) - levelX0;
+            band.lastX = CeilShift(x1, reduce) - levelX0;
+            if (band.firstX >= band.lastX)
+                continue;
+            // A fresh decompressor per area: one that decoded an area keeps what it decoded.
+            Decoder dec;
+            if (!dec.Open(h->data, h->format))
+                return J2K_ERR_HEADER;
+            if (reduce > 0 &&
+                !opj_set_decoded_resolution_factor(dec.codec, static_cast<OPJ_UINT32>(reduce)))
+                return J2K_ERR_RESOLUTION;
+            if (!opj_set_decode_area(dec.codec, dec.image, x0, y0, x1, y1) ||
+                !opj_decode(dec.codec, dec.stream, dec.image) || !opj_end_decompress(dec.codec, dec.stream))
+                return J2K_ERR_DECODE;
+            if (dec.image->numcomps != static_cast<OPJ_UINT32>(h->components))
+                return J2K_ERR_UNSUPPORTED;
+            for (int c = 0; c < h->components; ++c) {
+                const int dx = static_cast<int>(dec.image->comps[c].dx);
+                const int dy = static_cast<int>(dec.image->comps[c].dy);
+                band.originX[c] = CeilShift(CeilDiv(x0, dx), reduce) - CeilShift(CeilDiv(h->x0, dx), reduce);
+                band.originY[c] = CeilShift(CeilDiv(y0, dy), reduce) - CeilShift(CeilDiv(h->y0, dy), reduce);
+            }
+            if (int err = WritePixels(dec.image, band, bpp, buffer, pitch))
+                return err;
         }
-        if (int err = WritePixels(dec.image, band, bpp, buffer, pitch))
-            return err;
     }
     return J2K_OK;
 }

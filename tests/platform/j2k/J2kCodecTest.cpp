@@ -217,8 +217,9 @@ TEST_F(J2kCodecTest, LossyAndReducedDecodesMatchOpenJpegTools)
 TEST_F(J2kCodecTest, PicturesTooLargeToHoldWholeDecodeBandByBandAlike)
 {
     // 1100 x 700 RGB under a 4 MB working budget: more 32-bit samples than the decoder holds at
-    // once, so it decodes bands of rows; a lossy file, so every band's edges meet the wavelet
-    // filters of its neighbours; one tile, and tiles that the bands cut across.
+    // once, so it decodes areas (bands of rows cut into columns, as a band alone costs a strip of
+    // code-blocks at every level); a lossy file, so every area's edges meet the wavelet filters
+    // of its neighbours; one tile, and tiles that the areas cut across; full and half size.
     Pavo::SetJ2KDecodeBudget(4u << 20);
     struct Restore
     {
@@ -236,6 +237,13 @@ TEST_F(J2kCodecTest, PicturesTooLargeToHoldWholeDecodeBandByBandAlike)
         std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
         ASSERT_EQ(J2K_Decode(handle, out.data(), static_cast<int>(out.size()), "bpp=4", w * 4), 0);
         ExpectPixels(out, expect, 3);
+        // Half size holds fewer samples than the budget: a quarter of it keeps the areas.
+        Pavo::SetJ2KDecodeBudget(1u << 20);
+        const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+        std::vector<uint8_t> half(static_cast<size_t>(hw) * hh * 4);
+        ASSERT_EQ(J2K_Decode(handle, half.data(), static_cast<int>(half.size()), "bpp=4,rl=1", hw * 4), 0);
+        ExpectPixels(half, Oracle(file, hw, hh, 3, "-r 1"), 3);
+        Pavo::SetJ2KDecodeBudget(4u << 20);
         J2K_Close(handle);
     }
 }
