@@ -68,11 +68,11 @@ std::wstring Utf8ToWide(const std::string& text)
     return out;
 }
 
-// A warning box through the application (which leaves full screen for it) while there is one;
-// before and after, a box of its own.
+// A warning box through the application (which leaves full screen for it) while it runs; before
+// and after (the exit's save), a box of its own.
 void ShowStoreBox(const std::wstring& text)
 {
-    if (gAppBase)
+    if (gAppBase && !gAppBase->mShutdown)
         gAppBase->ShowMessageBox(text, std::wstring(L"Error!"), MB_OK | MB_ICONWARNING);
     else
         MessageBoxW(nullptr, text.c_str(), L"Error!", MB_OK | MB_ICONWARNING);
