@@ -383,7 +383,7 @@ bool Profiles::WriteReported(const std::wstring& path, const std::string& bytes,
     if (bytes != failedBytes) {
         failedBytes = bytes;
         ShowStoreBox(L"The game could not be saved to \"" + Utf8ToWide(host) + L"\": " + Utf8ToWide(reason) +
-                     L". The game goes on; what was played since the last save may be lost.");
+                     L". What was played since the last save may be lost.");
     }
     return false;
 }
