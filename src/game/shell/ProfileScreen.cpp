@@ -370,9 +370,12 @@ void ProfileScreen::RenameSelected()
         ShowNameDialog("ProfDlgExistsOk", "", "ProfDlgExistsText", nullptr, false);
         return;
     }
-    // The store keeps the renamed profile current when it was; any other stays current.
-    if (!profiles->RenameProfile(mSelected, name))
+    // The store keeps the renamed profile current when it was; any other stays current. A profile
+    // found damaged on the way has left the store: the list shows what is left.
+    if (!profiles->RenameProfile(mSelected, name)) {
+        RefreshItems();
         return;
+    }
     if (mCurrentAtOpen == mSelected)
         mCurrentAtOpen = name;
     mSelected = name;
