@@ -205,8 +205,10 @@ Profiles::Profiles() : mCurrent(mProfiles.end())
 {
     // What saves cut off by a kill left behind; the next save of the same file would only clear
     // its own.
-    Platform::RemoveStaleTempFilesIn(Platform::ResolveWidePath(GetProfilesFolder().c_str()), PROFILE_EXTENSION);
-    Platform::RemoveStaleTempFiles(Platform::ResolveWidePath((gPerUserFolder + L"\\" + SETTINGS_FILE).c_str()));
+    Platform::RemoveStaleTempFilesIn(Platform::ResolveWidePath(GetProfilesFolder().c_str()),
+                                     PROFILE_EXTENSION);
+    Platform::RemoveStaleTempFiles(
+        Platform::ResolveWidePath((gPerUserFolder + L"\\" + SETTINGS_FILE).c_str()));
     PreloadProfiles();
     mDefaults = std::make_unique<IniDocument<char>>();
     IniDocument<char>::LoadFile(gGameIniPath.c_str(), *mDefaults);
@@ -299,7 +301,8 @@ uint16_t Profiles::Checksum(const IniDocument<char>& document)
 void Profiles::ShowBadCrcMessage(const std::wstring& profileName, const std::string& fileName,
                                  const std::string& keptAs, const std::string& reason)
 {
-    std::wstring text = L"The profile \"" + profileName + L"\" is damaged (Bad CRC: \"" + AnsiToWide(fileName) + L"\"). ";
+    std::wstring text =
+        L"The profile \"" + profileName + L"\" is damaged (Bad CRC: \"" + AnsiToWide(fileName) + L"\"). ";
     if (!keptAs.empty())
         text += L"Its file is kept aside as \"" + AnsiToWide(keptAs) + L"\"";
     else
@@ -325,8 +328,8 @@ void Profiles::SetAside(ProfileMap::iterator it)
     }
     if (keptAs.empty() && reason.empty())
         reason = "no free name";
-    PLOG_ERROR("Profile damaged (Bad CRC): \"%s\"; %s%s", file.c_str(), keptAs.empty() ? "not moved: " : "kept as ",
-               keptAs.empty() ? reason.c_str() : keptAs.c_str());
+    PLOG_ERROR("Profile damaged (Bad CRC): \"%s\"; %s%s", file.c_str(),
+               keptAs.empty() ? "not moved: " : "kept as ", keptAs.empty() ? reason.c_str() : keptAs.c_str());
     // Out of the store for this run: nothing reads it, and no save ever writes over it.
     if (it == mCurrent)
         mCurrent = mProfiles.end();

@@ -194,9 +194,10 @@ TEST_F(ProfilesTest, ADamagedProfileIsToldKeptAsideAndTheStoreGoesOnWithoutIt)
         EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
         EXPECT_FALSE(store.LoadCurrentProfile());
         const std::string trace = Trace();
-        EXPECT_NE(trace.find("message box caption=\"Error!\" text=\"The profile \\\"Ann\\\" is damaged (Bad CRC: "
-                             "\\\"profile0.prf\\\")"),
-                  std::string::npos)
+        EXPECT_NE(
+            trace.find("message box caption=\"Error!\" text=\"The profile \\\"Ann\\\" is damaged (Bad CRC: "
+                       "\\\"profile0.prf\\\")"),
+            std::string::npos)
             << trace;
         EXPECT_NE(trace.find("kept aside as \\\"profile0.prf.damaged2\\\""), std::string::npos) << trace;
         EXPECT_FALSE(fs::exists(ProfileDir() / "profile0.prf"));
@@ -567,8 +568,9 @@ TEST_F(ProfilesTest, BadCrcBoxHasNoOwnerAWarningIconAndOnlyAnOkButton)
         ::unsetenv("DISPLAY");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].owner, nullptr);
-    EXPECT_EQ(shown[0].text, "The profile \"Ann\" is damaged (Bad CRC: \"profile0.prf\"). Its file is kept aside as "
-                             "\"profile0.prf.damaged\"; choose or create another profile.");
+    EXPECT_EQ(shown[0].text,
+              "The profile \"Ann\" is damaged (Bad CRC: \"profile0.prf\"). Its file is kept aside as "
+              "\"profile0.prf.damaged\"; choose or create another profile.");
     EXPECT_EQ(shown[0].caption, "Error!");
     EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged"), text);
@@ -627,7 +629,8 @@ TEST_F(ProfilesTest, ASaveThatCannotBeWrittenIsToldOncePerSavePointAndLogged)
     auto boxes = [this] {
         const std::string trace = Trace();
         int n = 0;
-        for (size_t at = trace.find("message box"); at != std::string::npos; at = trace.find("message box", at + 1))
+        for (size_t at = trace.find("message box"); at != std::string::npos;
+             at = trace.find("message box", at + 1))
             ++n;
         return n;
     };
@@ -638,7 +641,9 @@ TEST_F(ProfilesTest, ASaveThatCannotBeWrittenIsToldOncePerSavePointAndLogged)
     store.SaveCurrentProfile();
     EXPECT_NE(Trace().find(told), std::string::npos) << Trace();
     EXPECT_EQ(boxes(), 1);
-    EXPECT_EQ(LogCount("Profile not saved: \"" + (ProfileDir() / "profile0.prf").string() + "\": Not a directory"), 1);
+    EXPECT_EQ(
+        LogCount("Profile not saved: \"" + (ProfileDir() / "profile0.prf").string() + "\": Not a directory"),
+        1);
     // The same content once more (the exit's save after the last save point): logged, not told again.
     store.SaveCurrentProfile();
     EXPECT_EQ(boxes(), 1);

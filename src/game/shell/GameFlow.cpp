@@ -8,8 +8,8 @@
 #include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
-#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/Scenario.h"
 #include "src/game/shell/StartHogLocation.h"
 

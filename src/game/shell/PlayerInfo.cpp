@@ -65,7 +65,8 @@ double ParseSeconds(const std::string& text)
 double PlayerInfo::StoredTimePlayed(const std::wstring& profile)
 {
     std::string text;
-    return Profiles::Instance()->PeekValue(profile, kLevelsSection, kTimePlayedKey, text) ? ParseSeconds(text) : 0;
+    return Profiles::Instance()->PeekValue(profile, kLevelsSection, kTimePlayedKey, text) ? ParseSeconds(text)
+                                                                                          : 0;
 }
 
 void PlayerInfo::SaveTimePlayed()

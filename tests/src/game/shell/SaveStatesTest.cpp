@@ -6,8 +6,8 @@
 #include "ShellScreensSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "platform/win32/WinInput.h"
+#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/TPsdEditDialog.h"
 
 #include <algorithm>
