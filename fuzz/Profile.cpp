@@ -59,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fs::path& dir = Folder();
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    // The raw file: scanned for its name, loaded and checked.
+    // The raw file: scanned for its name, loaded and checked (a damaged one is moved aside, so the
+    // folder starts empty each time).
+    std::error_code ignored;
+    fs::remove_all(dir / "raw" / "profiles", ignored);
+    fs::create_directories(dir / "raw" / "profiles");
     std::ofstream(dir / "raw" / "profiles" / "profile0.prf", std::ios::binary) << bytes;
     Profiles::SetPerUserFolder((dir / "raw").wstring());
     {

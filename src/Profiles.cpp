@@ -2,11 +2,15 @@
 // the process's current directory is never changed (the loading thread opens files meanwhile).
 #include "src/Profiles.h"
 
+#include "framework/app/PavoAppBase.h"
 #include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 using namespace Pavo;
@@ -50,6 +54,28 @@ std::wstring AnsiToWide(const std::string& text)
     std::wstring out(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n);
     return out;
+}
+
+std::wstring Utf8ToWide(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+// A warning box through the application (which leaves full screen for it) while it runs; before
+// and after (the exit's save), a box of its own.
+void ShowStoreBox(const std::wstring& text)
+{
+    if (gAppBase && !gAppBase->mShutdown)
+        gAppBase->ShowMessageBox(text, std::wstring(L"Error!"), MB_OK | MB_ICONWARNING);
+    else
+        MessageBoxW(nullptr, text.c_str(), L"Error!", MB_OK | MB_ICONWARNING);
 }
 
 // The bare names of the "*.prf" files in the profiles folder.
@@ -170,8 +196,19 @@ Profiles* Profiles::Instance()
     return gInstance;
 }
 
+bool Profiles::SaveAtExit()
+{
+    return gInstance ? gInstance->SaveAll() : true;
+}
+
 Profiles::Profiles() : mCurrent(mProfiles.end())
 {
+    // What saves cut off by a kill left behind; the next save of the same file would only clear
+    // its own.
+    Platform::RemoveStaleTempFilesIn(Platform::ResolveWidePath(GetProfilesFolder().c_str()),
+                                     PROFILE_EXTENSION);
+    Platform::RemoveStaleTempFiles(
+        Platform::ResolveWidePath((gPerUserFolder + L"\\" + SETTINGS_FILE).c_str()));
     PreloadProfiles();
     mDefaults = std::make_unique<IniDocument<char>>();
     IniDocument<char>::LoadFile(gGameIniPath.c_str(), *mDefaults);
@@ -261,34 +298,70 @@ uint16_t Profiles::Checksum(const IniDocument<char>& document)
     return crc;
 }
 
-void Profiles::ShowBadCrcMessage(const std::string& fileName)
+void Profiles::ShowBadCrcMessage(const std::wstring& profileName, const std::string& fileName,
+                                 const std::string& keptAs, const std::string& reason)
 {
-    std::wstring text = L"Bad CRC: \"" + AnsiToWide(fileName) + L"\"";
-    MessageBoxW(nullptr, text.c_str(), L"Error!", MB_OK | MB_ICONWARNING);
+    std::wstring text =
+        L"The profile \"" + profileName + L"\" is damaged (Bad CRC: \"" + AnsiToWide(fileName) + L"\"). ";
+    if (!keptAs.empty())
+        text += L"Its file is kept aside as \"" + AnsiToWide(keptAs) + L"\"";
+    else
+        text += L"Its file could not be moved aside (" + Utf8ToWide(reason) + L") and is left as it is";
+    text += L"; choose or create another profile.";
+    ShowStoreBox(text);
+}
+
+void Profiles::SetAside(ProfileMap::iterator it)
+{
+    const std::wstring name = it->first;
+    const std::string file = it->second.fileName;
+    const std::wstring from = PathOf(file);
+    std::string keptAs;
+    std::string reason;
+    // Never over another file: an earlier damaged copy keeps its name.
+    for (int n = 1; n < 1000 && keptAs.empty() && reason.empty(); ++n) {
+        const std::string aside = file + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+        if (MoveFileExW(from.c_str(), PathOf(aside).c_str(), 0))
+            keptAs = aside;
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
+            reason = "error " + std::to_string(GetLastError());
+    }
+    if (keptAs.empty() && reason.empty())
+        reason = "no free name";
+    PLOG_ERROR("Profile damaged (Bad CRC): \"%s\"; %s%s", file.c_str(),
+               keptAs.empty() ? "not moved: " : "kept as ", keptAs.empty() ? reason.c_str() : keptAs.c_str());
+    // Out of the store for this run: nothing reads it, and no save ever writes over it.
+    if (it == mCurrent)
+        mCurrent = mProfiles.end();
+    mProfiles.erase(it);
+    ShowBadCrcMessage(name, file, keptAs, reason);
+}
+
+std::unique_ptr<IniDocument<char>> Profiles::ReadVerified(ProfileMap::iterator it)
+{
+    auto doc = std::make_unique<IniDocument<char>>();
+    std::wstring path = PathOf(it->second.fileName);
+    if (!IniDocument<char>::LoadFile(path.c_str(), *doc))
+        return nullptr;
+    int stored = FindOrAdd(*doc, "Main", "CRC").GetInt();
+    if (stored != Checksum(*doc)) {
+        SetAside(it);
+        return nullptr;
+    }
+    *FindOrAdd(*doc, "Main", "Name").value = WStringToHex(it->first);
+    return doc;
 }
 
 bool Profiles::LoadCurrentProfile()
 {
     if (mCurrent == mProfiles.end())
         return false;
-    ProfileEntry& entry = mCurrent->second;
-    if (entry.document)
+    if (mCurrent->second.document)
         return true;
-    if (entry.refused)
+    auto doc = ReadVerified(mCurrent);
+    if (!doc)
         return false;
-    auto doc = std::make_unique<IniDocument<char>>();
-    std::wstring path = PathOf(entry.fileName);
-    if (!IniDocument<char>::LoadFile(path.c_str(), *doc))
-        return false;
-    int stored = FindOrAdd(*doc, "Main", "CRC").GetInt();
-    if (stored != Checksum(*doc)) {
-        // Once per run: values are read through here many times.
-        entry.refused = true;
-        ShowBadCrcMessage(entry.fileName);
-        return false;
-    }
-    *FindOrAdd(*doc, "Main", "Name").value = WStringToHex(mCurrent->first);
-    entry.document = std::move(doc);
+    mCurrent->second.document = std::move(doc);
     return true;
 }
 
@@ -298,36 +371,62 @@ void Profiles::StampChecksum(IniDocument<char>& document)
     *crc.value = IntegerToText(Checksum(document));
 }
 
-void Profiles::WriteProfile(ProfileEntry& entry)
+bool Profiles::WriteReported(const std::wstring& path, const std::string& bytes, std::string& failedBytes)
+{
+    const std::string host = Platform::ResolveWidePath(path.c_str());
+    int error = 0;
+    if (Platform::WriteFileAtomic(host, bytes, 0666, &error)) {
+        failedBytes.clear();
+        return true;
+    }
+    const std::string reason = std::strerror(error);
+    PLOG_ERROR("Profile not saved: \"%s\": %s", host.c_str(), reason.c_str());
+    // A save point that fails is told once; the same content failing again (the exit's save after
+    // it) adds nothing the player does not know.
+    if (bytes != failedBytes) {
+        failedBytes = bytes;
+        ShowStoreBox(L"The game could not be saved to \"" + Utf8ToWide(host) + L"\": " + Utf8ToWide(reason) +
+                     L". What was played since the last save may be lost.");
+    }
+    return false;
+}
+
+bool Profiles::WriteProfile(ProfileEntry& entry)
 {
     if (!entry.document)
-        return;
+        return true;
     StampChecksum(*entry.document);
     MakeDirectories(GetProfilesFolder());
-    IniDocument<char>::SaveFile(PathOf(entry.fileName).c_str(), *entry.document);
+    return WriteReported(PathOf(entry.fileName), entry.document->SerializeBytes(), entry.failedBytes);
 }
 
-void Profiles::SaveCurrentProfile()
+bool Profiles::SaveCurrentProfile()
 {
     if (mCurrent == mProfiles.end())
-        return;
-    WriteProfile(mCurrent->second);
+        return true;
+    return WriteProfile(mCurrent->second);
 }
 
-void Profiles::SaveAll()
+bool Profiles::WriteSettings()
+{
+    IniDocument<wchar_t> settings;
+    std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
+    IniDocument<wchar_t>::LoadFile(path.c_str(), settings);
+    *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = L"\"" + mCurrent->first + L"\"";
+    return WriteReported(path, settings.SerializeBytes(), mSettingsFailedBytes);
+}
+
+bool Profiles::SaveAll()
 {
     MakeDirectories(GetProfilesFolder());
+    bool ok = true;
     for (auto& [name, entry] : mProfiles)
-        WriteProfile(entry);
-    if (mCurrent != mProfiles.end()) {
-        IniDocument<wchar_t> settings;
-        std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
-        IniDocument<wchar_t>::LoadFile(path.c_str(), settings);
-        *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = L"\"" + mCurrent->first + L"\"";
-        IniDocument<wchar_t>::SaveFile(path.c_str(), settings);
-    }
+        ok &= WriteProfile(entry);
+    if (mCurrent != mProfiles.end())
+        ok &= WriteSettings();
     Unload();
     mDefaults.reset();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,6 +476,27 @@ bool Profiles::GetKeyNames(const std::string& section, std::vector<std::string>&
 StringTokenizer Profiles::GetValueList(const std::string& section, const std::string& key)
 {
     return StringTokenizer(GetString(section, key));
+}
+
+bool Profiles::PeekValue(const std::wstring& profile, const std::string& section, const std::string& key,
+                         std::string& value)
+{
+    auto it = mProfiles.find(profile);
+    if (it == mProfiles.end())
+        return false;
+    std::unique_ptr<IniDocument<char>> read;
+    IniDocument<char>* doc = it->second.document.get();
+    if (!doc) {
+        read = ReadVerified(it);
+        doc = read.get();
+    }
+    if (!doc)
+        return false;
+    auto c = doc->Find(section, key);
+    if (c == IniDocument<char>::EndCursor())
+        return false;
+    value = c.GetValue();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,14 +559,21 @@ bool Profiles::RenameProfile(const std::wstring& oldName, const std::wstring& ne
     auto it = mProfiles.find(oldName);
     if (it == mProfiles.end() || mProfiles.count(newName))
         return false;
-    if (it->second.document)
-        *FindOrAdd(*it->second.document, "Main", "Name").value = WStringToHex(newName);
+    // The file is written under the new name at once: the exit's save writes loaded profiles only.
+    if (!it->second.document) {
+        auto doc = ReadVerified(it);
+        if (!doc)
+            return false;
+        it->second.document = std::move(doc);
+    }
+    *FindOrAdd(*it->second.document, "Main", "Name").value = WStringToHex(newName);
     bool wasCurrent = it == mCurrent;
     ProfileEntry moved = std::move(it->second);
     mProfiles.erase(it);
     auto renamed = mProfiles.emplace(newName, std::move(moved)).first;
     if (wasCurrent)
         mCurrent = renamed;
+    WriteProfile(renamed->second);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The player profiles: one narrow ini document per player in the "profiles" folder of the
 // per-user folder, verified by a CRC-16 of its values, and "settings.ini" naming the profile
 // that was current when the program last ended.  Values are read through ProfAnyVal, which
-// falls back to the defaults of "res\game.ini".  Main thread only.
+// falls back to the defaults of "res\game.ini".  A profile whose checksum fails is moved aside
+// ("<file>.damaged") and leaves the store, with a box naming it; a file that cannot be written
+// is told in a box and logged.  Main thread only.
 #pragma once
 
 #include "framework/base/StringTokenizer.h"
@@ -42,12 +44,17 @@ public:
     {
         std::string fileName;                              // bare name inside the profiles folder
         std::unique_ptr<Pavo::IniDocument<char>> document; // null until loaded
-        bool refused = false; // failed its checksum: not read (nor reported) again
+        // The bytes a write of this file last failed with, already told: the same bytes failing
+        // again are only logged.
+        std::string failedBytes;
     };
     using ProfileMap = std::map<std::wstring, ProfileEntry>;
 
     // The store, built on first use; at process exit SaveAll runs.
     static Profiles* Instance();
+    // The exit's save of the process's store now (the one at process exit then finds it emptied):
+    // false when a file could not be written. True without a store.
+    static bool SaveAtExit();
 
     // Where the store keeps its files: the per-user folder (default ".", set by the start-up
     // before the first Instance) and the game ini that holds the defaults.
@@ -63,9 +70,15 @@ public:
     Profiles& operator=(const Profiles&) = delete;
 
     void PreloadProfiles();
+    // False without a current profile, when its file cannot be read, or when it is damaged (then
+    // told, moved aside and no longer in the store; no profile is current).
     bool LoadCurrentProfile();
-    void SaveCurrentProfile();
-    void SaveAll();
+    // Writes the current profile when it is loaded; false when its file could not be written
+    // (told and logged).
+    bool SaveCurrentProfile();
+    // Writes every loaded profile and "settings.ini", then empties the store; false when a file
+    // could not be written.
+    bool SaveAll();
 
     ProfAnyVal GetValue(const std::string& section, const std::string& key);
     std::string GetString(const std::string& section, const std::string& key);
@@ -74,6 +87,11 @@ public:
     bool HasValue(const std::string& section, const std::string& key);
     bool GetKeyNames(const std::string& section, std::vector<std::string>& list);
     Pavo::StringTokenizer GetValueList(const std::string& section, const std::string& key);
+    // A value a named profile itself holds (not the defaults), read without making it current or
+    // keeping it loaded; false when the profile is missing, unreadable or damaged (then handled as
+    // LoadCurrentProfile does), or lacks the key.
+    bool PeekValue(const std::wstring& profile, const std::string& section, const std::string& key,
+                   std::string& value);
 
     void GetProfileNames(std::vector<std::wstring>& list) const;
     std::wstring GetCurrentProfileName() const;
@@ -81,6 +99,8 @@ public:
     void SelectProfile(const std::wstring& name);
     bool HasNoProfiles() const { return mProfiles.empty(); }
     bool CreateProfile(const std::wstring& name);
+    // The profile's file is written under the new name at once; false when either name is wrong or
+    // the profile turns out damaged.
     bool RenameProfile(const std::wstring& oldName, const std::wstring& newName);
     bool DeleteProfile(const std::wstring& name);
 
@@ -89,19 +109,29 @@ public:
     static uint16_t Checksum(const Pavo::IniDocument<char>& document);
     static uint16_t Checksum(const std::string& bytes, uint16_t crc = 0xFFFF);
 
-    // The box shown when a profile's checksum does not match.
-    static void ShowBadCrcMessage(const std::string& fileName);
+    // The box shown when a profile's checksum does not match: the profile, its file, and the name
+    // it was kept aside under (empty when it could not be moved; reason then says why).
+    static void ShowBadCrcMessage(const std::wstring& profileName, const std::string& fileName,
+                                  const std::string& keptAs, const std::string& reason);
 
 private:
     std::wstring PathOf(const std::string& fileName) const;
     void StampChecksum(Pavo::IniDocument<char>& document);
-    void WriteProfile(ProfileEntry& entry);
+    // The entry's file read and verified; null when it cannot be read or is damaged (handled).
+    std::unique_ptr<Pavo::IniDocument<char>> ReadVerified(ProfileMap::iterator it);
+    void SetAside(ProfileMap::iterator it);
+    bool WriteProfile(ProfileEntry& entry);
+    bool WriteSettings();
+    // Writes the bytes as the file's new content; a failure is logged, and told unless the same
+    // bytes failed there last time (told then).
+    static bool WriteReported(const std::wstring& path, const std::string& bytes, std::string& failedBytes);
     void ReadSettings();
     void Unload();
 
     ProfileMap mProfiles;
     ProfileMap::iterator mCurrent;
     std::unique_ptr<Pavo::IniDocument<char>> mDefaults;
+    std::string mSettingsFailedBytes;
 };
 
 // Names and places of the store.

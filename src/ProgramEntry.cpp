@@ -2,6 +2,7 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/resources/ResourceManager.h"
+#include "src/Profiles.h"
 
 #include <string>
 
@@ -17,7 +18,9 @@ int RunApplication(PavoAppBase* app)
         FatalExit(1);
     }
     delete app;
-    return 0;
+    // The profiles' last save: a play whose progress could not be written does not end as a
+    // success.
+    return Profiles::SaveAtExit() ? 0 : 1;
 }
 
 } // namespace Pavo

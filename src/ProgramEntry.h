@@ -5,8 +5,9 @@ namespace Pavo {
 
 class PavoAppBase;
 
-// Initialises the application up to its first board, runs it until the loop ends and deletes it;
-// returns the exit code. A resource id that no caller caught shows the "FATAL ERROR" box with its
+// Initialises the application up to its first board, runs it until the loop ends, deletes it and
+// saves the profiles; returns the exit code, 1 when a profile or "settings.ini" could not be
+// written. A resource id that no caller caught shows the "FATAL ERROR" box with its
 // text and ends the program with code 1, as the other fatal starts do.
 int RunApplication(PavoAppBase* app);
 

@@ -55,21 +55,21 @@ bool ProcessRuns(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-} // namespace
-
-void RemoveStaleTempFiles(const std::string& hostPath)
+// Removes the folder's entries "<target>.tmp<pid>[-<n>]" of processes no longer running whose
+// target name is accepted.
+template <class TargetTest> void RemoveStaleTemps(const std::string& folder, TargetTest acceptsTarget)
 {
-    const std::string folder = FolderOf(hostPath);
-    const std::string prefix = NameOf(hostPath) + std::string(kTempMarker);
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
     bool removed = false;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        // The last marker: a target's own name may hold ".tmp".
+        const size_t marker = name.rfind(kTempMarker);
+        if (marker == std::string_view::npos || marker == 0 || !acceptsTarget(name.substr(0, marker)))
             continue;
-        const pid_t owner = TempOwner(name.substr(prefix.size()));
+        const pid_t owner = TempOwner(name.substr(marker + kTempMarker.size()));
         if (owner == 0 || ProcessRuns(owner))
             continue;
         const std::string path = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
@@ -80,10 +80,52 @@ void RemoveStaleTempFiles(const std::string& hostPath)
         ForgetDirectoryListing(folder);
 }
 
-bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode)
+// Flushes the folder's entries (a rename in it) to the disk. A file system that cannot flush a
+// folder (EINVAL) has nothing to flush.
+bool SyncFolder(const std::string& folder, int& error)
 {
-    if (hostPath.empty())
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
         return false;
+    }
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!ok)
+        error = errno;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+void RemoveStaleTempFiles(const std::string& hostPath)
+{
+    const std::string target = NameOf(hostPath);
+    RemoveStaleTemps(FolderOf(hostPath), [&](std::string_view name) { return name == target; });
+}
+
+void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension)
+{
+    std::string folder = hostFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    RemoveStaleTemps(folder, [&](std::string_view name) {
+        return name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension;
+    });
+}
+
+bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode, int* error)
+{
+    int failure = 0;
+    auto fail = [&](int code) {
+        if (failure == 0)
+            failure = code != 0 ? code : EIO;
+    };
+    if (hostPath.empty()) {
+        if (error)
+            *error = ENOENT;
+        return false;
+    }
     RemoveStaleTempFiles(hostPath);
     static std::atomic<unsigned> counter{0};
     std::string temp;
@@ -97,30 +139,38 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        if (error)
+            *error = errno != 0 ? errno : EIO;
         return false;
+    }
     size_t done = 0;
-    bool ok = true;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = false;
+            // A write that takes nothing has met a full disk.
+            fail(n < 0 ? errno : ENOSPC);
             break;
         }
         done += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
+    if (failure == 0 && ::fsync(fd) != 0)
+        fail(errno);
     if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), hostPath.c_str()) != 0)
-        ok = false;
-    if (!ok)
+        fail(errno);
+    const std::string folder = FolderOf(hostPath);
+    if (failure == 0 && ::rename(temp.c_str(), hostPath.c_str()) != 0)
+        fail(errno);
+    if (failure != 0)
         ::unlink(temp.c_str());
-    ForgetDirectoryListing(FolderOf(hostPath));
-    return ok;
+    else
+        SyncFolder(folder, failure);
+    ForgetDirectoryListing(folder);
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 } // namespace Pavo::Platform

@@ -11,14 +11,21 @@
 namespace Pavo::Platform {
 
 // Writes bytes as the new content of hostPath: into "<path>.tmp<pid>-<n>" in the same folder,
-// flushed to the disk and renamed over the target. Temporary files of the same target that
+// flushed to the disk, renamed over the target, and the folder flushed after the rename, so a power
+// cut leaves either the old file or the new one whole. Temporary files of the same target that
 // processes no longer running left behind are removed first. mode is the permission of a newly
-// created file (before the umask). False when the file could not be written; the old content then
-// stays as it was.
-bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666);
+// created file (before the umask). False when the file could not be written (error, when given,
+// gets the errno of the step that failed); the old content then stays as it was, except when only
+// the folder's flush failed: the new content is in place but may not survive a power cut.
+bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666,
+                     int* error = nullptr);
 
 // Removes the temporary files of hostPath ("<path>.tmp<pid>" or "<path>.tmp<pid>-<n>") whose
 // process no longer runs; those of a live process are left alone.
 void RemoveStaleTempFiles(const std::string& hostPath);
+
+// The same for every target in the folder whose name ends in `extension` (".prf"): the leftovers of
+// saves cut off by a kill, also of files that were never saved again.
+void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension);
 
 } // namespace Pavo::Platform

@@ -24,16 +24,8 @@ bool SyncPath(const std::string& hostPath, int flags)
     return ok;
 }
 
-} // namespace
-
-BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
+BOOL MoveHostFile(const std::string& from, const std::string& to, DWORD flags)
 {
-    if (!existing || !target) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::string from = ResolveAnsiPath(existing);
-    std::string to = ResolveAnsiPath(target);
     if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncPath(from, O_RDONLY)) {
         SetErrorForPath(errno, from);
         return FALSE;
@@ -50,9 +42,31 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
             SetErrorForPath(errno, to);
         return FALSE;
     }
+    ForgetDirectoryListing(ParentOf(from));
+    ForgetDirectoryListing(ParentOf(to));
     if (flags & MOVEFILE_WRITE_THROUGH) {
         std::string folder = ParentOf(to);
         SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
+{
+    if (!existing || !target) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return MoveHostFile(ResolveAnsiPath(existing), ResolveAnsiPath(target), flags);
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
+{
+    if (!existing || !target) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return MoveHostFile(ResolveWidePath(existing), ResolveWidePath(target), flags);
 }

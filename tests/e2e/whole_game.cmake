@@ -223,6 +223,18 @@ function(whole_game_expect_resumed name from first)
   if(place AND NOT levels MATCHES "\n${scene}=")
     string(REGEX REPLACE "(\n\\[Levels\\]\n[^[]*)\n${scene}=0,0\\.000\n" "\\1\n" resumed "${resumed}")
   endif()
+  # The time played goes on in the resumed part's quest board: never less than was saved, and
+  # more than nothing once the road has been played.
+  foreach(text saved resumed)
+    if(NOT ${text} MATCHES "\nTimePlayed=([0-9.]+)\n")
+      message(FATAL_ERROR "the ${text} profile before ${name} holds no time played:\n${${text}}")
+    endif()
+    set(${text}_time ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "\nTimePlayed=[0-9.]+\n" "\n" ${text} "${${text}}")
+  endforeach()
+  if(saved_time LESS_EQUAL 0 OR resumed_time LESS saved_time)
+    message(FATAL_ERROR "the time played before ${name}: ${saved_time} s saved, ${resumed_time} s after the restart")
+  endif()
   # A game won at once (the chain, the mummy) still writes its field until the restart; a won game
   # reloaded writes none, as every other won game: its cabinet solved, nothing to resume.
   foreach(type chain mummy)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -180,33 +181,77 @@ TEST_F(ProfilesTest, DuplicateNamesKeepTheFileThatSortsFirst)
     EXPECT_EQ(store.GetString("Game", "from"), "nine"); // "P" sorts before "p"
 }
 
-TEST_F(ProfilesTest, TamperedFileIsRefusedAndLeftUntouched)
+TEST_F(ProfilesTest, ADamagedProfileIsToldKeptAsideAndTheStoreGoesOnWithoutIt)
 {
     std::string text = ProfileText(L"Ann", {{"level", "5"}});
-    size_t at = text.find("level=5");
-    text[at + 6] = '9';
+    text[text.find("level=5") + 6] = '9';
     WriteFile(ProfileDir() / "profile0.prf", text);
+    // A file an earlier refusal kept aside is never written over.
+    WriteFile(ProfileDir() / "profile0.prf.damaged", "kept from before");
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Bob", {{"level", "2"}}));
     {
         Profiles store;
         EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
         EXPECT_FALSE(store.LoadCurrentProfile());
-        std::string trace = Trace();
-        EXPECT_NE(trace.find("message box caption=\"Error!\" text=\"Bad CRC: \\\"profile0.prf\\\"\""),
-                  std::string::npos)
+        const std::string trace = Trace();
+        EXPECT_NE(
+            trace.find("message box caption=\"Error!\" text=\"The profile \\\"Ann\\\" is damaged (Bad CRC: "
+                       "\\\"profile0.prf\\\")"),
+            std::string::npos)
             << trace;
-        // Values come from the defaults; setting does nothing; saving writes nothing.
+        EXPECT_NE(trace.find("kept aside as \\\"profile0.prf.damaged2\\\""), std::string::npos) << trace;
+        EXPECT_FALSE(fs::exists(ProfileDir() / "profile0.prf"));
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged2"), text);
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged"), "kept from before");
+        // No profile is current, the damaged one is no longer listed; values come from the defaults.
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        std::vector<std::wstring> names;
+        store.GetProfileNames(names);
+        EXPECT_EQ(names, std::vector<std::wstring>{L"Bob"});
         EXPECT_EQ(store.GetString("Game", "level"), "default");
-        store.SetValue("Game", "level", "7");
-        EXPECT_FALSE(store.HasValue("Game", "level"));
+        // The player makes the profile again: a file of its own, and saves reach it.
+        ASSERT_TRUE(store.CreateProfile(L"Ann"));
+        store.SelectProfile(L"Ann");
+        store.SetValue("Game", "level", "6");
         store.SaveCurrentProfile();
-        // The box comes once, not at every value read.
-        EXPECT_EQ(store.GetString("Game", "level"), "default");
-        EXPECT_FALSE(store.LoadCurrentProfile());
-        trace = Trace();
-        EXPECT_EQ(trace.find("Bad CRC"), trace.rfind("Bad CRC")) << trace;
         store.SaveAll();
     }
-    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), text);
+    Profiles again;
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
+    EXPECT_EQ(again.GetString("Game", "level"), "6");
+    std::vector<std::wstring> names;
+    again.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged2"), text);
+    const std::string trace = Trace();
+    EXPECT_EQ(trace.find("is damaged"), trace.rfind("is damaged")) << "told once";
+}
+
+TEST_F(ProfilesTest, ADamagedProfileThatIsNotCurrentIsFoundWhenItIsRead)
+{
+    std::string text = ProfileText(L"Bob", {{"level", "5"}});
+    text[text.find("level=5") + 6] = '1';
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    WriteFile(ProfileDir() / "profile1.prf", text);
+    Profiles store;
+    ASSERT_TRUE(store.LoadCurrentProfile());
+    std::string value;
+    EXPECT_TRUE(store.PeekValue(L"Ann", "Game", "level", value));
+    EXPECT_EQ(value, "4");
+    EXPECT_FALSE(store.PeekValue(L"Ann", "Game", "missing", value));
+    EXPECT_FALSE(store.PeekValue(L"Nobody", "Game", "level", value));
+    EXPECT_FALSE(store.PeekValue(L"Bob", "Game", "level", value));
+    EXPECT_FALSE(store.HasProfile(L"Bob"));
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged"), text);
+    EXPECT_FALSE(fs::exists(ProfileDir() / "profile1.prf"));
+    // Renaming a damaged profile finds it too.
+    WriteFile(ProfileDir() / "profile2.prf", text);
+    store.PreloadProfiles();
+    store.SelectProfile(L"Ann");
+    EXPECT_FALSE(store.RenameProfile(L"Bob", L"Rob"));
+    EXPECT_FALSE(store.HasProfile(L"Rob"));
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile2.prf.damaged"), text);
 }
 
 TEST_F(ProfilesTest, MissingChecksumLoadsOnlyWhenTheValuesSumToZero)
@@ -310,17 +355,47 @@ TEST_F(ProfilesTest, RenameKeepsTheCurrentProfile)
     store.SetValue("Game", "level", "5");
     store.SaveCurrentProfile();
 
-    // An unloaded profile changes only in memory.
-    std::string bob = ReadProfileFile(ProfileDir() / "profile1.prf");
-    ASSERT_TRUE(store.RenameProfile(L"Bob", L"Rob"));
-    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf"), bob);
-
     Profiles again;
     std::vector<std::wstring> names;
     again.GetProfileNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Bob", L"Zoe"}));
     again.SelectProfile(L"Zoe");
     EXPECT_EQ(again.GetString("Game", "level"), "5");
+}
+
+TEST_F(ProfilesTest, RenamingAProfileThatIsNotLoadedIsWrittenAtOnce)
+{
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Bob", {{"level", "7"}}));
+    {
+        Profiles store;
+        store.SelectProfile(L"Ann");
+        ASSERT_TRUE(store.LoadCurrentProfile());
+        ASSERT_TRUE(store.RenameProfile(L"Bob", L"Rob"));
+        // Ended here without the exit's save (a kill, a crash).
+    }
+    {
+        Profiles again;
+        std::vector<std::wstring> names;
+        again.GetProfileNames(names);
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Rob"}));
+        again.SelectProfile(L"Rob");
+        ASSERT_TRUE(again.LoadCurrentProfile());
+        EXPECT_EQ(again.GetString("Game", "level"), "7");
+        again.SelectProfile(L"Ann");
+        // Renamed again and this time ended through the exit's save.
+        ASSERT_TRUE(again.RenameProfile(L"Rob", L"Bo"));
+        again.SaveAll();
+    }
+    Profiles last;
+    std::vector<std::wstring> names;
+    last.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bo"}));
+    EXPECT_EQ(last.GetCurrentProfileName(), L"Ann");
+    last.SelectProfile(L"Bo");
+    EXPECT_EQ(last.GetString("Game", "level"), "7");
+    EXPECT_TRUE(fs::exists(ProfileDir() / "profile1.prf"));
+    EXPECT_EQ(Trace().find("message box"), std::string::npos);
 }
 
 TEST_F(ProfilesTest, DeleteRemovesTheFileAndMovesOn)
@@ -410,6 +485,12 @@ TEST_F(ProfilesTest, ACutOffSaveLeavesThePreviousFile)
         std::signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), before);
+    // The player is told which file could not be written and why.
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("message box caption=\"Error!\" text=\"The game could not be saved to \\\"" +
+                         (ProfileDir() / "profile0.prf").string() + "\\\": File too large"),
+              std::string::npos)
+        << trace;
     Profiles again;
     EXPECT_TRUE(again.LoadCurrentProfile());
     EXPECT_EQ(again.GetString("Game", "level"), "1");
@@ -487,10 +568,12 @@ TEST_F(ProfilesTest, BadCrcBoxHasNoOwnerAWarningIconAndOnlyAnOkButton)
         ::unsetenv("DISPLAY");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].owner, nullptr);
-    EXPECT_EQ(shown[0].text, "Bad CRC: \"profile0.prf\"");
+    EXPECT_EQ(shown[0].text,
+              "The profile \"Ann\" is damaged (Bad CRC: \"profile0.prf\"). Its file is kept aside as "
+              "\"profile0.prf.damaged\"; choose or create another profile.");
     EXPECT_EQ(shown[0].caption, "Error!");
     EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
-    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), text);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged"), text);
 }
 
 TEST_F(ProfilesTest, ASaveKilledMidwayLeavesNoTemporaryFileAfterTheNextSave)
@@ -534,4 +617,69 @@ TEST_F(ProfilesTest, ASaveKilledMidwayLeavesNoTemporaryFileAfterTheNextSave)
     EXPECT_EQ(names, std::vector<std::string>{"profile0.prf"});
     Profiles again;
     EXPECT_EQ(again.GetString("Game", "level"), "2");
+}
+
+TEST_F(ProfilesTest, ASaveThatCannotBeWrittenIsToldOncePerSavePointAndLogged)
+{
+    // The profiles folder is a file: nothing can be written into it.
+    fs::remove_all(ProfileDir());
+    WriteFile(ProfileDir(), "not a folder");
+    const std::string told = "message box caption=\"Error!\" text=\"The game could not be saved to \\\"" +
+                             (ProfileDir() / "profile0.prf").string() + "\\\": Not a directory";
+    auto boxes = [this] {
+        const std::string trace = Trace();
+        int n = 0;
+        for (size_t at = trace.find("message box"); at != std::string::npos;
+             at = trace.find("message box", at + 1))
+            ++n;
+        return n;
+    };
+    Profiles store;
+    ASSERT_TRUE(store.CreateProfile(L"Ann"));
+    store.SelectProfile(L"Ann");
+    store.SetValue("Game", "level", "1");
+    store.SaveCurrentProfile();
+    EXPECT_NE(Trace().find(told), std::string::npos) << Trace();
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(
+        LogCount("Profile not saved: \"" + (ProfileDir() / "profile0.prf").string() + "\": Not a directory"),
+        1);
+    // The same content once more (the exit's save after the last save point): logged, not told again.
+    store.SaveCurrentProfile();
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(LogCount("Profile not saved"), 2);
+    // A later save point with new progress is told again.
+    store.SetValue("Game", "level", "2");
+    store.SaveCurrentProfile();
+    EXPECT_EQ(boxes(), 2);
+    store.SaveAll();
+    EXPECT_EQ(boxes(), 2);
+    EXPECT_EQ(ReadProfileFile(ProfileDir()), "not a folder");
+}
+
+TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)
+{
+    // A process id that no longer runs: a child that has exited and been reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string self = std::to_string(::getpid());
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {}));
+    WriteFile(ProfileDir() / ("profile0.prf.tmp" + dead + "-3"), "cut off");
+    WriteFile(ProfileDir() / ("profile7.prf.tmp" + dead), "a profile never saved again");
+    WriteFile(User() / ("settings.ini.tmp" + dead + "-1"), "cut off");
+    const std::vector<std::string> kept = {"notes.txt.tmp" + dead + "-1", "profile0.prf",
+                                           "profile1.prf.tmp" + self + "-1"};
+    WriteFile(ProfileDir() / kept[0], "not a profile's");
+    WriteFile(ProfileDir() / kept[2], "a save in flight");
+    Profiles store;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ProfileDir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, kept);
+    EXPECT_FALSE(fs::exists(User() / ("settings.ini.tmp" + dead + "-1")));
 }

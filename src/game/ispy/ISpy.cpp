@@ -197,6 +197,7 @@ void ISpy::Tick(float dt)
 {
     if (mPaused)
         return;
+    CountPlayTime(dt);
     LivePicture();
     TMessageData tick;
     tick.mDt = dt;

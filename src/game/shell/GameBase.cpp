@@ -5,8 +5,11 @@
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/InGameMenu.h"
 #include "src/game/shell/LevelBase.h"
+#include "src/game/shell/Options.h"
 #include "src/game/shell/PauseWidget.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/Scenario.h"
 
 namespace Pavo {
@@ -68,6 +71,21 @@ void GameBase::SetPaused(bool userPause)
     Reinsert(mPauseWidget, mAppInactive ? kOverlayInactivePriority : kOverlayPriority);
     for (Widget* hud : mHudWidgets)
         Reinsert(hud, kHudPriority);
+}
+
+bool GameBase::IsMenuOpen() const
+{
+    for (Widget* child : mChildren)
+        if (dynamic_cast<InGameMenu*>(child) || dynamic_cast<Options*>(child))
+            return true;
+    return false;
+}
+
+void GameBase::CountPlayTime(float frameTime)
+{
+    if (mPaused || IsMenuOpen())
+        return;
+    GameControllerCommon::Instance()->GetPlayerInfo()->mTimePlayed += frameTime;
 }
 
 void GameBase::AddHudWidget(Widget* widget)

@@ -57,6 +57,10 @@ public:
 
     void SetPaused(bool userPause);
     void AddHudWidget(Widget* widget);
+    // The player's time played grows by the frame time while the board runs: its Tick calls this
+    // once it knows it is not paused; the in-game menu or the options open over it stop it too.
+    void CountPlayTime(float frameTime);
+    bool IsMenuOpen() const;
     // Darkens the board, calls OnLeaveLevel at full black, then brightens it and resumes.
     void RequestLeave();
 

@@ -209,6 +209,7 @@ void GameBoard::Tick(float frameTime)
 {
     if (mPaused)
         return;
+    CountPlayTime(frameTime);
     if (mFadeValue != 1.0f) {
         if (StepTowards(mFadeValue, frameTime, 1.0f))
             mFadeFromScene = nullptr;
@@ -262,6 +263,8 @@ void GameBoard::OnKeyDown(int32_t key)
         ReloadLanguage();
         return;
     }
+    // The name goes by value: a save's question runs the main loop, where a scene action may
+    // switch boards and free this one.
     Pavo::HandleSaveStateKey(key, mName);
 }
 

@@ -9,6 +9,7 @@
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/Scenario.h"
 #include "src/game/shell/StartHogLocation.h"
 
@@ -84,6 +85,7 @@ void SaveAllProgress()
     if (gGameControllerISpy)
         gGameControllerISpy->SaveStore();
     Scenario::Instance()->SaveLevelInfos();
+    GameControllerCommon::Instance()->GetPlayerInfo()->SaveTimePlayed();
     Profiles::Instance()->SaveCurrentProfile();
 }
 

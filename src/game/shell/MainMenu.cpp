@@ -211,7 +211,10 @@ void MainMenu::Update()
     BaseBoard::Update();
     if (mProfileRequest) {
         mProfileRequest = 0;
-        OpenProfileScreen(this, true, Delegate<void(const std::wstring&)>(this, &MainMenu::SetPlayerName));
+        // No profile could be loaded: with none at all only the question for a name shows; with
+        // others (the current one damaged) the whole screen, to pick one or make another.
+        OpenProfileScreen(this, !ProfileScreen::HasPlayerProfiles(),
+                          Delegate<void(const std::wstring&)>(this, &MainMenu::SetPlayerName));
     }
 
     if (mSkyEffect)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace Pavo {
 
@@ -30,6 +31,7 @@ const char* const kTimePlayedKey = "TimePlayed";
 const char* const kProgressKey = "Progress";
 const char* const kNotebookKey = "Notebook";
 const char* const kGameCompleteKey = "IsGameComplete";
+constexpr double kMostSecondsPlayed = 1e9;
 
 // "%g" in the C locale, whatever the process locale.
 std::string FormatFloat(float value)
@@ -39,12 +41,43 @@ std::string FormatFloat(float value)
     return std::string(number, result.ptr);
 }
 
+// Seconds to the hundredth, the shortest text that reads back as that ("12.5", "0"): never the
+// six digits of "%g", which would drop whole seconds after a day of play.
+std::string FormatSeconds(double seconds)
+{
+    const double hundredths = std::round(seconds * 100.0) / 100.0;
+    char number[64];
+    const auto result = std::to_chars(number, number + sizeof(number), hundredths);
+    return std::string(number, result.ptr);
+}
+
+// A stored time played; 0 for text that is no number, negative, or past 30 years (it is shown as
+// whole hours, minutes and seconds).
+double ParseSeconds(const std::string& text)
+{
+    double seconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds >= 0 && seconds < kMostSecondsPlayed ? seconds : 0;
+}
+
 } // namespace
+
+double PlayerInfo::StoredTimePlayed(const std::wstring& profile)
+{
+    std::string text;
+    return Profiles::Instance()->PeekValue(profile, kLevelsSection, kTimePlayedKey, text) ? ParseSeconds(text)
+                                                                                          : 0;
+}
+
+void PlayerInfo::SaveTimePlayed()
+{
+    Profiles::Instance()->SetValue(kLevelsSection, kTimePlayedKey, FormatSeconds(mTimePlayed));
+}
 
 void PlayerInfo::Save()
 {
     Profiles* profiles = Profiles::Instance();
-    profiles->SetValue(kLevelsSection, kTimePlayedKey, FormatFloat(mTimePlayed));
+    SaveTimePlayed();
     std::string clusters;
     for (const auto& [cluster, entry] : mDiary) {
         std::string value = std::to_string(entry.mPage) + (entry.mNewRecord ? ",1" : ",0");
@@ -65,7 +98,7 @@ void PlayerInfo::Load()
     Profiles* profiles = Profiles::Instance();
     mTimePlayed = 0;
     if (profiles->HasValue(kLevelsSection, kTimePlayedKey))
-        profiles->GetValueList(kLevelsSection, kTimePlayedKey).ReadFloat(mTimePlayed);
+        mTimePlayed = ParseSeconds(profiles->GetString(kLevelsSection, kTimePlayedKey));
     mProgress = 0;
     if (profiles->HasValue(kMainSection, kProgressKey))
         profiles->GetValueList(kMainSection, kProgressKey).ReadFloat(mProgress);

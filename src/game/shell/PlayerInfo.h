@@ -32,7 +32,9 @@ class PlayerInfo : public PlayerInfoBase
 public:
     // Made on first use.
     std::unique_ptr<HintCharge> mHintCharge;
-    float mTimePlayed = 0;
+    // Seconds the quest and hidden-object boards have run (not paused, no menu open), counted by
+    // the boards a frame at a time: a double, so hours of hundredths add up exactly.
+    double mTimePlayed = 0;
     // Cluster name → diary, in name order.
     std::map<std::string, DiaryEntry> mDiary;
     float mProgress = 0;
@@ -44,6 +46,11 @@ public:
     // Into / from the current profile's document; the callers write the file.
     void Save() override;
     void Load() override;
+    // Only [Levels] "TimePlayed", to the hundredth of a second (every save point writes it).
+    void SaveTimePlayed();
+    // The time played the named profile's file holds (0 without one), read without making the
+    // profile current or keeping it loaded.
+    static double StoredTimePlayed(const std::wstring& profile);
 
     // The player's hint compass charge, made on first use.
     HintCharge* GetHintCharge();

@@ -66,6 +66,16 @@ Rect Union(const Rect& a, const Rect& b)
     return Rect(left, top, right - left, bottom - top);
 }
 
+// The players' profiles the list shows: save states sort among their names; leaving them out
+// closes the list up, so every player profile keeps a place.
+std::vector<std::wstring> ListedProfiles()
+{
+    std::vector<std::wstring> names;
+    Profiles::Instance()->GetProfileNames(names);
+    std::erase_if(names, [](const std::wstring& name) { return name.size() > kLongestListedName; });
+    return names;
+}
+
 } // namespace
 
 // ---- TProfileItem ----
@@ -231,26 +241,31 @@ void ProfileScreen::EnterFirstRunMode()
 void ProfileScreen::RefreshItems()
 {
     Profiles* profiles = Profiles::Instance();
-    std::vector<std::wstring> names;
-    profiles->GetProfileNames(names);
-    // Save states sort among the players' names; leaving them out closes the list up, so every
-    // player profile keeps a place.
-    std::erase_if(names, [](const std::wstring& name) { return name.size() > kLongestListedName; });
-    // Every entry shows the current profile's time played: no store switching (which would load
-    // every file, and repeat a damaged one's message each time).
-    float timePlayed = 0.0f;
-    if (!profiles->GetCurrentProfileName().empty()) {
-        PlayerInfo record;
-        record.Load();
-        timePlayed = record.mTimePlayed;
+    std::vector<std::wstring> names = ListedProfiles();
+    // Each profile's own time played, read without making it current. The current player's runs
+    // in the game and reaches the file at the next save point. A profile found damaged here is
+    // told and leaves the store, so the names are taken again.
+    const std::wstring current = profiles->GetCurrentProfileName();
+    std::vector<float> times;
+    for (const std::wstring& name : names) {
+        const double time = name == current && profiles->LoadCurrentProfile()
+                                ? GameControllerCommon::Instance()->GetPlayerInfo()->mTimePlayed
+                                : PlayerInfo::StoredTimePlayed(name);
+        times.push_back(static_cast<float>(time));
     }
+    const std::vector<std::wstring> read = names;
+    names = ListedProfiles();
     for (int32_t i = 0; i < kEntries; ++i) {
         TProfileItem* entry = mEntries[i];
         entry->mName = static_cast<size_t>(i) < names.size() ? names[i] : std::wstring();
-        entry->mTimePlayed = timePlayed;
+        const auto at = std::find(read.begin(), read.end(), entry->mName);
+        entry->mTimePlayed = at != read.end() ? times[static_cast<size_t>(at - read.begin())] : 0.0f;
         entry->mIsSelected = !entry->mName.empty() && entry->mName == mSelected;
         entry->Invalidate();
     }
+    // The selection may have been the damaged one.
+    if (!mSelected.empty() && !profiles->HasProfile(mSelected))
+        mSelected.clear();
 }
 
 void ProfileScreen::SelectByName(const std::wstring& name)
@@ -264,8 +279,8 @@ void ProfileScreen::SelectByName(const std::wstring& name)
 void ProfileScreen::CreateProfile()
 {
     Profiles* profiles = Profiles::Instance();
-    std::vector<std::wstring> names;
-    profiles->GetProfileNames(names);
+    // Only the players' profiles count: developer save states are none of theirs.
+    const std::vector<std::wstring> names = ListedProfiles();
     if (names.size() >= kMostProfiles) {
         ShowNameDialog("ProfDlgNoMoreOk", "", "ProfDlgNoMoreText", nullptr, false);
     } else {
@@ -292,9 +307,14 @@ void ProfileScreen::CreateProfile()
         mManager->FocusWidget(this);
 }
 
+bool ProfileScreen::HasPlayerProfiles()
+{
+    return !ListedProfiles().empty();
+}
+
 void ProfileScreen::CheckNoProfiles()
 {
-    if (Profiles::Instance()->HasNoProfiles())
+    if (!HasPlayerProfiles())
         CreateProfile();
 }
 
@@ -350,9 +370,12 @@ void ProfileScreen::RenameSelected()
         ShowNameDialog("ProfDlgExistsOk", "", "ProfDlgExistsText", nullptr, false);
         return;
     }
-    // The store keeps the renamed profile current when it was; any other stays current.
-    if (!profiles->RenameProfile(mSelected, name))
+    // The store keeps the renamed profile current when it was; any other stays current. A profile
+    // found damaged on the way has left the store: the list shows what is left.
+    if (!profiles->RenameProfile(mSelected, name)) {
+        RefreshItems();
         return;
+    }
     if (mCurrentAtOpen == mSelected)
         mCurrentAtOpen = name;
     mSelected = name;

@@ -87,7 +87,9 @@ public:
     void RefreshItems();
     void SelectByName(const std::wstring& name);
     void CreateProfile();
+    // Asks for a new profile when the player has none (developer save states are none of theirs).
     void CheckNoProfiles();
+    static bool HasPlayerProfiles();
     void TryClose();
     void ApplySelectedProfile();
     void AnimateChildren(float t) override;

@@ -13,6 +13,7 @@
 #include "src/game/shell/GameFlow.h"
 #include "src/game/shell/TPsdEditDialog.h"
 
+#include <utility>
 #include <vector>
 
 namespace Pavo {
@@ -37,6 +38,11 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 bool KeyDown(int key)
 {
     return (GetKeyState(key) & 0x8000) != 0;
+}
+
+bool SaveStatesAllowed()
+{
+    return gAppBase && gAppBase->mDeveloperMode;
 }
 
 } // namespace
@@ -107,12 +113,16 @@ void LoadStateFromSlot(int32_t slot)
         gGameApp->SwitchBoard(new LoadState(name));
 }
 
-bool HandleSaveStateKey(int32_t keyCode, const std::string& sceneName)
+bool HandleSaveStateKey(int32_t keyCode, std::string sceneName)
 {
-    return HandleSaveStateKey(keyCode, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT), sceneName);
+    // A player's Shift+digit would carry a developer's state into their profile at the next save
+    // point, and Ctrl+digit make profiles they never see.
+    if (!SaveStatesAllowed())
+        return false;
+    return HandleSaveStateKey(keyCode, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT), std::move(sceneName));
 }
 
-bool HandleSaveStateKey(int32_t keyCode, bool ctrl, bool shift, const std::string& sceneName)
+bool HandleSaveStateKey(int32_t keyCode, bool ctrl, bool shift, std::string sceneName)
 {
     if (keyCode < '0' || keyCode > '9' || ctrl == shift)
         return false;
@@ -137,7 +147,8 @@ void DrawTextWithShadow(Graphics& g, const std::wstring& text, int32_t y, const 
 
 void DrawSaveStateList(Graphics& g)
 {
-    DrawSaveStateList(g, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT));
+    if (SaveStatesAllowed())
+        DrawSaveStateList(g, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT));
 }
 
 void DrawSaveStateList(Graphics& g, bool ctrl, bool shift)

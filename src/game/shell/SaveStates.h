@@ -1,6 +1,6 @@
-// Developer save states: Ctrl+digit stores the game in a numbered slot (a profile whose name
-// starts "DeveloperProfile<digit>"), Shift+digit brings it back; the quest board lists the slots
-// while one of the two keys is held.
+// Developer save states, in developer mode only: Ctrl+digit stores the game in a numbered slot (a
+// profile whose name starts "DeveloperProfile<digit>"), Shift+digit brings it back; the quest board
+// lists the slots while one of the two keys is held.
 #pragma once
 
 #include "framework/graphics/Color.h"
@@ -15,12 +15,13 @@ class Graphics;
 
 extern const wchar_t* const kSaveStatePrefix; // L"DeveloperProfile"
 
-// The quest board's key handler hands every key here; digits 0-9 (key codes 48-57) with exactly
-// one of Ctrl and Shift held save or load. `sceneName` is the board's scene. Returns true when
-// the key was taken.
-bool HandleSaveStateKey(int32_t keyCode, const std::string& sceneName);
-// The same with the modifiers given (the keyboard state read by the caller).
-bool HandleSaveStateKey(int32_t keyCode, bool ctrl, bool shift, const std::string& sceneName);
+// The quest board's key handler hands every key here; in developer mode, digits 0-9 (key codes
+// 48-57) with exactly one of Ctrl and Shift held save or load. `sceneName` is the board's scene,
+// taken by value: the save's question runs the main loop, in which the board may go away. Returns
+// true when the key was taken.
+bool HandleSaveStateKey(int32_t keyCode, std::string sceneName);
+// The same with the modifiers given (the keyboard state read by the caller), developer mode or not.
+bool HandleSaveStateKey(int32_t keyCode, bool ctrl, bool shift, std::string sceneName);
 
 // Slot operations (the name dialog asks for a description when saving).
 void SaveStateToSlot(int32_t slot, const std::string& sceneName);
@@ -32,8 +33,8 @@ std::wstring FindSaveState(int32_t slot);
 // profile stays current. False when the state profile could not be made.
 bool StoreSaveState(int32_t slot, const std::wstring& description, const std::string& sceneName);
 
-// Called by the quest board after its children: the list of states while exactly one of Ctrl
-// and Shift is held; nothing otherwise.
+// Called by the quest board after its children: in developer mode, the list of states while
+// exactly one of Ctrl and Shift is held; nothing otherwise.
 void DrawSaveStateList(Graphics& g);
 void DrawSaveStateList(Graphics& g, bool ctrl, bool shift);
 // The text with a dark outline, at x 100 with y its baseline (the font is the caller's).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -79,6 +80,15 @@ TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNothingBeside)
     EXPECT_EQ(Names(t.Path()), (std::set<std::string>{"a.ini", "b.ini"}));
     EXPECT_FALSE(WriteFileAtomic(t / "missing/c.ini", "x"));
     EXPECT_FALSE(WriteFileAtomic("", "x"));
+    // The reason of a failure, for the player's message.
+    int error = -1;
+    EXPECT_FALSE(WriteFileAtomic(t / "missing/c.ini", "x", 0666, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(WriteFileAtomic(t / "a.ini/c.ini", "x", 0666, &error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_TRUE(WriteFileAtomic(t / "b.ini", "y", 0666, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(Names(t.Path()), (std::set<std::string>{"a.ini", "b.ini"}));
 }
 
 TEST(AtomicFile, AKilledSaveIsCleanedUpByTheNextSave)

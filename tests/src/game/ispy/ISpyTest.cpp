@@ -13,10 +13,12 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
 #include "src/game/shell/GameBoard.h"
+#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GuiLayer.h"
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/HintWidget.h"
 #include "src/game/shell/InGameMenu.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/ShellGameFlow.h"
 #include "src/game/shell/StartHogLocation.h"
 
@@ -330,6 +332,28 @@ TEST_F(ISpyTest, TheMenuButtonOpensTheInGameMenuAndEscapeDoesNothing)
     EXPECT_NE(Child<Pavo::InGameMenu>(), nullptr);
     EXPECT_NE(Child<Pavo::DarkBack>(), nullptr);
     EXPECT_FALSE(Board()->mWon);
+}
+
+TEST_F(ISpyTest, TimePlayedCountsWhileTheHuntRunsAndNotInTheMenuOrPaused)
+{
+    ISpy* board = Enter();
+    ASSERT_NE(board, nullptr);
+    Pavo::PlayerInfo* player = Pavo::GameControllerCommon::Instance()->GetPlayerInfo();
+    player->mTimePlayed = 20;
+    auto tick = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            board->Tick(0.01f);
+    };
+    tick(150);
+    EXPECT_NEAR(player->mTimePlayed, 21.5, 1e-3);
+    board->SetPaused(true);
+    tick(100);
+    board->SetPaused(false);
+    board->OnButtonPressed(ISpy::kMenuButtonId);
+    ASSERT_NE(Child<Pavo::InGameMenu>(), nullptr);
+    tick(100);
+    EXPECT_NEAR(player->mTimePlayed, 21.5, 1e-3);
+    player->mTimePlayed = 0;
 }
 
 TEST_F(ISpyTest, ALevelWithoutItsPictureIsRefusedByBothEntries)

@@ -21,6 +21,8 @@
 #include "src/game/shell/HintCharge.h"
 #include "src/game/shell/HintWidget.h"
 #include "src/game/shell/InGameMenu.h"
+#include "src/game/shell/Options.h"
+#include "src/game/shell/PlayerInfo.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/resources/ResourceManager.h"
@@ -371,6 +373,47 @@ TEST_F(GameBoardTest, PausedBoardDoesNotChargeTheCompass)
     EXPECT_FALSE(charge->IsFull());
     Step(board, 3);
     EXPECT_TRUE(charge->IsFull());
+}
+
+TEST_F(GameBoardTest, TimePlayedCountsWhileTheBoardRunsAndNotInTheMenusOrPaused)
+{
+    GameBoard* board = Show("gb_hall");
+    PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
+    player->mTimePlayed = 10;
+    Step(board, 100);
+    EXPECT_NEAR(player->mTimePlayed, 11.0, 1e-3);
+    board->SetPaused(true);
+    Step(board, 100);
+    board->SetPaused(false);
+    EXPECT_NEAR(player->mTimePlayed, 11.0, 1e-3);
+    // The in-game menu and the options over it stop the count.
+    board->OnButtonReleased(GameBoard::kMenuButtonId);
+    Step(board, 100);
+    board->OpenOptions();
+    Step(board, 100);
+    EXPECT_NEAR(player->mTimePlayed, 11.0, 1e-3);
+    auto popups = [&] {
+        std::vector<ShellPopup*> open;
+        for (Widget* child : Children(board))
+            if (auto* popup = dynamic_cast<ShellPopup*>(child))
+                open.push_back(popup);
+        return open;
+    };
+    ASSERT_EQ(popups().size(), 2u);
+    for (ShellPopup* popup : popups())
+        popup->Close();
+    for (int i = 0; i < 200 && !popups().empty(); ++i)
+        for (ShellPopup* popup : popups())
+            popup->Update();
+    mApp->SweepDeferredDeletes();
+    ASSERT_TRUE(popups().empty());
+    Step(board, 50);
+    EXPECT_NEAR(player->mTimePlayed, 11.5, 1e-3);
+    // The diary is part of the play.
+    board->OnButtonReleased(GameBoard::kDiaryButtonId);
+    Step(board, 50);
+    EXPECT_NEAR(player->mTimePlayed, 12.0, 1e-3);
+    player->mTimePlayed = 0;
 }
 
 TEST_F(GameBoardTest, DiaryAndMenuOpenAtTheirPrioritiesTheMenuOverTheDiary)

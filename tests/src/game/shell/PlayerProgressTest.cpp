@@ -2,6 +2,7 @@
 // through a real profile file read back as a new run would.
 #include "GameFlowTestSupport.h"
 
+#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/LevelBase.h"
 #include "src/game/shell/PlayerInfo.h"
 
@@ -84,6 +85,22 @@ TEST_F(PlayerProgress, DiaryProgressAndCompletionRoundTrip)
     EXPECT_FLOAT_EQ(Player()->mProgress, 0.375f);
     EXPECT_FLOAT_EQ(Player()->mTimePlayed, 12.5f);
     EXPECT_TRUE(Player()->mGameComplete);
+}
+
+TEST_F(PlayerProgress, EverySavePointWritesTheTimePlayedToTheHundredthOfASecond)
+{
+    Player()->mTimePlayed = 3725.37f;
+    SaveAllProgress();
+    ReadBackFile();
+    EXPECT_EQ(Value("Levels", "TimePlayed"), "3725.37");
+    // Hundreds of hours still to the hundredth, never rounded to six digits.
+    Player()->mTimePlayed = 1234567.875;
+    SaveAllProgress();
+    ReadBackFile();
+    EXPECT_EQ(Value("Levels", "TimePlayed"), "1234567.88");
+    ResetGame();
+    Player()->Load();
+    EXPECT_NEAR(Player()->mTimePlayed, 1234567.88, 0.1);
 }
 
 TEST_F(PlayerProgress, DamagedValuesLoadWhatTheyCan)

@@ -10,8 +10,11 @@
 #include "framework/widgets/TGameButton.h"
 #include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GuiLayout.h"
+#include "src/game/shell/MainMenu.h"
+#include "src/game/shell/PlayerInfo.h"
 #include "src/game/shell/ProfileScreen.h"
 #include "src/game/shell/TPsdEditDialog.h"
+#include "src/game/shell/TitleScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,28 @@ TEST_F(ProfileScreens, ASixthProfileIsRefusedAndAnExistingNameToo)
     EXPECT_EQ(screen->mProgress.mAppearTarget, 1.0f) << "the screen stays open";
 }
 
+TEST_F(ProfileScreens, DeveloperStatesDoNotCountTowardsTheFiveProfiles)
+{
+    MakeProfiles({L"Ann", L"Bob", L"Cid", L"Dan", L"DeveloperProfile1start", L"DeveloperProfile2end"});
+    ProfileScreen* screen = Open();
+    Seen asked, refused;
+    ThenLook(asked);
+    ThenType(L"Eve");
+    ThenKey(13);
+    Click(screen->mButtons[ProfileScreen::kCreateButton], false);
+    EXPECT_EQ(asked.text, L"Your name?");
+    EXPECT_TRUE(Profiles::Instance()->HasProfile(L"Eve"));
+    EXPECT_EQ(Shown(screen), (std::vector<std::wstring>{L"Ann", L"Bob", L"Cid", L"Dan", L"Eve"}));
+
+    // Five players: the sixth is refused, whatever the states.
+    ProfileScreen* again = Open();
+    ThenLook(refused);
+    ThenKey(13);
+    Click(again->mButtons[ProfileScreen::kCreateButton], false);
+    EXPECT_EQ(refused.text, L"No more");
+    EXPECT_EQ(Names().size(), 7u);
+}
+
 TEST_F(ProfileScreens, RenamingKeepsTheCurrentProfileCurrent)
 {
     MakeProfiles({L"Ann", L"Bob"});
@@ -363,6 +388,68 @@ TEST_F(ProfileScreens, TheNameDialogMovesALoneOkToTheMiddleAndTakesOnlyTheLeftBu
     EXPECT_EQ(ShowNameDialog("ProfDlgRenameOk", "ProfDlgRenameCancel", "ProfDlgRenameText", &kept, true),
               TPsdEditDialog::kCancelButton);
     EXPECT_TRUE(mApp->mScript.empty());
+}
+
+TEST_F(ProfileScreens, EveryEntryShowsItsOwnProfilesTimePlayed)
+{
+    MakeProfiles({L"Bob", L"Cid", L"Ann"});
+    Profiles* profiles = Profiles::Instance();
+    profiles->SelectProfile(L"Bob");
+    profiles->SetValue("Levels", "TimePlayed", "61.5");
+    profiles->SaveCurrentProfile();
+    // The current player's time runs in the game and is written at the next save point.
+    profiles->SelectProfile(L"Ann");
+    PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
+    player->mTimePlayed = 3725.5f;
+    ProfileScreen* screen = Open();
+    player->mTimePlayed = 0;
+    ASSERT_EQ(Shown(screen), (std::vector<std::wstring>{L"Ann", L"Bob", L"Cid", L"", L""}));
+    EXPECT_FLOAT_EQ(screen->mEntries[0]->mTimePlayed, 3725.5f);
+    EXPECT_FLOAT_EQ(screen->mEntries[1]->mTimePlayed, 61.5f);
+    EXPECT_FLOAT_EQ(screen->mEntries[2]->mTimePlayed, 0.0f);
+    // Listing them loaded no one and changed who is current.
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Ann");
+    screen->Close();
+    StepUntilGone(screen);
+}
+
+TEST_F(ProfileScreens, ADamagedCurrentProfileIsToldAndTheMenuOffersTheOthers)
+{
+    MakeProfiles({L"Ann", L"Bob"});
+    const fs::path trace = fs::path(mRoot) / "trace.txt";
+    ::setenv("PAVO_TRACE", trace.c_str(), 1);
+    // Ann's file changed behind the game's back; a new run finds her current.
+    const std::string damaged = FileOf("profile0.prf") + "\r\n[Levels]\r\nhall=1,0.000";
+    std::ofstream(ProfileFolder() / "profile0.prf", std::ios::binary) << damaged;
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Ann");
+    ShowMainMenuAfterTitle();
+    auto openScreen = [&]() -> ProfileScreen* {
+        if (!mApp->mBoard)
+            return nullptr;
+        for (Widget* child : mApp->mBoard->mChildren)
+            if (auto* screen = dynamic_cast<ProfileScreen*>(child))
+                return screen->mOpened ? screen : nullptr;
+        return nullptr;
+    };
+    ASSERT_GE(StepUntil([&] { return openScreen() != nullptr; }, 2000), 0);
+    ProfileScreen* screen = openScreen();
+    ::unsetenv("PAVO_TRACE");
+    std::ifstream in(trace, std::ios::binary);
+    const std::string traced{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(traced.find("The profile \\\"Ann\\\" is damaged"), std::string::npos) << traced;
+    EXPECT_EQ(FileOf("profile0.prf.damaged"), damaged);
+    // The screen itself, to choose another: the other player listed, no one chosen yet.
+    EXPECT_FALSE(screen->mFirstRun);
+    EXPECT_TRUE(screen->mButtons[ProfileScreen::kBackButton]->mVisible);
+    EXPECT_EQ(Shown(screen), (std::vector<std::wstring>{L"Bob", L"", L"", L"", L""}));
+    EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"");
+    Click(screen->mEntries[0]);
+    Click(screen->mButtons[ProfileScreen::kBackButton], false);
+    BaseBoard* menu = mApp->mBoard;
+    ASSERT_GE(StepUntil([&] { return !menu->HasChild(screen); }), 0);
+    EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Bob");
+    EXPECT_TRUE(Profiles::Instance()->LoadCurrentProfile());
 }
 
 TEST_F(ProfileScreens, AnotherProfileChosenIsAppliedOnceWhenTheScreenHasGone)

@@ -6,6 +6,7 @@
 #include "ShellScreensSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "platform/win32/WinInput.h"
 #include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/TPsdEditDialog.h"
 
@@ -41,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
         Player().mProgress = 0.0f;
         Player().mGameComplete = false;
         FONT_CORBEL = mSavedCorbel;
@@ -229,6 +232,71 @@ TEST_F(SaveStatesTest, TheListShowsTitleAndStatesOrNoSavesAndNothingWithBothOrNe
     ASSERT_TRUE(StoreSaveState(3, L"intro", "hall"));
     ASSERT_TRUE(StoreSaveState(7, L"end", "hall"));
     EXPECT_EQ(textLines(draw(false, true)), 3) << "title and two states";
+}
+
+TEST_F(SaveStatesTest, TheKeysAndTheListNeedDeveloperMode)
+{
+    ASSERT_TRUE(StoreSaveState(2, L"intro", "hall"));
+    const int files = ProfileFiles();
+    auto listDrawn = [&] {
+        auto image = std::make_unique<MemoryImage>();
+        image->CreateBlank(400, 200);
+        std::unique_ptr<Graphics> g(CreateGraphicsForImage(image.get()));
+        DrawSaveStateList(*g);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                if ((image->GetPixelAt(x, y) >> 24) != 0)
+                    return true;
+        return false;
+    };
+    auto hold = [](int key) {
+        BYTE keys[256] = {};
+        keys[key] = 0x80;
+        SetKeyboardState(keys);
+    };
+    bool asked = false;
+    BaseBoard* board = mApp->mBoard;
+
+    // A player's Ctrl+digit asks nothing and stores nothing; Shift+digit loads nothing.
+    mApp->mDeveloperMode = false;
+    hold(VK_CONTROL);
+    Then([&] { asked = OpenNameDialog() != nullptr; });
+    ThenKey(27);
+    EXPECT_FALSE(HandleSaveStateKey('3', "hall"));
+    EXPECT_FALSE(listDrawn());
+    hold(VK_SHIFT);
+    EXPECT_FALSE(HandleSaveStateKey('2', "hall"));
+    EXPECT_FALSE(listDrawn());
+    Step(5);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(mApp->mBoard, board);
+    EXPECT_EQ(ProfileFiles(), files);
+    mApp->mScript.clear();
+
+    // A developer's do both.
+    mApp->mDeveloperMode = true;
+    EXPECT_TRUE(listDrawn());
+    hold(VK_CONTROL);
+    EXPECT_TRUE(listDrawn());
+    TypeChars(L"mid");
+    ThenKey(13);
+    EXPECT_TRUE(HandleSaveStateKey('3', "hall"));
+    EXPECT_TRUE(Has(L"DeveloperProfile3mid"));
+    hold(VK_SHIFT);
+    EXPECT_TRUE(HandleSaveStateKey('2', "hall"));
+    EXPECT_GE(StepUntil([&] { return dynamic_cast<LoadState*>(mApp->mBoard) != nullptr; }), 0);
+    mApp->mDeveloperMode = false;
+}
+
+TEST_F(SaveStatesTest, TheSceneNameOutlivesABoardThatGoesAwayWhileTheDialogWaits)
+{
+    // The board's name, freed by a switch of board that a scene action makes during the question.
+    auto sceneName = std::make_unique<std::string>("a hall whose board is gone");
+    Then([&] { sceneName.reset(); });
+    TypeChars(L"gone");
+    ThenKey(13);
+    EXPECT_TRUE(HandleSaveStateKey('6', true, false, *sceneName));
+    EXPECT_EQ(StoredValue(L"DeveloperProfile6gone", "LastScene"), "scene:a hall whose board is gone");
 }
 
 } // namespace

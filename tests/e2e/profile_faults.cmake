@@ -1,0 +1,121 @@
+# The player's profiles when files go wrong, in the real game, headless on the manual clock, on a
+# copy of the program folder:
+# - a damaged current profile (its checksum fails): the start tells the player in a box naming the
+#   profile, keeps the file aside, and asks for a profile; the new one is played and saved, and a
+#   restart finds its progress, with the damaged file still kept and nothing told again;
+# - a profiles folder that is a file: the shell demo plays on, each failing save point is told in a
+#   box naming the file and the reason, the log has it, and the run exits with 1.
+include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
+
+program_copy(game)
+e2e_demo_compile(${DATA_DIR}/new_profile.demo "${game}" "${WORK_DIR}/new_profile.dmo")
+e2e_demo_compile(${DATA_DIR}/shell.demo "${game}" "${WORK_DIR}/shell.dmo")
+
+# How often the trace of <scratch> holds the text, and the first line holding it (texts may hold
+# ";", so no lists).
+function(trace_count scratch needle count_var line_var)
+  file(READ "${scratch}/trace.txt" trace)
+  set(count 0)
+  set(first "")
+  string(FIND "${trace}" "${needle}" at)
+  while(NOT at EQUAL -1)
+    if(count EQUAL 0)
+      string(SUBSTRING "${trace}" 0 ${at} before)
+      string(FIND "${before}" "\n" start REVERSE)
+      math(EXPR start "${start} + 1")
+      string(SUBSTRING "${trace}" ${start} -1 rest)
+      string(FIND "${rest}" "\n" end)
+      string(SUBSTRING "${rest}" 0 ${end} first)
+    endif()
+    math(EXPR count "${count} + 1")
+    math(EXPR next "${at} + 1")
+    string(SUBSTRING "${trace}" ${next} -1 trace)
+    string(FIND "${trace}" "${needle}" at)
+  endwhile()
+  set(${count_var} ${count} PARENT_SCOPE)
+  set(${line_var} "${first}" PARENT_SCOPE)
+endfunction()
+
+# ---- A damaged current profile ----
+e2e_scratch(damaged)
+set(user "${SCRATCH}/data/Lanternmoor")
+e2e_profile("${SCRATCH}" rc out create "Мария")
+e2e_profile("${SCRATCH}" rc2 out set Main LastScene "scene:workshop")
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "the profile tool could not prepare the profile (${rc}, ${rc2})")
+endif()
+# A value changed behind the game's back: the checksum no longer matches.
+file(READ "${user}/profiles/profile0.prf" text)
+string(REPLACE "LastScene=scene:workshop" "LastScene=scene:gallery" damaged "${text}")
+file(WRITE "${user}/profiles/profile0.prf" "${damaged}")
+
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/new_profile.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run on a damaged profile exited with ${rc}:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the run on a damaged profile")
+trace_count("${SCRATCH}" "is damaged" count told)
+if(NOT count EQUAL 1 OR NOT told MATCHES "The profile \\\\\"Мария\\\\\" is damaged.*kept aside as \\\\\"profile0.prf.damaged\\\\\"")
+  message(FATAL_ERROR "the damaged profile was told ${count} times: ${told}")
+endif()
+file(READ "${user}/profiles/profile0.prf.damaged" kept)
+if(NOT kept STREQUAL damaged)
+  message(FATAL_ERROR "the damaged file was not kept as it was:\n${kept}")
+endif()
+# The new profile was made, played and saved at the exit: current, named, and its place is the one
+# Play led to, not the damaged file's.
+program_expect_player("${SCRATCH}" "the new profile")
+e2e_profile_get("${SCRATCH}" Main LastScene place)
+if(NOT place MATCHES "^(movie:intro|scene:hall)")
+  message(FATAL_ERROR "the new profile's place is \"${place}\"")
+endif()
+
+# A restart: the new progress is there, the damaged file still kept, nothing told.
+file(REMOVE "${SCRATCH}/trace.txt")
+program_run("${SCRATCH}" "${game}" rc out ENV PAVO_CLOSE_AT=3000)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the restart exited with ${rc}:\n${out}")
+endif()
+trace_count("${SCRATCH}" "message box" count box)
+if(NOT count EQUAL 0)
+  message(FATAL_ERROR "the restart showed ${count} boxes, the first: ${box}")
+endif()
+program_expect_player("${SCRATCH}" "the restart")
+e2e_profile_get("${SCRATCH}" Main LastScene again)
+if(NOT again STREQUAL place)
+  message(FATAL_ERROR "after the restart the place is \"${again}\", not \"${place}\"")
+endif()
+file(READ "${user}/profiles/profile0.prf.damaged" kept)
+if(NOT kept STREQUAL damaged)
+  message(FATAL_ERROR "the restart changed the damaged file")
+endif()
+
+# ---- A profiles folder that is a file ----
+e2e_scratch(unwritable)
+set(user "${SCRATCH}/data/Lanternmoor")
+file(WRITE "${user}/profiles" "not a folder")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/shell.dmo")
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "a run whose saves all failed exited with ${rc}, not 1:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the run that cannot save")
+# Told at the new profile's save and at the exit's: once each, with the file and the reason.
+trace_count("${SCRATCH}" "could not be saved" count told)
+set(box "caption=\"Error!\" text=\"The game could not be saved to \\\"${user}/profiles/profile0.prf\\\": Not a directory")
+trace_count("${SCRATCH}" "${box}" same told_as)
+if(NOT count EQUAL 2 OR NOT same EQUAL 2)
+  message(FATAL_ERROR "the failed saves were told ${count} times (${same} as expected): ${told}")
+endif()
+file(READ "${user}/log.html" log)
+e2e_expect_contains("${log}" "Profile not saved: \"${user}/profiles/profile0.prf\": Not a directory" "the log")
+# The game went on to the exit screen and saved what it could: the settings name the player.
+file(READ "${user}/settings.ini" settings HEX)
+string(FIND "${settings}" "3d0022001c043004400438044f042200" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "settings.ini does not name Мария: ${settings}")
+endif()
+file(READ "${user}/profiles" still)
+if(NOT still STREQUAL "not a folder")
+  message(FATAL_ERROR "the file in the profiles folder's place was changed")
+endif()
