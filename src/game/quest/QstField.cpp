@@ -179,12 +179,18 @@ void QstField::SaveState(QstXmlElement* element)
         child.SetBoolAttribute("is_visible", group.mVisible);
         child.SetStringAttribute("exception", exceptions);
     }
+    if (!mCarriedGroups.empty()) {
+        element->EnsureElement();
+        for (const std::string& text : mCarriedGroups)
+            AppendXmlText(element->mElement, text);
+    }
     if (mCloseDisabled)
         element->SetAttributeTrue("CloseHidden");
 }
 
 bool QstField::LoadState(QstXmlElement* element)
 {
+    mCarriedGroups.clear();
     if (!element->mElement)
         return true;
     for (TiXmlElement* e = element->mElement->FirstChildElement("VisibleGroup"); e;
@@ -195,8 +201,10 @@ bool QstField::LoadState(QstXmlElement* element)
             return false;
         auto found = mVisibleGroups.find(name);
         if (found == mVisibleGroups.end()) {
+            // Kept for the next save; the other groups do not rest on it.
             groupElement.ReportError("Try to load from profile visible group that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedGroups.push_back(PrintXmlElement(e));
+            continue;
         }
         bool visible = false;
         std::string exceptionText;
@@ -222,7 +230,7 @@ bool QstField::LoadState(QstXmlElement* element)
     }
     if (element->mElement->Attribute("CloseHidden"))
         DisableClose();
-    return true;
+    return mCarriedGroups.empty();
 }
 
 void QstField::OnShow()

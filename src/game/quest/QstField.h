@@ -121,6 +121,9 @@ public:
     std::string mMask;
     SLoadLayerDataCont* mLayerSet = nullptr;
     std::map<std::string, VisibleGroup> mVisibleGroups;
+    // Saved "VisibleGroup" entries (printed) naming a group the field does not have: a content
+    // update removed it. Every save writes them back as they were.
+    std::vector<std::string> mCarriedGroups;
     bool mBoundsComputed = false;
     float mOpenProgress = 0;
     float mOpenTarget = 1.0f;

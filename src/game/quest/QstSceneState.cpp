@@ -50,6 +50,8 @@ std::string QstScene::SaveStateXml()
         if (element.mElement)
             element.SetStringAttribute("name", name);
     }
+    for (const std::string& text : mCarriedFields)
+        AppendXmlText(rootElement.get(), text);
     for (auto& [name, item] : mItems) {
         if (!item->mCurrentState || item->mCurrentState->mName == item->mStartStateName)
             continue;
@@ -57,6 +59,8 @@ std::string QstScene::SaveStateXml()
         element.SetStringAttribute("state", item->mCurrentState->mName);
         element.SetStringAttribute("name", name);
     }
+    for (const std::string& text : mCarriedItems)
+        AppendXmlText(rootElement.get(), text);
 
     if (!rootElement->FirstAttribute() && rootElement->NoChildren())
         return std::string();
@@ -69,6 +73,9 @@ std::string QstScene::SaveStateXml()
 
 void QstScene::SaveState()
 {
+    // What the player saved stays for the day the file is good again.
+    if (!mFileLoaded)
+        return;
     const std::string text = SaveStateXml();
     Profiles* profiles = Profiles::Instance();
     if (text.empty() && !profiles->HasValue(kScenesSection, mName))
@@ -81,11 +88,19 @@ void QstScene::LoadState()
     Profiles* profiles = Profiles::Instance();
     if (!profiles->HasValue(kScenesSection, mName))
         return;
-    LoadStateXml(profiles->GetString(kScenesSection, mName));
+    const std::string text = profiles->GetString(kScenesSection, mName);
+    if (!mFileLoaded) {
+        if (!text.empty())
+            PLOG_ERROR("Scene \"%s\" did not load: its saved state is kept as it is", mName.c_str());
+        return;
+    }
+    LoadStateXml(text);
 }
 
 bool QstScene::LoadStateXml(const std::string& text)
 {
+    mCarriedFields.clear();
+    mCarriedItems.clear();
     if (text.empty())
         return true;
     TiXmlDocument doc;
@@ -100,7 +115,9 @@ bool QstScene::LoadStateXml(const std::string& text)
     }
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
-    // The first bad element stops the loading: later ones may rest on it.
+    // An element without a name stops the loading: the text is damaged, later ones may rest on it.
+    // A field or item the scene does not have (a content update removed it) is kept for the next
+    // save as it was; each entry stands on its own, so the rest still loads.
     for (TiXmlElement* e = rootElement->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {
         QstXmlElement element(e, root);
         std::string name;
@@ -109,7 +126,8 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstField* field = FindField(name);
         if (!field) {
             element.ReportError("Try to load from profile field that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedFields.push_back(PrintXmlElement(e));
+            continue;
         }
         field->LoadState(&element);
     }
@@ -121,7 +139,8 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstItem* item = FindItem(name);
         if (!item) {
             element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedItems.push_back(PrintXmlElement(e));
+            continue;
         }
         item->LoadState(&element);
     }
@@ -145,7 +164,7 @@ bool QstScene::LoadStateXml(const std::string& text)
         }
         OpenField(name, true);
     }
-    return true;
+    return mCarriedFields.empty() && mCarriedItems.empty();
 }
 
 } // namespace Pavo
