@@ -163,7 +163,16 @@ void QstField::AssignGroupLayers()
 
 void QstField::SaveState(QstXmlElement* element)
 {
+    // Carried entries go where the field would have written them, by name.
+    auto carried = mCarriedGroups.begin();
+    auto writeCarriedBefore = [&](const std::string* name) {
+        for (; carried != mCarriedGroups.end() && (!name || carried->first < *name); ++carried) {
+            element->EnsureElement();
+            AppendXmlText(element->mElement, carried->second);
+        }
+    };
     for (auto& [name, group] : mVisibleGroups) {
+        writeCarriedBefore(&name);
         std::string exceptions;
         for (QstFieldLayer* layer : group.mLayers) {
             if (layer->mLayer->mData->mGroupVisible == group.mVisible)
@@ -179,11 +188,7 @@ void QstField::SaveState(QstXmlElement* element)
         child.SetBoolAttribute("is_visible", group.mVisible);
         child.SetStringAttribute("exception", exceptions);
     }
-    if (!mCarriedGroups.empty()) {
-        element->EnsureElement();
-        for (const std::string& text : mCarriedGroups)
-            AppendXmlText(element->mElement, text);
-    }
+    writeCarriedBefore(nullptr);
     if (mCloseDisabled)
         element->SetAttributeTrue("CloseHidden");
 }
@@ -203,7 +208,7 @@ bool QstField::LoadState(QstXmlElement* element)
         if (found == mVisibleGroups.end()) {
             // Kept for the next save; the other groups do not rest on it.
             groupElement.ReportError("Try to load from profile visible group that does not exists: \"" + name + "\"");
-            mCarriedGroups.push_back(PrintXmlElement(e));
+            mCarriedGroups.emplace(name, PrintXmlElement(e));
             continue;
         }
         bool visible = false;

@@ -70,10 +70,11 @@ public:
     // Whether the scene file loaded whole (Init). A scene that did not load neither reads nor writes
     // its saved state: the profile keeps the player's text until the file is good again.
     bool mFileLoaded = false;
-    // Saved "Field" and "Item" entries (printed) naming what the scene does not have: a content
-    // update removed it. Every save writes them back as they were.
-    std::vector<std::string> mCarriedFields;
-    std::vector<std::string> mCarriedItems;
+    // Saved "Field" and "Item" entries naming what the scene does not have (a content update
+    // removed it), printed, by name: every save writes them back as they were, in their places
+    // among the scene's own.
+    std::multimap<std::string, std::string> mCarriedFields;
+    std::multimap<std::string, std::string> mCarriedItems;
 
     // Reads nothing until Init.
     explicit QstScene(const std::string& name);

@@ -44,23 +44,30 @@ std::string QstScene::SaveStateXml()
     if (!drawFields.empty())
         root.SetStringAttribute("draw_fields", drawFields);
 
+    // Carried entries go where the scene would have written them, by name.
+    auto carriedField = mCarriedFields.begin();
     for (auto& [name, field] : mFields) {
+        for (; carriedField != mCarriedFields.end() && carriedField->first < name; ++carriedField)
+            AppendXmlText(rootElement.get(), carriedField->second);
         QstXmlElement element(&root, "Field");
         field->SaveState(&element);
         if (element.mElement)
             element.SetStringAttribute("name", name);
     }
-    for (const std::string& text : mCarriedFields)
-        AppendXmlText(rootElement.get(), text);
+    for (; carriedField != mCarriedFields.end(); ++carriedField)
+        AppendXmlText(rootElement.get(), carriedField->second);
+    auto carriedItem = mCarriedItems.begin();
     for (auto& [name, item] : mItems) {
+        for (; carriedItem != mCarriedItems.end() && carriedItem->first < name; ++carriedItem)
+            AppendXmlText(rootElement.get(), carriedItem->second);
         if (!item->mCurrentState || item->mCurrentState->mName == item->mStartStateName)
             continue;
         QstXmlElement element(&root, "Item");
         element.SetStringAttribute("state", item->mCurrentState->mName);
         element.SetStringAttribute("name", name);
     }
-    for (const std::string& text : mCarriedItems)
-        AppendXmlText(rootElement.get(), text);
+    for (; carriedItem != mCarriedItems.end(); ++carriedItem)
+        AppendXmlText(rootElement.get(), carriedItem->second);
 
     if (!rootElement->FirstAttribute() && rootElement->NoChildren())
         return std::string();
@@ -126,7 +133,7 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstField* field = FindField(name);
         if (!field) {
             element.ReportError("Try to load from profile field that does not exists: \"" + name + "\"");
-            mCarriedFields.push_back(PrintXmlElement(e));
+            mCarriedFields.emplace(name, PrintXmlElement(e));
             continue;
         }
         field->LoadState(&element);
@@ -139,7 +146,7 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstItem* item = FindItem(name);
         if (!item) {
             element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
-            mCarriedItems.push_back(PrintXmlElement(e));
+            mCarriedItems.emplace(name, PrintXmlElement(e));
             continue;
         }
         item->LoadState(&element);

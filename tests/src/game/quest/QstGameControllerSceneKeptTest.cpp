@@ -174,11 +174,11 @@ TEST_F(ProfileFixture, EntriesForWhatAContentUpdateRemovedAreCarriedOver)
     mStore->ClearStore();
     ReloadProfile();
     EXPECT_EQ(Value("Scenes", "qs2a"), "<Scene draw_fields=\"close\">\n"
+                                       "    <Field name=\"gone\" CloseHidden=\"1\" />\n"
                                        "    <Field name=\"main\">\n"
                                        "        <VisibleGroup name=\"dust\" is_visible=\"0\" exception=\"\" />\n"
                                        "        <VisibleGroup name=\"smoke\" is_visible=\"1\" exception=\"room/pipe\" />\n"
                                        "    </Field>\n"
-                                       "    <Field name=\"gone\" CloseHidden=\"1\" />\n"
                                        "    <Item state=\"gone\" name=\"coin\" />\n"
                                        "    <Item state=\"open\" name=\"door\" />\n"
                                        "    <Item state=\"taken\" name=\"key\" />\n"
