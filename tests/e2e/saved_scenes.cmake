@@ -2,7 +2,8 @@
 # crossbow in the tower's pool, four parts of progress) outlives a workshop file that is missing,
 # cut or broken, and a game ini without [Clusters]: each such run (started on the profile, closed
 # after 3 s) shows its box and saves at the close, and the profile still holds the workshop's state,
-# the tower's pool and the progress as they were. With the good file back they all load again.
+# the tower's pool and the progress as they were; Play without the workshop file starts the hall.
+# With the good files back they all load again.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
@@ -106,6 +107,27 @@ foreach(kind missing cut broken)
   expect_kept("${SCRATCH}" "the ${kind} workshop file")
 endforeach()
 set(broken "${SCRATCH}")
+
+# Play, with the workshop the profile resumes at gone: the start scene (the hall) opens instead, and
+# the workshop's state is still kept at the close.
+file(REMOVE "${workshop_file}")
+file(WRITE "${WORK_DIR}/play.demo" "400 close\n")
+minigame_demo_script("${WORK_DIR}/play.demo" "${WORK_DIR}/play_whole.demo")
+e2e_demo_compile("${WORK_DIR}/play_whole.demo" "${game}" "${WORK_DIR}/play.dmo")
+bad_run(play "Play without the workshop")
+file(REMOVE "${SCRATCH}/data/Lanternmoor/log.html")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/play.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Play without the workshop: the game exited with ${rc}:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "Play without the workshop")
+file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
+e2e_expect_contains("${log}" "Play: scene \"workshop\" is gone" "Play without the workshop")
+e2e_profile_get("${SCRATCH}" Main LastScene place)
+if(NOT place STREQUAL "scene:hall")
+  message(FATAL_ERROR "Play without the workshop: the player's place is \"${place}\", not the hall")
+endif()
+expect_kept("${SCRATCH}" "Play without the workshop")
 
 # Without [Clusters]: the box names the game ini; nothing is wiped.
 file(WRITE "${workshop_file}" "${good_workshop}")
