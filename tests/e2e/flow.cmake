@@ -4,8 +4,9 @@
 # close-up there; the program is closed mid-scene with the close-up open, and the profile keeps
 # the place, the progress, the level records and the close-up. Two such runs draw the same frames.
 # Then: resuming at the saved scene, at a movie location with its action, the credits movie
-# making the game complete so the next Play shows the final movie, and locations that cannot be
-# shown (each logged once, the player left on no board, exit 0, the profile unchanged by the exit).
+# making the game complete so the next Play shows the final movie, a place whose scene is gone
+# (the start scene instead), and locations that cannot be shown (each logged once, the player left
+# on no board, exit 0, the profile unchanged by the exit).
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 function(flow_content scratch)
@@ -102,10 +103,20 @@ if(NOT second STREQUAL "Movie final")
   message(FATAL_ERROR "a complete game played \"${boards}\", not the final movie:\n${out}")
 endif()
 
+# A place whose scene file is gone (a content update removed it): the start scene instead, with a
+# line naming the scene that is gone.
+foreach(location "scene:missing" "movie:intro,missing,,")
+  e2e_scratch(gone)
+  flow_run("${SCRATCH}" 1500 out "-location=${location}")
+  flow_expect_boards("${out}" "Game hold" "location ${location}")
+  e2e_expect_contains("${out}" "Play: scene \"missing\" is gone" "location ${location}")
+  flow_expect_profile("${SCRATCH}" "LastScene=scene:hold" "location ${location}")
+endforeach()
+
 # Locations that cannot be shown.
 set(bad_locations
-  "scene:../hold" "scene:" "scene:missing" "scene:a/b" "movie:../intro,hold,,"
-  "movie:intro,../hold,," "movie:intro,missing,," "movie:intro,hold,act,../yard" "bogus:hold" "nocolon")
+  "scene:../hold" "scene:" "scene:a/b" "movie:../intro,hold,,"
+  "movie:intro,../hold,," "movie:intro,hold,act,../yard" "bogus:hold" "nocolon")
 set(n 0)
 foreach(location IN LISTS bad_locations)
   math(EXPR n "${n} + 1")

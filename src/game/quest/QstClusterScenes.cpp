@@ -2,7 +2,9 @@
 // share a translation unit.
 #include "src/game/quest/QstGameControllerScene.h"
 
+#include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"
+#include "platform/win32/Win32.h"
 
 #include <set>
 
@@ -23,6 +25,19 @@ void CollectClusterScenes(std::vector<QstScene*>& list)
     QstGameControllerScene* store = QstGameControllerScene::Instance();
     for (const std::string& name : names)
         list.push_back(store->GetScene(name));
+}
+
+bool CheckGameIniClusters()
+{
+    std::vector<std::string> keys;
+    GameIni().GetKeyNames("Clusters", keys);
+    if (!keys.empty())
+        return true;
+    const std::string path = GameIni().mPath.empty() ? "res\\game.ini" : GameIni().mPath;
+    const std::string text = "\"" + path + "\" has no section [Clusters]: no scene belongs to a cluster";
+    PLOG_ERROR("%s", text.c_str());
+    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
+    return false;
 }
 
 } // namespace Pavo

@@ -163,7 +163,16 @@ void QstField::AssignGroupLayers()
 
 void QstField::SaveState(QstXmlElement* element)
 {
+    // Carried entries go where the field would have written them, by name.
+    auto carried = mCarriedGroups.begin();
+    auto writeCarriedBefore = [&](const std::string* name) {
+        for (; carried != mCarriedGroups.end() && (!name || carried->first < *name); ++carried) {
+            element->EnsureElement();
+            AppendXmlText(element->mElement, carried->second);
+        }
+    };
     for (auto& [name, group] : mVisibleGroups) {
+        writeCarriedBefore(&name);
         std::string exceptions;
         for (QstFieldLayer* layer : group.mLayers) {
             if (layer->mLayer->mData->mGroupVisible == group.mVisible)
@@ -179,12 +188,14 @@ void QstField::SaveState(QstXmlElement* element)
         child.SetBoolAttribute("is_visible", group.mVisible);
         child.SetStringAttribute("exception", exceptions);
     }
+    writeCarriedBefore(nullptr);
     if (mCloseDisabled)
         element->SetAttributeTrue("CloseHidden");
 }
 
 bool QstField::LoadState(QstXmlElement* element)
 {
+    mCarriedGroups.clear();
     if (!element->mElement)
         return true;
     for (TiXmlElement* e = element->mElement->FirstChildElement("VisibleGroup"); e;
@@ -195,8 +206,10 @@ bool QstField::LoadState(QstXmlElement* element)
             return false;
         auto found = mVisibleGroups.find(name);
         if (found == mVisibleGroups.end()) {
+            // Kept for the next save; the other groups do not rest on it.
             groupElement.ReportError("Try to load from profile visible group that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedGroups.emplace(name, PrintXmlElement(e));
+            continue;
         }
         bool visible = false;
         std::string exceptionText;
@@ -222,7 +235,7 @@ bool QstField::LoadState(QstXmlElement* element)
     }
     if (element->mElement->Attribute("CloseHidden"))
         DisableClose();
-    return true;
+    return mCarriedGroups.empty();
 }
 
 void QstField::OnShow()

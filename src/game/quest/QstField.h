@@ -122,6 +122,10 @@ public:
     std::string mMask;
     SLoadLayerDataCont* mLayerSet = nullptr;
     std::map<std::string, VisibleGroup> mVisibleGroups;
+    // Saved "VisibleGroup" entries naming a group the field does not have (a content update
+    // removed it), printed, by name: every save writes them back as they were, in their places
+    // among the field's own.
+    std::multimap<std::string, std::string> mCarriedGroups;
     bool mBoundsComputed = false;
     float mOpenProgress = 0;
     float mOpenTarget = 1.0f;

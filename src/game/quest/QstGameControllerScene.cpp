@@ -29,6 +29,18 @@ const char* const kSceneLocationTag = "scene";
 // The current scene and the one before it.
 constexpr size_t kPreparedScenes = 2;
 
+// A plain scene name whose scene file is there.
+bool HasSceneFile(const std::string& name)
+{
+    if (!QstScene::IsPlainSceneName(name))
+        return false;
+    PakFile* file = PakOpen((std::string(QstScene::kScenesFolder) + name + ".xml").c_str());
+    if (!file)
+        return false;
+    PakClose(file);
+    return true;
+}
+
 QstScene* LookUpScene(const std::string& name)
 {
     if (!QstScene::IsPlainSceneName(name))
@@ -143,6 +155,29 @@ void QstGameControllerScene::LoadPools()
         if (!text.empty())
             GetPool(name)->LoadXml(text);
     }
+    // What was picked up in scenes outside the clusters, saved under the empty name.
+    if (profiles->HasValue(kPoolsSection, "")) {
+        const std::string text = profiles->GetString(kPoolsSection, "");
+        if (!text.empty())
+            GetPool("")->LoadXml(text);
+    }
+}
+
+void QstGameControllerScene::LoadOtherSavedScenes(const std::vector<QstScene*>& done)
+{
+    Profiles* profiles = Profiles::Instance();
+    std::vector<std::string> names;
+    profiles->GetKeyNames(kScenesSection, names);
+    for (const std::string& name : names) {
+        const bool read = std::any_of(done.begin(), done.end(), [&](QstScene* scene) { return scene->mName == name; });
+        if (read || profiles->GetString(kScenesSection, name).empty())
+            continue;
+        if (!FindLevel(name) && !HasSceneFile(name)) {
+            PLOG_ERROR("Saved scene \"%s\" has no scene file: its state is kept as it is", name.c_str());
+            continue;
+        }
+        GetScene(name)->LoadState();
+    }
 }
 
 void QstGameControllerScene::DeletePools()
@@ -161,12 +196,8 @@ QstItem* QstGameControllerScene::FindItemByFullName(const std::string& text)
         return nullptr;
     // Names come from profiles too: a scene the content no longer has is not made (and reported
     // as a broken scene file) just to find nothing in it; the caller reports the missing item.
-    if (!FindLevel(sceneName)) {
-        PakFile* file = PakOpen((std::string(QstScene::kScenesFolder) + sceneName + ".xml").c_str());
-        if (!file)
-            return nullptr;
-        PakClose(file);
-    }
+    if (!FindLevel(sceneName) && !HasSceneFile(sceneName))
+        return nullptr;
     return GetScene(sceneName)->FindItem(itemName);
 }
 

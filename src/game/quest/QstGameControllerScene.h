@@ -45,7 +45,13 @@ public:
     void ClearStore() override;
     void SaveStore() override;
     void SavePools();
+    // The pools listed in [Main] "Pools", and the pool "" of the scenes outside the clusters (which
+    // that list cannot name) when the profile has one.
     void LoadPools();
+    // Every scene the profile's [Scenes] holds a state for, other than those given (which have read
+    // theirs), is made and reads it: a scene outside the clusters keeps what the player did there.
+    // One whose scene file is gone is not made (logged): its entry stays as it is.
+    void LoadOtherSavedScenes(const std::vector<QstScene*>& done);
 
     // "scene:item"; null for anything else, a missing item, or a scene name that is not a plain
     // name (no scene is made for it).
@@ -73,5 +79,7 @@ extern QstGameControllerScene* gQstGameControllerScene;
 // Every scene named in the game ini's [Clusters], once each, in byte order of the names; made and
 // loaded on demand.
 void CollectClusterScenes(std::vector<QstScene*>& list);
+// False, with a line and a box naming the game ini, when its [Clusters] names no cluster.
+bool CheckGameIniClusters();
 
 } // namespace Pavo

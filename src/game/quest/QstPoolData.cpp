@@ -702,21 +702,44 @@ void QstPoolData::MouseDown(int32_t x, int32_t y, int32_t, int32_t)
 
 void QstPoolData::MouseUp(int32_t, int32_t, int32_t, int32_t) {}
 
+bool QstPoolData::ContainsItemNamed(const std::string& fullName) const
+{
+    return std::any_of(mPlaces.begin(), mPlaces.end(), [&](const QstPoolPlace& place) {
+        return place.mItem && place.mItem->IsComplete() && place.mItem->mItem->mFullName == fullName;
+    });
+}
+
 std::string QstPoolData::SaveXml() const
 {
     TiXmlDocument doc;
     TiXmlElement* root = nullptr;
+    auto write = [&](const std::string& item, const std::string& state) {
+        if (!root)
+            root = static_cast<TiXmlElement*>(doc.LinkEndChild(new TiXmlElement("Pool")));
+        auto* element = new TiXmlElement("PoolPlace");
+        element->SetAttribute("item", item);
+        element->SetAttribute("item_state", state);
+        root->LinkEndChild(element);
+    };
+    // A carried place gives way to the item held again (its state had gone, the player put it
+    // back in another): the pool never holds an item twice.
+    auto writeCarried = [&](const CarriedPlace& place) {
+        if (!ContainsItemNamed(place.mItem))
+            write(place.mItem, place.mState);
+    };
+    auto carried = mCarriedPlaces.begin();
+    size_t written = 0;
     for (const QstPoolPlace& place : mPlaces) {
         const QstPoolItem* entry = place.mItem;
         if (!entry || !entry->IsComplete())
             continue;
-        if (!root)
-            root = static_cast<TiXmlElement*>(doc.LinkEndChild(new TiXmlElement("Pool")));
-        auto* element = new TiXmlElement("PoolPlace");
-        element->SetAttribute("item", entry->mItem->mFullName);
-        element->SetAttribute("item_state", entry->mStateDraw->mState->mName);
-        root->LinkEndChild(element);
+        for (; carried != mCarriedPlaces.end() && carried->mBefore <= written; ++carried)
+            writeCarried(*carried);
+        write(entry->mItem->mFullName, entry->mStateDraw->mState->mName);
+        ++written;
     }
+    for (; carried != mCarriedPlaces.end(); ++carried)
+        writeCarried(*carried);
     if (!root)
         return std::string();
     TiXmlPrinter printer;
@@ -752,28 +775,35 @@ void QstPoolData::LoadXml(const std::string& text)
     if (!parsed || !root || root->ValueStr() != "Pool")
         return;
     const QstXmlErrorHandler handler(this, &QstPoolData::OnXmlError);
-    int32_t loaded = 0;
+    size_t held = 0;
+    for (const QstPoolPlace& place : mPlaces)
+        held += place.mItem && place.mItem->IsComplete() ? 1 : 0;
+    int32_t read = 0;
     for (TiXmlElement* child = root->FirstChildElement("PoolPlace"); child;
          child = child->NextSiblingElement("PoolPlace")) {
-        if (loaded >= kMaxLoadedPlaces) {
+        if (read >= kMaxLoadedPlaces) {
             PLOG_ERROR("QstPoolData::LoadXml: more than %d saved places; the rest is dropped",
                        static_cast<int>(kMaxLoadedPlaces));
             break;
         }
+        ++read;
         QstXmlElement element(child, handler);
         std::string itemName;
         std::string stateName;
         if (!element.ReadString("item", itemName) || !element.ReadString("item_state", stateName))
             continue;
-        // An entry the pool could not show is dropped rather than kept as a blank place.
+        // An entry the pool cannot show takes no place (a blank one would be), but it is the
+        // player's: the item may come back with its scene file.
         QstItem* item = QstGameControllerScene::Instance()->FindItemByFullName(itemName);
         if (!item) {
-            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" not found; dropped", itemName.c_str());
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" not found; kept unshown", itemName.c_str());
+            mCarriedPlaces.push_back({itemName, stateName, held});
             continue;
         }
         if (!item->FindState(stateName)) {
-            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; dropped",
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; kept unshown",
                        itemName.c_str(), stateName.c_str());
+            mCarriedPlaces.push_back({itemName, stateName, held});
             continue;
         }
         QstPoolPlace& place = GetPoolPlace(nullptr);
@@ -782,7 +812,7 @@ void QstPoolData::LoadXml(const std::string& text)
         auto* entry = new QstPoolItem(this, item, stateName);
         entry->mShown = true;
         place.mItem = entry;
-        ++loaded;
+        ++held;
     }
 }
 

@@ -141,6 +141,18 @@ public:
     // The panel stays down and shows no tool tips while set.
     bool mForcedHidden = false;
 
+    // A saved place whose item or state the game does not have (the item's scene did not load, or
+    // a content update removed it): never shown, written back as it was read, ahead of the entry
+    // that followed it then (`mBefore`: the number of entries the pool held before it).
+    struct CarriedPlace
+    {
+        std::string mItem;
+        std::string mState;
+        size_t mBefore = 0;
+    };
+    // In the order read.
+    std::vector<CarriedPlace> mCarriedPlaces;
+
     QstPoolData();
     QstPoolData(const QstPoolData&) = delete;
     QstPoolData& operator=(const QstPoolData&) = delete;
@@ -173,7 +185,7 @@ public:
     void HighlightItem(QstItem* item);
     void StopHighlight();
     void Update(float dt);
-    // The pool's profile entry: empty without items.
+    // The pool's profile entry, the carried places among the items: empty without either.
     std::string SaveXml() const;
     void LoadXml(const std::string& text);
 
@@ -195,6 +207,8 @@ public:
     static void OnFlyArrivedFor(QstPoolItem* item, uint64_t serial);
 
 private:
+    // Whether a complete entry holds the item of that full name.
+    bool ContainsItemNamed(const std::string& fullName) const;
     // Profile errors: a debugger line and a box; loading goes on.
     bool OnXmlError(const std::string& message, const TiXmlElement* element);
     void HandToListeners(QstPoolItemExtBase* item);

@@ -197,6 +197,7 @@ void QstScene::OnFieldClosed(QstField* field)
 void QstScene::Init()
 {
     const bool loaded = Load();
+    mFileLoaded = loaded;
     QstField* main = FindField("main");
     if (!main) {
         // A scene without it shows nothing; a failed load has already reported.

@@ -67,6 +67,14 @@ public:
     float mGlintTimer = 0;
     // Owned; only for "distortion"="1".
     SceneDistortion* mDistortion = nullptr;
+    // Whether the scene file loaded whole (Init). A scene that did not load neither reads nor writes
+    // its saved state: the profile keeps the player's text until the file is good again.
+    bool mFileLoaded = false;
+    // Saved "Field" and "Item" entries naming what the scene does not have (a content update
+    // removed it), printed, by name: every save writes them back as they were, in their places
+    // among the scene's own.
+    std::multimap<std::string, std::string> mCarriedFields;
+    std::multimap<std::string, std::string> mCarriedItems;
 
     // Reads nothing until Init.
     explicit QstScene(const std::string& name);
@@ -88,7 +96,7 @@ public:
     // loaded (a failed load has already reported).
     void Init() override;
     // [Scenes] <name> of the current profile: written when something differs or an old entry
-    // must be cleared; read back, reopening the saved popups.
+    // must be cleared; read back, reopening the saved popups. Neither while the file did not load.
     void SaveState() override;
     void LoadState() override;
 
@@ -194,10 +202,13 @@ public:
     // TinyXML reads nested elements recursively: text nested deeper than any scene needs is refused
     // before it can exhaust the stack. False (with the document's error set) when not parsed.
     static bool ParseBoundedXml(TiXmlDocument& doc, const char* text);
-    // The saved-state document; empty when nothing differs from the scene as loaded.
+    // The saved-state document; empty when nothing differs from the scene as loaded and nothing is
+    // carried over.
     std::string SaveStateXml();
-    // Applies a saved-state document. False when it was ignored or loading stopped at a bad
-    // element (reported; what came before stays, the popups are not reopened).
+    // Applies a saved-state document. A field or item the scene does not have is reported and
+    // carried over (so is a field's group, by the field); the rest still loads. False when the text
+    // was ignored, loading stopped at an element without a name (reported; what came before stays,
+    // the popups are not reopened), or something was carried over.
     bool LoadStateXml(const std::string& text);
 
     // ---- Hints ----

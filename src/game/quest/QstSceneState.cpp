@@ -44,19 +44,30 @@ std::string QstScene::SaveStateXml()
     if (!drawFields.empty())
         root.SetStringAttribute("draw_fields", drawFields);
 
+    // Carried entries go where the scene would have written them, by name.
+    auto carriedField = mCarriedFields.begin();
     for (auto& [name, field] : mFields) {
+        for (; carriedField != mCarriedFields.end() && carriedField->first < name; ++carriedField)
+            AppendXmlText(rootElement.get(), carriedField->second);
         QstXmlElement element(&root, "Field");
         field->SaveState(&element);
         if (element.mElement)
             element.SetStringAttribute("name", name);
     }
+    for (; carriedField != mCarriedFields.end(); ++carriedField)
+        AppendXmlText(rootElement.get(), carriedField->second);
+    auto carriedItem = mCarriedItems.begin();
     for (auto& [name, item] : mItems) {
+        for (; carriedItem != mCarriedItems.end() && carriedItem->first < name; ++carriedItem)
+            AppendXmlText(rootElement.get(), carriedItem->second);
         if (!item->mCurrentState || item->mCurrentState->mName == item->mStartStateName)
             continue;
         QstXmlElement element(&root, "Item");
         element.SetStringAttribute("state", item->mCurrentState->mName);
         element.SetStringAttribute("name", name);
     }
+    for (; carriedItem != mCarriedItems.end(); ++carriedItem)
+        AppendXmlText(rootElement.get(), carriedItem->second);
 
     if (!rootElement->FirstAttribute() && rootElement->NoChildren())
         return std::string();
@@ -69,6 +80,9 @@ std::string QstScene::SaveStateXml()
 
 void QstScene::SaveState()
 {
+    // What the player saved stays for the day the file is good again.
+    if (!mFileLoaded)
+        return;
     const std::string text = SaveStateXml();
     Profiles* profiles = Profiles::Instance();
     if (text.empty() && !profiles->HasValue(kScenesSection, mName))
@@ -81,11 +95,19 @@ void QstScene::LoadState()
     Profiles* profiles = Profiles::Instance();
     if (!profiles->HasValue(kScenesSection, mName))
         return;
-    LoadStateXml(profiles->GetString(kScenesSection, mName));
+    const std::string text = profiles->GetString(kScenesSection, mName);
+    if (!mFileLoaded) {
+        if (!text.empty())
+            PLOG_ERROR("Scene \"%s\" did not load: its saved state is kept as it is", mName.c_str());
+        return;
+    }
+    LoadStateXml(text);
 }
 
 bool QstScene::LoadStateXml(const std::string& text)
 {
+    mCarriedFields.clear();
+    mCarriedItems.clear();
     if (text.empty())
         return true;
     TiXmlDocument doc;
@@ -100,7 +122,9 @@ bool QstScene::LoadStateXml(const std::string& text)
     }
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
-    // The first bad element stops the loading: later ones may rest on it.
+    // An element without a name stops the loading: the text is damaged, later ones may rest on it.
+    // A field or item the scene does not have (a content update removed it) is kept for the next
+    // save as it was; each entry stands on its own, so the rest still loads.
     for (TiXmlElement* e = rootElement->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {
         QstXmlElement element(e, root);
         std::string name;
@@ -109,7 +133,8 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstField* field = FindField(name);
         if (!field) {
             element.ReportError("Try to load from profile field that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedFields.emplace(name, PrintXmlElement(e));
+            continue;
         }
         field->LoadState(&element);
     }
@@ -121,7 +146,8 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstItem* item = FindItem(name);
         if (!item) {
             element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
-            return false;
+            mCarriedItems.emplace(name, PrintXmlElement(e));
+            continue;
         }
         item->LoadState(&element);
     }
@@ -145,7 +171,7 @@ bool QstScene::LoadStateXml(const std::string& text)
         }
         OpenField(name, true);
     }
-    return true;
+    return mCarriedFields.empty() && mCarriedItems.empty();
 }
 
 } // namespace Pavo

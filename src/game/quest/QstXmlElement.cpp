@@ -218,4 +218,19 @@ std::string GetXmlElementPath(const TiXmlElement* element, const char* extraAttr
     return path;
 }
 
+std::string PrintXmlElement(const TiXmlElement* element)
+{
+    TiXmlPrinter printer;
+    element->Accept(&printer);
+    return printer.Str();
+}
+
+void AppendXmlText(TiXmlElement* parent, const std::string& text)
+{
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    if (const TiXmlElement* element = doc.RootElement())
+        parent->InsertEndChild(*element);
+}
+
 } // namespace Pavo

@@ -86,4 +86,10 @@ void ParseIntList(const std::string& text, std::vector<int32_t>& values);
 // else Tag(extra="value") when the extra attribute is given and present. Empty for null.
 std::string GetXmlElementPath(const TiXmlElement* element, const char* extraAttribute);
 
+// Saved entries the game cannot apply are kept as printed text and written back as they were.
+std::string PrintXmlElement(const TiXmlElement* element);
+// The element printed by PrintXmlElement, appended to the parent's children; nothing for text that
+// holds none.
+void AppendXmlText(TiXmlElement* parent, const std::string& text);
+
 } // namespace Pavo

@@ -20,8 +20,28 @@ namespace {
 const char* const kStartActionName = "StartAction";
 const char* const kFinalMovieName = "final";
 
+// A saved place can name a scene a content update removed since: the player then starts at the
+// start scene (not afresh: its start action belongs to a new game) rather than nowhere.
+bool IsGoneScene(const std::string& name)
+{
+    return QstScene::IsPlainSceneName(name) && !SceneFileExists(name);
+}
+
+void StartInsteadOfGoneScene(const std::string& gone)
+{
+    const std::string start = GameFlowStartScene();
+    PLOG_ERROR("Play: scene \"%s\" is gone (no scene file); starting at the start scene \"%s\"", gone.c_str(),
+               start.c_str());
+    if (IsShowableScene(start, "Play (start scene)"))
+        Scenario::Instance()->GoToLevel(start);
+}
+
 void StartSceneLocation(const std::string& name, bool fresh)
 {
+    if (!fresh && IsGoneScene(name)) {
+        StartInsteadOfGoneScene(name);
+        return;
+    }
     if (!IsShowableScene(name, "Play"))
         return;
     if (fresh) {
@@ -43,6 +63,12 @@ void StartMovieLocation(const std::string& name, const std::string& paramsText)
     }
     MovieParams params;
     params.Parse(paramsText);
+    for (const std::string* scene : {&params.mReturnScene, &params.mActionScene}) {
+        if (IsGoneScene(*scene) && (scene == &params.mReturnScene || !params.mAction.empty())) {
+            StartInsteadOfGoneScene(*scene);
+            return;
+        }
+    }
     if (!IsShowableScene(params.mReturnScene, "Play (movie return scene)"))
         return;
     if (!params.mAction.empty() && !IsShowableScene(params.mActionScene, "Play (movie action scene)"))
@@ -51,6 +77,11 @@ void StartMovieLocation(const std::string& name, const std::string& paramsText)
 }
 
 } // namespace
+
+void StartSavedScene(const std::string& name)
+{
+    StartSceneLocation(name, false);
+}
 
 void StartGameFlow()
 {

@@ -6,9 +6,13 @@
 namespace Pavo {
 
 // The movie "final" once the game is complete; else the board of [Main] "LastScene" (or a fresh
-// start at [Game] "StartScene"). A location that cannot be shown is logged and the player stays on
-// the current board; the profile is left as it was.
+// start at [Game] "StartScene"). A place whose scene file is gone starts the start scene instead;
+// any other location that cannot be shown is logged and the player stays on the current board, the
+// profile left as it was.
 void StartGameFlow();
+// A scene named by the saved place, shown as Play shows it; one whose scene file is gone gives way
+// to the start scene (logged).
+void StartSavedScene(const std::string& name);
 
 // [Game] "StartScene", default "hold".
 std::string GameFlowStartScene();

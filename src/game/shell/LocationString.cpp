@@ -56,12 +56,20 @@ bool IsShowableScene(const std::string& name, const char* what)
         PLOG_ERROR("%s: \"%s\" is not a scene name", what, name.c_str());
         return false;
     }
-    const std::string fileName = QstScene::kScenesFolder + name + ".xml";
-    PakFile* file = PakOpen(fileName.c_str());
-    if (!file) {
-        PLOG_ERROR("%s: no scene file \"%s\"", what, fileName.c_str());
+    if (!SceneFileExists(name)) {
+        PLOG_ERROR("%s: no scene file \"%s\"", what, (QstScene::kScenesFolder + name + ".xml").c_str());
         return false;
     }
+    return true;
+}
+
+bool SceneFileExists(const std::string& name)
+{
+    if (!QstScene::IsPlainSceneName(name))
+        return false;
+    PakFile* file = PakOpen((QstScene::kScenesFolder + name + ".xml").c_str());
+    if (!file)
+        return false;
     PakClose(file);
     return true;
 }

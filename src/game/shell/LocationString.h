@@ -27,5 +27,7 @@ std::string MakeLocation(const std::string& tag, const std::string& name, const 
 // A scene named by outside text (the profile, movie params) can be shown: a plain file name whose
 // scene file exists. Otherwise it logs one line naming `what` and answers false.
 bool IsShowableScene(const std::string& name, const char* what);
+// A plain scene name whose scene file exists; nothing is logged.
+bool SceneFileExists(const std::string& name);
 
 } // namespace Pavo

@@ -156,11 +156,16 @@ void Scenario::SaveLevelInfos()
 
 void Scenario::LoadClusterScenes()
 {
+    // Without clusters every scene would be outside them: reported, and the saved scenes below
+    // still read what the player did.
+    CheckGameIniClusters();
     std::vector<QstScene*> scenes;
     CollectClusterScenes(scenes);
     for (QstScene* scene : scenes)
         scene->LoadState();
-    QstGameControllerScene::Instance()->LoadPools();
+    QstGameControllerScene* store = QstGameControllerScene::Instance();
+    store->LoadOtherSavedScenes(scenes);
+    store->LoadPools();
 }
 
 } // namespace Pavo

@@ -88,6 +88,8 @@ public:
     LevelInfo* GetLevelInfo(const std::string& name);
     // Every record writes its [Levels] value into the current profile (not the file).
     void SaveLevelInfos();
+    // The cluster scenes read their saved states, then every other scene the profile saved one for,
+    // then the pools. A game ini without [Clusters] is reported first.
     void LoadClusterScenes();
 
     static const char* const kLevelsSection;

@@ -7,8 +7,11 @@
 
 #include "framework/log/ProcessLog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace Pavo {
 
@@ -27,12 +30,14 @@ void QstActionMsgBook::Start()
     }
     const std::string& cluster = scene->GetCluster();
     DiaryEntry& entry = GameControllerCommon::Instance()->GetPlayerInfo()->GetDiaryEntry(cluster);
-    // The records' numbers, summed from 1, decide the page the diary opens on.
-    int sum = 1;
+    // The records' numbers (their line counts, not the note numbers their names hold), summed
+    // from 1, decide the page the diary opens on. The numbers come from the profile too: the sum
+    // is wide enough for any of them.
+    int64_t sum = 1;
     for (const auto& [name, lines] : entry.mRecords) {
         if (name == mData->mRecord)
             return;
-        sum += std::atoi(name.c_str());
+        sum += lines;
     }
     const std::string section = cluster == "boat" ? "book_old" : "book_new";
     char prefix[32];
@@ -41,7 +46,8 @@ void QstActionMsgBook::Start()
     while (Lang::Instance()->HasString(section, prefix + std::to_string(lines + 1)))
         ++lines;
     entry.mRecords.emplace_back(mData->mRecord, lines);
-    entry.mPage = sum <= 2 ? 0 : static_cast<unsigned>(sum % 2 ? sum - 1 : sum - 2);
+    const int64_t page = sum <= 2 ? 0 : (sum % 2 ? sum - 1 : sum - 2);
+    entry.mPage = static_cast<unsigned>(std::min<int64_t>(page, std::numeric_limits<unsigned>::max()));
     entry.mNewRecord = true;
     scene->FireDiaryRecordAdded();
 }

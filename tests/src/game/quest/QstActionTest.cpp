@@ -276,19 +276,22 @@ TEST_F(ActionTest, PoolThroughTheActor)
 
 TEST_F(ActionTest, DiaryRecords)
 {
-    WriteLang(L"[book_new]\r\nrec03_1=a\r\nrec03_2=b\r\nrec03_4=d\r\nrec04_1=x\r\n[book_old]\r\nrec01_1=y\r\n");
+    // Note 3 has four lines (the sixth does not follow on), note 4 one.
+    WriteLang(L"[book_new]\r\nrec03_1=a\r\nrec03_2=b\r\nrec03_3=c\r\nrec03_4=d\r\nrec03_6=f\r\nrec04_1=x\r\n"
+              L"[book_old]\r\nrec01_1=y\r\n");
     Run("book3");
     Run("book3");
     const DiaryEntry& house = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary["house"];
     ASSERT_EQ(house.mRecords.size(), 1u) << "a record already held changes nothing";
-    EXPECT_EQ(house.mRecords[0], (std::pair<std::string, int>("3", 2)));
+    EXPECT_EQ(house.mRecords[0], (std::pair<std::string, int>("3", 4)));
     EXPECT_EQ(house.mPage, 0u);
     EXPECT_TRUE(house.mNewRecord);
     EXPECT_EQ(mDiaryFired, 1);
-    // Sum 1 + 3 = 4, even: page 2.
+    // The records' numbers (their line counts), not their names, are summed: 1 + 4 = 5, odd:
+    // page 4 (the names would give 1 + 3 = 4, page 2).
     Run("book4");
     EXPECT_EQ(house.mRecords.back(), (std::pair<std::string, int>("4", 1)));
-    EXPECT_EQ(house.mPage, 2u);
+    EXPECT_EQ(house.mPage, 4u);
     // The cluster of the current scene decides, whatever scene the script is in.
     mStore->mCurrentName = "qa_attic";
     QstScene* attic = mStore->GetScene("qa_attic");

@@ -265,7 +265,7 @@ TEST_F(FieldLifecycleTest, VisibleGroupsInPlayAndTheirSavedState)
     EXPECT_TRUE(freshDust.mLayers[0]->mLayer->mData->mGroupVisible);
 }
 
-TEST_F(FieldLifecycleTest, LoadStateStopsAtAnUnknownGroup)
+TEST_F(FieldLifecycleTest, LoadStateCarriesAnUnknownGroupAndStopsAtADamagedOne)
 {
     QstField* field = LoadRoom();
     struct Case
@@ -273,31 +273,41 @@ TEST_F(FieldLifecycleTest, LoadStateStopsAtAnUnknownGroup)
         const char* xml;
         bool ok;
         std::string error;
+        // Whether the "dust" entry after the bad one is applied (it hides the group).
+        bool dustHidden;
+        size_t carried;
     };
     const Case cases[] = {
+        // A group a content update removed: kept for the next save, the others still read.
         {"<Field><VisibleGroup name=\"ghost\" is_visible=\"0\" exception=\"\"/>"
          "<VisibleGroup name=\"dust\" is_visible=\"0\" exception=\"\"/></Field>",
-         false, "Try to load from profile visible group that does not exists: \"ghost\""},
-        {"<Field><VisibleGroup is_visible=\"0\" exception=\"\"/></Field>", false, "Attribute \"name\" not found"},
-        {"<Field><VisibleGroup name=\"dust\" exception=\"\"/></Field>", false, "Attribute \"is_visible\" not found"},
-        {"<Field><VisibleGroup name=\"dust\" is_visible=\"1\"/></Field>", false, "Attribute \"exception\" not found"},
-        {"<Field><VisibleGroup name=\"dust\" is_visible=\"1\" exception=\",,x,\"/></Field>", true, ""},
-        {"<Field/>", true, ""},
+         false, "Try to load from profile visible group that does not exists: \"ghost\"", true, 1},
+        // Damaged entries stop the reading.
+        {"<Field><VisibleGroup is_visible=\"0\" exception=\"\"/><VisibleGroup name=\"dust\" is_visible=\"0\" "
+         "exception=\"\"/></Field>",
+         false, "Attribute \"name\" not found", false, 0},
+        {"<Field><VisibleGroup name=\"dust\" exception=\"\"/></Field>", false, "Attribute \"is_visible\" not found",
+         false, 0},
+        {"<Field><VisibleGroup name=\"dust\" is_visible=\"1\"/></Field>", false, "Attribute \"exception\" not found",
+         false, 0},
+        {"<Field><VisibleGroup name=\"dust\" is_visible=\"1\" exception=\",,x,\"/></Field>", true, "", false, 0},
+        {"<Field/>", true, "", false, 0},
     };
     for (const Case& c : cases) {
+        field->SetGroupVisible("dust", true, true);
         TiXmlDocument doc;
         doc.Parse(c.xml);
         ErrorRecorder errors;
         QstXmlElement element(doc.RootElement(), errors.Handler());
         EXPECT_EQ(field->LoadState(&element), c.ok) << c.xml;
+        EXPECT_EQ(field->mVisibleGroups.at("dust").mVisible, !c.dustHidden) << c.xml;
+        EXPECT_EQ(field->mCarriedGroups.size(), c.carried) << c.xml;
         if (c.ok) {
             EXPECT_TRUE(errors.mErrors.empty()) << c.xml;
             continue;
         }
         ASSERT_EQ(errors.mErrors.size(), 1u) << c.xml;
         EXPECT_EQ(errors.mErrors[0].substr(0, c.error.size()), c.error);
-        // Stopped before any later group.
-        EXPECT_TRUE(field->mVisibleGroups.at("dust").mVisible) << c.xml;
     }
 }
 

@@ -1,6 +1,7 @@
 // Damaged saved state read from a real profile file: each bad scene or pool entry is reported as
-// the store reports it, never crashes, leaves every other scene and pool loading, and after the
-// next save point everything the damage did not touch reads back byte for byte the same.
+// the store reports it, never crashes, leaves every other scene and pool loading (and, past a
+// field or item the scene does not have, the rest of its own scene), and after the next save
+// point everything the damage did not touch reads back byte for byte the same.
 #include "QstGameControllerSceneProfileFixture.h"
 
 #include "src/game/quest/QstPoolData.h"
@@ -54,13 +55,13 @@ const Damage kDamages[] = {
     {"MissingField",
      "<Scene draw_fields=\"close\"><Field name=\"main\"><VisibleGroup name=\"dust\" is_visible=\"0\" exception=\"\" />"
      "</Field><Field name=\"gone\" /><Item state=\"taken\" name=\"key\" /></Scene>",
-     nullptr, "Try to load from profile field that does not exists: \\\"gone\\\"", "", "normal", "closed", false,
-     {"main"}, 1},
+     nullptr, "Try to load from profile field that does not exists: \\\"gone\\\"", "", "taken", "closed", false,
+     {"main", "close"}, 1},
     {"MissingItem",
      "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"x\" name=\"gone\" />"
      "<Item state=\"taken\" name=\"key\" /></Scene>",
-     nullptr, "Try to load from profile item that does not exists: \\\"gone\\\"", "", "normal", "open", true,
-     {"main"}, 1},
+     nullptr, "Try to load from profile item that does not exists: \\\"gone\\\"", "", "taken", "open", true,
+     {"main", "close"}, 1},
     {"MissingName", "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"taken\" /></Scene>",
      nullptr, "Attribute \\\"name\\\" not found", "", "normal", "open", true, {"main"}, 1},
     {"FieldWithoutName", "<Scene draw_fields=\"close\"><Field /><Item state=\"taken\" name=\"key\" /></Scene>",

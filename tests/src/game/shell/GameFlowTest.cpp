@@ -113,8 +113,8 @@ TEST_F(GameFlow, LocationsThatCannotBeShownLeaveThePlayerAndTheProfile)
 {
     WriteScene("..", SceneXml());
     const char* const locations[] = {
-        "scene:../hold", "scene:..", "scene:", "scene:missing", "scene:a/b", "scene:a\\b",
-        "movie:../intro,hold,,", "movie:,hold,,", "movie:intro,../hold,,", "movie:intro,missing,,",
+        "scene:../hold", "scene:..", "scene:", "scene:a/b", "scene:a\\b",
+        "movie:../intro,hold,,", "movie:,hold,,", "movie:intro,../hold,,",
         "movie:intro,hold,act,../yard", "movie:intro,hold,act,", "bogus:hold", "nocolon",
     };
     for (const char* location : locations) {
@@ -126,6 +126,38 @@ TEST_F(GameFlow, LocationsThatCannotBeShownLeaveThePlayerAndTheProfile)
         EXPECT_EQ(LogCount("Play"), 1) << location << "\n" << mLog;
         EXPECT_EQ(Value("Main", "LastScene"), location);
     }
+}
+
+TEST_F(GameFlow, APlaceWhoseSceneIsGoneStartsTheStartSceneInstead)
+{
+    // Not a fresh game: the start scene's start action does not run.
+    UseGameIni("[Game]\nStartScene=yard\n");
+    const char* const locations[] = {
+        "scene:missing", "movie:intro,missing,,", "movie:intro,hold,act,missing", "hog:nopic,missing,,won,",
+    };
+    for (const char* location : locations) {
+        Set("Main", "LastScene", location);
+        mLog.clear();
+        StartGameFlow();
+        ASSERT_TRUE(Settle()) << location;
+        EXPECT_EQ(BoardName(), "yard") << location;
+        EXPECT_EQ(HubState("yard"), "s") << location;
+        EXPECT_EQ(LogCount("scene \"missing\" is gone"), 1) << location << "\n" << mLog;
+        // (Written by the new board: the one before shows the same scene.)
+        EXPECT_EQ(Value("Main", "LastScene"), "scene:yard") << location;
+    }
+    // Without a start scene to go to, the player stays where they are.
+    mApp.reset();
+    ResetGame();
+    MakeApp();
+    UseGameIni("[Game]\nStartScene=gone_too\n");
+    Set("Main", "LastScene", "scene:missing");
+    mLog.clear();
+    StartGameFlow();
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(mApp->mBoard, nullptr);
+    EXPECT_EQ(LogCount("scene \"missing\" is gone"), 1) << mLog;
+    EXPECT_EQ(Value("Main", "LastScene"), "scene:missing");
 }
 
 TEST_F(GameFlow, AHiddenObjectLocationGoesToItsOwnEntry)
