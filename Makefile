@@ -6,7 +6,7 @@ FUZZ_DIR := build/Fuzz
 TSAN_DIR := build/Tsan
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps play test tsan bench fuzz clean
+.PHONY: all deps play test tsan bench fuzz screenshots clean
 
 all: play
 
@@ -48,6 +48,10 @@ fuzz:
 		echo "== $$name"; \
 		$$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
+
+# The README's pictures, made again by the game itself (docs/images/*.png).
+screenshots: deps
+	JOBS=$(JOBS) scripts/make-screenshots.sh $(RELEASE_DIR)
 
 clean:
 	rm -rf build

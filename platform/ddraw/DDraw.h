@@ -469,7 +469,7 @@ using LPDIRECTDRAWCREATE = HRESULT (*)(GUID*, LPDIRECTDRAW*, IUnknown*);
 using LPDIRECTDRAWCREATEEX = HRESULT (*)(GUID*, LPVOID*, REFIID, IUnknown*);
 
 // Test control: PAVO_DDRAW_FAIL is read again at the next call that may fail (it is read once, not
-// on every call; see the README).
+// on every call; see docs/environment.md).
 void PavoReloadDDrawControls();
 
 namespace Pavo {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes one of our headers from a floor above its own.
 
-The floors, lowest first, are the order the README gives. A file's floor is its folder's, unless
+The floors, lowest first, are the order docs/code-layers.md gives. A file's floor is its folder's, unless
 a more specific pattern below places it; folders sharing a floor may include each other.
 
 Usage: check_includes.py <repository root>
