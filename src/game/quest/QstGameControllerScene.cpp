@@ -141,7 +141,8 @@ void QstGameControllerScene::LoadPools()
             continue;
         const std::string text = profiles->GetString(kPoolsSection, name);
         if (!text.empty())
-            GetPool(name)->LoadXml(text);
+            GetPool(name)->LoadXml(text,
+                                   profiles->GetCurrentProfileFile() + " [" + kPoolsSection + "] " + name);
     }
 }
 
