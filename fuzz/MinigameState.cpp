@@ -85,7 +85,8 @@ public:
     {
         auto found = mDecoded.find(path);
         if (found == mDecoded.end())
-            found = mDecoded.emplace(path, dynamic_cast<MemoryImage*>(PavoAppBase::GetImage(path, false))).first;
+            found =
+                mDecoded.emplace(path, dynamic_cast<MemoryImage*>(PavoAppBase::GetImage(path, false))).first;
         if (!found->second)
             return nullptr;
         auto* copy = new MemoryImage(*found->second);

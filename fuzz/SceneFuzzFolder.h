@@ -88,15 +88,16 @@ inline std::vector<Picture> WithSamplePictures(const std::string& gameDir)
             if (line.empty() || line[0] == '[' || equals == std::string::npos)
                 continue;
             int x = 0, y = 0, width = 0, height = 0, unused = 0, alpha = 0, depth = 0;
-            if (std::sscanf(line.c_str() + equals + 1, "%d %d %d %d %d %d %d", &x, &y, &width, &height, &unused,
-                            &alpha, &depth) != 7)
+            if (std::sscanf(line.c_str() + equals + 1, "%d %d %d %d %d %d %d", &x, &y, &width, &height,
+                            &unused, &alpha, &depth) != 7)
                 continue;
             const std::string name = line.substr(0, equals);
             if (!taken.insert(name).second)
                 continue;
             names.push_back(name);
             const uint32_t shade = static_cast<uint32_t>(std::hash<std::string>()(name)) & 0xFFFFFFu;
-            pictures.push_back({names.back().c_str(), x, y, depth, std::clamp(width, 1, 6), std::clamp(height, 1, 6),
+            pictures.push_back({names.back().c_str(), x, y, depth, std::clamp(width, 1, 6),
+                                std::clamp(height, 1, 6),
                                 (static_cast<uint32_t>(alpha & 0xFF) << 24) | shade});
         }
     }
@@ -177,15 +178,15 @@ inline bool CopySampleScenes(const std::string& gameDir)
     for (const char* scene : {"hall", "gallery", "workshop"}) {
         const fs::path from = game / "data" / "scenes";
         fs::copy(from / scene, fs::path("data") / "scenes" / scene, fs::copy_options::recursive, error);
-        fs::copy_file(from / (std::string(scene) + ".xml"), fs::path("data") / "scenes" / (std::string(scene) + ".xml"),
-                      error);
+        fs::copy_file(from / (std::string(scene) + ".xml"),
+                      fs::path("data") / "scenes" / (std::string(scene) + ".xml"), error);
         if (error)
             return false;
     }
     if (fs::exists(game / "data" / "gui" / "ramka")) {
         fs::create_directories(fs::path("data") / "gui", error);
-        fs::copy(game / "data" / "gui" / "ramka", fs::path("data") / "gui" / "ramka", fs::copy_options::recursive,
-                 error);
+        fs::copy(game / "data" / "gui" / "ramka", fs::path("data") / "gui" / "ramka",
+                 fs::copy_options::recursive, error);
     }
     return !error;
 }
