@@ -301,11 +301,12 @@ TEST_F(SceneTest, ErrorReportForm)
 
 TEST_F(SceneTest, NumbersBeyondAnyScreenAreBoundedBeforeTheFieldIsPlaced)
 {
-    // A painted layer three billion pixels away and a particles layer at 1e39 and "nan": whatever
-    // the files hold, the field is placed with integers made from bounded numbers.
+    // A painted layer three billion pixels away, a particles layer at 1e39 and "nan" and a hint
+    // cue as far: whatever the files hold, the field is placed with integers made from bounded
+    // numbers.
     WriteScene("far", R"(<Scene ambient_sounds="">
   <Field name="main" mask="room/">
-    <Item name="spark"><State name="normal">
+    <Item name="spark"><State name="normal" hint_pos="3000000000,-5">
       <Particles particles_name="none" x="1e39" y="nan" insert_after="room/back"/>
     </State></Item>
   </Field>
@@ -327,6 +328,8 @@ TEST_F(SceneTest, NumbersBeyondAnyScreenAreBoundedBeforeTheFieldIsPlaced)
     const QstLayer* particles = spark->mCurrentState->mLayers[0]->mLayer;
     EXPECT_EQ(particles->mX, kFileNumberLimit);
     EXPECT_EQ(particles->mY, 0.0f);
+    EXPECT_EQ(spark->mCurrentState->mHintX, static_cast<int32_t>(kFileNumberLimit));
+    EXPECT_EQ(spark->mCurrentState->mHintY, -5);
 
     scene->Prepare();
     // The union runs from the back (0, 0, 40 x 30) to the doormat (4 x 2) at the limit, right and up.
