@@ -5,7 +5,7 @@
 // into a small image and a save whose result is read back. For the games listed in
 // kElementGames, a first byte with an odd tens digit (17 for the music box) reads the rest as the
 // game's Field element instead: a new field of that type over the scene's layer set, shown, played
-// and drawn. Nothing may crash, hang or leak.
+// and drawn. Nothing may crash, hang or leak. Pictures are decoded once per process.
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -73,6 +74,30 @@ bool SetUp()
     setenv("PAVO_HEADLESS", "1", 1);
     return chdir(gFolder.c_str()) == 0;
 }
+
+// Every picture is decoded once per process: a field made from the bytes loads its layers' pictures
+// anew each input, and decoding them was nearly all of such an input's time. Each caller still
+// gets an image of its own, as from the application.
+class CachedImagesApp : public PavoAppBase
+{
+public:
+    Image* GetImage(const std::string& path, bool commit) override
+    {
+        auto found = mDecoded.find(path);
+        if (found == mDecoded.end())
+            found =
+                mDecoded.emplace(path, dynamic_cast<MemoryImage*>(PavoAppBase::GetImage(path, false))).first;
+        if (!found->second)
+            return nullptr;
+        auto* copy = new MemoryImage(*found->second);
+        if (commit)
+            copy->Commit();
+        return copy;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<MemoryImage>> mDecoded;
+};
 
 // Reports go nowhere: a bad state is the input's normal case.
 struct Quiet
@@ -187,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = SetUp();
     if (!ready)
         std::abort();
-    static PavoAppBase* app = new PavoAppBase();
+    static PavoAppBase* app = new CachedImagesApp();
     static QstScene* scene = [] {
         auto* made = new QstScene("workshop");
         made->Init();

@@ -1,6 +1,7 @@
 // fuzz-libs: lanternmoor_game
 // A saved pool of arbitrary bytes loaded into a new pool whose items resolve through the scene
-// store, written back, and the pool deleted. Nothing may crash or leak.
+// store (the fuzz room and the sample game's scenes), written back, and the pool deleted. Nothing
+// may crash or leak.
 #include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -17,7 +18,8 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = SceneFuzz::SetUpRoomFolder("pool-state");
+    static const bool ready =
+        SceneFuzz::SetUpRoomFolder("pool-state") && SceneFuzz::CopySampleScenes(PAVO_GAME_DIR);
     if (!ready)
         return 0;
     static PavoAppBase* app = new PavoAppBase();

@@ -2,7 +2,9 @@
 // A scene file of arbitrary bytes loaded over a fixed layer set written at start (index and
 // pictures): read, its uses linked, its hint ids made, every state of every item drawn outside the
 // scene into a small picture, and the scene deleted. Nothing may crash or leak, whatever the file
-// holds or lacks.
+// holds or lacks. The layer set holds the fuzz hall's pictures and every painted layer of the
+// sample game's scenes (small flat pictures at their places), so the sample scene files bind
+// their layers, texts and actions as they do in the game.
 #include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -19,12 +21,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = SceneFuzz::SetUpSceneFolder("scene", "fuzz");
+    static const bool ready = [] {
+        const std::vector<SceneFuzz::Picture> pictures = SceneFuzz::WithSamplePictures(PAVO_GAME_DIR);
+        return SceneFuzz::SetUpSceneFolder("scene", "fuzz", pictures.data(), pictures.size());
+    }();
     if (!ready)
         return 0;
     // Images are read through the application; one for the whole run.

@@ -5,13 +5,19 @@
 
 #include "framework/resources/ImageLib.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace SceneFuzz {
 
@@ -64,6 +70,39 @@ inline const Picture kHallPictures[] = {
     {"puz/redy", 20, 0, 25, 20, 30, 0xFF404040},   {"puz/parts/01", 0, 0, 26, 5, 5, 0xFFFF0000},
     {"puz/parts/02", 5, 0, 27, 5, 5, 0x8000FF00},  {"puz/parts/03", 0, 5, 28, 5, 5, 0xFF0000FF},
 };
+
+// The fuzz hall's pictures followed by every painted layer of the sample game's scenes that the
+// hall does not name (layer sets "data/scenes/<scene>/layers.ini" of the generated program
+// folder), each a flat picture of at most 6 x 6 at its place and depth.
+inline std::vector<Picture> WithSamplePictures(const std::string& gameDir)
+{
+    static std::deque<std::string> names;
+    std::vector<Picture> pictures(std::begin(kHallPictures), std::end(kHallPictures));
+    std::set<std::string> taken;
+    for (const Picture& p : pictures)
+        taken.insert(p.mName);
+    for (const char* scene : {"hall", "gallery", "workshop"}) {
+        std::ifstream index(gameDir + "/data/scenes/" + scene + "/layers.ini", std::ios::binary);
+        for (std::string line; std::getline(index, line);) {
+            const size_t equals = line.find('=');
+            if (line.empty() || line[0] == '[' || equals == std::string::npos)
+                continue;
+            int x = 0, y = 0, width = 0, height = 0, unused = 0, alpha = 0, depth = 0;
+            if (std::sscanf(line.c_str() + equals + 1, "%d %d %d %d %d %d %d", &x, &y, &width, &height,
+                            &unused, &alpha, &depth) != 7)
+                continue;
+            const std::string name = line.substr(0, equals);
+            if (!taken.insert(name).second)
+                continue;
+            names.push_back(name);
+            const uint32_t shade = static_cast<uint32_t>(std::hash<std::string>()(name)) & 0xFFFFFFu;
+            pictures.push_back({names.back().c_str(), x, y, depth, std::clamp(width, 1, 6),
+                                std::clamp(height, 1, 6),
+                                (static_cast<uint32_t>(alpha & 0xFF) << 24) | shade});
+        }
+    }
+    return pictures;
+}
 
 inline bool SetUpSceneFolder(const char* tag, const std::string& scene, const Picture* pictures = kHallPictures,
                              size_t count = std::size(kHallPictures))
@@ -127,6 +166,29 @@ inline bool SetUpRoomFolder(const char* tag)
         return false;
     std::ofstream("data/scenes/room.xml", std::ios::binary) << kRoomScene;
     return true;
+}
+
+// The sample game's scenes from the generated program folder, files and layer sets, beside the
+// fuzz scenes of the current folder (made by SetUpSceneFolder), with the popup frame's layout.
+inline bool CopySampleScenes(const std::string& gameDir)
+{
+    namespace fs = std::filesystem;
+    const fs::path game(gameDir);
+    std::error_code error;
+    for (const char* scene : {"hall", "gallery", "workshop"}) {
+        const fs::path from = game / "data" / "scenes";
+        fs::copy(from / scene, fs::path("data") / "scenes" / scene, fs::copy_options::recursive, error);
+        fs::copy_file(from / (std::string(scene) + ".xml"),
+                      fs::path("data") / "scenes" / (std::string(scene) + ".xml"), error);
+        if (error)
+            return false;
+    }
+    if (fs::exists(game / "data" / "gui" / "ramka")) {
+        fs::create_directories(fs::path("data") / "gui", error);
+        fs::copy(game / "data" / "gui" / "ramka", fs::path("data") / "gui" / "ramka",
+                 fs::copy_options::recursive, error);
+    }
+    return !error;
 }
 
 } // namespace SceneFuzz

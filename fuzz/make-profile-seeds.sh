@@ -1,8 +1,8 @@
 #!/bin/sh
-# Remakes the seeds that the whole-game demo's saved profiles give the profile, scene-state and
-# minigame-state fuzz targets: the profile each segment saved at its end, every scene state in it,
-# and every saved minigame field of the workshop behind its game's selector byte. Run e2e.whole_game
-# first; pass the profile tool and that test's work folder, e.g.
+# Remakes the seeds that the whole-game demo's saved profiles give the profile, scene-state,
+# pool-state and minigame-state fuzz targets: the profile each segment saved at its end, every
+# scene state and pool in it, and every saved minigame field of the workshop behind its game's
+# selector byte. Run e2e.whole_game first; pass the profile tool and that test's work folder, e.g.
 #   fuzz/make-profile-seeds.sh build/Debug/tests/profile_tool build/Debug/tests/e2e/whole_game
 set -e
 tool=${1:?usage: make-profile-seeds.sh PATH/TO/profile_tool WHOLE_GAME_WORK_DIR}
@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The minigame-state target picks its game by the first byte, in this order.
 games="safe buro door_lock lock15 puzzle spy_glass gorelka musicbox chain mummy"
 rm -f "$here"/corpus/Profile/whole_game_* "$here"/corpus/SceneState/whole_game_* \
-  "$here"/corpus/MinigameState/whole_game_*
+  "$here"/corpus/PoolState/whole_game_* "$here"/corpus/MinigameState/whole_game_*
 found=0
 # The segments' first playbacks: the folders NN_<segment>, not their replays or restart checks.
 for folder in "$work"/[0-9][0-9]_*/; do
@@ -25,6 +25,11 @@ for folder in "$work"/[0-9][0-9]_*/; do
   tr -d '\r' < "$profile" | sed -n '/^\[Scenes\]$/,/^\[/p' | sed -n 's/^\([a-z0-9_]*\)=\(<.*\)$/\1 \2/p' |
     while read -r scene state; do
       printf '%s' "$state" | sed 's/\\n/\n/g' > "$here/corpus/SceneState/whole_game_${segment}_$scene.xml"
+    done
+  # The pools likewise.
+  tr -d '\r' < "$profile" | sed -n '/^\[Pools\]$/,/^\[/p' | sed -n 's/^\([a-z0-9_]*\)=\(<.*\)$/\1 \2/p' |
+    while read -r pool state; do
+      printf '%s' "$state" | sed 's/\\n/\n/g' > "$here/corpus/PoolState/whole_game_${segment}_$pool.xml"
     done
   index=0
   for game in $games; do

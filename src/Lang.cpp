@@ -55,7 +55,8 @@ std::wstring Lang::operator()(const std::string& section, const std::string& key
     if (found != IniDocument<wchar_t>::EndCursor())
         return found.GetValue();
 
-    PLOG_INFO("Lang string not found: [\"%s\"][\"%s\"]", section.c_str(), key.c_str());
+    PLOG_INFO("Lang string not found: [\"%s\"][\"%s\"] in \"%s\"", section.c_str(), key.c_str(),
+              mPath.c_str());
     *mDocument.AddKey(mDocument.AddSection(wideSection), wideKey).value = L"???";
     // Written to the disk also when the table came from an archive: the file collects misses.
     IniDocument<wchar_t>::SaveFile(mPath.c_str(), mDocument);

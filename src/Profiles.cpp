@@ -265,7 +265,8 @@ void Profiles::PreloadProfiles()
             }
         }
         if (!found) {
-            PLOG_INFO("Error in profile ini: Can't find \"key\" in [Main]");
+            PLOG_INFO("Error in profile ini: Can't find \"key\" in [Main] of \"%s\": no key \"Name\"",
+                      file.c_str());
             continue;
         }
         if (mProfiles.count(name))
@@ -512,6 +513,11 @@ void Profiles::GetProfileNames(std::vector<std::wstring>& list) const
 std::wstring Profiles::GetCurrentProfileName() const
 {
     return mCurrent == mProfiles.end() ? std::wstring() : mCurrent->first;
+}
+
+std::string Profiles::GetCurrentProfileFile() const
+{
+    return mCurrent == mProfiles.end() ? std::string() : mCurrent->second.fileName;
 }
 
 bool Profiles::HasProfile(const std::wstring& name) const

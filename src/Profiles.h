@@ -95,6 +95,8 @@ public:
 
     void GetProfileNames(std::vector<std::wstring>& list) const;
     std::wstring GetCurrentProfileName() const;
+    // The current profile's file name inside the profiles folder (for messages); empty without one.
+    std::string GetCurrentProfileFile() const;
     bool HasProfile(const std::wstring& name) const;
     void SelectProfile(const std::wstring& name);
     bool HasNoProfiles() const { return mProfiles.empty(); }

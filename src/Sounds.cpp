@@ -39,6 +39,8 @@ int32_t Sounds::Load(const std::string& tag)
         int32_t id = manager ? manager->LoadSound("data\\sound\\" + token) : -1;
         if (id == -1)
             PLOG_ERROR("Can't load sound \"%s\", declared in sounds.ini (name=\"%s\")", token.c_str(), tag.c_str());
+        else
+            soundFiles[id] = "data\\sound\\" + token;
         list.push_back(id);
         PLOG_INFO("Loaded sound: \"%s\" (name=\"%s\")", token.c_str(), tag.c_str());
     }
@@ -74,7 +76,9 @@ SoundInstance* Sounds::Play(const std::string& tag, double volume, double pan, b
     SoundManager* manager = Manager();
     SoundInstance* instance = manager ? manager->CreateInstance(id) : nullptr;
     if (!instance) {
-        PLOG_ERROR("Sound not found: tag=\"%s\"", tag.c_str());
+        const auto file = soundFiles.find(id);
+        PLOG_ERROR("Sound not found: tag=\"%s\": \"%s\" (res\\sounds.ini) gives no sound instance",
+                   tag.c_str(), file == soundFiles.end() ? "" : file->second.c_str());
         return nullptr;
     }
     instance->SetPan(static_cast<int>(pan * 10000.0));
@@ -97,6 +101,7 @@ void Sounds::ReleaseAll()
                     manager->FreeSoundSlot(id);
     }
     tagSounds.clear();
+    soundFiles.clear();
 }
 
 void LoadSoundsIni()

@@ -35,6 +35,8 @@ public:
     std::unique_ptr<IniDocument<char>> document;
     std::map<std::string, std::vector<int32_t>> tagSounds;
     std::map<std::string, SoundInstance*> tagInstances;
+    // The file each loaded id came from ("data\sound\door.ogg"), for messages.
+    std::map<int32_t, std::string> soundFiles;
 
 private:
     Sounds();

@@ -61,9 +61,10 @@ void EmitterFile::Load(HM_FILE file)
     mFile = file;
 }
 
-void RegisterEmitterFile(HM_FILE file)
+void RegisterEmitterFile(HM_FILE file, const std::string& path)
 {
     auto* emitterFile = new EmitterFile();
+    emitterFile->mPath = path;
     gEmitterFiles.push_back(emitterFile);
     emitterFile->Load(file);
 }
@@ -86,8 +87,9 @@ void OpenParticleFiles()
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         HM_FILE file = 0;
-        if (Magic_OpenFile(("res\\" + name).c_str(), &file) == MAGIC_SUCCESS)
-            RegisterEmitterFile(file);
+        const std::string path = "res\\" + name;
+        if (Magic_OpenFile(path.c_str(), &file) == MAGIC_SUCCESS)
+            RegisterEmitterFile(file, path);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/particles/EmitterGroup.h"
 
+#include <string>
 #include <vector>
 
 namespace Pavo {
@@ -18,6 +19,8 @@ public:
     void AddGroup(EmitterGroup* group);
 
     HM_FILE mFile = 0;
+    // The file's name as opened ("res\effects.ptc"), for messages; empty when registered without.
+    std::string mPath;
     int32_t mGroupCount = 0;
     std::vector<EmitterGroup*> mGroups;
 };
@@ -26,7 +29,7 @@ class Particles2_TextureManager;
 
 // Makes the texture manager and opens "res\*.ptc" found on disk, names sorted.
 void OpenParticleFiles();
-void RegisterEmitterFile(HM_FILE file);
+void RegisterEmitterFile(HM_FILE file, const std::string& path = std::string());
 // Destroys the texture manager and closes every file.
 void ShutdownParticleFiles();
 

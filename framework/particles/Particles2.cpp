@@ -12,9 +12,15 @@ Particles2::Particles2(const std::string& name, int)
         Magic_LoadEmitter(files.front()->mFile, name.c_str(), &mEmitter);
         Magic_GetPosition(mEmitter);
     }
-    // Only an effect that has nothing to play is worth a line.
-    if (mEmitter == 0)
-        PLOG_ERROR("Particles not loaded");
+    // Only an effect that has nothing to play is worth a line: which one, and where it was looked for.
+    if (mEmitter == 0) {
+        if (files.empty())
+            PLOG_ERROR("Particles not loaded: effect \"%s\", no particle file \"res\\*.ptc\" is open",
+                       name.c_str());
+        else
+            PLOG_ERROR("Particles not loaded: no effect \"%s\" in \"%s\"", name.c_str(),
+                       files.front()->mPath.c_str());
+    }
 }
 
 Particles2::Particles2(const Particles2& other) : ParticlesCommon()

@@ -103,7 +103,7 @@ TEST_F(LangTest, MissesAnswerQuestionMarksAndGrowTheFile)
     Lang lang(Path());
     EXPECT_EQ(lang("Menu", "Credits"), L"???");
     EXPECT_EQ(lang("Menu", "Credits"), L"???");
-    EXPECT_EQ(LogCount("Lang string not found: [\"Menu\"][\"Credits\"]"), 1);
+    EXPECT_EQ(LogCount("Lang string not found: [\"Menu\"][\"Credits\"] in \"" + Path() + "\""), 1);
     // The miss is at the end of its section; a missing section is added at the end.
     EXPECT_EQ(ReadFile(Path()), Utf16File(L"[Menu]\r\nPlay=Play\r\nCredits=???\r\n\r\n[Hints]\r\nA=a"));
     EXPECT_EQ(lang("Scene", "Door"), L"???");

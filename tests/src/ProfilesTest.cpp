@@ -166,6 +166,8 @@ TEST_F(ProfilesTest, HexNamesDecode)
     store.GetProfileNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
     EXPECT_EQ(LogCount("Error in profile ini: Can't find \"key\" in [Main]"), 1);
+    EXPECT_EQ(LogCount("Error in profile ini: Can't find \"key\" in [Main] of \"c.prf\": no key \"Name\""),
+              1);
     EXPECT_TRUE(store.HasProfile(L"Bob"));
     EXPECT_FALSE(store.HasProfile(L"bob"));
 }

@@ -67,6 +67,24 @@ TEST_F(SoundsTest, PlayDrawsFromTheListAndAFailedFileGivesNothing)
     EXPECT_EQ(CountInLog("Can't load sound \"a\""), 1) << "loaded once, on the first play";
 }
 
+TEST_F(SoundsTest, ASoundThatGivesNoInstanceNamesItsFile)
+{
+    MakeSound("tick", 0.5);
+    Write("res/sounds.ini", "[sounds]\ntick = tick\n");
+    LoadSoundsIni();
+    Sounds& sounds = Sounds::Instance();
+    sounds.EnsureLoaded("tick");
+    ASSERT_EQ(sounds.tagSounds["tick"].size(), 1u);
+    // The slot freed behind the table's back: the tag still draws its id, which plays nothing.
+    Manager().FreeSoundSlot(sounds.tagSounds["tick"][0]);
+    EXPECT_EQ(sounds.Play("tick", 0.5, 0.0, false, false, false), nullptr);
+    EXPECT_EQ(
+        CountInLog("Sound not found: tag=\"tick\": \"data\\sound\\tick\" (res\\sounds.ini) gives no sound "
+                   "instance"),
+        1)
+        << log;
+}
+
 TEST_F(SoundsTest, VolumePanAndTheSilentRule)
 {
     MakeSound("tick", 0.5);

@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"
+#include "framework/resources/IniFile.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/FloatTrLine.h"
 #include "platform/win32/WinRand.h"
@@ -48,7 +49,8 @@ NotepadSettings ReadSettings()
     settings.itemsInColumn = HogGameIniInt("NotepadItemsInCol", 0, 0);
     settings.hintNoRandom = HogGameIniInt("HintNoRandomRecord", 0, 0) != 0;
     if (settings.itemsInColumn <= 0)
-        PLOG_ERROR("[Game] NotepadItemsInCol is %d: the find list gets one column", settings.itemsInColumn);
+        PLOG_ERROR("[Game] NotepadItemsInCol is %d: the find list gets one column (\"%s\")",
+                   settings.itemsInColumn, GameIni().mPath.c_str());
     return settings;
 }
 
@@ -223,8 +225,9 @@ void TNotepad::Layout()
 {
     const NotepadSettings& settings = Settings();
     if (!mRows.empty() && static_cast<int>(mRows.size()) > settings.lines - 1)
-        PLOG_ERROR("find list has %d rows, [Game] NotepadLines shows %d: the rest can never be found",
-                   static_cast<int>(mRows.size()), std::max(settings.lines - 1, 0));
+        PLOG_ERROR(
+            "find list has %d rows, [Game] NotepadLines shows %d: the rest can never be found (\"%s\")",
+            static_cast<int>(mRows.size()), std::max(settings.lines - 1, 0), GameIni().mPath.c_str());
     Font* font = FONT_CORBEL;
     std::vector<int> widths;
     std::vector<TRecord*> order;

@@ -197,7 +197,8 @@ TPaintElement::TPaintElement(const std::string& name, const std::string& folder,
     // The loop modes take whole periods off the clock: without a positive period they never end.
     mPeriod = mPeriodAsRead;
     if (!(mPeriod > 0.0f) || !std::isfinite(mPeriod)) {
-        PLOG_INFO("hog element \"%s\": period %g taken as 1", mName.c_str(), static_cast<double>(mPeriodAsRead));
+        PLOG_INFO("hog element \"%s\": period %g taken as 1 (\"%s\")", mName.c_str(),
+                  static_cast<double>(mPeriodAsRead), picIni.mPath.c_str());
         mPeriod = 1.0f;
     }
 

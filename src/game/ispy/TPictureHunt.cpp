@@ -100,7 +100,8 @@ void TPicture::Reset()
         --remaining;
         auto group = groups.find(special);
         if (group == groups.end()) {
-            PLOG_ERROR("hog item not found: \"%s\"", mSpecialItem.c_str());
+            PLOG_ERROR("hog item not found: \"%s\": no object of \"%spic.ini\" has that name",
+                       mSpecialItem.c_str(), Folder().c_str());
         } else {
             mNotepad.AddRecord(special, static_cast<int>(group->second.size()));
             place(special);

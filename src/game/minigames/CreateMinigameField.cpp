@@ -61,7 +61,7 @@ QstField* CreateMinigameField(QstScene* scene, SLoadLayerDataCont* layerSet, Qst
         if (type != known.mType)
             continue;
         if (!known.mMake) {
-            PLOG_ERROR("minigame \"%s\" is not built yet", type.c_str());
+            PLOG_ERROR("minigame \"%s\" is not built yet (%s)", type.c_str(), element->Source().c_str());
             return nullptr;
         }
         return known.mMake(scene, layerSet, type);

@@ -411,8 +411,8 @@ bool QstFieldChain::LoadMinigame(QstXmlElement* element, bool& inProgress)
     int32_t target = 0;
     if (const char* text = element->GetAttributeText("cur_target", false)) {
         if (!ParseSavedInt(text, target) || target < 0 || target >= static_cast<int32_t>(mTargets.size())) {
-            PLOG_ERROR("Chain \"%s\": saved cur_target \"%s\" is no target; the chain stays inactive", mName.c_str(),
-                       text);
+            PLOG_ERROR("Chain \"%s\": saved cur_target \"%s\" is no target; the chain stays inactive (%s)",
+                       mName.c_str(), text, element->Source().c_str());
             return true;
         }
     }

@@ -205,8 +205,9 @@ bool QstFieldGorelka::LoadMinigame(QstXmlElement* element, bool& inProgress)
     const int32_t last = static_cast<int32_t>(mStages.size()) - 1;
     int32_t index = 0;
     if (!ParseSavedInt(indexText, index) || index < 0 || index > last) {
-        PLOG_ERROR("Gorelka \"%s\": saved cur_ind \"%s\" is no stage; the game starts from its first stage",
-                   mName.c_str(), indexText);
+        PLOG_ERROR(
+            "Gorelka \"%s\": saved cur_ind \"%s\" is no stage; the game starts from its first stage (%s)",
+            mName.c_str(), indexText, element->Source().c_str());
         return true;
     }
     mCurrentStage = index;
@@ -214,7 +215,8 @@ bool QstFieldGorelka::LoadMinigame(QstXmlElement* element, bool& inProgress)
         char* end = nullptr;
         const float fade = std::strtof(fadeText, &end);
         if (end == fadeText || *end != '\0' || !std::isfinite(fade) || fade < 0.0f || fade > 1.0f) {
-            PLOG_ERROR("Gorelka \"%s\": saved cur_part \"%s\" is no fade; taken as 1", mName.c_str(), fadeText);
+            PLOG_ERROR("Gorelka \"%s\": saved cur_part \"%s\" is no fade; taken as 1 (%s)", mName.c_str(),
+                       fadeText, element->Source().c_str());
             mStageFade = 1.0f;
         } else {
             mStageFade = fade;
@@ -228,8 +230,8 @@ bool QstFieldGorelka::LoadMinigame(QstXmlElement* element, bool& inProgress)
     // to come whatever the flag says, or the game could never end.
     const bool pending = index == last && (winPending || mStageFade != 1.0f);
     if (winPending != pending)
-        PLOG_ERROR("Gorelka \"%s\": saved is_win \"%d\" at stage %d of %d; taken as %d", mName.c_str(),
-                   winPending ? 1 : 0, index, last, pending ? 1 : 0);
+        PLOG_ERROR("Gorelka \"%s\": saved is_win \"%d\" at stage %d of %d; taken as %d (%s)", mName.c_str(),
+                   winPending ? 1 : 0, index, last, pending ? 1 : 0, element->Source().c_str());
     mWinPending = pending;
     for (int32_t i = 0; i < static_cast<int32_t>(mParts.size()); ++i) {
         Part* part = mParts[static_cast<size_t>(i)];

@@ -86,8 +86,8 @@ bool QstFieldLock15::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& lay
             return CompleteInit(false, layerSet);
         // Held items are used by their full name; a bare name can never match.
         if (mKeyNames[m - 1].find(':') == std::string::npos)
-            PLOG_ERROR("Lock \"%s\": key \"%s\" is no full item name (\"scene:item\")", mName.c_str(),
-                       mKeyNames[m - 1].c_str());
+            PLOG_ERROR("Lock \"%s\": key \"%s\" is no full item name (\"scene:item\") (%s)", mName.c_str(),
+                       mKeyNames[m - 1].c_str(), element->Source().c_str());
     }
     // The scene's own use of field layers sees back_clear too; the lock draws it itself.
     QstImageLayerData* data = new QstImageLayerData(mBackClear->mDepth);
@@ -317,8 +317,9 @@ bool QstFieldLock15::LoadMinigame(QstXmlElement* element, bool& inProgress)
             for (int32_t place = 0; place < kPlaces; ++place)
                 MoveTile(place, true);
         } else {
-            PLOG_ERROR("Lock \"%s\": saved tiles \"%s\" are not the nine places; the tiles stay shuffled",
-                       mName.c_str(), parts.c_str());
+            PLOG_ERROR(
+                "Lock \"%s\": saved tiles \"%s\" are not the nine places; the tiles stay shuffled (%s)",
+                mName.c_str(), parts.c_str(), element->Source().c_str());
         }
     }
     if (AllKeysIn()) {

@@ -86,7 +86,8 @@ bool QstFieldMummy::AllowPoolPick(QstItem* item, QstItemState* poolState)
         return true;
     QstItem* mummy = mScene ? mScene->FindItem(mMummyName) : nullptr;
     if (!mummy) {
-        PLOG_ERROR("Mummy field \"%s\": no item \"%s\" in the scene", mName.c_str(), mMummyName.c_str());
+        PLOG_ERROR("Mummy field \"%s\": no item \"%s\" in the scene (\"%s\")", mName.c_str(),
+                   mMummyName.c_str(), mScene ? mScene->mFileName.c_str() : "");
         return true;
     }
     if (!mummy->mCurrentState || mummy->mCurrentState->mName != mMummyState)
@@ -265,8 +266,8 @@ bool QstFieldMummy::LoadMinigame(QstXmlElement* element, bool& inProgress)
     // the field unwinnable: the level is brought into the hits still possible.
     const int32_t level = std::clamp(mShakeLevel, 0, mHitCount - 1);
     if (level != mShakeLevel) {
-        PLOG_ERROR("Mummy field \"%s\": saved \"shake_level\" %d out of range, %d taken", mName.c_str(),
-                   mShakeLevel, level);
+        PLOG_ERROR("Mummy field \"%s\": saved \"shake_level\" %d out of range, %d taken (%s)", mName.c_str(),
+                   mShakeLevel, level, element->Source().c_str());
         mShakeLevel = level;
     }
     ApplyShakeLevel();

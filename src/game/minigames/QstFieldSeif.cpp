@@ -41,7 +41,8 @@ bool QstFieldSeif::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layer
         if (mCombination[i] < '0' || mCombination[i] > '9' || mCombination.find(mCombination[i], i + 1) != std::string::npos)
             distinct = false;
     if (!distinct)
-        PLOG_INFO("Safe field \"%s\": combination \"%s\" cannot be opened", mName.c_str(), mCombination.c_str());
+        PLOG_INFO("Safe field \"%s\": combination \"%s\" cannot be opened (%s)", mName.c_str(),
+                  mCombination.c_str(), element->Source().c_str());
     return true;
 }
 
@@ -184,7 +185,8 @@ bool QstFieldSeif::LoadMinigame(QstXmlElement* element, bool& inProgress)
     for (size_t i = 0; valid && i < entered.size(); ++i)
         valid = entered[i] >= '0' && entered[i] <= '9' && entered.find(entered[i], i + 1) == std::string::npos;
     if (!valid) {
-        PLOG_ERROR("Safe field \"%s\": saved code \"%s\" dropped", mName.c_str(), entered.c_str());
+        PLOG_ERROR("Safe field \"%s\": saved code \"%s\" dropped (%s)", mName.c_str(), entered.c_str(),
+                   element->Source().c_str());
         entered.clear();
     }
     if (!std::isfinite(angle))

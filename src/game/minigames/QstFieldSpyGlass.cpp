@@ -26,7 +26,8 @@ bool QstFieldSpyGlass::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& l
         return false;
     mSegments = element->GetInt("num_parts", mSegments);
     if (mSegments > kMaxSegments) {
-        PLOG_ERROR("Spy glass \"%s\": %d lens triangles; %d are drawn", mName.c_str(), mSegments, kMaxSegments);
+        PLOG_ERROR("Spy glass \"%s\": %d lens triangles; %d are drawn (%s)", mName.c_str(), mSegments,
+                   kMaxSegments, element->Source().c_str());
         mSegments = kMaxSegments;
     }
     mRadius = element->GetInt("radius", mRadius);

@@ -153,7 +153,8 @@ void QstGameControllerScene::LoadPools()
             continue;
         const std::string text = profiles->GetString(kPoolsSection, name);
         if (!text.empty())
-            GetPool(name)->LoadXml(text);
+            GetPool(name)->LoadXml(text,
+                                   profiles->GetCurrentProfileFile() + " [" + kPoolsSection + "] " + name);
     }
     // What was picked up in scenes outside the clusters, saved under the empty name.
     if (profiles->HasValue(kPoolsSection, "")) {

@@ -21,6 +21,7 @@
 #include "src/Lang.h"
 
 #include "framework/base/AnsiText.h"
+#include "framework/base/FileNumber.h"
 #include "framework/log/ProcessLog.h"
 
 #include <tinyxml.h>
@@ -47,9 +48,9 @@ bool QstItemState::InitFromXML(QstXmlElement* element, SLoadLayerDataCont& layer
         mHasHintPos = true;
         std::vector<int32_t> numbers;
         ParseIntList(element->GetString("hint_pos", ""), numbers);
-        // A shorter list leaves the missing coordinates 0.
-        mHintX = numbers.size() > 0 ? numbers[0] : 0;
-        mHintY = numbers.size() > 1 ? numbers[1] : 0;
+        // A shorter list leaves the missing coordinates 0. The cue is placed in floats.
+        mHintX = numbers.size() > 0 ? static_cast<int32_t>(BoundFileNumber(numbers[0])) : 0;
+        mHintY = numbers.size() > 1 ? static_cast<int32_t>(BoundFileNumber(numbers[1])) : 0;
     }
     const std::string image = element->GetString("image", "");
     if (!image.empty()) {

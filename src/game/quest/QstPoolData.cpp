@@ -758,19 +758,25 @@ bool QstPoolData::OnXmlError(const std::string& message, const TiXmlElement* ele
     // "(load from profile%s%s): %s\n" with ("; " or "", path, message).
     const std::string line =
         std::string("(load from profile") + (element ? "; " : "") + path + "): " + message + "\n";
-    OutputDebugStringA(line.c_str());
-    const std::string text = element ? message + "\n" + path : message;
+    // Which profile entry and line, when the text came with its source.
+    const TiXmlDocument* doc = element ? element->GetDocument() : nullptr;
+    const std::string source = doc && !doc->ValueStr().empty() ? GetXmlElementSource(element) : std::string();
+    OutputDebugStringA((source.empty() ? line : line + "(" + source + ")\n").c_str());
+    std::string text = element ? message + "\n" + path : message;
+    if (!source.empty())
+        text += "\n" + source;
     MessageBoxA(nullptr, text.c_str(), "Xml error (load from profile)!", MB_OK);
     return false;
 }
 
-void QstPoolData::LoadXml(const std::string& text)
+void QstPoolData::LoadXml(const std::string& text, const std::string& source)
 {
     if (text.empty())
         return;
     // Profile text: nesting deep enough to exhaust the parser's stack is refused unread.
     TiXmlDocument doc;
     const bool parsed = QstScene::ParseBoundedXml(doc, text.c_str());
+    doc.SetValue(source);
     TiXmlElement* root = doc.RootElement();
     if (!parsed || !root || root->ValueStr() != "Pool")
         return;
@@ -782,8 +788,8 @@ void QstPoolData::LoadXml(const std::string& text)
     for (TiXmlElement* child = root->FirstChildElement("PoolPlace"); child;
          child = child->NextSiblingElement("PoolPlace")) {
         if (read >= kMaxLoadedPlaces) {
-            PLOG_ERROR("QstPoolData::LoadXml: more than %d saved places; the rest is dropped",
-                       static_cast<int>(kMaxLoadedPlaces));
+            PLOG_ERROR("QstPoolData::LoadXml: more than %d saved places; the rest is dropped (%s)",
+                       static_cast<int>(kMaxLoadedPlaces), GetXmlElementSource(child).c_str());
             break;
         }
         ++read;
@@ -796,13 +802,14 @@ void QstPoolData::LoadXml(const std::string& text)
         // player's: the item may come back with its scene file.
         QstItem* item = QstGameControllerScene::Instance()->FindItemByFullName(itemName);
         if (!item) {
-            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" not found; kept unshown", itemName.c_str());
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" not found; kept unshown (%s)", itemName.c_str(),
+                       element.Source().c_str());
             mCarriedPlaces.push_back({itemName, stateName, held});
             continue;
         }
         if (!item->FindState(stateName)) {
-            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; kept unshown",
-                       itemName.c_str(), stateName.c_str());
+            PLOG_ERROR("QstPoolData::LoadXml: saved item \"%s\" has no state \"%s\"; kept unshown (%s)",
+                       itemName.c_str(), stateName.c_str(), element.Source().c_str());
             mCarriedPlaces.push_back({itemName, stateName, held});
             continue;
         }

@@ -187,7 +187,8 @@ public:
     void Update(float dt);
     // The pool's profile entry, the carried places among the items: empty without either.
     std::string SaveXml() const;
-    void LoadXml(const std::string& text);
+    // `source` names where the text was kept (the profile's file and entry) in log lines and boxes.
+    void LoadXml(const std::string& text, const std::string& source = std::string());
 
     void AddExtItemListener(const Delegate<void(QstPoolItemExtBase* item)>& listener);
     void RemoveExtItemListener(const Delegate<void(QstPoolItemExtBase* item)>& listener);

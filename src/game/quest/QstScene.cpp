@@ -162,9 +162,9 @@ void QstScene::LinkItemUses()
                 QstItem* target = ResolveItem(use.mTargetItem);
                 QstItemState* targetState = target ? target->FindState(use.mTargetState) : nullptr;
                 if (!targetState) {
-                    PLOG_ERROR("OnUse of \"%s\" state \"%s\": target \"%s\" state \"%s\" not found",
+                    PLOG_ERROR("OnUse of \"%s\" state \"%s\": target \"%s\" state \"%s\" not found (\"%s\")",
                                item->mFullName.c_str(), stateName.c_str(), use.mTargetItem.c_str(),
-                               use.mTargetState.c_str());
+                               use.mTargetState.c_str(), mFileName.c_str());
                     continue;
                 }
                 targetState->mIncomingUses.push_back({item->mFullName, stateName});
@@ -222,6 +222,8 @@ bool QstScene::Load()
     TiXmlDocument doc;
     if (!ParseBoundedXml(doc, text.get()))
         return OnXmlError(doc.ErrorDesc(), nullptr);
+    // Log lines about its elements name the file (GetXmlElementSource).
+    doc.SetValue(mFileName);
 
     const std::string folder = kScenesFolder + mName + "\\";
     {
@@ -423,7 +425,8 @@ EQstCursorType QstScene::DoItemActionHitTest(QstItem*, const std::string& action
 {
     QstActionData* data = FindActionData(actionName);
     if (!data) {
-        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists", actionName.c_str());
+        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists (\"%s\")", actionName.c_str(),
+                   mFileName.c_str());
         return CursorNone;
     }
     return data->GetCursorType(mActor, &text, nullptr, textKey);

@@ -12,7 +12,8 @@ QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName
 {
     QstActionData* data = FindActionData(actionName);
     if (!data) {
-        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists", actionName.c_str());
+        PLOG_ERROR("Try to create action with type \"%s\" that doesn't exists (\"%s\")", actionName.c_str(),
+                   mFileName.c_str());
         return nullptr;
     }
     QstAction* action = data->CreateAction(mActor, item, QstActionCreator(this, &QstScene::CreateChildAction));

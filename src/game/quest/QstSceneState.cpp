@@ -22,6 +22,12 @@ namespace {
 const char* const kScenesSection = "Scenes";
 const char* const kBaseFieldName = "main";
 
+// Where a scene's saved state comes from, for log lines: the profile's file and entry.
+std::string SavedSceneStateSource(const std::string& scene)
+{
+    return Profiles::Instance()->GetCurrentProfileFile() + " [" + kScenesSection + "] " + scene;
+}
+
 } // namespace
 
 bool QstScene::IsPlainSceneName(const std::string& name)
@@ -110,14 +116,18 @@ bool QstScene::LoadStateXml(const std::string& text)
     mCarriedItems.clear();
     if (text.empty())
         return true;
+    const std::string source = SavedSceneStateSource(mName);
     TiXmlDocument doc;
     if (!ParseBoundedXml(doc, text.c_str())) {
-        PLOG_ERROR("Scene \"%s\": saved state is not XML, ignored", mName.c_str());
+        PLOG_ERROR("Scene \"%s\": saved state is not XML, ignored (\"%s\": %s)", mName.c_str(),
+                   source.c_str(), doc.ErrorDesc());
         return false;
     }
+    doc.SetValue(source);
     TiXmlElement* rootElement = doc.RootElement();
     if (!rootElement || rootElement->ValueStr() != "Scene") {
-        PLOG_ERROR("Scene \"%s\": saved state has no root \"Scene\", ignored", mName.c_str());
+        PLOG_ERROR("Scene \"%s\": saved state has no root \"Scene\", ignored (\"%s\")", mName.c_str(),
+                   source.c_str());
         return false;
     }
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
@@ -165,8 +175,8 @@ bool QstScene::LoadStateXml(const std::string& text)
         const bool onScreen = std::any_of(mFieldStack.begin(), mFieldStack.end(),
                                           [&](const QstField* field) { return field->mName == name; });
         if (name == kBaseFieldName || onScreen) {
-            PLOG_ERROR("Scene \"%s\": saved field \"%s\" is already on screen, not opened again", mName.c_str(),
-                       name.c_str());
+            PLOG_ERROR("Scene \"%s\": saved field \"%s\" is already on screen, not opened again (%s)",
+                       mName.c_str(), name.c_str(), root.Source().c_str());
             continue;
         }
         OpenField(name, true);

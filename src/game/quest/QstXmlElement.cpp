@@ -1,5 +1,6 @@
 #include "src/game/quest/QstXmlElement.h"
 
+#include "framework/base/FileNumber.h"
 #include "framework/base/StringTokenizer.h"
 
 #include <tinyxml.h>
@@ -130,6 +131,11 @@ bool QstXmlElement::ReportError(const std::string& message)
     return mErrorHandler(message, mElement);
 }
 
+std::string QstXmlElement::Source() const
+{
+    return GetXmlElementSource(mElement);
+}
+
 bool QstXmlElement::EnsureElement()
 {
     if (mElement)
@@ -181,13 +187,7 @@ int32_t QstXmlElement::TextToInt(const char* text)
 
 float QstXmlElement::TextToFloat(const char* text)
 {
-    // Beyond the float range the value becomes infinite, as the hardware conversion gives it.
-    const double value = std::atof(text);
-    if (value > 3.4028234663852886e38)
-        return __builtin_inff();
-    if (value < -3.4028234663852886e38)
-        return -__builtin_inff();
-    return static_cast<float>(value);
+    return BoundFileNumber(std::atof(text));
 }
 
 void ParseIntList(const std::string& text, std::vector<int32_t>& values)
@@ -231,6 +231,15 @@ void AppendXmlText(TiXmlElement* parent, const std::string& text)
     doc.Parse(text.c_str());
     if (const TiXmlElement* element = doc.RootElement())
         parent->InsertEndChild(*element);
+}
+
+std::string GetXmlElementSource(const TiXmlElement* element)
+{
+    if (!element)
+        return std::string();
+    const TiXmlDocument* doc = element->GetDocument();
+    std::string source = doc && !doc->ValueStr().empty() ? "\"" + doc->ValueStr() + "\", " : std::string();
+    return source + "line " + std::to_string(element->Row());
 }
 
 } // namespace Pavo

@@ -58,6 +58,8 @@ public:
     Color GetColor(const Color& def);
     // Hands the message and this element to the handler; false without a handler.
     bool ReportError(const std::string& message);
+    // Where the element stands, for log lines (GetXmlElementSource).
+    std::string Source() const;
 
     // ---- Write side ----
     // Creates the element (and the parents' first) when it is still missing; false when there
@@ -72,7 +74,8 @@ public:
     void SetAttributeTrue(const char* name);
 
     // Text-to-number conversions of the readers: leading numbers as atoi and atof read them,
-    // 0 for other text; integers beyond 32 bits saturate instead of overflowing.
+    // 0 for other text; integers beyond 32 bits saturate instead of overflowing, and floats are
+    // bounded as every number read from a file is (BoundFileNumber).
     static int32_t TextToInt(const char* text);
     // 0xAARRGGBB with the alpha byte as it stands (0 when the value has none).
     static Color UnpackColor(uint32_t argb);
@@ -81,6 +84,11 @@ public:
 
 // Appends the integer of every non-empty comma-separated piece of the text.
 void ParseIntList(const std::string& text, std::vector<int32_t>& values);
+
+// Where an element was read from, for log lines: its document's name in quotes and the element's
+// line, as in: "data\scenes\hall.xml", line 12. Readers name the documents they parse from text
+// after what the text came from (the scene file; the profile entry of a saved state). Empty for null.
+std::string GetXmlElementSource(const TiXmlElement* element);
 
 // Tag pieces from the outermost element inwards, joined with "/": Tag("name"), else Tag(id="id"),
 // else Tag(extra="value") when the extra attribute is given and present. Empty for null.

@@ -25,7 +25,7 @@ GuiLayer* TakeHiddenLayer(GuiLayout& layout, const char* name)
 {
     GuiLayer* layer = layout.FindLayer(name);
     if (!layer) {
-        PLOG_ERROR("Credits: layer \"%s\" not found", name);
+        PLOG_ERROR("Credits: layer \"%s\" not found in \"%slayers.ini\"", name, layout.mFolder.c_str());
         return nullptr;
     }
     layer->mVisible = false;

@@ -31,7 +31,8 @@ int PlayerInfo::ReadProgressParts()
     if (read >= 1)
         return read;
     // Progress is divided by it.
-    PLOG_ERROR("[Game] \"ProgressParts\" %d is below 1: %d parts are counted", read, kDefaultProgressParts);
+    PLOG_ERROR("[Game] \"ProgressParts\" %d is below 1: %d parts are counted (\"%s\")", read,
+               kDefaultProgressParts, GameIni().mPath.c_str());
     return kDefaultProgressParts;
 }
 

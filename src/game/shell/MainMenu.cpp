@@ -91,11 +91,11 @@ void MainMenu::OnActivate()
     if (mBackLayer)
         mBackLayer->mVisible = false;
     else
-        PLOG_ERROR("Main menu: layer \"_back\" not found");
+        PLOG_ERROR("Main menu: layer \"_back\" not found in \"%slayers.ini\"", mLayout->mFolder.c_str());
     if (mBack2Layer)
         mBack2Layer->mVisible = false;
     else
-        PLOG_ERROR("Main menu: layer \"_back2\" not found");
+        PLOG_ERROR("Main menu: layer \"_back2\" not found in \"%slayers.ini\"", mLayout->mFolder.c_str());
 
     if (!mSkyEffect) {
         mSkyEffect = StartLoopingEffect("1_Sky", 900.0f, 120.0f, 60.0f);

@@ -2,6 +2,8 @@
 
 #include "src/game/shell/GuiLayout.h"
 
+#include "framework/base/FileNumber.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -16,8 +18,9 @@ void SLoadLayerDataCont::AddLayoutRecords(const GuiLayout& layout)
         record.mDepth = static_cast<int32_t>(std::clamp<int64_t>(int64_t(layer->mDepth) * 100,
                                                                  std::numeric_limits<int32_t>::min(),
                                                                  std::numeric_limits<int32_t>::max()));
-        record.mX = static_cast<float>(layer->mX);
-        record.mY = static_cast<float>(layer->mY);
+        // Positions become floats that fields and layers add up and cast back to integers.
+        record.mX = BoundFileNumber(layer->mX);
+        record.mY = BoundFileNumber(layer->mY);
     }
 }
 

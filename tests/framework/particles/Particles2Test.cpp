@@ -71,6 +71,10 @@ TEST_F(LibraryEffects, EffectsByNameComeFromTheFirstFileAndOnlyMissingOnesAreLog
          at = text.find("Particles not loaded", at + 1))
         ++count;
     EXPECT_EQ(count, 1u);
+    // The line names the effect and the file it was looked for in.
+    EXPECT_NE(text.find("Particles not loaded: no effect \"only_second\" in \"res\\effects.ptc\""),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(LibraryEffects, FixedStepEmitterAdvancesOneStepPerUpdate)

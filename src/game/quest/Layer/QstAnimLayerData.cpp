@@ -55,7 +55,8 @@ bool QstAnimLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont&
         position.mY = std::min(position.mY, record.mY);
     }
     if (mFrames.empty()) {
-        PLOG_ERROR("No one layer match mask: \"%s\"", mMask.c_str());
+        PLOG_ERROR("No one layer match mask: \"%s\" (%s; layer set \"%s\")", mMask.c_str(),
+                   element->Source().c_str(), context.mFolder.c_str());
         return false;
     }
     for (Frame& frame : mFrames) {

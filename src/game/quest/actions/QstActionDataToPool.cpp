@@ -2,6 +2,7 @@
 
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/QstActionToPool.h"
+#include "framework/base/FileNumber.h"
 #include "framework/base/StringTokenizer.h"
 
 namespace Pavo {
@@ -19,6 +20,8 @@ bool QstActionDataToPool::InitFromXML(QstXmlElement* element)
         StringTokenizer tokens(pos);
         tokens.ReadFloat(mFlyFromPos.mX);
         tokens.ReadFloat(mFlyFromPos.mY);
+        mFlyFromPos.mX = BoundFileNumber(mFlyFromPos.mX);
+        mFlyFromPos.mY = BoundFileNumber(mFlyFromPos.mY);
         mHasPosition = true;
     }
     mNoFly = element->GetBool("no_fly", false);

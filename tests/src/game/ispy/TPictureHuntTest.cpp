@@ -212,6 +212,9 @@ TEST_F(PictureHuntTest, SpecialItemLeadsTheListAndIgnoresItsUsage)
     auto missing = Picture("trio", 2, "zzz");
     missing->Reset();
     EXPECT_EQ(LogCount("hog item not found: \"zzz\""), 1) << mLog;
+    EXPECT_EQ(LogCount("hog item not found: \"zzz\": no object of \"data/hog/trio/pic.ini\" has that name"),
+              1)
+        << mLog;
     // Its row still counts: one row fewer.
     EXPECT_EQ(Rows(*missing), (std::vector<std::wstring>{L"R"}));
 }

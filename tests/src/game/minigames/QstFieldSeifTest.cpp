@@ -4,6 +4,7 @@
 #include "MinigameHarness.h"
 
 #include "src/game/minigames/QstFieldSeif.h"
+#include "framework/base/FileNumber.h"
 #include "framework/widgets/StepTowards.h"
 
 using namespace Pavo;
@@ -198,7 +199,8 @@ TEST_F(SeifTest, DamagedSavedAttemptsAreDroppedOrBrought)
         {"-1", "1", "", 1.0f, true},
         {"31", "nan", "31", 0.0f, false},
         {"31", "-inf", "31", 0.0f, false},
-        {"31", "1e30", "31", Wrapped(std::fmod(1e30f, TWO_PI_F)), false},
+        // Bounded as every number read from a file, then wrapped.
+        {"31", "1e30", "31", Wrapped(std::fmod(kFileNumberLimit, TWO_PI_F)), false},
         {"31", "-7", "31", Wrapped(std::fmod(-7.0f, TWO_PI_F)), false},
     };
     for (const Case& c : cases) {

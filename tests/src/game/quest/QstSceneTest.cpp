@@ -12,6 +12,7 @@
 #include "src/game/quest/SceneDistortion.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
 
+#include "framework/base/FileNumber.h"
 #include "framework/widgets/WidgetManager.h"
 
 using namespace Pavo;
@@ -305,6 +306,86 @@ TEST_F(SceneTest, ErrorReportForm)
         << mLog;
     EXPECT_NE(mLog.find("(file: \"data\\scenes\\hall.xml\"): Plain\n", logBefore), std::string::npos) << mLog;
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Broken\nScene/Field(\"main\")/Item(id=\"3\")/State", "Plain"}));
+}
+
+TEST_F(SceneTest, NumbersBeyondAnyScreenAreBoundedBeforeTheFieldIsPlaced)
+{
+    // A painted layer three billion pixels away, a particles layer at 1e39 and "nan" and a hint
+    // cue as far: whatever the files hold, the field is placed with integers made from bounded
+    // numbers.
+    WriteScene("far", R"(<Scene ambient_sounds="">
+  <Field name="main" mask="room/">
+    <Item name="spark"><State name="normal" hint_pos="3000000000,-5">
+      <Particles particles_name="none" x="1e39" y="nan" insert_after="room/back"/>
+    </State></Item>
+  </Field>
+</Scene>
+)");
+    const std::string index = ScratchDir() + "/data/scenes/far/layers.ini";
+    std::ifstream in(index, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string doormat = "room/doormat=5 25 ";
+    const size_t at = text.find(doormat);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, doormat.size(), "room/doormat=3000000000 -3000000000 ");
+    std::ofstream(index, std::ios::binary) << text;
+
+    QstScene* scene = MakeScene("far");
+    QstItem* spark = scene->FindItem("spark");
+    ASSERT_NE(spark, nullptr);
+    ASSERT_EQ(spark->mCurrentState->mLayers.size(), 1u);
+    const QstLayer* particles = spark->mCurrentState->mLayers[0]->mLayer;
+    EXPECT_EQ(particles->mX, kFileNumberLimit);
+    EXPECT_EQ(particles->mY, 0.0f);
+    EXPECT_EQ(spark->mCurrentState->mHintX, static_cast<int32_t>(kFileNumberLimit));
+    EXPECT_EQ(spark->mCurrentState->mHintY, -5);
+
+    scene->Prepare();
+    // The union runs from the back (0, 0, 40 x 30) to the doormat (4 x 2) at the limit, right and up.
+    const QstField* main = scene->FindField("main");
+    const int32_t limit = static_cast<int32_t>(kFileNumberLimit);
+    EXPECT_EQ(main->mX, -20);
+    EXPECT_EQ(main->mY, -limit - 25 - main->mTopMargin);
+    EXPECT_EQ(main->mWidth, limit + 4 + 40 + 1);
+    EXPECT_EQ(main->mHeight, limit + 30 + 50 + main->mTopMargin + main->mBottomMargin + 1);
+}
+
+TEST_F(SceneTest, LogLinesAboutAnElementNameTheFileAndLine)
+{
+    // Faults that only write the process log (no box): each line names the scene file, and the
+    // element's line where the reader holds one.
+    struct Case
+    {
+        const char* what;
+        const char* xml; // after the Scene element's own line
+        const char* line;
+    };
+    const Case cases[] = {
+        {"anim mask",
+         "<Field name=\"main\" mask=\"room/\">\n<Item name=\"a\"><State name=\"s\">\n"
+         "<Anim anim_mask=\"nothing/\"/></State></Item></Field>",
+         "No one layer match mask: \"nothing/\" (\"data\\scenes\\qsrc.xml\", line 4; layer set "
+         "\"data\\scenes\\qsrc\\\")"},
+        {"spy glass",
+         "<Field name=\"main\" mask=\"room/\"/>\n\n<Field name=\"spy\" mask=\"spy/\" type=\"spy_glass\" "
+         "time_out=\"5\" num_parts=\"100000\"/>",
+         "Spy glass \"spy\": 100000 lens triangles; 360 are drawn (\"data\\scenes\\qsrc.xml\", line 4)"},
+        {"use target",
+         "<Field name=\"main\" mask=\"room/\"><Item name=\"b\"><State name=\"s\">"
+         "<OnUse target_item=\"ghost\" target_item_state=\"x\"><Wait "
+         "time=\"1\"/></OnUse></State></Item></Field>",
+         "OnUse of \"qsrc:b\" state \"s\": target \"qsrc:ghost\" state \"x\" not found "
+         "(\"data\\scenes\\qsrc.xml\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mLog.clear();
+        mScenes.clear();
+        WriteScene("qsrc", std::string("<Scene ambient_sounds=\"\">\n") + c.xml + "\n</Scene>\n");
+        QstScene* scene = MakeScene("qsrc");
+        scene->LinkItemUses();
+        EXPECT_EQ(LogCount(c.line), 1) << mLog;
+    }
 }
 
 TEST_F(SceneTest, DistortionOnlyForOne)

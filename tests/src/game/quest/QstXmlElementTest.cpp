@@ -3,6 +3,8 @@
 // write side creates elements only when something is written into them.
 #include "QuestTestSupport.h"
 
+#include "framework/base/FileNumber.h"
+
 #include <cmath>
 
 using namespace Pavo;
@@ -66,7 +68,16 @@ TEST(QstXmlElementTest, OptionalReadersTakeDefaultsWithoutReports)
     EXPECT_TRUE(e.HasAttribute("c"));
     EXPECT_FALSE(e.HasAttribute("absent"));
     EXPECT_TRUE(xml.mRecorder.mErrors.empty());
-    EXPECT_TRUE(std::isinf(QstXmlElement::TextToFloat("1e300")));
+    // Whatever a file holds, the number read is finite and bounded; NaN and infinities read as 0.
+    const std::pair<const char*, float> numbers[] = {{"1e300", kFileNumberLimit},
+                                                     {"3e9", kFileNumberLimit},
+                                                     {"-1e39", -kFileNumberLimit},
+                                                     {"-inf", 0.0f},
+                                                     {"1e999", 0.0f},
+                                                     {"nan", 0.0f},
+                                                     {"-999999.5", -999999.5f}};
+    for (const auto& [text, want] : numbers)
+        EXPECT_EQ(QstXmlElement::TextToFloat(text), want) << text;
 }
 
 TEST(QstXmlElementTest, ColorsKeepTheAlphaByteAsWritten)

@@ -215,7 +215,8 @@ protected:
             fs::create_directories(fs::path(ScratchDir()) / folder);
             fs::copy(kRoadGame + "/" + folder, fs::path(ScratchDir()) / folder, fs::copy_options::recursive);
         }
-        fs::copy_file(kRoadGame + "/res/lang.ini", ScratchDir() + "/res/lang.ini", fs::copy_options::overwrite_existing);
+        fs::copy_file(kRoadGame + "/res/lang.ini", ScratchDir() + "/res/lang.ini",
+                      fs::copy_options::overwrite_existing);
         Lang::Instance()->Reload();
     }
 

@@ -4,6 +4,7 @@
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
 
+#include "framework/base/FileNumber.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/TGameButton.h"
 
@@ -495,5 +496,9 @@ TEST_F(GuiLayoutTest, SceneRecordsFromALayout)
     extremes.AddLayoutRecords(numbers);
     EXPECT_EQ(extremes.FindLayer("huge")->mDepth, INT32_MAX);
     EXPECT_EQ(extremes.FindLayer("least")->mDepth, INT32_MIN);
-    EXPECT_EQ(extremes.FindLayer("huge")->mX, static_cast<float>(INT32_MAX));
+    // Positions beyond any screen are bounded before fields add them up and cast them back.
+    EXPECT_EQ(extremes.FindLayer("huge")->mX, kFileNumberLimit);
+    EXPECT_EQ(extremes.FindLayer("huge")->mY, -kFileNumberLimit);
+    EXPECT_EQ(extremes.FindLayer("least")->mX, -kFileNumberLimit);
+    EXPECT_EQ(extremes.FindLayer("glued")->mX, 10.0f);
 }
