@@ -117,6 +117,21 @@ RectF SysFont::MeasureWideText(const std::wstring& text, float x, float y, float
     return out;
 }
 
+namespace {
+
+// The colour the text rendered off-screen (in its own colour, coverage as alpha) is blended in
+// with: the image colour while the Graphics colourises images, which carries the Graphics colour's
+// alpha; otherwise white at the text colour's alpha, so translucent text fades as glyphs of a
+// bitmap font do.
+Color RenderedTextColor(const Graphics* graphics, const Color& color)
+{
+    if (graphics->mColorizeImages)
+        return graphics->mColor;
+    return Color(255, 255, 255, color.mAlpha);
+}
+
+} // namespace
+
 void SysFont::DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
                            const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
                            int32_t vertical)
@@ -133,9 +148,19 @@ void SysFont::DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::
         // surface would place it.
         surfaceImage->UpdateAlphaFlags();
         if (surfaceImage->SoftwareBound()) {
-            DrawWideTextPlaced(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical);
+            DrawWideTextPlaced(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical,
+                               RenderedTextColor(graphics, color));
             return;
         }
+    }
+    if (color.mAlpha != 255) {
+        // GDI draws text opaque in its colour: translucent text is rendered off-screen and blended
+        // in at its alpha, where the device context would have put it and in the colour it would
+        // have given it.
+        if (color.mAlpha != 0)
+            DrawWideTextPlaced(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical,
+                               Color(255, 255, 255, color.mAlpha));
+        return;
     }
     IDirectDrawSurface* surface = surfaceImage->GetOrCreateSurface();
     if (!surface)
@@ -283,15 +308,26 @@ void SysFont::DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, con
     const int32_t h = mHeight;
     if (w <= 0 || h <= 0)
         return;
+    const Color imageColor = RenderedTextColor(graphics, color);
+    if (imageColor.mAlpha == 0)
+        return;
     MemoryImage image;
-    if (RenderOffscreen(w, h, color,
-                        [&](HDC dc) { TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size())); }, image))
-        graphics->DrawImageAt(&image, x, y - mAscent);
+    if (!RenderOffscreen(w, h, color,
+                         [&](HDC dc) { TextOutW(dc, 0, 0, text.data(), static_cast<int>(text.size())); }, image))
+        return;
+    // Placed as any image the Graphics draws, blended with the colour that carries the alpha.
+    const bool colorize = graphics->mColorizeImages;
+    const Color saved = graphics->mColor;
+    graphics->mColorizeImages = true;
+    graphics->mColor = imageColor;
+    graphics->DrawImageAt(&image, x, y - mAscent);
+    graphics->mColorizeImages = colorize;
+    graphics->mColor = saved;
 }
 
 void SysFont::DrawWideTextPlaced(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,
                                  const Color& color, const Rect& clip, float scaleX, float scaleY, int32_t spacing,
-                                 int32_t horizontal, int32_t vertical)
+                                 int32_t horizontal, int32_t vertical, const Color& imageColor)
 {
     Image* dest = graphics->mDestImage;
     if (text.empty())
@@ -326,7 +362,7 @@ void SysFont::DrawWideTextPlaced(Graphics* graphics, int32_t x, int32_t y, const
                                 graphics->mTransX, graphics->mTransY, box.mX, box.mY);
     };
     if (RenderOffscreen(box.mWidth, box.mHeight, color, draw, image))
-        dest->BlitImage(&image, box.mX, box.mY, Rect(0, 0, box.mWidth, box.mHeight), graphics->GetImageColor(),
+        dest->BlitImage(&image, box.mX, box.mY, Rect(0, 0, box.mWidth, box.mHeight), imageColor,
                         graphics->mDrawMode);
 }
 

@@ -48,11 +48,11 @@ private:
     // transparent background selected) and makes image of the text's colour and coverage.
     bool RenderOffscreen(int32_t w, int32_t h, const Color& color, const std::function<void(HDC)>& draw,
                          MemoryImage& image);
-    // Into the pixels of a surface image that draws in software: rendered off-screen as the memory
-    // way does, at the place, scale and clip the surface way gives it.
+    // Into the pixels of a surface image: rendered off-screen as the memory way does, at the place,
+    // scale and clip the surface way gives it, and blended in with imageColor.
     void DrawWideTextPlaced(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
                             const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
-                            int32_t vertical);
+                            int32_t vertical, const Color& imageColor);
     void Create(bool bold, const std::string& face, int32_t pointSize, int32_t charSet, bool italic, bool underline,
                 bool useScreenResolution);
     void DrawWideTextToMemory(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text,

@@ -222,9 +222,12 @@ void EditWidget::HandleEditKey(int32_t key, char16_t character)
     const std::wstring oldUndoText = mUndoText;
     const int32_t oldUndoCursor = mUndoCursor;
     const int32_t oldUndoAnchor = mUndoAnchor;
-    if (shift && mAnchor < 0)
+    // Shift stretches the selection only with the keys that move the cursor: with a character it
+    // is just how a capital letter is typed, and with Backspace or Delete it edits as without.
+    const bool stretch = shift && (key == KEY_LEFT || key == KEY_RIGHT || key == KEY_HOME || key == KEY_END);
+    if (stretch && mAnchor < 0)
         mAnchor = mCursor;
-    bool dropSelection = !shift;
+    bool dropSelection = !stretch;
     bool change = false;
     WidgetHost* host = GetWidgetHost();
     const int32_t length = static_cast<int32_t>(mText.size());

@@ -98,8 +98,16 @@ void CreateWindowFor(Window& w)
         return;
     RECT c = ClientScreenLocked(w);
     const std::string title = WideToUtf8(w.title);
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, std::max<int>(c.right - c.left, 1),
-                                       std::max<int>(c.bottom - c.top, 1), WindowFlags(w));
+    const int width = std::max<int>(c.right - c.left, 1), height = std::max<int>(c.bottom - c.top, 1);
+    // Made for OpenGL from the start, as the display's renderer will want it: SDL would otherwise
+    // make the native window anew for the renderer, at the place the window system last reported,
+    // which can be a window manager's placement the stand-in is still putting right (the window
+    // then opens lower by the frame's title, start after start) or miss a move just made. Without
+    // OpenGL the window is made plain.
+    SDL_Window* sdl =
+        SDL_CreateWindow(title.c_str(), c.left, c.top, width, height, WindowFlags(w) | SDL_WINDOW_OPENGL);
+    if (!sdl)
+        sdl = SDL_CreateWindow(title.c_str(), c.left, c.top, width, height, WindowFlags(w));
     if (!sdl) {
         std::fprintf(stderr, "window layer: no SDL window for \"%s\" (%s)\n", title.c_str(), SDL_GetError());
         return;

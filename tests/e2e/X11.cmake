@@ -157,6 +157,38 @@ function(x11_expect_same_image a b)
   endif()
 endfunction()
 
+# Closes the window as a player does with the title bar's close button: a click on the button at
+# the right end of the window manager's title bar (openbox's default layout ends with it; the
+# frame's edges are the manager's _NET_FRAME_EXTENTS: left, right, top, bottom), so the window gets
+# the manager's request to close. Waits (five minutes at most) for the manager to have framed it.
+function(x11_click_close_button id)
+  string(TIMESTAMP start "%s")
+  while(1)
+    execute_process(COMMAND xprop -id ${id} _NET_FRAME_EXTENTS OUTPUT_VARIABLE extents ERROR_QUIET)
+    if(extents MATCHES "= ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)")
+      break()
+    endif()
+    x11_wait_round(${start} "the window manager never framed window ${id}: ${extents}")
+  endwhile()
+  set(right ${CMAKE_MATCH_2})
+  set(top ${CMAKE_MATCH_3})
+  x11_geometry(${id} g)
+  if(g STREQUAL "gone")
+    message(FATAL_ERROR "window ${id} went before its close button was clicked")
+  endif()
+  string(REPLACE " " ";" g "${g}")
+  list(GET g 0 x)
+  list(GET g 1 y)
+  list(GET g 2 w)
+  # The button's middle: 11 pixels in from the frame's right edge, halfway down the title bar.
+  math(EXPR button_x "${x} + ${w} + ${right} - 11")
+  math(EXPR button_y "${y} - ${top} / 2")
+  execute_process(COMMAND xdotool mousemove ${button_x} ${button_y} click 1 RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "xdotool could not click the close button at ${button_x}, ${button_y}")
+  endif()
+endfunction()
+
 # Starts openbox on DISPLAY (its output in <scratch>/openbox.out; it goes with the X server) and
 # waits until it has taken the screen over, so that no window of the game is mapped while the
 # manager is still starting. It names itself on the root before its event loop runs, and a window

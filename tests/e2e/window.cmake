@@ -2,7 +2,8 @@
 # larger than the game gives the window the player chose, placed where the main window belongs;
 # the screen shows the presented frame there pixel for pixel; a window moved by hand is kept
 # for the next starts, which also read the volumes back, and a window nobody moved stays where it
-# opened; a position off the work area is held inside it.
+# opened; under a window manager a window closed with its close button opens where it was left,
+# start after start; a position off the work area is held inside it.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/X11.cmake)
 
@@ -110,6 +111,26 @@ endforeach()
 e2e_registry_get("${SCRATCH}" MusicVolume music)
 if(NOT music STREQUAL "57")
   message(FATAL_ERROR "MusicVolume ${music} after a start with 57")
+endif()
+
+# Under a window manager, closed with the title bar's close button (the manager asks the window
+# to close): each next start opens the window where it was left, three times over.
+if(WINDOW_MANAGER)
+  foreach(run closed_once closed_twice closed_thrice)
+    file(REMOVE "${SCRATCH}/trace.txt")
+    e2e_start("${SCRATCH}" ${run} ON_X)
+    e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window of run ${run}")
+    x11_game_window_at(${moved_x} ${moved_y} 1024 768 id)
+    x11_click_close_button(${id})
+    e2e_wait_for("${SCRATCH}/${run}.rc" "\n" "run ${run} to end after a click on its close button")
+    file(READ "${SCRATCH}/${run}.rc" rc)
+    string(STRIP "${rc}" rc)
+    if(NOT rc EQUAL 0)
+      file(READ "${SCRATCH}/${run}.out" out)
+      message(FATAL_ERROR "run ${run} closed with its close button exited with ${rc}:\n${out}")
+    endif()
+    window_expect_preferred(${want_x} ${want_y} "by run ${run}, closed with its close button")
+  endforeach()
 endif()
 
 # A preferred position off the work area is held 4 pixels inside it: right and bottom ends at

@@ -84,6 +84,9 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
         mEditField->SetBounds(place.mX, place.mY, place.mWidth, lineHeight);
         mEditField->mText = *mEditedText;
         mEditField->mCursor = static_cast<int32_t>(mEditField->mText.size());
+        // A name given to change (a rename) starts selected: what the player types replaces it.
+        if (!mEditField->mText.empty())
+            mEditField->mAnchor = 0;
         AddChild(mEditField);
         AcceptsText(0, mEditField->mText);
     } else {

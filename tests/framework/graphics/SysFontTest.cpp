@@ -1,9 +1,12 @@
 // System fonts over the GDI text stand-in, with every face mapped to DejaVu Sans: the size asked
-// for, measuring with the anchors, clones, and text drawn into memory images and onto surface pixels.
+// for, measuring with the anchors, clones, and text drawn into memory images and onto surface pixels,
+// translucent text at several alphas.
 #include "platform/win32/FreeTypeReference.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/images/DDImageTestUtil.h"
+#include "tests/framework/graphics/D3DTestSupport.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinGdi.h"
@@ -29,6 +32,12 @@ protected:
     void SetUp() override { setenv("PAVO_FONT_FILE", PAVO_DEJAVU_SANS, 1); }
     void TearDown() override { unsetenv("PAVO_FONT_FILE"); }
 };
+
+// A 5- or 6-bit channel widened to 8 bits.
+int Widen(uint32_t v, int bits)
+{
+    return static_cast<int>(v << (8 - bits) | v >> (2 * bits - 8));
+}
 
 LOGFONTA LogFontOf(const SysFont& font)
 {
@@ -112,7 +121,10 @@ TEST_F(SysFontTest, MeasuresWithTheAnchorsAndClones)
     EXPECT_EQ(copy->WideTextWidth(L"Wave", 1, 1, 0), static_cast<int32_t>(width));
 }
 
-TEST_F(SysFontTest, BlackTextIntoMemoryHasCoverageAsAlpha)
+// The colour's alpha scales the coverage, as it scales a bitmap font's glyphs.
+constexpr uint32_t kAlphas[] = {255, 254, 192, 128, 48, 1};
+
+TEST_F(SysFontTest, BlackTextIntoMemoryHasCoverageTimesTheColoursAlphaAsAlpha)
 {
     SysFont font("Tahoma", 15, false, false, false);
     PavoTest::FreeTypeReference reference(PAVO_DEJAVU_SANS, 20);
@@ -121,29 +133,116 @@ TEST_F(SysFontTest, BlackTextIntoMemoryHasCoverageAsAlpha)
     const int height = reference.mAscent + reference.mDescent;
     const std::vector<uint8_t> coverage = reference.Render(codes, width);
 
-    MemoryImage image(&host);
-    image.CreateBlank(width + 20, height + 20);
-    Graphics g(&image);
-    g.mFont = &font;
-    g.mColor = Color(0, 0, 0);
-    g.DrawText(L"Wave, Привет", 5, 7 + font.Ascent());
-    int inked = 0;
-    for (int y = 0; y < image.mHeight; ++y)
-        for (int x = 0; x < image.mWidth; ++x) {
-            const uint32_t p = image.GetPixelAt(x, y);
-            const int rx = x - 5, ry = y - 7;
-            const int expected = rx >= 0 && rx < width && ry >= 0 && ry < height
-                                     ? coverage[static_cast<size_t>(ry) * width + rx]
-                                     : 0;
-            if (expected == 0) {
-                ASSERT_EQ(p, 0u) << x << "," << y; // untouched: fully transparent
-                continue;
+    for (const uint32_t alpha : kAlphas) {
+        SCOPED_TRACE("alpha " + std::to_string(alpha));
+        MemoryImage image(&host);
+        image.CreateBlank(width + 20, height + 20);
+        Graphics g(&image);
+        g.mFont = &font;
+        g.mColor = Color(0, 0, 0, static_cast<int32_t>(alpha));
+        g.DrawText(L"Wave, Привет", 5, 7 + font.Ascent());
+        int inked = 0;
+        for (int y = 0; y < image.mHeight; ++y)
+            for (int x = 0; x < image.mWidth; ++x) {
+                const uint32_t p = image.GetPixelAt(x, y);
+                const int rx = x - 5, ry = y - 7;
+                const int covered = rx >= 0 && rx < width && ry >= 0 && ry < height
+                                        ? coverage[static_cast<size_t>(ry) * width + rx]
+                                        : 0;
+                if (covered == 0) {
+                    ASSERT_EQ(p, 0u) << x << "," << y; // untouched: fully transparent
+                    continue;
+                }
+                ASSERT_NEAR(static_cast<int>(p >> 24), covered * static_cast<int>(alpha) / 255, 2) << x << "," << y;
+                ASSERT_EQ(p & 0xFFFFFFu, 0u) << x << "," << y;
+                inked += (p >> 24) != 0;
             }
-            ASSERT_NEAR(static_cast<int>(p >> 24), expected, 2) << x << "," << y;
-            ASSERT_EQ(p & 0xFFFFFFu, 0u) << x << "," << y;
-            ++inked;
+        EXPECT_GT(inked, alpha > 1 ? 100 : 0);
+    }
+}
+
+// Onto opaque surface images of 16 and 32 bits, and onto the screen of a display drawing in 3-D:
+// the surface's device context draws opaque text, translucent text goes through an off-screen
+// render; either way each pixel is the background blended with the ink by coverage times alpha.
+TEST_F(SysFontTest, TextOnSurfaceImagesBlendsByCoverageTimesTheColoursAlpha)
+{
+    SysFont font("Tahoma", 15, false, false, false);
+    PavoTest::FreeTypeReference reference(PAVO_DEJAVU_SANS, 20);
+    const std::u32string codes = U"Wave, Привет";
+    const int width = reference.Width(codes);
+    const int height = reference.mAscent + reference.mDescent;
+    const std::vector<uint8_t> coverage = reference.Render(codes, width);
+    const int imageW = width + 20, imageH = height + 20;
+    const Color background(200, 40, 96), ink(16, 232, 160);
+    const auto draw = [&](Image* dest, uint32_t alpha) {
+        Graphics g(dest);
+        g.mFont = &font;
+        g.mColor = Color(ink.mRed, ink.mGreen, ink.mBlue, static_cast<int32_t>(alpha));
+        g.DrawText(L"Wave, Привет", 5, 7 + font.Ascent());
+    };
+    // Each pixel of the top left imageW x imageH of what was drawn into, as 0xRRGGBB; 16-bit pixels
+    // widened by bit repetition.
+    const auto expectBlend = [&](const std::vector<uint32_t>& pixels, int pitch, bool is16, uint32_t alpha) {
+        const auto channels = [](uint32_t p) {
+            return std::vector<int>{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                    static_cast<int>(p & 0xFF)};
+        };
+        // The background as the surface holds it (five or six bits of each channel in 16 bits).
+        const std::vector<int> back = channels(pixels[0]);
+        const int inks[3] = {ink.mRed, ink.mGreen, ink.mBlue};
+        // A 16-bit surface keeps five or six bits of each channel, and its blits blend colour
+        // already cut to them: about two and a half steps of the channel.
+        const int tolerances16[3] = {21, 11, 21};
+        int inked = 0;
+        for (int y = 0; y < imageH; ++y)
+            for (int x = 0; x < imageW; ++x) {
+                const std::vector<int> got = channels(pixels[static_cast<size_t>(y) * pitch + x]);
+                const int rx = x - 5, ry = y - 7;
+                const int covered = rx >= 0 && rx < width && ry >= 0 && ry < height
+                                        ? coverage[static_cast<size_t>(ry) * width + rx]
+                                        : 0;
+                const double k = covered * static_cast<double>(alpha) / (255.0 * 255.0);
+                for (int c = 0; c < 3; ++c) {
+                    const double expected = back[c] + (inks[c] - back[c]) * k;
+                    ASSERT_NEAR(got[c], expected, is16 ? tolerances16[c] : 3) << x << "," << y << " channel " << c;
+                }
+                inked += got != back;
+            }
+        EXPECT_GT(inked, alpha >= 48 ? 100 : -1);
+    };
+
+    for (const char* layout : {"32", "565"}) {
+        const bool is565 = std::string(layout) == "565";
+        DDTest::TestDisplay display(layout);
+        for (const uint32_t alpha : kAlphas) {
+            SCOPED_TRACE(std::string(layout) + " alpha " + std::to_string(alpha));
+            auto image = display.Image(std::vector<uint32_t>(static_cast<size_t>(imageW) * imageH,
+                                                             background.ToARGB()),
+                                       imageW, imageH);
+            ASSERT_TRUE(image->CreateSurfaceFromPixels());
+            draw(image.get(), alpha);
+            ASSERT_EQ(image->mBits, nullptr) << "the text went onto the surface";
+            std::vector<uint32_t> pixels = DDTest::SurfacePixels(image->mSurface);
+            ASSERT_EQ(pixels.size(), static_cast<size_t>(imageW) * imageH);
+            if (is565)
+                for (uint32_t& p : pixels)
+                    p = static_cast<uint32_t>(Widen(p >> 11 & 31, 5) << 16 | Widen(p >> 5 & 63, 6) << 8 |
+                                              Widen(p & 31, 5));
+            expectBlend(pixels, imageW, is565, alpha);
         }
-    EXPECT_GT(inked, 100);
+    }
+    for (const int bits : {32, 16}) {
+        D3DTest::Display3D display(bits);
+        ASSERT_EQ(display.result, DDInterface::RESULT_OK);
+        for (const uint32_t alpha : kAlphas) {
+            SCOPED_TRACE("3-D " + std::to_string(bits) + " alpha " + std::to_string(alpha));
+            Graphics fill(display.dd->mScreenImage);
+            fill.mColor = background;
+            fill.FillRectangle(0, 0, imageW, imageH);
+            draw(display.dd->mScreenImage, alpha);
+            expectBlend(display.Pixels(), 1024, bits == 16, alpha);
+        }
+    }
 }
 
 TEST_F(SysFontTest, ColouredTextKeepsItsColourAndEmptyDrawsNothing)

@@ -8,7 +8,11 @@
 #include "platform/win32/WinGdiText.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <SDL2/SDL.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace Pavo;
 using namespace EditTest;
@@ -277,6 +281,153 @@ TEST_F(EditFields, CharacterAndWidthLimitsCutTheText)
     EXPECT_TRUE(mEdit->mExtraFonts.empty());
     Run(L"t:" + many);
     EXPECT_EQ(mEdit->mText.size(), fitting(*mFont, limit));
+}
+
+namespace {
+
+// A window of its own, active, so that the window layer's keyboard events go to it.
+class KeyboardWindow
+{
+public:
+    KeyboardWindow()
+    {
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &DefWindowProcW;
+            wc.lpszClassName = L"EditKeyboardWindow";
+            return RegisterClassW(&wc) != 0;
+        }();
+        EXPECT_TRUE(registered);
+        mWindow = CreateWindowExW(0, L"EditKeyboardWindow", L"", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ShowWindow(mWindow, SW_SHOW);
+        SetForegroundWindow(mWindow);
+    }
+    ~KeyboardWindow() { DestroyWindow(mWindow); }
+    KeyboardWindow(const KeyboardWindow&) = delete;
+    KeyboardWindow& operator=(const KeyboardWindow&) = delete;
+
+private:
+    HWND mWindow = nullptr;
+};
+
+SDL_Event KeyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+// The events a keyboard gives for typing the text: a capital letter with the left Shift held (held
+// on over a run of capitals; with shiftFirst it is let go before the letter's key comes up), the
+// key's text input after its key down.
+std::vector<SDL_Event> TypingEvents(const std::string& text, bool shiftFirst)
+{
+    std::vector<SDL_Event> events;
+    bool shift = false;
+    auto shiftKey = [&](bool down) {
+        events.push_back(KeyEvent(down, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, down ? KMOD_LSHIFT : 0));
+        shift = down;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool capital = c >= 'A' && c <= 'Z';
+        const char lower = capital ? static_cast<char>(c - 'A' + 'a') : c;
+        const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+        const auto sym = static_cast<SDL_Keycode>(SDLK_a + (lower - 'a'));
+        if (capital != shift)
+            shiftKey(capital);
+        const Uint16 mod = shift ? KMOD_LSHIFT : 0;
+        events.push_back(KeyEvent(true, scancode, sym, mod));
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.text[0] = c;
+        events.push_back(typed);
+        const bool nextCapital = i + 1 < text.size() && text[i + 1] >= 'A' && text[i + 1] <= 'Z';
+        if (shift && shiftFirst && !nextCapital)
+            shiftKey(false);
+        events.push_back(KeyEvent(false, scancode, sym, shift ? KMOD_LSHIFT : 0));
+    }
+    if (shift)
+        shiftKey(false);
+    return events;
+}
+
+} // namespace
+
+// Capitals come as the window layer gives them for Shift and a letter: Shift's key down, the
+// letter's key down, its character, the key ups. Delivered to the manager as the application's
+// message procedure delivers them, they type the letter and select nothing.
+TEST_F(EditFields, CapitalsTypedWithShiftAreTypedAndSelectNothing)
+{
+    KeyboardWindow window;
+    auto typeOnKeyboard = [&](const std::string& text, bool shiftFirst) {
+        for (SDL_Event e : TypingEvents(text, shiftFirst))
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_KEYDOWN)
+                mManager.OnKeyDown(static_cast<int32_t>(msg.wParam));
+            else if (msg.message == WM_KEYUP)
+                mManager.OnKeyUp(static_cast<int32_t>(msg.wParam));
+            else if (msg.message == WM_CHAR) {
+                mManager.mLastTypedChar = static_cast<char16_t>(msg.wParam);
+                mManager.OnKeyChar(static_cast<char16_t>(msg.wParam));
+            } else {
+                DispatchMessageW(&msg);
+            }
+        }
+    };
+    struct Case
+    {
+        const wchar_t* before; // a key script run first
+        const char* typed;
+        bool shiftFirst;
+        const wchar_t* text;
+        int32_t cursor;
+    } cases[] = {
+        {L"", "Sam", false, L"Sam", 3},
+        {L"", "Ab", false, L"Ab", 2},
+        {L"", "Ab", true, L"Ab", 2},
+        {L"", "mcKAYla", false, L"mcKAYla", 7},
+        {L"", "mcKAYla", true, L"mcKAYla", 7},
+        {L"t:ab|left", "Xy", false, L"aXyb", 3},
+        // A selection is replaced by a capital as by any character.
+        {L"t:old|S-home", "New", false, L"New", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.shiftFirst ? " shift let go first" : ""));
+        mEdit->ReplaceText(L"", true);
+        Run(c.before);
+        typeOnKeyboard(c.typed, c.shiftFirst);
+        ExpectState(c.text, c.cursor, -1);
+    }
+
+    // Shift selects with the keys that move the cursor, and with no other.
+    struct Edit
+    {
+        const wchar_t* script;
+        const wchar_t* text;
+        int32_t cursor, anchor;
+    } edits[] = {
+        {L"t:abc|S-left", L"abc", 2, 3},
+        {L"t:abc|S-home", L"abc", 0, 3},
+        {L"t:abc|home|S-end", L"abc", 3, 0},
+        {L"t:abc|home|S-right", L"abc", 1, 0},
+        {L"t:abc|S-bs", L"ab", 2, -1},
+        {L"t:abc|home|S-del", L"bc", 0, -1},
+        {L"t:abc|S-enter", L"abc", 3, -1},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(Printable(e.script));
+        mEdit->ReplaceText(L"", true);
+        Run(e.script);
+        ExpectState(e.text, e.cursor, e.anchor);
+    }
 }
 
 TEST_F(EditFields, IndicesSetFromOutsideNeverReachPastTheText)

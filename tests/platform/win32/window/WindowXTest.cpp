@@ -338,6 +338,54 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
     DestroyWindow(hwnd);
 }
 
+// The display's renderer takes the window as it is. Were the window not made for it, SDL would
+// make the native window anew at the place SDL last heard of: when that was the manager's
+// placement of the first one, not yet put right, the new one is placed from there and framed
+// again, lower by the frame's title (at every start of the program, under openbox).
+TEST_F(RealWindows, TheRendererKeepsTheNativeWindowAndItsPlace)
+{
+    Openbox wm;
+    ASSERT_TRUE(wm.Running()) << "openbox did not start, or mapped no window within a minute";
+    HWND hwnd = Make(L"Rendered", 100, 120);
+    RECT asked;
+    GetWindowRect(hwnd, &asked);
+    RecordingWindows::Log().clear();
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    const std::string native = std::to_string(XWindowOf(hwnd));
+    // SDL takes in the manager's placement (its frame where the window was asked to be) before the
+    // window layer has looked at its events.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int x = 0, y = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        SDL_PumpEvents();
+        SDL_GetWindowPosition(sdl, &x, &y);
+        if (x != 100 || y != 120)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(x != 100 || y != 120) << "the manager never framed the window";
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, 0);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    EXPECT_EQ(std::to_string(XWindowOf(hwnd)), native) << "SDL made the native window anew";
+
+    const std::string shown = std::to_string(XWindowOf(hwnd));
+    ASSERT_TRUE(PumpUntil([&] {
+        const XPlace p = XPlaceOf(shown);
+        return (p.relativeX != 0 || p.relativeY != 0) && p.x == 100 && p.y == 120;
+    })) << "the framed client is at " << XPlaceOf(shown).x << ", " << XPlaceOf(shown).y;
+    Settle(hwnd);
+    EXPECT_EQ(XPlaceOf(shown).x, 100);
+    EXPECT_EQ(XPlaceOf(shown).y, 120);
+    EXPECT_TRUE(RecordingWindows::Of(WM_MOVE).empty());
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, asked.left);
+    EXPECT_EQ(r.top, asked.top);
+    SDL_DestroyRenderer(renderer);
+    DestroyWindow(hwnd);
+}
+
 TEST_F(RealWindows, FocusGivenByTheDisplayActivatesWithTheSameMessages)
 {
     HWND a = Make(L"First", 50, 50);

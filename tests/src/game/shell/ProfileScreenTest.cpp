@@ -254,6 +254,45 @@ TEST_F(ProfileScreens, RenamingKeepsTheCurrentProfileCurrent)
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"Amy");
 }
 
+// Rename opens with the old name selected, so what the player types replaces it; capitals are
+// typed with Shift held, as the window gets them: Shift's key, the letter's key, its character.
+TEST_F(ProfileScreens, RenameStartsWithTheOldNameSelectedAndTypingMixedCaseReplacesIt)
+{
+    MakeProfiles({L"Ann", L"Bob"});
+    ProfileScreen* screen = Open();
+    Click(screen->mEntries[1]);
+    ASSERT_EQ(screen->mSelected, L"Bob");
+
+    int32_t cursor = -1, anchor = -1;
+    Then([&] {
+        TPsdEditDialog* dialog = Dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->mEditField, nullptr);
+        EXPECT_EQ(dialog->mEditField->mText, L"Bob");
+        cursor = dialog->mEditField->mCursor;
+        anchor = dialog->mEditField->mAnchor;
+    });
+    for (const wchar_t c : std::wstring(L"McKay")) {
+        const bool capital = c >= L'A' && c <= L'Z';
+        const WPARAM key = capital ? c : c - L'a' + L'A';
+        Then([this, c, capital, key] {
+            if (capital)
+                PostMessageW(mApp->mHWnd, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+            PostMessageW(mApp->mHWnd, WM_KEYDOWN, key, 1);
+            PostMessageW(mApp->mHWnd, WM_CHAR, static_cast<WPARAM>(c), 1);
+            PostMessageW(mApp->mHWnd, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+            if (capital)
+                PostMessageW(mApp->mHWnd, WM_KEYUP, VK_SHIFT, static_cast<LPARAM>(0xC02A0001u));
+        });
+    }
+    ThenKey(13);
+    Click(screen->mButtons[ProfileScreen::kRenameButton], false);
+    EXPECT_EQ(anchor, 0) << "the whole old name is selected";
+    EXPECT_EQ(cursor, 3);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Ann", L"McKay"}));
+    EXPECT_EQ(screen->mSelected, L"McKay");
+}
+
 TEST_F(ProfileScreens, DeletingTheCurrentProfileClosesItFirstAndLeavesNoneCurrent)
 {
     MakeProfiles({L"Ann", L"Bob"});
