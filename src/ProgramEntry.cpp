@@ -2,6 +2,7 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/resources/ResourceManager.h"
+#include "platform/win32/Win32.h"
 
 #include <string>
 
@@ -17,7 +18,8 @@ int RunApplication(PavoAppBase* app)
         FatalExit(1);
     }
     delete app;
-    return 0;
+    // A display that went away under the game ended it: a close that saved, but not a normal end.
+    return PavoDisplayLost() ? 1 : 0;
 }
 
 } // namespace Pavo

@@ -6,7 +6,8 @@ namespace Pavo {
 class PavoAppBase;
 
 // Initialises the application up to its first board, runs it until the loop ends and deletes it;
-// returns the exit code. A resource id that no caller caught shows the "FATAL ERROR" box with its
+// returns the exit code (1 when the display went away under it, which closes it as a close does).
+// A resource id that no caller caught shows the "FATAL ERROR" box with its
 // text and ends the program with code 1, as the other fatal starts do.
 int RunApplication(PavoAppBase* app);
 

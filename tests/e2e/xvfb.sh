@@ -28,10 +28,12 @@ for attempt in 1 2 3; do
     done
     if ready; then
         DISPLAY=":$(cat "$scratch/display")"
-        export DISPLAY
+        # The server's pid, for a test that takes the display away under a program.
+        XVFB_PID=$server
+        export DISPLAY XVFB_PID
         "$@"
         status=$?
-        kill "$server"
+        kill "$server" 2> /dev/null
         wait "$server" 2> /dev/null
         exit $status
     fi

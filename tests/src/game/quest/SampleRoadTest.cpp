@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGame = PAVO_GAME_DIR;
+const std::string kRoadGame = PAVO_GAME_DIR;
 
 // Lower-cased "section/key" → value of a plain ini file (the game ini is ASCII).
 std::map<std::string, std::string> ReadIni(const std::string& path)
@@ -81,7 +81,7 @@ std::vector<std::string> SplitCommas(const std::string& text)
 // Whether the picture's object list ("<layer> = <name>[/<name>...],...") offers the object.
 bool PictureHolds(const std::string& picture, const std::string& object)
 {
-    std::ifstream in(kGame + "/data/hog/" + picture + "/pic.ini");
+    std::ifstream in(kRoadGame + "/data/hog/" + picture + "/pic.ini");
     for (std::string line; std::getline(in, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
@@ -166,12 +166,12 @@ private:
         } else if (auto* to = dynamic_cast<QstActionDataToScene*>(data)) {
             ExpectScene(name, to->mSceneName);
         } else if (auto* movie = dynamic_cast<QstActionDataToMovie*>(data)) {
-            if (!fs::exists(kGame + "/res/movies/" + movie->mMovieName + ".dat"))
+            if (!fs::exists(kRoadGame + "/res/movies/" + movie->mMovieName + ".dat"))
                 Report(name, "plays the missing movie \"" + movie->mMovieName + "\"");
             if (!movie->mNextScene.empty())
                 ExpectScene(name, movie->mNextScene);
         } else if (auto* hog = dynamic_cast<QstActionDataToHOG*>(data)) {
-            if (!fs::exists(kGame + "/data/hog/" + hog->mSceneName + "/pic.ini"))
+            if (!fs::exists(kRoadGame + "/data/hog/" + hog->mSceneName + "/pic.ini"))
                 Report(name, "enters the missing picture \"" + hog->mSceneName + "\"");
             else if (!hog->mHogItem.empty() && !PictureHolds(hog->mSceneName, hog->mHogItem))
                 Report(name, "wants the object \"" + hog->mHogItem + "\", which the picture lacks");
@@ -213,9 +213,9 @@ protected:
         for (const char* folder : {"data/scenes", "data/particles", "data/ambient"}) {
             fs::remove_all(fs::path(ScratchDir()) / folder);
             fs::create_directories(fs::path(ScratchDir()) / folder);
-            fs::copy(kGame + "/" + folder, fs::path(ScratchDir()) / folder, fs::copy_options::recursive);
+            fs::copy(kRoadGame + "/" + folder, fs::path(ScratchDir()) / folder, fs::copy_options::recursive);
         }
-        fs::copy_file(kGame + "/res/lang.ini", ScratchDir() + "/res/lang.ini", fs::copy_options::overwrite_existing);
+        fs::copy_file(kRoadGame + "/res/lang.ini", ScratchDir() + "/res/lang.ini", fs::copy_options::overwrite_existing);
         Lang::Instance()->Reload();
     }
 
@@ -223,7 +223,7 @@ protected:
     std::map<std::string, QstScene*> LoadEveryScene()
     {
         std::map<std::string, QstScene*> scenes;
-        for (const auto& entry : fs::directory_iterator(kGame + "/data/scenes")) {
+        for (const auto& entry : fs::directory_iterator(kRoadGame + "/data/scenes")) {
             if (entry.path().extension() != ".xml")
                 continue;
             const std::string name = entry.path().stem().string();
@@ -305,7 +305,7 @@ TEST_F(SampleRoadTest, AMisspeltTargetIsFound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         const fs::path file = fs::path(ScratchDir()) / "data/scenes" / (std::string(c.scene) + ".xml");
-        std::ifstream in(kGame + "/data/scenes/" + c.scene + ".xml", std::ios::binary);
+        std::ifstream in(kRoadGame + "/data/scenes/" + c.scene + ".xml", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         std::string xml = text.str();
@@ -325,7 +325,7 @@ TEST_F(SampleRoadTest, AMisspeltTargetIsFound)
 
 TEST_F(SampleRoadTest, EverySceneIsInAClusterAndTheProgressAddsUpToTheWhole)
 {
-    const auto ini = ReadIni(kGame + "/res/game.ini");
+    const auto ini = ReadIni(kRoadGame + "/res/game.ini");
     std::map<std::string, std::string> clusterOf;
     for (const auto& [key, value] : ini)
         if (key.rfind("clusters/", 0) == 0)
