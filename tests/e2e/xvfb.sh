@@ -2,12 +2,17 @@
 # Runs a command on an X server of its own: xvfb.sh WIDTHxHEIGHT command [args...]
 # The server has a white root, so anything the program fails to cover shows. No server is a
 # failure (exit 1), never a skip. The server goes away with the command, and so does whatever
-# the command left running on it.
+# the command left running on it. The command's programs are there to use the server: a
+# PAVO_HEADLESS of the caller's does not reach them.
 set -u
+unset PAVO_HEADLESS
 geometry=$1
 shift
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server=""
+# However the script ends (a signal too), its server ends with it.
+trap '[ -n "$server" ] && kill "$server" 2> /dev/null; rm -rf "$scratch"' EXIT
+trap 'exit 1' HUP INT TERM
 
 # The number is complete once its line break is written.
 ready() {
@@ -35,10 +40,12 @@ for attempt in 1 2 3; do
         status=$?
         kill "$server" 2> /dev/null
         wait "$server" 2> /dev/null
+        server=""
         exit $status
     fi
     kill "$server" 2> /dev/null
     wait "$server" 2> /dev/null
+    server=""
 done
 echo "Xvfb could not start:" >&2
 cat "$scratch/xvfb.log" >&2
