@@ -12,6 +12,12 @@ rc_file=$3
 out_file=$4
 shift 4
 
+# A pid is signalled only while it is still this script's child: one that has ended and been reaped
+# may be another program's by now.
+ours() {
+    [ "$(ps -o ppid= -p "$1" 2> /dev/null | tr -d ' ')" = "$$" ]
+}
+
 "$@" > "$out_file" 2>&1 < /dev/null &
 program=$!
 echo "$program" > "$pid_file"
@@ -22,16 +28,15 @@ guard=$!
 wait -n -p ended "$program" "$guard"
 status=$?
 if [ "$ended" = "$program" ]; then
-    kill "$guard" 2> /dev/null
+    ours "$guard" && kill "$guard" 2> /dev/null
     wait "$guard" 2> /dev/null
 else
-    kill -TERM "$program" 2> /dev/null
-    # Gone once it can no longer be signalled (the shell reaps its children as they end).
+    ours "$program" && kill -TERM "$program" 2> /dev/null
     for i in $(seq 300); do
-        kill -0 "$program" 2> /dev/null || break
+        ours "$program" || break
         sleep 0.1
     done
-    kill -0 "$program" 2> /dev/null && kill -KILL "$program" 2> /dev/null
+    ours "$program" && kill -KILL "$program" 2> /dev/null
     wait "$program"
     status=$?
 fi

@@ -10,8 +10,17 @@ geometry=$1
 shift
 scratch=$(mktemp -d)
 server=""
+# Ends the server unless it has gone already (a test may take it away): a pid that is no longer
+# this script's child may be another program's by now.
+stop_server() {
+    if [ -n "$server" ] && [ "$(ps -o ppid= -p "$server" 2> /dev/null | tr -d ' ')" = "$$" ]; then
+        kill "$server" 2> /dev/null
+        wait "$server" 2> /dev/null
+    fi
+    server=""
+}
 # However the script ends (a signal too), its server ends with it.
-trap '[ -n "$server" ] && kill "$server" 2> /dev/null; rm -rf "$scratch"' EXIT
+trap 'stop_server; rm -rf "$scratch"' EXIT
 trap 'exit 1' HUP INT TERM
 
 # The number is complete once its line break is written.
@@ -38,14 +47,10 @@ for attempt in 1 2 3; do
         export DISPLAY XVFB_PID
         "$@"
         status=$?
-        kill "$server" 2> /dev/null
-        wait "$server" 2> /dev/null
-        server=""
+        stop_server
         exit $status
     fi
-    kill "$server" 2> /dev/null
-    wait "$server" 2> /dev/null
-    server=""
+    stop_server
 done
 echo "Xvfb could not start:" >&2
 cat "$scratch/xvfb.log" >&2
