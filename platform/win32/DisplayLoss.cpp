@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/SdlVideo.h"
 #include "platform/win32/UserState.h"
