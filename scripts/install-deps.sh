@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="cmake make g++ pkg-config
-libsdl2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libtinyxml-dev
+libsdl2-dev libx11-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libtinyxml-dev
 libvorbisidec-dev libogg-dev libopenjp2-7-dev
 libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
 libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libcairo2-dev

@@ -218,7 +218,9 @@ void AmbientSound::ApplyVolume()
 
 AmbientManager& AmbientManager::Instance()
 {
-    static AmbientManager manager;
+    // Never destroyed: a scene released at any time before the process ends stops its set here.
+    // The application's exit path deletes the sets.
+    static auto& manager = *new AmbientManager;
     return manager;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/app/PavoAppBase.h"
 #include "framework/resources/ResourceManager.h"
 #include "src/Profiles.h"
+#include "platform/win32/Win32.h"
 
 #include <string>
 
@@ -19,8 +20,9 @@ int RunApplication(PavoAppBase* app)
     }
     delete app;
     // The profiles' last save: a play whose progress could not be written does not end as a
-    // success.
-    return Profiles::SaveAtExit() ? 0 : 1;
+    // success; nor does one whose display went away under it (a close that saved).
+    const bool saved = Profiles::SaveAtExit();
+    return saved && !PavoDisplayLost() ? 0 : 1;
 }
 
 } // namespace Pavo

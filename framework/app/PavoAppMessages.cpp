@@ -5,6 +5,7 @@
 
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/Image.h"
+#include "framework/log/ProcessLog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/dsound/WinMM.h"
 #include "platform/win32/Win32.h"
@@ -393,6 +394,9 @@ bool PavoAppBase::ProcessQueuedMessage()
     }
 
     if (m.message == WM_CLOSE && (m.hwnd == mHWnd || m.hwnd == mInvisHWnd)) {
+        // The window layer closes the program when its display went away; it leaves as at a close.
+        if (PavoDisplayLost() && !mShutdown)
+            PLOG_ERROR("The display went away: the game closes as at a close, saving what a close saves");
         mDemoEndedByClose = true;
         Shutdown();
     }

@@ -5,19 +5,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The process-wide list of singletons. It lives in a function-local static so it exists
-// before the first singleton registers; its destructor (at process exit) deletes what is
-// still registered, oldest first.
+// The process-wide list of singletons. It is made on first use so it exists before the first
+// singleton registers, and never destroyed, so a singleton made or deleted late in the exit finds
+// it; at process exit it deletes what is still registered, oldest first.
 class SingletonList
 {
 public:
-    ~SingletonList()
+    void DeleteAll()
     {
         std::vector<SingletoneBase*> objects;
         {
@@ -48,10 +49,21 @@ private:
     bool mClosed = false;
 };
 
+void DeleteSingletonsAtExit();
+
 SingletonList& Singletons()
 {
-    static SingletonList list;
+    static SingletonList& list = [] () -> SingletonList& {
+        auto* made = new SingletonList;
+        std::atexit(DeleteSingletonsAtExit);
+        return *made;
+    }();
     return list;
+}
+
+void DeleteSingletonsAtExit()
+{
+    Singletons().DeleteAll();
 }
 
 std::mutex gInstanceMutex;

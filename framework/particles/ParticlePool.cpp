@@ -51,7 +51,8 @@ void ParticlePool::ReleaseAll()
 
 ParticlePool& GetParticlePool()
 {
-    static ParticlePool pool;
+    // Never destroyed: an effect may give its particles back at any time before the process ends.
+    static auto& pool = *new ParticlePool;
     return pool;
 }
 

@@ -146,10 +146,10 @@ void cGlobalParticles::Draw(Graphics& g)
 
 cGlobalParticles* GetGlobalParticles()
 {
-    // The pool first: statics die in reverse order, so the pool outlives the layer's effects.
-    GetParticlePool();
-    static cGlobalParticles layer;
-    return &layer;
+    // Never destroyed: whatever holds a handle may let it go at any time before the process ends.
+    // The application's exit path removes the effects.
+    static cGlobalParticles* const layer = new cGlobalParticles();
+    return layer;
 }
 
 void InitGlobalParticles()

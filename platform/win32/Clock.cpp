@@ -51,7 +51,9 @@ struct ClockState
 
 ClockState& Clock()
 {
-    static ClockState state;
+    // Never destroyed: destroying a condition variable that a thread still waits on (an exit()
+    // while the program's threads sleep on the clock) blocks the exit for ever.
+    static ClockState& state = *new ClockState;
     return state;
 }
 

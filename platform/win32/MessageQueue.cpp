@@ -20,6 +20,7 @@ namespace Pavo::Platform::User {
 void KeyStateOnRetrieve(const MSG& msg);
 void DeliverCloseSignal();
 void DeliverCloseAt();
+void DeliverDisplayLost();
 void DeliverDesktopSaver();
 void BroadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace Pavo::Platform::User
@@ -125,13 +126,14 @@ ULONGLONG NextTimerLocked(const ThreadQueue& q)
     return next;
 }
 
-// Pumps SDL (on the video thread) and applies a pending close signal.
+// Pumps SDL (on the video thread) and applies a pending close signal or a lost display.
 void PumpInput()
 {
     if (Sdl::VideoThread() == CurrentThread())
         Sdl::PumpEvents();
     DeliverCloseSignal();
     DeliverCloseAt();
+    DeliverDisplayLost();
     DeliverDesktopSaver();
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/win32/UserState.h"
 
+struct SDL_Window;
+
 namespace Pavo::Platform::Sdl {
 
 // Initialises SDL video; false when it cannot be had (then every window is virtual).
@@ -27,6 +29,11 @@ void SyncGeometry(User::Window& w);
 void SyncVisibility(User::Window& w);
 void SyncTitle(User::Window& w);
 void Raise(User::Window& w);
+
+// A lost X server (DisplayLoss.cpp): the handler is installed once SDL runs on X, and the connection
+// of the first SDL window is kept alive past the loss, so the program can close by itself.
+void WatchDisplayLoss();
+void KeepRunningOnDisplayLoss(SDL_Window* window);
 
 // Converts pending SDL events into window messages (video thread only; no lock held).
 void PumpEvents();

@@ -56,6 +56,8 @@ void InitVideo()
     g_video.store(true);
     const char* driver = SDL_GetCurrentVideoDriver();
     g_real.store(!headless && driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen");
+    if (g_real.load() && std::string(driver) == "x11")
+        Sdl::WatchDisplayLoss();
     if (g_real.load())
         PavoSetMessageBoxPresenter(&PresentBox);
 }
@@ -114,6 +116,7 @@ void CreateWindowFor(Window& w)
     }
     w.sdl = sdl;
     w.sdlId = SDL_GetWindowID(sdl);
+    KeepRunningOnDisplayLoss(sdl);
     NoteRequestedPosition(w.sdlId, c.left, c.top);
 }
 

@@ -275,3 +275,8 @@ struct PavoCaretState
     POINT position;
 };
 PavoCaretState PavoGetCaretState();
+
+// True once the window system went away under the program (the X server ended or dropped the
+// connection). The window layer then posts WM_CLOSE to the front window, so the program leaves
+// through its own exit path; the program's windows stay, drawing nowhere.
+bool PavoDisplayLost();

@@ -12,6 +12,8 @@
 # folder holding the scene file and the layer sets (files of DATA_DIR, folders of the scratch).
 # e2e_start(<scratch> <name> [ON_X] [IN <folder>] [ENV ...] [ARGS ...]) starts it in the background on
 # the real clock, and e2e_stop(<scratch> <name> <rc_var>) ends it with SIGTERM.
+# e2e_background(<scratch> <name> [IN <folder>] COMMAND ...) starts any command in the background;
+# like e2e_start's, it ends when the test does, however the test ends.
 
 function(e2e_scratch name)
   set(dir "${WORK_DIR}/${name}")
@@ -100,9 +102,31 @@ function(e2e_registry_set scratch name value)
   endif()
 endfunction()
 
+# Starts a command in the background, owned by this test's process: guarded.sh ends it (SIGTERM, then
+# SIGKILL) when the test's cmake ends, whether it passed, failed a check or was killed at ctest's
+# time-out, so nothing a test started runs on after it. The command's pid, exit code and output go
+# to <name>.pid, <name>.rc and <name>.out in the scratch folder. IN <folder>: run from that folder.
+function(e2e_background scratch name)
+  cmake_parse_arguments(B "" "IN" "COMMAND" ${ARGN})
+  set(workdir "${scratch}")
+  if(B_IN)
+    set(workdir "${B_IN}")
+  endif()
+  set(words "")
+  foreach(word IN LISTS B_COMMAND)
+    string(APPEND words " '${word}'")
+  endforeach()
+  file(REMOVE "${scratch}/${name}.pid" "${scratch}/${name}.rc")
+  # $PPID is the cmake running the test. The background part holds none of execute_process's
+  # pipes, so the sh returns at once.
+  execute_process(COMMAND /bin/sh -c
+    "cd '${workdir}' && bash '${CMAKE_CURRENT_FUNCTION_LIST_DIR}/guarded.sh' $PPID '${scratch}/${name}.pid' '${scratch}/${name}.rc' '${scratch}/${name}.out' ${words} > /dev/null 2>&1 < /dev/null &")
+endfunction()
+
 # Starts PROGRAM in the background, on the real clock; its pid, exit code and output go to
 # <name>.pid, <name>.rc and <name>.out in the scratch folder. ON_X: on the X server of DISPLAY
-# instead of headless (X and SDL keep allocations for the process's life, so no leak check).
+# instead of headless (X and SDL keep allocations for the process's life, so no leak check), with
+# PAVO_HEADLESS unset whatever the caller's environment holds.
 # IN <folder>: run from that folder (PROGRAM's name in it) instead of the scratch folder.
 function(e2e_start scratch name)
   cmake_parse_arguments(R "ON_X" "IN" "ENV;ARGS" ${ARGN})
@@ -115,22 +139,13 @@ function(e2e_start scratch name)
   endif()
   e2e_env("${scratch}" env)
   list(REMOVE_ITEM env "PAVO_CLOCK=manual")
+  set(command env)
   if(R_ON_X)
     list(REMOVE_ITEM env "PAVO_HEADLESS=1")
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    list(APPEND command -u PAVO_HEADLESS)
   endif()
-  set(words "")
-  foreach(word IN LISTS env R_ENV)
-    string(APPEND words " '${word}'")
-  endforeach()
-  string(APPEND words " '${program}'")
-  foreach(word IN LISTS R_ARGS)
-    string(APPEND words " '${word}'")
-  endforeach()
-  file(REMOVE "${scratch}/${name}.pid" "${scratch}/${name}.rc")
-  # The background part holds none of execute_process's pipes, so the sh returns at once.
-  execute_process(COMMAND /bin/sh -c
-    "cd '${workdir}' && ( env ${words} > '${scratch}/${name}.out' 2>&1 < /dev/null & echo $! > '${scratch}/${name}.pid'; wait $!; echo $? > '${scratch}/${name}.rc' ) > /dev/null 2>&1 < /dev/null &")
+  e2e_background("${scratch}" ${name} IN "${workdir}" COMMAND ${command} ${env} ${R_ENV} "${program}" ${R_ARGS})
 endfunction()
 
 # Waits (at most two minutes, or MINUTES <n>; never a fixed sleep) until the file holds the text;

@@ -1,5 +1,5 @@
 # Looking at the X server of DISPLAY from the whole-program tests: the game's window and its
-# place, screenshots by ImageMagick's import, and exact image comparisons.
+# place, screenshots by ImageMagick's import, and exact image comparisons. Included after E2E.cmake.
 
 # "x y width height" of a window's client area on the screen ("gone" when it no longer exists).
 function(x11_geometry id out)
@@ -189,13 +189,13 @@ function(x11_click_close_button id)
   endif()
 endfunction()
 
-# Starts openbox on DISPLAY (its output in <scratch>/openbox.out; it goes with the X server) and
+# Starts openbox on DISPLAY (its output in <scratch>/openbox.out; it goes with the test) and
 # waits until it has taken the screen over, so that no window of the game is mapped while the
 # manager is still starting. It names itself on the root before its event loop runs, and a window
 # mapped in between may stay unmapped for good: it counts as started once it manages a probe
 # window (xmessage), asked again every two seconds. Three minutes of clock time at most.
 function(x11_start_openbox scratch)
-  execute_process(COMMAND /bin/sh -c "openbox --sm-disable > '${scratch}/openbox.out' 2>&1 < /dev/null &")
+  e2e_background("${scratch}" openbox COMMAND openbox --sm-disable)
   string(TIMESTAMP start "%s")
   math(EXPR deadline "${start} + 180")
   set(named FALSE)
@@ -216,8 +216,9 @@ function(x11_start_openbox scratch)
         if(NOT probe STREQUAL "")
           execute_process(COMMAND kill ${probe} ERROR_QUIET)
         endif()
-        execute_process(COMMAND /bin/sh -c "xmessage -timeout 60 pavo-wm-probe > /dev/null 2>&1 < /dev/null & echo $!"
-                        OUTPUT_VARIABLE probe OUTPUT_STRIP_TRAILING_WHITESPACE)
+        e2e_background("${scratch}" wm_probe COMMAND xmessage -timeout 60 pavo-wm-probe)
+        e2e_wait_for("${scratch}/wm_probe.pid" "\n" "the pid of the window manager's probe")
+        file(STRINGS "${scratch}/wm_probe.pid" probe)
         math(EXPR asked "${now} + 2")
       endif()
       execute_process(COMMAND xprop -root _NET_CLIENT_LIST OUTPUT_VARIABLE clients ERROR_QUIET)

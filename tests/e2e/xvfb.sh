@@ -2,12 +2,26 @@
 # Runs a command on an X server of its own: xvfb.sh WIDTHxHEIGHT command [args...]
 # The server has a white root, so anything the program fails to cover shows. No server is a
 # failure (exit 1), never a skip. The server goes away with the command, and so does whatever
-# the command left running on it.
+# the command left running on it. The command's programs are there to use the server: a
+# PAVO_HEADLESS of the caller's does not reach them.
 set -u
+unset PAVO_HEADLESS
 geometry=$1
 shift
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server=""
+# Ends the server unless it has gone already (a test may take it away): a pid that is no longer
+# this script's child may be another program's by now.
+stop_server() {
+    if [ -n "$server" ] && [ "$(ps -o ppid= -p "$server" 2> /dev/null | tr -d ' ')" = "$$" ]; then
+        kill "$server" 2> /dev/null
+        wait "$server" 2> /dev/null
+    fi
+    server=""
+}
+# However the script ends (a signal too), its server ends with it.
+trap 'stop_server; rm -rf "$scratch"' EXIT
+trap 'exit 1' HUP INT TERM
 
 # The number is complete once its line break is written.
 ready() {
@@ -28,15 +42,15 @@ for attempt in 1 2 3; do
     done
     if ready; then
         DISPLAY=":$(cat "$scratch/display")"
-        export DISPLAY
+        # The server's pid, for a test that takes the display away under a program.
+        XVFB_PID=$server
+        export DISPLAY XVFB_PID
         "$@"
         status=$?
-        kill "$server"
-        wait "$server" 2> /dev/null
+        stop_server
         exit $status
     fi
-    kill "$server" 2> /dev/null
-    wait "$server" 2> /dev/null
+    stop_server
 done
 echo "Xvfb could not start:" >&2
 cat "$scratch/xvfb.log" >&2

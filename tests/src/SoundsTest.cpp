@@ -143,6 +143,33 @@ TEST_F(SoundsTest, SoundEffectsPlayAtTheEffectsVolumeAndReleaseThemselves)
     EXPECT_TRUE(Sounds::Instance().tagSounds.empty());
 }
 
+TEST_F(SoundsTest, TheEffectsLevelScalesEachEffectOnceTheManagerStaysAtFull)
+{
+    MakeSound("pop", 0.5);
+    Write("res/sounds.ini", "[sounds]\npop = pop\n");
+    LoadSoundsIni();
+    app->SetEffectsLevel(0.4);
+    EXPECT_DOUBLE_EQ(app->EffectsVolume(), 0.4);
+    PlaySoundEffect("pop");
+    DSoundInstance* instance = nullptr;
+    for (int i = 0; i < DSoundManager::kInstances && !instance; ++i)
+        instance = dynamic_cast<DSoundInstance*>(Manager().GetInstanceSlot(i));
+    ASSERT_NE(instance, nullptr);
+    // The table scaled the effect; the buffer plays it at that level, not at its square.
+    auto bufferVolume = [&] {
+        LONG volume = 0;
+        instance->GetBuffer()->GetVolume(&volume);
+        return volume;
+    };
+    EXPECT_EQ(bufferVolume(), SoundVolumeToHundredthsDb(0.4));
+    // Muted, the manager silences it; unmuted, it is back at the one level.
+    app->MuteSound(false);
+    EXPECT_EQ(bufferVolume(), SoundVolumeToHundredthsDb(0.0));
+    app->UnmuteSound(false);
+    EXPECT_EQ(bufferVolume(), SoundVolumeToHundredthsDb(0.4));
+    EXPECT_DOUBLE_EQ(app->EffectsVolume(), 0.4);
+}
+
 TEST_F(SoundsTest, ReleaseAllFreesEverySlotButKeepsTheDocument)
 {
     MakeSound("a", 0.1);

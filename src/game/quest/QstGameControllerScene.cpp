@@ -63,11 +63,14 @@ bool SplitFullName(const std::string& text, std::string& scene, std::string& res
 
 QstGameControllerScene* QstGameControllerScene::Instance()
 {
-    static std::unique_ptr<QstGameControllerScene> instance(new QstGameControllerScene());
-    gQstGameControllerScene = instance.get();
+    // Never destroyed: its scenes and pools reach the other singletons (the common controller, the
+    // ambient sets, the particle layer), which no destruction order at exit could keep alive for
+    // them. The application's exit path clears the store.
+    static QstGameControllerScene* const instance = new QstGameControllerScene();
+    gQstGameControllerScene = instance;
     // Whoever cleared the scenes' lookup meanwhile, the store answers again.
     QstScene::SetSceneLookup(&LookUpScene);
-    return instance.get();
+    return instance;
 }
 
 QstGameControllerScene::QstGameControllerScene() = default;

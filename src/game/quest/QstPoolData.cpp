@@ -37,7 +37,9 @@ namespace {
 
 std::set<const QstPoolData*>& LivePools()
 {
-    static std::set<const QstPoolData*> pools;
+    // Never destroyed: a pool may be deleted after the statics have gone (an exit() from inside a
+    // library, which runs no exit path of the program's own).
+    static auto& pools = *new std::set<const QstPoolData*>;
     return pools;
 }
 

@@ -22,9 +22,11 @@ GameControllerCommon::GameControllerCommon() : mPlayerInfo(std::make_unique<Play
 
 GameControllerCommon* GameControllerCommon::Instance()
 {
-    static std::unique_ptr<GameControllerCommon> instance(new GameControllerCommon());
-    gGameControllerCommon = instance.get();
-    return instance.get();
+    // Never destroyed: the level controllers registered with it may be reached at any time before
+    // the process ends, whatever order the statics die in.
+    static GameControllerCommon* const instance = new GameControllerCommon();
+    gGameControllerCommon = instance;
+    return instance;
 }
 
 GameControllerCommon::~GameControllerCommon()

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,8 @@ private:
         if (pid_ < 0)
             return false;
         if (pid_ == 0) {
+            // Goes with the scenario's process, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
@@ -144,6 +147,7 @@ public:
         if (pid_ < 0)
             return false;
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(log, 1);
             dup2(log, 2);
@@ -195,6 +199,8 @@ bool RunAlone(const std::string& test, const std::vector<std::pair<const char*, 
         return false;
     if (pid == 0) {
         setenv(kChildMarker, "1", 1);
+        // The scenario draws on its own X server, whatever the caller's environment says.
+        unsetenv("PAVO_HEADLESS");
         for (const auto& [name, value] : env)
             setenv(name, value, 1);
         std::string filter = "--gtest_filter=" + test;

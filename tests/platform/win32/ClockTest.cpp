@@ -76,6 +76,23 @@ TEST_F(ManualClock, OtherThreadsWakeOnlyWhenTheMainThreadAdvances)
     EXPECT_GE(wokeAt - start, 50u);
 }
 
+// An exit() from inside a library (Xlib's, when the display goes) runs the statics' destructors
+// while the program's threads still sleep on the clock: the process must end all the same.
+TEST_F(ManualClock, AnExitWhileAThreadSleepsOnTheClockEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A hung exit ends by this signal rather than by the test's time-out.
+            ::alarm(60);
+            std::thread([] { Sleep(1000000); }).detach();
+            while (PavoClockSleepingThreads() == 0)
+                std::this_thread::yield();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(ManualClock, SleepersFinishInRealTimeWhenTheClockTurnsReal)
 {
     std::atomic<bool> woke{false};

@@ -71,6 +71,8 @@ protected:
         mManager = mApp->mWidgetManager;
         mManager->mWidth = 800;
         mManager->mHeight = 600;
+        // The global layer's effects and templates and the library's files are this test's own.
+        Pavo::ShutdownGlobalParticles();
         std::ofstream("res/qp_glint.ptc", std::ios::binary) << "PTC1\n"
                                                                "emitter Hint\n"
                                                                "  length 0.5\n"
@@ -91,9 +93,7 @@ protected:
         mWidget.reset();
         mPool.reset();
         Pavo::QstGameControllerScene::Instance()->ClearStore();
-        if (Pavo::gGlobalParticles)
-            Pavo::gGlobalParticles->RemoveAllEffects();
-        Pavo::ShutdownParticleFiles();
+        Pavo::ShutdownGlobalParticles();
         std::filesystem::remove("res/qp_glint.ptc");
         mLayout.reset();
         SceneFixture::TearDown();

@@ -428,6 +428,8 @@ protected:
     void SetUp() override
     {
         ActionTest::SetUp();
+        // The global layer's effects and templates and the library's files are this test's own.
+        ShutdownGlobalParticles();
         std::ofstream("res/qa_sparks.ptc", std::ios::binary) << "PTC1\n"
                                                                "emitter qa_sparks\n"
                                                                "  length 0.5\n"
@@ -441,8 +443,7 @@ protected:
     }
     void TearDown() override
     {
-        GetGlobalParticles()->RemoveAllEffects();
-        ShutdownParticleFiles();
+        ShutdownGlobalParticles();
         std::filesystem::remove("res/qa_sparks.ptc");
         ActionTest::TearDown();
     }

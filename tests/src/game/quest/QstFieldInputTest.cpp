@@ -146,6 +146,43 @@ TEST_F(FieldInputTest, ClicksReachLayersAndAskTheAvatarForAFace)
     EXPECT_EQ(key->mCreated.size(), 2u);
 }
 
+TEST_F(FieldInputTest, AnEffectOverlayLetsHoverAndClicksThroughToTheItemUnderIt)
+{
+    WriteScene("qf_overlay",
+               "<Scene ambient_sounds=\"hall\"><Field name=\"main\" mask=\"room/\">"
+               "<Item name=\"key\"><State name=\"normal\" image=\"room/key\"/></Item></Field></Scene>",
+               "qf_overlay");
+    mScene = MakeScene("qf_overlay");
+    mScene->mAvatar = &mFaces;
+    mScene->SetBounds(0, 0, mApp->mWidth, mApp->mHeight);
+    mApp->mWidgetManager->AddChild(mScene);
+    mScene->Prepare();
+    QstField* field = mScene->FindField("main");
+    ASSERT_NE(field, nullptr);
+    KeyedProbe* key = GiveClick("key", CursorAction);
+    QstFieldLayer* glow = nullptr;
+    for (QstFieldLayer* layer : field->mLayers)
+        if (layer->GetOrder() == 600) // painted at depth 6, above the key's 2
+            glow = layer;
+    ASSERT_NE(glow, nullptr);
+    ASSERT_FALSE(glow->mLayer->mData->mMouseVisible) << "the \"_fx\" name";
+
+    MoveTo(field, Centre("key"));
+    EXPECT_EQ(field->mCursorType, CursorAction);
+    auto* hovered = dynamic_cast<QstFieldItemLayer*>(field->mHoveredLayer);
+    EXPECT_EQ(hovered ? hovered->mState->mItem->mName : std::string(), "key");
+    Click(field, Centre("key"));
+    EXPECT_EQ(key->mCreated.size(), 1u);
+
+    // The glow covers the key: were it mouse-visible, it would take the mouse.
+    glow->mLayer->mData->mMouseVisible = true;
+    MoveTo(field, Point(0, 0));
+    MoveTo(field, Centre("key"));
+    EXPECT_EQ(field->mHoveredLayer, glow);
+    EXPECT_EQ(field->mCursorType, CursorNone);
+    glow->mLayer->mData->mMouseVisible = false;
+}
+
 TEST_F(FieldInputTest, AKindOneClickGoesOnlyThroughTheExitLabel)
 {
     WriteLang(L"[Scenes]\r\nscene_garden=To the garden\r\n");

@@ -10,6 +10,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/EmitterFile.h"
 #include "framework/particles/ParticlesCommon.h"
+#include "framework/particles/cGlobalParticles.h"
 
 using namespace Pavo;
 using namespace QuestTest;
@@ -22,6 +23,8 @@ protected:
     void SetUp() override
     {
         QuestFixture::SetUp();
+        // The library's files are this test's own: what an earlier test left open goes first.
+        ShutdownGlobalParticles();
         std::filesystem::create_directories("res");
         std::ofstream("res/quest_test.ptc", std::ios::binary) << "PTC1\n"
                                                                  "emitter quest_glow\n"
@@ -36,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        ShutdownParticleFiles();
+        ShutdownGlobalParticles();
         std::filesystem::remove("res/quest_test.ptc");
         QuestFixture::TearDown();
     }

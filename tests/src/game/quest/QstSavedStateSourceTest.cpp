@@ -33,7 +33,7 @@ const SavedStateFault kSavedStateFaults[] = {
      "QstPoolData::LoadXml: saved item \"qs2b:gone\" not found; kept unshown "
      "(\"profile0.prf [Pools] attic\", line 2)"},
     {"PoolStateGone", nullptr, "<Pool>\n\n<PoolPlace item=\"qs2b:key\" item_state=\"nope\"/>\n</Pool>",
-     "QstPoolData::LoadXml: saved item \"qs2b:key\" has no state \"nope\"; dropped "
+     "QstPoolData::LoadXml: saved item \"qs2b:key\" has no state \"nope\"; kept unshown "
      "(\"profile0.prf [Pools] attic\", line 3)"},
     {"PoolAttributeMissing", nullptr, "<Pool>\n<PoolPlace item=\"qs2b:key\"/>\n</Pool>",
      "(load from profile; Pool/PoolPlace): Attribute \"item_state\" not found\n"

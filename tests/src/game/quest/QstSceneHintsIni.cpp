@@ -6,6 +6,8 @@ namespace QuestTest {
 
 void LoadGameIni(const std::string& path)
 {
+    Pavo::GameIni().mSections.clear();
+    Pavo::GameIni().mCurrentSection = nullptr;
     Pavo::GameIni().Load(path);
 }
 

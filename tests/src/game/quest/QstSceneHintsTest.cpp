@@ -66,6 +66,8 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
+        // The global layer's effects and templates and the library's files are this test's own.
+        ShutdownGlobalParticles();
         WriteGameIni("");
         // The library's effects from the tool's output, as the program folder holds them.
         namespace fs = std::filesystem;
@@ -82,8 +84,7 @@ protected:
         mPool.reset();
         mScenes.clear();
         QstGameControllerScene::Instance()->ClearStore();
-        GetGlobalParticles()->RemoveAllEffects();
-        ShutdownParticleFiles();
+        ShutdownGlobalParticles();
         std::filesystem::remove("res/effects.ptc");
         std::filesystem::remove("res/glints.png");
         // Later tests start from an empty game ini, clusters included.

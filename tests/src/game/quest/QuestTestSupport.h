@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/Utf16File.h"
+#include "src/Lang.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/shell/GuiLayout.h"
 #include "src/game/shell/SLoadLayerDataCont.h"
@@ -34,6 +35,9 @@ inline std::string LayerSet(const std::string& name)
 
 using PavoTest::Utf16File;
 
+// The language table every quest test starts from.
+inline const wchar_t* const kQuestLang = L"[TextLayers]\r\ngreeting=Welcome to the old hall\r\n";
+
 // The process's scratch folder, made once and entered; the language table is a copy written here.
 inline const std::string& ScratchDir()
 {
@@ -43,8 +47,7 @@ inline const std::string& ScratchDir()
         EXPECT_NE(made, nullptr);
         std::filesystem::create_directories(pattern + "/res");
         std::filesystem::create_directories(pattern + "/registry");
-        std::ofstream(pattern + "/res/lang.ini", std::ios::binary)
-            << Utf16File(L"[TextLayers]\r\ngreeting=Welcome to the old hall\r\n");
+        std::ofstream(pattern + "/res/lang.ini", std::ios::binary) << Utf16File(kQuestLang);
         EXPECT_EQ(::chdir(pattern.c_str()), 0);
         static std::string kept = pattern;
         std::atexit([] {
@@ -115,6 +118,10 @@ protected:
             logOpen = true;
         }
         PavoSetDebugOutputHook([this](const std::string& text) { mLog += text; });
+        // The table as the folder was made with: a test before this one may have put the shipped
+        // one or its own lines there.
+        std::ofstream(dir + "/res/lang.ini", std::ios::binary) << Utf16File(kQuestLang);
+        Lang::Instance()->Reload();
         mApp = MakeApp();
     }
     // A fixture that needs the game's own application (its cursor kinds) makes that instead.

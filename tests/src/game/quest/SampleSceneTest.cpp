@@ -29,7 +29,12 @@ using namespace QuestTest;
 
 namespace {
 
-using SampleSceneTest = SceneFixture;
+// What the tests copied from the program folder into the process's scratch folder.
+std::vector<std::string>& SampleCopies()
+{
+    static std::vector<std::string> copies;
+    return copies;
+}
 
 void CopyFromGame(const std::string& relative)
 {
@@ -38,7 +43,25 @@ void CopyFromGame(const std::string& relative)
     fs::remove_all(to);
     fs::create_directories(to.parent_path());
     fs::copy(fs::path(PAVO_GAME_DIR) / relative, to, fs::copy_options::recursive);
+    SampleCopies().push_back(relative);
 }
+
+// The sample content goes again after each test, so the tests that run after it in the process
+// find the scratch folder as they would alone (no shipped particle files before their own, no
+// shipped effects or ambient sets, the fixture's language table).
+class SampleSceneTest : public SceneFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (const std::string& relative : SampleCopies())
+            if (relative != "res/lang.ini")
+                std::filesystem::remove_all(std::filesystem::path(ScratchDir()) / relative);
+        SampleCopies().clear();
+        WriteLang(L"");
+        SceneFixture::TearDown();
+    }
+};
 
 void CopyScene(const std::string& name)
 {

@@ -92,6 +92,9 @@ public:
         ShellTest::SetIniValue("clusters", "house", "gb_hall,gb_cellar");
         ShellTest::SetIniValue("clusters", "ship", "gb_deck");
         ShellTest::SetGameValue("hinttime", "10");
+        // The player's compass charge lives as long as the process and reads "HintTime" when it is
+        // made: each test's boards make theirs from this test's game ini.
+        GameControllerCommon::Instance()->GetPlayerInfo()->mHintCharge.reset();
         fs::remove_all("data/gui/interface");
         fs::create_directories("data/gui");
         fs::copy(QuestTest::LayerSet("gb_interface"), "data/gui/interface", fs::copy_options::recursive);
@@ -109,6 +112,7 @@ public:
             Drop(board);
         mBoards.clear();
         QstGameFlow::Set(nullptr);
+        GameControllerCommon::Instance()->GetPlayerInfo()->mHintCharge.reset();
         StoreFixture::TearDown();
         ShellTest::ResetGameIni();
     }

@@ -101,8 +101,7 @@ protected:
         ::setenv("PAVO_HEADLESS", "1", 1);
         ::setenv("PAVO_BOX_ANSWER", "ok", 1);
         ::setenv("XDG_RUNTIME_DIR", mRoot.c_str(), 1);
-        // A desktop larger than the game, so a window is allowed (an equal one forces full screen).
-        ::setenv("PAVO_DESKTOP", "1280x1024x32@60", 1);
+        // The desktop, larger than the game, is the program's own (ShellTestDesktop.cpp).
         mOldCwd = std::filesystem::current_path();
         std::filesystem::current_path(mRoot);
         std::filesystem::create_directories("data");
@@ -140,7 +139,6 @@ protected:
         ::unsetenv("PAVO_HEADLESS");
         ::unsetenv("PAVO_BOX_ANSWER");
         ::unsetenv("XDG_RUNTIME_DIR");
-        ::unsetenv("PAVO_DESKTOP");
         ShellFixture::TearDown();
     }
 

@@ -1,0 +1,90 @@
+// The X server going away under the program. Xlib tells its I/O error handler, then ends the
+// process with exit() unless the connection's exit handler returns: the program would stop in the
+// middle of a step, its statics destroyed under it and nothing saved. The connection SDL draws on
+// gets an exit handler that returns instead; Xlib then keeps the connection marked dead (every
+// later request on it does nothing), and the window layer posts WM_CLOSE, so the program leaves
+// through its own exit path and saves what a close saves.
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32/SdlVideo.h"
+#include "platform/win32/UserState.h"
+#include "platform/win32/WinDebug.h"
+
+// Last: Xlib's macros (None, Bool, Status, ...) and its Window type stay out of the headers above.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+using namespace Pavo::Platform::User;
+
+namespace {
+
+std::atomic<bool> g_lost{false};
+std::atomic<bool> g_closePosted{false};
+// The connection of the program's windows: only its loss can be survived (SDL opens others of
+// its own, a message box's, whose exit handler stays Xlib's).
+std::atomic<Display*> g_kept{nullptr};
+
+extern "C" void KeepRunningAfterLoss(Display*, void*) {}
+
+extern "C" int OnDisplayLost(Display* display)
+{
+    g_lost.store(true);
+    if (display == g_kept.load()) {
+        std::fprintf(stderr, "window layer: the X server %s went away; the program closes\n", DisplayString(display));
+    } else {
+        // Xlib ends the process when this returns; the statics do not depend on each other.
+        std::fprintf(stderr, "window layer: the X server %s went away under a connection of SDL's own; "
+                     "the program ends now\n", DisplayString(display));
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace Pavo::Platform::Sdl {
+
+void WatchDisplayLoss()
+{
+    XSetIOErrorHandler(&OnDisplayLost);
+}
+
+void KeepRunningOnDisplayLoss(SDL_Window* window)
+{
+    if (g_kept.load())
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    XSetIOErrorExitHandler(info.info.x11.display, &KeepRunningAfterLoss, nullptr);
+    g_kept.store(info.info.x11.display);
+}
+
+} // namespace Pavo::Platform::Sdl
+
+namespace Pavo::Platform::User {
+
+void DeliverDisplayLost()
+{
+    if (!g_lost.load() || g_closePosted.load())
+        return;
+    std::vector<HWND> windows = TopLevelWindows(true);
+    if (windows.empty())
+        windows = TopLevelWindows(false);
+    if (windows.empty() || g_closePosted.exchange(true))
+        return; // nobody to tell yet, or told already
+    PavoTrace("display lost -> WM_CLOSE");
+    std::lock_guard<std::mutex> lock(S().mutex);
+    PostLocked(windows.front(), WM_CLOSE, 0, 0);
+}
+
+} // namespace Pavo::Platform::User
+
+bool PavoDisplayLost()
+{
+    return g_lost.load();
+}
