@@ -24,7 +24,14 @@
 // lensring, glare, ticks. The music box (Paint.h): note_1 ... note_7 (a note in that hue, outlined in
 // the colour), drum (a brass face of five bands), drumshade (the colour toward the top and bottom at
 // the layer's opacity), drumlines (rims and grooves of seven columns), notepegs (the seven hues in a
-// row), lever. A layer line before any header goes under "[layers]".
+// row), lever. The shell (Paint.h): board (a wooden frame round parchment in the second colour), logo
+// (cell=kind: 0 the makers' lantern, 1 the moor at night), manor (the main menu's house, its windows'
+// corners cut=x1,y1,x2,y2), plaque (a carved name plate rimmed in the second colour), and button<,
+// button>, buttonv, buttonx (a button with an arrow, a tick or a cross in the ink). A layer line before
+// any header goes under "[layers]".
+// words=<section>.<key>: the language text of that key painted centred on the picture (Words.h), in
+// the ink given by ink=#rrggbb (dark brown without it), inside wordbox=x,y,w,h when given (the
+// picture's middle otherwise); a set with words is written per language.
 // cutout= names other layers of the set (of any part): the picture gets a see-through hole with a
 // carved edge over each one's rectangle and a few pixels around it, so a layer drawn above them
 // (a HUD's frame) lets them show; the hole follows the named layer when it moves.
@@ -35,11 +42,18 @@
 
 namespace ContentGen {
 
+struct Words;
+
 // Writes the layer set into `folder`; false (with a message on stderr) on a malformed line or a
 // file that cannot be written.
 bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder);
 // The same for a description made of parts: the first one opens the section, the others (one per
 // close-up or minigame, so each has one owner) add their layers to it.
 bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder);
+// The same with the texts for layers that carry words (a layer with words fails without them). With
+// `onlyWords` only those layers' pictures are written, and no index: the pictures one more language
+// puts over the first one's.
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder, const Words* words,
+                   bool onlyWords);
 
 } // namespace ContentGen
