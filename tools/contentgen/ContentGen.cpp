@@ -7,10 +7,13 @@
 //   pavo_contentgen scene <out.xml> <scene.xml> [<part.xml>...]                    (see SceneXml.h)
 //   pavo_contentgen ini <out.ini> <part.ini>...                                    (see IniMerge.h)
 //   pavo_contentgen lang [--language <code>] <source folder> <out.ini>             (see LangTable.h)
+//   pavo_contentgen movie [--words <language sources> <language> <font.ttf>] <source.movie> <out.dat>
+//                                                                                   (see MovieArt.h)
 #include "tools/contentgen/Art.h"
 #include "tools/contentgen/IniMerge.h"
 #include "tools/contentgen/LangTable.h"
 #include "tools/contentgen/LayerSet.h"
+#include "tools/contentgen/MovieArt.h"
 #include "tools/contentgen/Paint.h"
 #include "tools/contentgen/SceneXml.h"
 #include "tools/contentgen/Words.h"
@@ -54,6 +57,20 @@ int main(int argc, char** argv)
         if (argc == 4 || named)
             return WriteLangTable(argv[argc - 2], named ? argv[3] : "en", argv[argc - 1]) ? 0 : 1;
     }
+    if (argc >= 4 && std::string(argv[1]) == "movie") {
+        Words words;
+        const bool withWords = argc == 8 && std::string(argv[2]) == "--words";
+        if (argc == 4 || withWords) {
+            if (withWords) {
+                words.language = argv[4];
+                if (!ReadLangTexts(argv[3], words.language, words.texts) || !SetLabelFont(argv[5]))
+                    return 1;
+            }
+            const bool ok = WriteMovie(argv[argc - 2], argv[argc - 1], withWords ? &words : nullptr);
+            ReleaseLabelFont();
+            return ok ? 0 : 1;
+        }
+    }
     if (argc >= 4 && std::string(argv[1]) == "ini")
         return MergeIni(std::vector<std::string>(argv + 3, argv + argc), argv[2]) ? 0 : 1;
     if (argc >= 4 && std::string(argv[1]) == "scene")
@@ -63,8 +80,9 @@ int main(int argc, char** argv)
                      "usage: %s program-folder label-font.ttf\n"
                      "       %s layerset [--words sources language font.ttf [--only-words]] description.txt folder [part...]\n"
                      "       %s scene out.xml scene.xml [part...]\n       %s ini out.ini part...\n"
-                     "       %s lang [--language code] source-folder out.ini\n",
-                     argv[0], argv[0], argv[0], argv[0], argv[0]);
+                     "       %s lang [--language code] source-folder out.ini\n"
+                     "       %s movie [--words sources language font.ttf] source.movie out.dat\n",
+                     argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
         return 2;
     }
     const std::string root = std::string(argv[1]) + "/data/images/";

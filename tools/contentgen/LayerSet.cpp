@@ -152,6 +152,22 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintManor(c, l.colour, l.second, seed, l.cut);
     } else if (l.look == "plaque") {
         PaintPlaque(c, l.colour, l.second, seed);
+    } else if (l.look == "chest") {
+        PaintChest(c, l.cell[0] == 1, l.colour, seed);
+    } else if (l.look == "chestcloseup") {
+        PaintChestCloseUp(c, l.cell[0] == 1, l.colour, seed);
+    } else if (l.look == "seaview") {
+        PaintSeaView(c, l.colour, l.second, seed);
+    } else if (l.look == "windowframe") {
+        PaintWindowFrame(c, l.colour, l.second, seed);
+    } else if (l.look == "nightwindow") {
+        PaintNightWindow(c, l.colour, l.second, seed);
+    } else if (l.look == "letter") {
+        PaintLetterSheet(c, l.colour, l.second, seed);
+    } else if (l.look == "pinned") {
+        PaintPinnedNote(c, l.colour, l.second, seed);
+    } else if (l.look == "cabinet") {
+        PaintCabinet(c, l.cell[0], l.colour, l.second, seed);
     } else if (l.look == "moorview") {
         PaintMoorView(c, l.colour, l.second, seed);
     } else if (l.look == "clouds") {

@@ -243,3 +243,25 @@ void PaintScroll(Canvas& canvas, uint32_t paper, uint32_t outline);
 void PaintMask(Canvas& canvas, uint32_t face, uint32_t trim, uint32_t seed);
 
 } // namespace ContentGen
+
+namespace ContentGen {
+
+// Things of the quest scenes (SceneArt.cpp), each filling its canvas.
+// A wooden chest with a domed lid, iron bands and a hasp: shut, or open with its lid up; and the same
+// chest close up on the hall's floor, shut, or open and seen from above (the velvet inside).
+void PaintChest(Canvas& canvas, bool open, uint32_t wood, uint32_t seed);
+void PaintChestCloseUp(Canvas& canvas, bool open, uint32_t wood, uint32_t seed);
+// The sea at sunset with a ship; a window's stone surround and casement with bars over an opening
+// that is see-through (whatever lies behind is the view); a night sky behind leaded panes.
+void PaintSeaView(Canvas& canvas, uint32_t sky, uint32_t sea, uint32_t seed);
+void PaintWindowFrame(Canvas& canvas, uint32_t wood, uint32_t stone, uint32_t seed);
+void PaintNightWindow(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);
+// A letter: a sheet with lines of a hand and a signature, its top kept clear for a heading.
+void PaintLetterSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed);
+// A note pinned up: a paper with a curled corner and a pin in the colour `pin` at its top.
+void PaintPinnedNote(Canvas& canvas, uint32_t colour, uint32_t pin, uint32_t seed);
+// A workshop cabinet: a light name plate two lines high along its top, and below it a door in the
+// colour (kind 0: open to play), a shutter with a padlock (1: shut) or an empty open door (2: solved).
+void PaintCabinet(Canvas& canvas, int kind, uint32_t colour, uint32_t outline, uint32_t seed);
+
+} // namespace ContentGen

@@ -65,7 +65,7 @@ void PaintLogo(Canvas& canvas, int kind, uint32_t colour, uint32_t second, uint3
         cairo_rectangle(cr, 0, 0, w, h);
         SetColour(cr, Shade(second, 0.5));
         cairo_fill(cr);
-        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h * 0.36, 10, w / 2.0, h * 0.36, h * 0.5);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h * 0.36, 10, w / 2.0, h * 0.36, h * 0.3);
         cairo_pattern_add_color_stop_rgba(glow, 0, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
                                           (colour & 0xFF) / 255.0, 0.55);
         cairo_pattern_add_color_stop_rgba(glow, 1, 0, 0, 0, 0);

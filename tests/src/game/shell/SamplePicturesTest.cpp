@@ -1,10 +1,11 @@
-// Every text of the sample game reads against what is drawn behind it: at least 4.5 : 1 by WCAG's
+// The sample game's pictures. Every text of the game reads against what is drawn behind it: at least 4.5 : 1 by WCAG's
 // relative-luminance contrast, for every pixel under the text's box in the generated pictures. A text
 // place is the box the game writes in (a placeholder layer, a button's caption band, a fixed
 // rectangle), the layers the screen draws under it, and the colours the text takes there (the fonts
 // are white, or white with a dark rim, so the drawing colour is the text's colour). Words painted
 // into pictures (the menu's buttons, the logos) are checked where they stand: their ink against
-// the face around them, in English and in the Russian pictures.
+// the face around them, in English and in the Russian pictures. And the cut scenes show pictures of
+// what happens, not a few coloured boxes.
 #include "framework/graphics/Color.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/widgets/UiColors.h"
@@ -16,7 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,7 +52,7 @@ double Contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-struct Box
+struct TextBox
 {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
@@ -77,7 +81,7 @@ Placed Load(const std::string& folder, const std::string& name)
     return placed;
 }
 
-Box BoxOf(const std::string& folder, const std::string& name)
+TextBox BoxOf(const std::string& folder, const std::string& name)
 {
     const Placed p = Load(folder, name);
     if (!p.image)
@@ -86,10 +90,10 @@ Box BoxOf(const std::string& folder, const std::string& name)
 }
 
 // Where a button writes its caption: its face's middle, a line of the caption font high.
-Box CaptionBand(const std::string& folder, const std::string& face)
+TextBox CaptionBand(const std::string& folder, const std::string& face)
 {
     constexpr int32_t kLine = 22;
-    const Box b = BoxOf(folder, face);
+    const TextBox b = BoxOf(folder, face);
     return {b.x + 12, b.y + (b.h - kLine) / 2, b.w - 24, kLine};
 }
 
@@ -98,7 +102,7 @@ struct TextPlace
     std::string what;
     std::string folder;
     std::vector<std::string> behind; // drawn in this order, over black
-    Box box;
+    TextBox box;
     std::vector<Color> inks;
 };
 
@@ -146,7 +150,7 @@ std::vector<TextPlace> ShellPlaces()
 {
     const Color text = ShellTextColor, light = ShellHighlightColor;
     std::vector<TextPlace> places;
-    auto add = [&](const std::string& what, const std::string& folder, std::vector<std::string> behind, Box box,
+    auto add = [&](const std::string& what, const std::string& folder, std::vector<std::string> behind, TextBox box,
                    std::vector<Color> inks) {
         places.push_back({what, "data/gui/" + folder + "/", std::move(behind), box, std::move(inks)});
     };
@@ -178,9 +182,9 @@ std::vector<TextPlace> ShellPlaces()
     add("the profile screen's hint", "profiles", {"frame"}, inBox("profiles", "placeholders/select"), {text});
     for (int i = 0; i < 5; ++i) {
         const std::string entry = "profiles/profile" + std::to_string(i) + "/";
-        const Box b = inBox("profiles", entry + "profile_in");
+        const TextBox b = inBox("profiles", entry + "profile_in");
         // The name from (38, 15) and the time played above the bottom, inside the entry's rim.
-        const Box names{b.x + 38, b.y + 12, b.w - 70, b.h - 20};
+        const TextBox names{b.x + 38, b.y + 12, b.w - 70, b.h - 20};
         add("a chosen profile's name", "profiles", {"frame", entry + "profile_ac"}, names, {light});
         add("another profile's name", "profiles", {"frame", entry + "profile_in"}, names, {Scaled(light, 204)});
     }
@@ -220,7 +224,7 @@ std::vector<TextPlace> ShellPlaces()
         add(std::string("a close-up's caption on ") + face, "ramka", {"up", face}, caption("ramka", face), {text});
 
     // The bubble is its picture stretched round the text: the text lies on its middle.
-    const Box bubble = inBox("interface", "bubble");
+    const TextBox bubble = inBox("interface", "bubble");
     add("the message bubble", "interface", {"bubble"}, {bubble.x + 14, bubble.y + 12, bubble.w - 28, bubble.h - 24},
         {ToolTipLight});
 
@@ -245,9 +249,10 @@ std::vector<TextPlace> LogoAndScenePlaces()
     for (const char* logo : {"logo1", "logo2"})
         places.push_back({std::string("the title's skip line over ") + logo, "logo/images/", {logo},
                           {0, 734, 1024, 24}, {Color(128, 128, 128, 255)}});
-    // Text layers write from the top of their picture in the scenes' default dark brown.
+    // Text layers write from the top of their picture in the scenes' default dark brown (a cabinet's
+    // label may take two lines).
     const Color ink(0x2B, 0x0E, 0x00, 255);
-    const Box sign = BoxOf("data/scenes/hall/", "room/sign");
+    const TextBox sign = BoxOf("data/scenes/hall/", "room/sign");
     places.push_back({"the hall's sign", "data/scenes/hall/", {"room/back", "room/sign"}, {sign.x + 4, sign.y + 2, sign.w - 8, 24},
                       {ink}});
     for (const char* cabinet : {"safe", "buro", "door_lock", "lock15", "puzzle", "gorelka", "spy_glass", "musicbox",
@@ -256,9 +261,9 @@ std::vector<TextPlace> LogoAndScenePlaces()
             const std::string name = std::string("room/") + cabinet + state;
             if (std::string(cabinet) == "safe" && state[0])
                 continue;
-            const Box b = BoxOf("data/scenes/workshop/", name);
+            const TextBox b = BoxOf("data/scenes/workshop/", name);
             places.push_back({"the workshop's label on " + name, "data/scenes/workshop/", {"room/back", "room/shelf", name},
-                              {b.x + 8, b.y + 2, b.w - 16, 24}, {ink}});
+                              {b.x + 10, b.y + 6, b.w - 24, 40}, {ink}});
         }
     return places;
 }
@@ -299,7 +304,7 @@ std::vector<Worded> WordedPictures()
     pictures.push_back({"data/gui/closeup_trash/", "close/close_in", kDark});
     pictures.push_back({"data/gui/closeup_trash/", "close/close_ac", kDark});
     pictures.push_back({"data/gui/credits/", "logos", kGold});
-    pictures.push_back({"logo/images/", "logo1", 0xF0D8A0});
+    pictures.push_back({"logo/images/", "logo1", 0xF4ECDC});
     pictures.push_back({"logo/images/", "logo2", kGold});
     return pictures;
 }
@@ -309,7 +314,7 @@ std::vector<Worded> WordedPictures()
 struct Ink
 {
     int32_t count = 0;
-    Box box;
+    TextBox box;
     double worstAround = 21;
 };
 
@@ -377,6 +382,53 @@ TEST(SampleText, ButtonsAndLogosCarryTheirWordsInBothLanguages)
         const size_t pixels = static_cast<size_t>(en->GetWidth()) * en->GetHeight();
         EXPECT_FALSE(std::equal(en->GetBits(), en->GetBits() + pixels, ru->GetBits()))
             << picture.layer << ": the same picture in both languages";
+    }
+}
+
+// A movie's pictures: for each whole-picture paint (a new picture), the rectangles painted over it
+// and their colours.
+struct MoviePicture
+{
+    int rectangles = 0;
+    std::set<std::string> colours;
+};
+
+std::vector<MoviePicture> MoviePictures(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<MoviePicture> pictures;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, colour;
+        words >> command >> colour;
+        if (command != "paint")
+            continue;
+        std::string x;
+        if (!(words >> x)) {
+            pictures.push_back({});
+            pictures.back().colours.insert(colour);
+        } else if (!pictures.empty()) {
+            ++pictures.back().rectangles;
+            pictures.back().colours.insert(colour);
+        }
+    }
+    return pictures;
+}
+
+TEST(SampleMovies, EveryCutSceneShowsPaintedPictures)
+{
+    for (const char* movie : {"intro", "letter", "flame", "mov_22", "final"}) {
+        const std::vector<MoviePicture> pictures = MoviePictures(kGameDir + "res/movies/" + movie + ".dat");
+        int shown = 0;
+        for (const MoviePicture& picture : pictures) {
+            // A plain fill is the black a movie ends in; every other picture is painted.
+            if (picture.rectangles == 0)
+                continue;
+            ++shown;
+            EXPECT_GT(picture.rectangles, 1000) << movie;
+            EXPECT_GT(picture.colours.size(), 100u) << movie;
+        }
+        EXPECT_GE(shown, 1) << movie;
     }
 }
 
