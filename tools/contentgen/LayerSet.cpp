@@ -140,7 +140,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintPanel(c, l, seed);
     } else if (l.look == "button") {
         PaintButton(c, l, seed);
-    } else if (l.look == "button<" || l.look == "button>" || l.look == "buttonv" || l.look == "buttonx") {
+    } else if (l.look == "button<" || l.look == "button>" || l.look == "button^" || l.look == "buttonv" ||
+               l.look == "buttonx") {
         // A button with a mark in the ink.
         PaintButton(c, l, seed);
         PaintMark(c, l.look.back(), l.ink);
@@ -164,6 +165,10 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintNightWindow(c, l.colour, l.second, seed);
     } else if (l.look == "letter") {
         PaintLetterSheet(c, l.colour, l.second, seed);
+    } else if (l.look == "doorway") {
+        PaintDoorway(c, l.colour, l.second, seed);
+    } else if (l.look == "portrait") {
+        PaintPortrait(c, l.colour, l.second, seed);
     } else if (l.look == "pinned") {
         PaintPinnedNote(c, l.colour, l.second, seed);
     } else if (l.look == "cabinet") {

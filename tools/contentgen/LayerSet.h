@@ -27,9 +27,10 @@
 // row), lever. The shell (Paint.h): board (a wooden frame round parchment in the second colour), logo
 // (cell=kind: 0 the makers' lantern, 1 the moor at night), manor (the main menu's house, its windows'
 // corners cut=x1,y1,x2,y2), plaque (a carved name plate rimmed in the second colour), and button<,
-// button>, buttonv, buttonx (a button with an arrow, a tick or a cross in the ink). Scenes (Paint.h):
+// button>, button^, buttonv, buttonx (a button with an arrow, a tick or a cross in the ink). Scenes (Paint.h):
 // chest and chestcloseup (cell=0 shut, 1 open), seaview, windowframe (the opening see-through),
-// nightwindow, letter (a written sheet, its top clear for words), pinned (a note with a pin), cabinet (cell=0 open, 1 shut, 2 solved); the library: moorview, clouds, library (the
+// nightwindow, doorway (an open door on a lit passage), portrait (grandfather with his lantern), letter
+// (a written sheet, its top clear for words), pinned (a note with a pin), cabinet (cell=0 open, 1 shut, 2 solved); the library: moorview, clouds, library (the
 // room, its window panes cut=x,y,w,h), fire, candle, wallclock, pendulum (cell=frame), and the things
 // to find: foundbook, foundbook_lying, goblet, globe, feather, scroll, mask. A layer line before any
 // header goes under "[layers]".

@@ -209,7 +209,7 @@ void PaintLogo(Canvas& canvas, int kind, uint32_t colour, uint32_t second, uint3
 void PaintManor(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, const int windows[4]);
 // A carved name plaque with a rim.
 void PaintPlaque(Canvas& canvas, uint32_t colour, uint32_t rim, uint32_t seed);
-// A mark on a small button: '<' and '>' arrows, 'v' a tick, 'x' a cross.
+// A mark on a small button: '<', '>' and '^' arrows, 'v' a tick, 'x' a cross.
 void PaintMark(Canvas& canvas, char mark, uint32_t ink);
 
 } // namespace ContentGen
@@ -258,6 +258,10 @@ void PaintWindowFrame(Canvas& canvas, uint32_t wood, uint32_t stone, uint32_t se
 void PaintNightWindow(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);
 // A letter: a sheet with lines of a hand and a signature, its top kept clear for a heading.
 void PaintLetterSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed);
+// An open doorway: a passage running back to a lit room (`light`), the door leaf swung to the left.
+void PaintDoorway(Canvas& canvas, uint32_t wood, uint32_t light, uint32_t seed);
+// Grandfather's portrait in oils, holding up a lit lantern: the ground in `background`, his `coat`.
+void PaintPortrait(Canvas& canvas, uint32_t background, uint32_t coat, uint32_t seed);
 // A note pinned up: a paper with a curled corner and a pin in the colour `pin` at its top.
 void PaintPinnedNote(Canvas& canvas, uint32_t colour, uint32_t pin, uint32_t seed);
 // A workshop cabinet: a light name plate two lines high along its top, and below it a door in the

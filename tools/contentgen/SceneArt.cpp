@@ -358,6 +358,124 @@ void PaintLetterSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t se
     SceneStroke(cr, Shade(colour, 0.5), 1);
 }
 
+void PaintDoorway(Canvas& canvas, uint32_t wood, uint32_t light, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height();
+    // The doorway: a passage running back to a lit room, the floor boards leading in; the door leaf
+    // swung against the left jamb.
+    cairo_rectangle(cr, 0, 0, w, h);
+    SceneFill(cr, 0, h, 0x1A120C, 0x100A06);
+    const double fx = w * 0.3, fy = h * 0.2, fw = w * 0.5, fh = h * 0.62;
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, fx, fy);
+    cairo_line_to(cr, fx, fy + fh);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    SceneFill(cr, 0, h, 0x2A1E14, 0x1A120C);
+    cairo_move_to(cr, w, 0);
+    cairo_line_to(cr, fx + fw, fy);
+    cairo_line_to(cr, fx + fw, fy + fh);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    SceneFill(cr, 0, h, 0x3A2A1C, 0x22180E);
+    cairo_move_to(cr, 0, h);
+    cairo_line_to(cr, fx, fy + fh);
+    cairo_line_to(cr, fx + fw, fy + fh);
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    SceneFill(cr, fy + fh, h, Shade(wood, 0.7), Shade(wood, 0.4));
+    for (int i = 1; i < 5; ++i) {
+        cairo_move_to(cr, w * i / 5.0, h);
+        cairo_line_to(cr, fx + fw * i / 5.0, fy + fh);
+        SceneStroke(cr, 0x140C06, 1.2, 0.7);
+    }
+    cairo_rectangle(cr, fx, fy, fw, fh);
+    SceneFill(cr, fy, fy + fh, Blend(light, 0xFFFFFF, 0.3), Shade(light, 0.75));
+    cairo_pattern_t* glow = cairo_pattern_create_radial(fx + fw / 2, fy + fh / 2, 4, fx + fw / 2, fy + fh / 2, w * 0.7);
+    cairo_pattern_add_color_stop_rgba(glow, 0, (light >> 16 & 0xFF) / 255.0, (light >> 8 & 0xFF) / 255.0,
+                                      (light & 0xFF) / 255.0, 0.35);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    // The leaf, seen edge-on against the left side.
+    cairo_move_to(cr, 4, 6);
+    cairo_line_to(cr, w * 0.16, h * 0.08);
+    cairo_line_to(cr, w * 0.16, h * 0.94);
+    cairo_line_to(cr, 4, h - 4);
+    cairo_close_path(cr);
+    SceneFill(cr, 0, h, Shade(wood, 1.1), Shade(wood, 0.7));
+    SceneGrain(canvas, seed);
+    IronBand(cr, 6, h * 0.28, w * 0.15, h * 0.3, 6);
+    IronBand(cr, 6, h * 0.74, w * 0.15, h * 0.74, 6);
+    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    SceneStroke(cr, 0x140A04, 3);
+}
+
+void PaintPortrait(Canvas& canvas, uint32_t background, uint32_t coat, uint32_t seed)
+{
+    cairo_t* cr = canvas.Cr();
+    const double w = canvas.Width(), h = canvas.Height(), cx = w * 0.5;
+    // Grandfather in oils: a dark ground, his coat, white hair and beard, the lantern held up beside him.
+    cairo_rectangle(cr, 0, 0, w, h);
+    SceneFill(cr, 0, h, Shade(background, 1.2), Shade(background, 0.55));
+    cairo_pattern_t* halo = cairo_pattern_create_radial(w * 0.72, h * 0.5, 4, w * 0.72, h * 0.5, w * 0.6);
+    cairo_pattern_add_color_stop_rgba(halo, 0, 1, 0.8, 0.4, 0.45);
+    cairo_pattern_add_color_stop_rgba(halo, 1, 1, 0.8, 0.4, 0);
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_pattern_destroy(halo);
+    cairo_move_to(cr, cx - w * 0.42, h);
+    cairo_curve_to(cr, cx - w * 0.4, h * 0.62, cx - w * 0.18, h * 0.52, cx, h * 0.52);
+    cairo_curve_to(cr, cx + w * 0.18, h * 0.52, cx + w * 0.4, h * 0.62, cx + w * 0.42, h);
+    cairo_close_path(cr);
+    SceneFill(cr, h * 0.5, h, Shade(coat, 1.2), Shade(coat, 0.6));
+    cairo_move_to(cr, cx, h * 0.55);
+    cairo_line_to(cr, cx - 8, h);
+    cairo_line_to(cr, cx + 8, h);
+    cairo_close_path(cr);
+    SetColour(cr, 0xE8E0D0);
+    cairo_fill(cr);
+    // Face, hair and beard.
+    cairo_save(cr);
+    cairo_translate(cr, cx, h * 0.36);
+    cairo_scale(cr, w * 0.16, h * 0.12);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SceneFill(cr, h * 0.24, h * 0.48, 0xE8C0A0, 0xC09070);
+    cairo_move_to(cr, cx - w * 0.17, h * 0.34);
+    cairo_curve_to(cr, cx - w * 0.2, h * 0.18, cx + w * 0.2, h * 0.18, cx + w * 0.17, h * 0.34);
+    cairo_curve_to(cr, cx + w * 0.12, h * 0.27, cx - w * 0.12, h * 0.27, cx - w * 0.17, h * 0.34);
+    cairo_close_path(cr);
+    SetColour(cr, 0xE8E8E4);
+    cairo_fill(cr);
+    cairo_move_to(cr, cx - w * 0.15, h * 0.38);
+    cairo_curve_to(cr, cx - w * 0.14, h * 0.54, cx + w * 0.14, h * 0.54, cx + w * 0.15, h * 0.38);
+    cairo_curve_to(cr, cx + w * 0.08, h * 0.44, cx - w * 0.08, h * 0.44, cx - w * 0.15, h * 0.38);
+    cairo_close_path(cr);
+    SetColour(cr, 0xF0F0EC);
+    cairo_fill(cr);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_arc(cr, cx + side * w * 0.06, h * 0.34, 2.2, 0, 2 * M_PI);
+        SetColour(cr, 0x2A1A10);
+        cairo_fill(cr);
+    }
+    // The lantern in his raised hand.
+    const double lx = w * 0.74, ly = h * 0.42;
+    cairo_move_to(cr, cx + w * 0.3, h * 0.75);
+    cairo_line_to(cr, lx + 2, ly + h * 0.14);
+    SceneStroke(cr, Shade(coat, 0.8), 10);
+    RoundedRect(cr, lx - w * 0.08, ly, w * 0.16, h * 0.16, 3);
+    SceneFill(cr, ly, ly + h * 0.16, 0xFFE8A0, 0xE8A040);
+    RoundedRect(cr, lx - w * 0.08, ly, w * 0.16, h * 0.16, 3);
+    SceneStroke(cr, 0x2A1A08, 2);
+    cairo_move_to(cr, lx, ly);
+    cairo_line_to(cr, lx, ly + h * 0.16);
+    SceneStroke(cr, 0x2A1A08, 1.5);
+    AddGrain(canvas, seed, 5, 0.08);
+}
+
 void PaintPinnedNote(Canvas& canvas, uint32_t colour, uint32_t pin, uint32_t seed)
 {
     cairo_t* cr = canvas.Cr();

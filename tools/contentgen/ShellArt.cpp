@@ -235,6 +235,15 @@ void PaintMark(Canvas& canvas, char mark, uint32_t ink)
         cairo_close_path(cr);
         SetColour(cr, ink);
         cairo_fill(cr);
+    } else if (mark == '^') {
+        // Up, over a wide flat button: as wide as the button is high allows.
+        const double up = std::min(h * 0.3, w * 0.2);
+        cairo_move_to(cr, cx - up * 1.4, cy + up * 0.6);
+        cairo_line_to(cr, cx, cy - up * 0.8);
+        cairo_line_to(cr, cx + up * 1.4, cy + up * 0.6);
+        cairo_close_path(cr);
+        SetColour(cr, ink);
+        cairo_fill(cr);
     } else if (mark == 'v') {
         cairo_move_to(cr, cx - s, cy);
         cairo_line_to(cr, cx - s * 0.25, cy + s * 0.8);
