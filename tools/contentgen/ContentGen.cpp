@@ -46,7 +46,8 @@ int main(int argc, char** argv)
         if (argc >= next + 2) {
             std::vector<std::string> descriptions{argv[next]};
             descriptions.insert(descriptions.end(), argv + next + 2, argv + argc);
-            const bool ok = WriteLayerSet(descriptions, argv[next + 1], withWords ? &words : nullptr, onlyWords);
+            const bool ok =
+                WriteLayerSet(descriptions, argv[next + 1], withWords ? &words : nullptr, onlyWords);
             ReleaseLabelFont();
             return ok ? 0 : 1;
         }
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     if (argc != 3) {
         std::fprintf(stderr,
                      "usage: %s program-folder label-font.ttf\n"
-                     "       %s layerset [--words sources language font.ttf [--only-words]] description.txt folder [part...]\n"
+                     "       %s layerset [--words sources language font.ttf [--only-words]] description.txt "
+                     "folder [part...]\n"
                      "       %s scene out.xml scene.xml [part...]\n       %s ini out.ini part...\n"
                      "       %s lang [--language code] source-folder out.ini\n"
                      "       %s movie [--words sources language font.ttf] source.movie out.dat\n",

@@ -99,7 +99,8 @@ void PaintButton(Canvas& c, const LayerLook& l, uint32_t seed)
     };
     // A light face darkens less toward its bottom, so a dark caption reads across it.
     const bool light = RelativeLuminance(l.colour) > 0.35;
-    PaintBody(c, l, seed, {shape, 1, l.height - 3.0, light ? 0.8 : 0.55, 1.5, 2, 6, light ? 0.04 : 0.08, 1.5}, gloss);
+    PaintBody(c, l, seed, {shape, 1, l.height - 3.0, light ? 0.8 : 0.55, 1.5, 2, 6, light ? 0.04 : 0.08, 1.5},
+              gloss);
 }
 
 void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
@@ -245,7 +246,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintDial(c, l.colour, l.second, seed);
     } else if (l.look == "lamp") {
         PaintLamp(c, l.colour, l.second, seed, -1);
-    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' && l.look[5] <= '9') {
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' &&
+               l.look[5] <= '9') {
         PaintLamp(c, l.colour, l.second, seed, l.look[5] - '0');
     } else if (l.look == "ring") {
         PaintRing(c, l.colour, l.second, seed);
@@ -283,7 +285,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
     } else if (l.look == "wallhook") {
         PaintWallHook(c, l.colour, l.second);
 
-    } else if (l.look.size() == 6 && l.look.compare(0, 5, "note_") == 0 && l.look[5] >= '1' && l.look[5] <= '7') {
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "note_") == 0 && l.look[5] >= '1' &&
+               l.look[5] <= '7') {
         PaintNote(c, l.look[5] - '1', l.colour);
     } else if (l.look == "drum") {
         PaintDrum(c, l.colour, l.second, 5);
@@ -347,8 +350,9 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
     if (!look.words.empty()) {
         const auto text = words ? words->texts.find(look.words) : decltype(words->texts.end()){};
         if (!words || text == words->texts.end()) {
-            std::fprintf(stderr, "pavo_contentgen: layer %s: no text \"%s\"%s%s\n", name.c_str(), look.words.c_str(),
-                         words ? " in the language " : " (no language given)", words ? words->language.c_str() : "");
+            std::fprintf(stderr, "pavo_contentgen: layer %s: no text \"%s\"%s%s\n", name.c_str(),
+                         look.words.c_str(), words ? " in the language " : " (no language given)",
+                         words ? words->language.c_str() : "");
             return false;
         }
         // The middle of the picture: a button's face inside its rim.
@@ -357,8 +361,8 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
             std::copy(look.wordBox, look.wordBox + 4, box);
         std::string why;
         if (!PaintWords(canvas, text->second, look.ink, box[0], box[1], box[2], box[3], box[3] * 0.8, why)) {
-            std::fprintf(stderr, "pavo_contentgen: layer %s (%s): %s\n", name.c_str(), words->language.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "pavo_contentgen: layer %s (%s): %s\n", name.c_str(),
+                         words->language.c_str(), why.c_str());
             return false;
         }
     }
@@ -462,23 +466,20 @@ bool ReadDescription(const std::string& descriptionPath, bool isPart, std::strin
                         pending.cutouts.push_back(name);
                 if (pending.cutouts.empty())
                     return fail("cutout= names one or more layers, separated by commas");
-            }
-            else if (word.rfind("words=", 0) == 0) {
+            } else if (word.rfind("words=", 0) == 0) {
                 look.words = word.substr(6);
                 if (look.words.find('.') == std::string::npos)
                     return fail("words=<section>.<key>");
-            }
-            else if (word.rfind("ink=", 0) == 0) {
+            } else if (word.rfind("ink=", 0) == 0) {
                 if (!ParseColour(word.substr(4), look.ink))
                     return fail("bad ink colour (ink=#rrggbb)");
-            }
-            else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0 || word.rfind("wordbox=", 0) == 0) {
+            } else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0 ||
+                       word.rfind("wordbox=", 0) == 0) {
                 int* values = word[1] == 'u' ? look.cut : word[0] == 'c' ? look.cell : look.wordBox;
                 if (std::sscanf(word.c_str() + word.find('=') + 1, "%d,%d,%d,%d", &values[0], &values[1], &values[2],
                                 &values[3]) != 4)
                     return fail("cut=x,y,w,h, cell=col,row,cols,rows and wordbox=x,y,w,h take four numbers");
-            }
-            else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
+            } else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
                 return fail("bad colour (#rrggbb, at most two)");
         }
         pending.name = first;
@@ -508,8 +509,8 @@ bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::
     return WriteLayerSet(descriptionPaths, folder, nullptr, false);
 }
 
-bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder, const Words* words,
-                   bool onlyWords)
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder,
+                   const Words* words, bool onlyWords)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);

@@ -65,7 +65,8 @@ void PaintMoorView(Canvas& canvas, uint32_t sky, uint32_t land, uint32_t seed)
         cairo_move_to(cr, 0, h);
         const double base = h * (range ? 0.33 : 0.27);
         for (int x = 0; x <= w; x += 6)
-            cairo_line_to(cr, x, base - 26 * Noise(seed + range, x / 120.0, 0.3) - 10 * std::sin(x / 50.0 + range));
+            cairo_line_to(cr, x,
+                          base - 26 * Noise(seed + range, x / 120.0, 0.3) - 10 * std::sin(x / 50.0 + range));
         cairo_line_to(cr, w, h);
         cairo_close_path(cr);
         LibFill(cr, base - 30, h * 0.5, range ? Shade(land, 0.9) : Blend(land, sky, 0.5),
@@ -93,7 +94,8 @@ void PaintClouds(Canvas& canvas, uint32_t colour, uint32_t seed)
             auto channel = [&](int shift) {
                 return static_cast<uint32_t>(((colour >> shift) & 0xFF) * shade * a + 0.5);
             };
-            row[x] = static_cast<uint32_t>(a * 255 + 0.5) << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+            row[x] =
+                static_cast<uint32_t>(a * 255 + 0.5) << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
         }
     }
     cairo_surface_mark_dirty(canvas.Surface());
@@ -325,10 +327,10 @@ void PaintFire(Canvas& canvas, int frame, uint32_t seed)
             const double lean = (Noise(seed + frame * 7, i * 2.1, layer) - 0.5) * 22;
             const double half = w * (0.05 + 0.05 * Noise(seed + 3, i, layer)) * scale;
             cairo_move_to(cr, cx - half, h);
-            cairo_curve_to(cr, cx - half * 1.2, h - tall * 0.45, cx + lean - half * 0.6, h - tall * 0.65, cx + lean,
-                           h - tall);
-            cairo_curve_to(cr, cx + lean * 0.3 + half * 0.2, h - tall * 0.6, cx + half * 1.2, h - tall * 0.4, cx + half,
-                           h);
+            cairo_curve_to(cr, cx - half * 1.2, h - tall * 0.45, cx + lean - half * 0.6, h - tall * 0.65,
+                           cx + lean, h - tall);
+            cairo_curve_to(cr, cx + lean * 0.3 + half * 0.2, h - tall * 0.6, cx + half * 1.2, h - tall * 0.4,
+                           cx + half, h);
             cairo_close_path(cr);
             SetColour(cr, colour, 0.8);
             cairo_fill(cr);
@@ -344,14 +346,16 @@ void PaintCandle(Canvas& canvas, int frame)
     // The flame: small, or flaring up.
     const double flame = frame ? 0.34 : 0.24;
     const double top = h * 0.02 + (0.34 - flame) * h;
-    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, top + flame * h * 0.6, 1, cx, top + flame * h * 0.6, w);
+    cairo_pattern_t* glow =
+        cairo_pattern_create_radial(cx, top + flame * h * 0.6, 1, cx, top + flame * h * 0.6, w);
     cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.85, 0.4, frame ? 0.55 : 0.4);
     cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.85, 0.4, 0);
     cairo_set_source(cr, glow);
     cairo_paint(cr);
     cairo_pattern_destroy(glow);
     cairo_move_to(cr, cx, top);
-    cairo_curve_to(cr, cx + w * 0.22, top + flame * h * 0.55, cx + w * 0.16, top + flame * h, cx, top + flame * h);
+    cairo_curve_to(cr, cx + w * 0.22, top + flame * h * 0.55, cx + w * 0.16, top + flame * h, cx,
+                   top + flame * h);
     cairo_curve_to(cr, cx - w * 0.16, top + flame * h, cx - w * 0.22, top + flame * h * 0.55, cx, top);
     LibFill(cr, top, top + flame * h, 0xFFF4C0, 0xF09020);
     const double wax = h * 0.38;
@@ -492,7 +496,8 @@ void PaintFoundBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t s
         SetColour(cr, 0xD8B050);
         cairo_fill(cr);
     }
-    RoundedRect(cr, cx0 + (cx1 - cx0) * 0.2, top + (bottom - top) * 0.22, (cx1 - cx0) * 0.6, (bottom - top) * 0.2, 2);
+    RoundedRect(cr, cx0 + (cx1 - cx0) * 0.2, top + (bottom - top) * 0.22, (cx1 - cx0) * 0.6,
+                (bottom - top) * 0.2, 2);
     SetColour(cr, 0xE8D8A8);
     cairo_fill_preserve(cr);
     LibStroke(cr, 0x8A6A20, 1);
@@ -595,7 +600,8 @@ void PaintGlobe(Canvas& canvas, uint32_t sea, uint32_t land, uint32_t seed)
             const double n = Noise(seed, lon * 2.2 + 3, std::asin(dy) * 2.4 + 5);
             if (n < 0.55)
                 continue;
-            const double light = std::clamp(1.15 - 0.6 * ((dx + 0.35) * (dx + 0.35) + (dy + 0.35) * (dy + 0.35)), 0.45, 1.2);
+            const double light =
+                std::clamp(1.15 - 0.6 * ((dx + 0.35) * (dx + 0.35) + (dy + 0.35) * (dy + 0.35)), 0.45, 1.2);
             auto* p = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride + x * 4);
             const uint32_t c = Shade(n > 0.7 ? Blend(land, 0xC8A060, 0.5) : land, light);
             *p = 0xFF000000u | c;
@@ -678,7 +684,9 @@ void PaintScroll(Canvas& canvas, uint32_t paper, uint32_t outline)
     // A rolled sheet lying across: its middle tied with a ribbon under a red seal, the rolls at the
     // ends showing their spirals.
     const double r = h * 0.42, cy = h / 2 - 1;
-    const Shape body = [&](cairo_t* s) { RoundedRect(s, r * 0.6, cy - r * 0.85, w - r * 1.2 - 2, r * 1.7, r * 0.5); };
+    const Shape body = [&](cairo_t* s) {
+        RoundedRect(s, r * 0.6, cy - r * 0.85, w - r * 1.2 - 2, r * 1.7, r * 0.5);
+    };
     DropShadow(canvas, body, 2, 2, 2, 0.5);
     body(cr);
     LibFill(cr, cy - r, cy + r, Shade(paper, 1.1), Shade(paper, 0.72));
@@ -734,7 +742,8 @@ void PaintMask(Canvas& canvas, uint32_t face, uint32_t trim, uint32_t seed)
     }
     for (int side = -1; side <= 1; side += 2) {
         cairo_move_to(cr, cx + side * w * 0.42, h * 0.5);
-        cairo_curve_to(cr, cx + side * w * 0.5, h * 0.7, cx + side * w * 0.38, h * 0.85, cx + side * w * 0.46, h - 3);
+        cairo_curve_to(cr, cx + side * w * 0.5, h * 0.7, cx + side * w * 0.38, h * 0.85, cx + side * w * 0.46,
+                       h - 3);
         LibStroke(cr, 0xB02030, 2.5);
     }
     const Shape mask = [&](cairo_t* s) {
@@ -766,8 +775,8 @@ void PaintMask(Canvas& canvas, uint32_t face, uint32_t trim, uint32_t seed)
     // Gilt scrolls over the brow.
     for (int side = -1; side <= 1; side += 2) {
         cairo_move_to(cr, cx, h * 0.36);
-        cairo_curve_to(cr, cx + side * w * 0.12, h * 0.3, cx + side * w * 0.28, h * 0.32, cx + side * w * 0.36,
-                       h * 0.4);
+        cairo_curve_to(cr, cx + side * w * 0.12, h * 0.3, cx + side * w * 0.28, h * 0.32,
+                       cx + side * w * 0.36, h * 0.4);
         LibStroke(cr, trim, 1.5);
     }
     mask(cr);

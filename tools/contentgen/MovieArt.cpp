@@ -73,7 +73,8 @@ std::vector<PaintedRun> PictureRuns(const Canvas& canvas, int tolerance, uint32_
                                   static_cast<uint32_t>((sum[1] + n / 2) / n) << 8 |
                                   static_cast<uint32_t>((sum[2] + n / 2) / n);
             auto above = open.find(x);
-            if (above != open.end() && above->second.run.width == n && Near(mean, above->second.first, tolerance)) {
+            if (above != open.end() && above->second.run.width == n &&
+                Near(mean, above->second.first, tolerance)) {
                 ++above->second.run.height;
                 next.emplace(x, above->second);
                 open.erase(above);
@@ -99,9 +100,8 @@ std::vector<PaintedRun> PictureRuns(const Canvas& canvas, int tolerance, uint32_
     for (const PaintedRun& run : done)
         if (run.colour != background)
             runs.push_back(run);
-    std::sort(runs.begin(), runs.end(), [](const PaintedRun& a, const PaintedRun& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(runs.begin(), runs.end(),
+              [](const PaintedRun& a, const PaintedRun& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return runs;
 }
 
@@ -149,15 +149,16 @@ bool WriteMovie(const std::string& sourcePath, const std::string& outPath, const
         std::snprintf(buffer, sizeof buffer, "paint %06x\n", background);
         out += "# " + shot + "\n" + buffer;
         for (const PaintedRun& run : runs) {
-            std::snprintf(buffer, sizeof buffer, "paint %06x %d %d %d %d\n", run.colour, run.x, run.y, run.width,
-                          run.height);
+            std::snprintf(buffer, sizeof buffer, "paint %06x %d %d %d %d\n", run.colour, run.x, run.y,
+                          run.width, run.height);
             out += buffer;
         }
     }
     // What the player would refuse to read must not ship.
     const size_t lines = static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
     if (out.size() > Pavo::Flash::kMaxTimelineBytes || lines > Pavo::Flash::kMaxTimelineLines) {
-        std::fprintf(stderr, "%s: %zu bytes in %zu lines, more than a movie may hold (%zu bytes, %zu lines)\n",
+        std::fprintf(stderr,
+                     "%s: %zu bytes in %zu lines, more than a movie may hold (%zu bytes, %zu lines)\n",
                      sourcePath.c_str(), out.size(), lines, Pavo::Flash::kMaxTimelineBytes,
                      Pavo::Flash::kMaxTimelineLines);
         return false;

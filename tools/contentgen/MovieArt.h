@@ -1,10 +1,10 @@
 // The movies' pictures. A movie source is the game's timeline ("lanternmoor-movie 1", see the Flash
 // stand-in's README) with one more line, "picture <shot> [words]", which the generator replaces by
-// the paint lines of that shot (MovieShots.h): the picture is painted with cairo at the movie's size and written as a
-// whole-picture paint of its commonest colour and rectangles of the rest, each rectangle a run of
-// nearly equal pixels of one row, run on down the rows below while they match. Words on a picture
-// (the letter's text) come from the language table: a picture marked "words" is given the language,
-// so a movie with one is written per language.
+// the paint lines of that shot (MovieShots.h): the picture is painted with cairo at the movie's size and
+// written as a whole-picture paint of its commonest colour and rectangles of the rest, each rectangle a run
+// of nearly equal pixels of one row, run on down the rows below while they match. Words on a picture (the
+// letter's text) come from the language table: a picture marked "words" is given the language, so a movie
+// with one is written per language.
 #pragma once
 
 #include "tools/contentgen/Paint.h"

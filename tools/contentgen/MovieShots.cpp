@@ -34,7 +34,8 @@ void ShotStroke(cairo_t* cr, uint32_t colour, double width, double alpha = 1.0)
 void Glow(cairo_t* cr, double x, double y, double radius, uint32_t colour, double alpha)
 {
     cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, radius);
-    const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0, b = (colour & 0xFF) / 255.0;
+    const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0,
+                 b = (colour & 0xFF) / 255.0;
     cairo_pattern_add_color_stop_rgba(p, 0, r, g, b, alpha);
     cairo_pattern_add_color_stop_rgba(p, 0.4, r, g, b, alpha * 0.45);
     cairo_pattern_add_color_stop_rgba(p, 1, r, g, b, 0);
@@ -61,7 +62,9 @@ void Ridge(cairo_t* cr, double w, double h, double base, double amplitude, uint3
 {
     cairo_move_to(cr, 0, h);
     for (int x = 0; x <= w; x += 8)
-        cairo_line_to(cr, x, base - amplitude * (Noise(seed, x / 180.0, 0.5) - 0.5) * 2 - amplitude * 0.3 * std::sin(x / 90.0));
+        cairo_line_to(cr, x,
+                      base - amplitude * (Noise(seed, x / 180.0, 0.5) - 0.5) * 2 -
+                          amplitude * 0.3 * std::sin(x / 90.0));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     ShotFlat(cr, colour);
@@ -97,7 +100,8 @@ void House(cairo_t* cr, double x, double y, double scale, uint32_t colour, doubl
     // The tower's lantern room and the windows.
     cairo_rectangle(cr, 26, -164, 20, 18);
     ShotFlat(cr, lantern > 0 ? 0xFFE8A0 : Shade(colour, 1.6));
-    const double windows[][2] = {{70, -70}, {110, -70}, {150, -70}, {190, -70}, {90, -30}, {170, -30}, {265, -40}};
+    const double windows[][2] = {{70, -70}, {110, -70}, {150, -70}, {190, -70},
+                                 {90, -30}, {170, -30}, {265, -40}};
     for (const auto& wpos : windows) {
         cairo_rectangle(cr, wpos[0], wpos[1], 14, 20);
         ShotFlat(cr, windowLight > 0 ? Blend(Shade(colour, 1.4), 0xF0B050, windowLight) : Shade(colour, 1.4));
@@ -108,7 +112,8 @@ void House(cairo_t* cr, double x, double y, double scale, uint32_t colour, doubl
 }
 
 // A painted thing from one of the scenes' painters, placed at (x, y) `scale` times its size.
-void Place(cairo_t* cr, const std::function<void(Canvas&)>& paint, int w, int h, double x, double y, double scale)
+void Place(cairo_t* cr, const std::function<void(Canvas&)>& paint, int w, int h, double x, double y,
+           double scale)
 {
     Canvas thing(w, h);
     paint(thing);
@@ -135,7 +140,8 @@ void Gallery(Canvas& canvas, bool flame)
         }
     cairo_rectangle(cr, 0, h * 0.78, w, h * 0.22);
     ShotFill(cr, h * 0.78, h, 0x2A1E16, 0x140E0A);
-    Place(cr, [](Canvas& c) { PaintNightWindow(c, 0x0C1430, 0x2A3A5A, 5); }, 260, 300, w * 0.62, h * 0.08, 1.0);
+    Place(
+        cr, [](Canvas& c) { PaintNightWindow(c, 0x0C1430, 0x2A3A5A, 5); }, 260, 300, w * 0.62, h * 0.08, 1.0);
     // Moonlight falling from the window onto the table.
     cairo_move_to(cr, w * 0.62, h * 0.2);
     cairo_line_to(cr, w * 0.62 + 260, h * 0.2);
@@ -151,7 +157,8 @@ void Gallery(Canvas& canvas, bool flame)
     cairo_arc(cr, w * 0.08 + 75, h * 0.12 + 70, 26, 0, 2 * M_PI);
     ShotFlat(cr, 0x6A5040);
     cairo_move_to(cr, w * 0.08 + 30, h * 0.12 + 176);
-    cairo_curve_to(cr, w * 0.08 + 40, h * 0.12 + 110, w * 0.08 + 110, h * 0.12 + 110, w * 0.08 + 120, h * 0.12 + 176);
+    cairo_curve_to(cr, w * 0.08 + 40, h * 0.12 + 110, w * 0.08 + 110, h * 0.12 + 110, w * 0.08 + 120,
+                   h * 0.12 + 176);
     cairo_close_path(cr);
     ShotFlat(cr, 0x3A2A22);
     // The table and the lantern.
@@ -163,7 +170,8 @@ void Gallery(Canvas& canvas, bool flame)
     const double lx = w * 0.34 + 150;
     if (flame)
         Glow(cr, lx, h * 0.44, 120, 0xFFB040, 0.5);
-    Place(cr, [](Canvas& c) { PaintLantern(c, 0x706048, 0x201408); }, 100, 150, lx - 100, h * 0.62 - 296, 2.0);
+    Place(
+        cr, [](Canvas& c) { PaintLantern(c, 0x706048, 0x201408); }, 100, 150, lx - 100, h * 0.62 - 296, 2.0);
     if (flame) {
         cairo_move_to(cr, lx, h * 0.4);
         cairo_curve_to(cr, lx + 12, h * 0.44, lx + 9, h * 0.47, lx, h * 0.47);
@@ -317,8 +325,9 @@ bool LetterSheet(Canvas& canvas, const Words* words, std::string& why)
         why = "the letter's words need a language";
         return false;
     }
-    static const char* const kLines[] = {"Letter.Heading", "Letter.Line1", "Letter.Line2", "Letter.Line3",
-                                         "Letter.Line4", "Letter.Line5", "Letter.Line6", "Letter.Signature"};
+    static const char* const kLines[] = {"Letter.Heading", "Letter.Line1",    "Letter.Line2",
+                                         "Letter.Line3",   "Letter.Line4",    "Letter.Line5",
+                                         "Letter.Line6",   "Letter.Signature"};
     const double lineHeight = (sh - 60) / 9.0;
     for (size_t i = 0; i < std::size(kLines); ++i) {
         const auto text = words->texts.find(kLines[i]);
@@ -413,8 +422,9 @@ bool BurnerFlame(Canvas& canvas)
     cairo_rectangle(cr, 0, h * 0.78, w, h * 0.22);
     ShotFill(cr, h * 0.78, h, 0x5A3C22, 0x2A1A0E);
     Glow(cr, w / 2, h * 0.5, 360, 0xFF9A40, 0.45);
-    Place(cr, [](Canvas& c) { PaintBurner(c, 3, 0, 0xB08A3A, 0x2A1A08, 7); }, 220, 260, w / 2 - 187, h * 0.82 - 430,
-          1.7);
+    Place(
+        cr, [](Canvas& c) { PaintBurner(c, 3, 0, 0xB08A3A, 0x2A1A08, 7); }, 220, 260, w / 2 - 187,
+        h * 0.82 - 430, 1.7);
     return true;
 }
 
@@ -457,7 +467,8 @@ bool StairsDown(Canvas& canvas)
     }
     const double lx = cx + 190, ly = h * 0.62;
     Glow(cr, lx, ly, 200, 0xFFB050, 0.55);
-    Place(cr, [](Canvas& c) { PaintLantern(c, 0xF8D880, 0x2A1A08); }, 60, 90, lx - 45, ly - 80, 1.5);
+    Place(
+        cr, [](Canvas& c) { PaintLantern(c, 0xF8D880, 0x2A1A08); }, 60, 90, lx - 45, ly - 80, 1.5);
     return true;
 }
 

@@ -232,7 +232,8 @@ void PaintSeaView(Canvas& canvas, uint32_t sky, uint32_t sea, uint32_t seed)
         const double y = horizon + 8 + row * row * 1.1 + row * 4;
         for (double x = -20 + (row % 2) * 14; x < w; x += 18 + row * 5) {
             cairo_move_to(cr, x, y);
-            cairo_curve_to(cr, x + 4 + row, y - 2 - row * 0.4, x + 8 + row * 2, y - 2 - row * 0.4, x + 12 + row * 3, y);
+            cairo_curve_to(cr, x + 4 + row, y - 2 - row * 0.4, x + 8 + row * 2, y - 2 - row * 0.4,
+                           x + 12 + row * 3, y);
             SceneStroke(cr, 0xF0F4F8, 0.8 + row * 0.12, 0.35);
         }
     }
@@ -392,7 +393,8 @@ void PaintDoorway(Canvas& canvas, uint32_t wood, uint32_t light, uint32_t seed)
     }
     cairo_rectangle(cr, fx, fy, fw, fh);
     SceneFill(cr, fy, fy + fh, Blend(light, 0xFFFFFF, 0.3), Shade(light, 0.75));
-    cairo_pattern_t* glow = cairo_pattern_create_radial(fx + fw / 2, fy + fh / 2, 4, fx + fw / 2, fy + fh / 2, w * 0.7);
+    cairo_pattern_t* glow =
+        cairo_pattern_create_radial(fx + fw / 2, fy + fh / 2, 4, fx + fw / 2, fy + fh / 2, w * 0.7);
     cairo_pattern_add_color_stop_rgba(glow, 0, (light >> 16 & 0xFF) / 255.0, (light >> 8 & 0xFF) / 255.0,
                                       (light & 0xFF) / 255.0, 0.35);
     cairo_pattern_add_color_stop_rgba(glow, 1, 0, 0, 0, 0);

@@ -65,9 +65,10 @@ void PaintLogo(Canvas& canvas, int kind, uint32_t colour, uint32_t second, uint3
         cairo_rectangle(cr, 0, 0, w, h);
         SetColour(cr, Shade(second, 0.5));
         cairo_fill(cr);
-        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h * 0.36, 10, w / 2.0, h * 0.36, h * 0.3);
-        cairo_pattern_add_color_stop_rgba(glow, 0, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
-                                          (colour & 0xFF) / 255.0, 0.55);
+        cairo_pattern_t* glow =
+            cairo_pattern_create_radial(w / 2.0, h * 0.36, 10, w / 2.0, h * 0.36, h * 0.3);
+        cairo_pattern_add_color_stop_rgba(glow, 0, (colour >> 16 & 0xFF) / 255.0,
+                                          (colour >> 8 & 0xFF) / 255.0, (colour & 0xFF) / 255.0, 0.55);
         cairo_pattern_add_color_stop_rgba(glow, 1, 0, 0, 0, 0);
         cairo_set_source(cr, glow);
         cairo_paint(cr);
@@ -102,7 +103,8 @@ void PaintLogo(Canvas& canvas, int kind, uint32_t colour, uint32_t second, uint3
             SetColour(cr, 0xE8B04A, i == 1 ? 0.9 : 0.55);
             cairo_fill(cr);
         }
-        cairo_pattern_t* lamp = cairo_pattern_create_radial(hx + 127, base - 160, 2, hx + 127, base - 160, 60);
+        cairo_pattern_t* lamp =
+            cairo_pattern_create_radial(hx + 127, base - 160, 2, hx + 127, base - 160, 60);
         cairo_pattern_add_color_stop_rgba(lamp, 0, 1, 0.86, 0.5, 0.95);
         cairo_pattern_add_color_stop_rgba(lamp, 1, 1, 0.86, 0.5, 0);
         cairo_set_source(cr, lamp);

@@ -60,7 +60,8 @@ bool PaintWords(Canvas& canvas, const std::string& text, uint32_t ink, double x,
     const int y1 = std::min(canvas.Height(), static_cast<int>(std::ceil(top + extents.height)) + 1);
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
-            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(py) * stride + px * 4);
+            const uint32_t p =
+                *reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(py) * stride + px * 4);
             const uint32_t a = p >> 24;
             if (a == 0)
                 continue;

@@ -169,7 +169,8 @@ std::map<std::string, std::string> ValueTable(const std::string& path)
         line.clear();
     };
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                                         << 8;
         if (unit == '\n')
             finish();
         else if (unit != '\r')
@@ -206,7 +207,8 @@ std::string SafeCombination()
 {
     const std::string scene = ReadBytes(kGame + "/data/scenes/workshop.xml");
     std::smatch match;
-    EXPECT_TRUE(std::regex_search(scene, match, std::regex("<Field name=\"safe\"[^>]*combination=\"([0-9]+)\"")));
+    EXPECT_TRUE(
+        std::regex_search(scene, match, std::regex("<Field name=\"safe\"[^>]*combination=\"([0-9]+)\"")));
     return match.size() > 1 ? match[1].str() : std::string();
 }
 

@@ -1,11 +1,10 @@
-// The sample game's pictures. Every text of the game reads against what is drawn behind it: at least 4.5 : 1 by WCAG's
-// relative-luminance contrast, for every pixel under the text's box in the generated pictures. A text
-// place is the box the game writes in (a placeholder layer, a button's caption band, a fixed
-// rectangle), the layers the screen draws under it, and the colours the text takes there (the fonts
-// are white, or white with a dark rim, so the drawing colour is the text's colour). Words painted
-// into pictures (the menu's buttons, the logos) are checked where they stand: their ink against
-// the face around them, in English and in the Russian pictures. And the cut scenes show pictures of
-// what happens, not a few coloured boxes.
+// The sample game's pictures. Every text of the game reads against what is drawn behind it: at least 4.5 : 1
+// by WCAG's relative-luminance contrast, for every pixel under the text's box in the generated pictures. A
+// text place is the box the game writes in (a placeholder layer, a button's caption band, a fixed rectangle),
+// the layers the screen draws under it, and the colours the text takes there (the fonts are white, or white
+// with a dark rim, so the drawing colour is the text's colour). Words painted into pictures (the menu's
+// buttons, the logos) are checked where they stand: their ink against the face around them, in English and in
+// the Russian pictures. And the cut scenes show pictures of what happens, not a few coloured boxes.
 #include "framework/graphics/Color.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/widgets/UiColors.h"
@@ -128,8 +127,9 @@ double WorstContrast(const TextPlace& place, std::string& where)
                 g = g * (1 - a) + (p >> 8 & 0xFF) * a;
                 b = b * (1 - a) + (p & 0xFF) * a;
             }
-            const double back = Luminance(static_cast<uint32_t>(std::lround(r)), static_cast<uint32_t>(std::lround(g)),
-                                          static_cast<uint32_t>(std::lround(b)));
+            const double back =
+                Luminance(static_cast<uint32_t>(std::lround(r)), static_cast<uint32_t>(std::lround(g)),
+                          static_cast<uint32_t>(std::lround(b)));
             for (const Color& ink : place.inks) {
                 const double c = Contrast(Luminance(ink), back);
                 if (c < worst) {
@@ -150,22 +150,26 @@ std::vector<TextPlace> ShellPlaces()
 {
     const Color text = ShellTextColor, light = ShellHighlightColor;
     std::vector<TextPlace> places;
-    auto add = [&](const std::string& what, const std::string& folder, std::vector<std::string> behind, TextBox box,
-                   std::vector<Color> inks) {
+    auto add = [&](const std::string& what, const std::string& folder, std::vector<std::string> behind,
+                   TextBox box, std::vector<Color> inks) {
         places.push_back({what, "data/gui/" + folder + "/", std::move(behind), box, std::move(inks)});
     };
-    auto inBox = [](const std::string& folder, const std::string& name) { return BoxOf("data/gui/" + folder + "/", name); };
+    auto inBox = [](const std::string& folder, const std::string& name) {
+        return BoxOf("data/gui/" + folder + "/", name);
+    };
     auto caption = [](const std::string& folder, const std::string& face) {
         return CaptionBand("data/gui/" + folder + "/", face);
     };
 
     add("the exit question", "exit", {"back"}, inBox("exit", "text"), {text});
-    for (const char* face : {"buttons/yes/yes_in", "buttons/yes/yes_ac", "buttons/no/no_in", "buttons/no/no_ac"})
-        add(std::string("the exit caption on ") + face, "exit", {"back", face}, caption("exit", face), {text});
+    for (const char* face :
+         {"buttons/yes/yes_in", "buttons/yes/yes_ac", "buttons/no/no_in", "buttons/no/no_ac"})
+        add(std::string("the exit caption on ") + face, "exit", {"back", face}, caption("exit", face),
+            {text});
 
     add("the in-game menu's title", "ingamemenu", {"_back"}, inBox("ingamemenu", "menu"), {text});
-    for (const char* face : {"resume/resume_in", "resume/resume_ac", "options/options_in", "options/options_ac",
-                             "mainmenu/mainmenu_in", "mainmenu/mainmenu_ac"})
+    for (const char* face : {"resume/resume_in", "resume/resume_ac", "options/options_in",
+                             "options/options_ac", "mainmenu/mainmenu_in", "mainmenu/mainmenu_ac"})
         add(std::string("the in-game menu's caption on ") + face, "ingamemenu", {"_back", face},
             caption("ingamemenu", face), {text});
 
@@ -173,12 +177,13 @@ std::vector<TextPlace> ShellPlaces()
                               "placeholders/ambient", "placeholders/cursor", "placeholders/changemode"})
         add(std::string("the options' ") + place, "options", {"frame"}, inBox("options", place), {text});
     for (const char* face : {"buttons/changemode/changemode_in", "buttons/changemode/changemode_ac"})
-        add(std::string("the options' caption on ") + face, "options", {"frame", face}, caption("options", face),
-            {light});
+        add(std::string("the options' caption on ") + face, "options", {"frame", face},
+            caption("options", face), {light});
     add("the options' back caption", "options", {"frame", "buttons/close/close_in"},
         caption("options", "buttons/close/close_in"), {text});
 
-    add("the profile screen's head", "profiles", {"frame"}, inBox("profiles", "placeholders/profile"), {text});
+    add("the profile screen's head", "profiles", {"frame"}, inBox("profiles", "placeholders/profile"),
+        {text});
     add("the profile screen's hint", "profiles", {"frame"}, inBox("profiles", "placeholders/select"), {text});
     for (int i = 0; i < 5; ++i) {
         const std::string entry = "profiles/profile" + std::to_string(i) + "/";
@@ -186,10 +191,12 @@ std::vector<TextPlace> ShellPlaces()
         // The name from (38, 15) and the time played above the bottom, inside the entry's rim.
         const TextBox names{b.x + 38, b.y + 12, b.w - 70, b.h - 20};
         add("a chosen profile's name", "profiles", {"frame", entry + "profile_ac"}, names, {light});
-        add("another profile's name", "profiles", {"frame", entry + "profile_in"}, names, {Scaled(light, 204)});
+        add("another profile's name", "profiles", {"frame", entry + "profile_in"}, names,
+            {Scaled(light, 204)});
     }
-    for (const char* face : {"buttons/create/create_in", "buttons/create/create_ac", "buttons/delete/delete_in",
-                             "buttons/delete/delete_ac", "buttons/rename/rename_in", "buttons/rename/rename_ac"})
+    for (const char* face :
+         {"buttons/create/create_in", "buttons/create/create_ac", "buttons/delete/delete_in",
+          "buttons/delete/delete_ac", "buttons/rename/rename_in", "buttons/rename/rename_ac"})
         add(std::string("the profile screen's caption on ") + face, "profiles", {"frame", face},
             caption("profiles", face), {light});
     for (const char* face : {"buttons/close/close_in", "buttons/close/close_ac"})
@@ -205,7 +212,8 @@ std::vector<TextPlace> ShellPlaces()
         add(std::string("the name dialog's caption on ") + face, "dialog", {"back", "right_button", face},
             caption("dialog", face), {text});
 
-    add("the trash and tutorial text", "closeup_trash", {"back"}, inBox("closeup_trash", "placeholders/text"), {light});
+    add("the trash and tutorial text", "closeup_trash", {"back"}, inBox("closeup_trash", "placeholders/text"),
+        {light});
 
     for (const char* design : {"1", "2"})
         for (const char* side : {"left", "right"}) {
@@ -219,20 +227,23 @@ std::vector<TextPlace> ShellPlaces()
             caption("notebook", face), {text});
 
     for (const char* face : {"close/close_in", "close/close_ac", "close/close_dn"})
-        add(std::string("a close-up's caption on ") + face, "ramka", {"bottom", face}, caption("ramka", face), {text});
+        add(std::string("a close-up's caption on ") + face, "ramka", {"bottom", face}, caption("ramka", face),
+            {text});
     for (const char* face : {"skip/skip_in", "skip/skip_ac", "skip/skip_dn"})
-        add(std::string("a close-up's caption on ") + face, "ramka", {"up", face}, caption("ramka", face), {text});
+        add(std::string("a close-up's caption on ") + face, "ramka", {"up", face}, caption("ramka", face),
+            {text});
 
     // The bubble is its picture stretched round the text: the text lies on its middle.
     const TextBox bubble = inBox("interface", "bubble");
-    add("the message bubble", "interface", {"bubble"}, {bubble.x + 14, bubble.y + 12, bubble.w - 28, bubble.h - 24},
-        {ToolTipLight});
+    add("the message bubble", "interface", {"bubble"},
+        {bubble.x + 14, bubble.y + 12, bubble.w - 28, bubble.h - 24}, {ToolTipLight});
 
     // The find list and the count of objects left (both in the game ini's notepad colour, 3a2410).
     const Color list(0x3a, 0x24, 0x10, 255);
-    add("the find list", "hog_interface", {"bench_base", "bench", "interface", "notepad"}, {120, 600, 784, 150},
+    add("the find list", "hog_interface", {"bench_base", "bench", "interface", "notepad"},
+        {120, 600, 784, 150}, {list});
+    add("the count of objects left", "hog_interface", {"bench_base", "bench", "counter"}, {12, 712, 96, 40},
         {list});
-    add("the count of objects left", "hog_interface", {"bench_base", "bench", "counter"}, {12, 712, 96, 40}, {list});
 
     // The credits scroll their white text over the whole screen.
     add("the credits", "credits", {"back"}, {0, 60, 1024, 708}, {Color(255, 255, 255, 255)});
@@ -247,23 +258,32 @@ std::vector<TextPlace> LogoAndScenePlaces()
     std::vector<TextPlace> places;
     // The title writes "skip" in grey across the bottom, at y 750, over each logo as it fades.
     for (const char* logo : {"logo1", "logo2"})
-        places.push_back({std::string("the title's skip line over ") + logo, "logo/images/", {logo},
-                          {0, 734, 1024, 24}, {Color(128, 128, 128, 255)}});
+        places.push_back({std::string("the title's skip line over ") + logo,
+                          "logo/images/",
+                          {logo},
+                          {0, 734, 1024, 24},
+                          {Color(128, 128, 128, 255)}});
     // Text layers write from the top of their picture in the scenes' default dark brown (a cabinet's
     // label may take two lines).
     const Color ink(0x2B, 0x0E, 0x00, 255);
     const TextBox sign = BoxOf("data/scenes/hall/", "room/sign");
-    places.push_back({"the hall's sign", "data/scenes/hall/", {"room/back", "room/sign"}, {sign.x + 4, sign.y + 2, sign.w - 8, 24},
+    places.push_back({"the hall's sign",
+                      "data/scenes/hall/",
+                      {"room/back", "room/sign"},
+                      {sign.x + 4, sign.y + 2, sign.w - 8, 24},
                       {ink}});
-    for (const char* cabinet : {"safe", "buro", "door_lock", "lock15", "puzzle", "gorelka", "spy_glass", "musicbox",
-                                "chain", "mummy"})
+    for (const char* cabinet : {"safe", "buro", "door_lock", "lock15", "puzzle", "gorelka", "spy_glass",
+                                "musicbox", "chain", "mummy"})
         for (const char* state : {"", "_locked"}) {
             const std::string name = std::string("room/") + cabinet + state;
             if (std::string(cabinet) == "safe" && state[0])
                 continue;
             const TextBox b = BoxOf("data/scenes/workshop/", name);
-            places.push_back({"the workshop's label on " + name, "data/scenes/workshop/", {"room/back", "room/shelf", name},
-                              {b.x + 10, b.y + 6, b.w - 24, 40}, {ink}});
+            places.push_back({"the workshop's label on " + name,
+                              "data/scenes/workshop/",
+                              {"room/back", "room/shelf", name},
+                              {b.x + 10, b.y + 6, b.w - 24, 40},
+                              {ink}});
         }
     return places;
 }
@@ -353,7 +373,8 @@ Ink FindInk(const ImageLib::Image& image, uint32_t ink)
             if ((p >> 24) < 0xFF)
                 continue;
             found.worstAround =
-                std::min(found.worstAround, Contrast(inkLuminance, Luminance(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF)));
+                std::min(found.worstAround,
+                         Contrast(inkLuminance, Luminance(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF)));
         }
     return found;
 }
@@ -374,7 +395,8 @@ TEST(SampleText, ButtonsAndLogosCarryTheirWordsInBothLanguages)
             const char* language = ink == &enInk ? "English" : "Russian";
             // Words, not a speck: a few hundred pixels of ink across a good part of the face.
             EXPECT_GT(ink->count, 60) << picture.folder << picture.layer << " (" << language << "): no words";
-            EXPECT_GT(ink->box.w, en->GetWidth() / 8) << picture.folder << picture.layer << " (" << language << ")";
+            EXPECT_GT(ink->box.w, en->GetWidth() / 8)
+                << picture.folder << picture.layer << " (" << language << ")";
             EXPECT_GE(ink->worstAround, kLeastContrast)
                 << picture.folder << picture.layer << " (" << language << "): the words' contrast";
         }
