@@ -1,9 +1,11 @@
 #!/bin/sh
 # Remakes the seeds of the movie fuzz targets: SWF files from our SWF writer (pass its path, e.g.
-# build/Debug/tools/pavo_swfwrite) and the sample timelines of content/res/movies.
+# build/Debug/tools/pavo_swfwrite) and the sample timelines the content build wrote into a program
+# folder's res/movies (second argument, default build/Debug/game/res/movies).
 set -e
-writer=${1:?usage: make-movie-seeds.sh PATH/TO/pavo_swfwrite}
+writer=${1:?usage: make-movie-seeds.sh PATH/TO/pavo_swfwrite [PATH/TO/res/movies]}
 here=$(cd "$(dirname "$0")" && pwd)
+movies=${2:-$here/../build/Debug/game/res/movies}
 swf=$here/corpus/SwfHeader
 timeline=$here/corpus/MovieTimeline
 mkdir -p "$swf" "$timeline"
@@ -12,4 +14,4 @@ mkdir -p "$swf" "$timeline"
 "$writer" "$swf/nobackground.swf" --version 8 --rate 1 --frames 3
 "$writer" "$swf/zerorate.swf" --rate 0
 "$writer" "$swf/compressed-black.swf" --compressed --size 1 1
-cp "$here"/../content/res/movies/*.dat "$swf/plain.swf" "$swf/compressed.swf" "$timeline/"
+cp "$movies"/*.dat "$swf/plain.swf" "$swf/compressed.swf" "$timeline/"

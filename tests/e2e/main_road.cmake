@@ -14,6 +14,7 @@ program_copy(game)
 program_copy(pak FROM "${PAK_DIR}" NAME game-pak)
 program_copy(russian NAME game-ru)
 file(COPY_FILE "${russian}/res/lang_ru.ini" "${russian}/res/lang.ini")
+file(COPY "${russian}/lang_ru/" DESTINATION "${russian}")
 e2e_demo_compile(${DATA_DIR}/main_road.demo "${game}" "${WORK_DIR}/road.dmo")
 # The Russian road ends in the hall after the intro (its subtitles shown) and the hall's shot: the
 # window is closed there, and the game saves and exits.

@@ -8,6 +8,8 @@ e2e_scratch(sample_russian)
 set(game "${SCRATCH}/game")
 file(COPY "${GAME_DIR}/" DESTINATION "${game}")
 file(COPY_FILE "${GAME_DIR}/res/lang_ru.ini" "${game}/res/lang.ini")
+# The pictures with Russian words over the English ones.
+file(COPY "${GAME_DIR}/lang_ru/" DESTINATION "${game}")
 set(PROGRAM "${game}/lanternmoor")
 e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=12000)
 if(NOT rc EQUAL 0)

@@ -4,8 +4,10 @@
 # for byte; the replay holds every file the program folder holds, and packing it gives the very
 # archives of the build's game-pak.
 #
-# -D inputs: CONTENTGEN FONTGEN PTCGEN PAKGEN SOX OGGENC LABEL_FONT GAME_DIR PAK_DIR WORK_DIR
-# SOURCE_DIR, FONTS (entries "name font size outline" joined by "|"), CLUSTERS (joined by "|").
+# -D inputs: CONTENTGEN FONTGEN PTCGEN PAKGEN SOX OGGENC LABEL_FONT WORDS_FONT MOVIE_FONT GAME_DIR PAK_DIR WORK_DIR
+# SOURCE_DIR, FONTS (entries "name font size outline" joined by "|"), CLUSTERS (joined by "|"),
+# WORDS_LANGUAGES (the languages besides English whose worded pictures go to "lang_<language>/",
+# joined by "|").
 set(replay "${WORK_DIR}/game")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${replay}")
@@ -23,8 +25,20 @@ file(COPY "${SOURCE_DIR}/content/" DESTINATION "${replay}" PATTERN "README.md" E
 # Pictures of the manifest.
 run("pavo_contentgen" "${CONTENTGEN}" "${replay}" "${LABEL_FONT}")
 
-# Scenes: each layer set with its parts, and the scene file composed from its own and its parts'.
+# Layer sets whose pictures may carry words: English into the program folder's `relative`, and each
+# further language's worded pictures under "lang_<language>/" (a set without words writes none).
 set(gen "${SOURCE_DIR}/tools/contentgen")
+string(REPLACE "|" ";" words_languages "${WORDS_LANGUAGES}")
+function(worded_layer_set what description relative)
+  run("layer set ${what}" "${CONTENTGEN}" layerset --words "${gen}/lang" en "${WORDS_FONT}" "${description}"
+    "${replay}/${relative}" ${ARGN})
+  foreach(language ${words_languages})
+    run("layer set ${what} (${language})" "${CONTENTGEN}" layerset --words "${gen}/lang" ${language} "${WORDS_FONT}"
+      --only-words "${description}" "${replay}/lang_${language}/${relative}" ${ARGN})
+  endforeach()
+endfunction()
+
+# Scenes: each layer set with its parts, and the scene file composed from its own and its parts'.
 file(GLOB scenes "${gen}/scenes/*.layers")
 foreach(description ${scenes})
   get_filename_component(name "${description}" NAME_WE)
@@ -32,23 +46,41 @@ foreach(description ${scenes})
   file(GLOB xml_parts "${gen}/scenes/${name}/*.xml")
   list(SORT layer_parts)
   list(SORT xml_parts)
-  run("scene layer set ${name}" "${CONTENTGEN}" layerset "${description}" "${replay}/data/scenes/${name}" ${layer_parts})
+  worded_layer_set("scene ${name}" "${description}" "data/scenes/${name}" ${layer_parts})
   file(MAKE_DIRECTORY "${replay}/data/scenes")
   run("scene ${name}" "${CONTENTGEN}" scene "${replay}/data/scenes/${name}.xml" "${gen}/scenes/${name}.xml" ${xml_parts})
 endforeach()
 # Hidden-object pictures (with their authored pic.ini), shell layouts, logos.
-foreach(kind hog gui)
-  file(GLOB sets "${gen}/${kind}/*.layers")
-  foreach(description ${sets})
-    get_filename_component(name "${description}" NAME_WE)
-    set(folder "${replay}/data/${kind}/${name}")
-    run("layer set ${kind}/${name}" "${CONTENTGEN}" layerset "${description}" "${folder}")
-    if(kind STREQUAL "hog")
-      file(COPY_FILE "${gen}/hog/${name}.pic.ini" "${folder}/pic.ini")
-    endif()
-  endforeach()
+file(GLOB sets "${gen}/hog/*.layers")
+foreach(description ${sets})
+  get_filename_component(name "${description}" NAME_WE)
+  set(folder "${replay}/data/hog/${name}")
+  run("layer set hog/${name}" "${CONTENTGEN}" layerset "${description}" "${folder}")
+  file(COPY_FILE "${gen}/hog/${name}.pic.ini" "${folder}/pic.ini")
 endforeach()
-run("layer set logo" "${CONTENTGEN}" layerset "${gen}/logo/logo.layers" "${replay}/logo/images")
+file(GLOB sets "${gen}/gui/*.layers")
+foreach(description ${sets})
+  get_filename_component(name "${description}" NAME_WE)
+  worded_layer_set("gui/${name}" "${description}" "data/gui/${name}")
+endforeach()
+worded_layer_set(logo "${gen}/logo/logo.layers" logo/images)
+
+# The movies with their pictures, and those whose pictures carry words in each further language.
+file(GLOB movies "${gen}/movies/*.movie")
+file(MAKE_DIRECTORY "${replay}/res/movies")
+foreach(source ${movies})
+  get_filename_component(name "${source}" NAME_WE)
+  run("movie ${name}" "${CONTENTGEN}" movie --words "${gen}/lang" en "${MOVIE_FONT}" "${source}"
+    "${replay}/res/movies/${name}.dat")
+  file(STRINGS "${source}" worded REGEX "^picture [^ ]+ words")
+  if(worded)
+    foreach(language ${words_languages})
+      file(MAKE_DIRECTORY "${replay}/lang_${language}/res/movies")
+      run("movie ${name} (${language})" "${CONTENTGEN}" movie --words "${gen}/lang" ${language} "${MOVIE_FONT}"
+        "${source}" "${replay}/lang_${language}/res/movies/${name}.dat")
+    endforeach()
+  endif()
+endforeach()
 
 # The game ini from its parts, the language tables from their sources.
 file(GLOB game_ini_parts "${gen}/game_ini/*.ini")

@@ -1,6 +1,7 @@
 # The content generator's composers: scene files, layer sets and ini files from parts with one owner
-# each, and the language table from UTF-8 sources. Good parts give the exact bytes the game reads;
-# a bad part stops the build with its file and line.
+# each, the language table from UTF-8 sources, pictures with words from it, and movies with their
+# pictures painted in. Good parts give the exact bytes the game reads; a bad part stops the build
+# with its file and line.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -120,3 +121,65 @@ expect_file("${w}/ru.ini"
   "fffe5b0049006e0074006500720066006100630065005d000d000a005900650073003d0014043004${surrogates}0d000a00")
 run("a.ini:3: not UTF-8" lang --language xx "${w}/lang" "${w}/xx.ini")
 run("no language sources" lang --language de "${w}/lang" "${w}/de.ini")
+
+# Words: a layer's picture carries the text of its key in the language given, so each language has
+# its own picture; with --only-words only the worded pictures are written, and no index. Without a
+# language, with a key the language lacks, or with ink that does not stand out from the face (WCAG's
+# 4.5 : 1 under every letter), the set fails.
+file(WRITE "${w}/words.layers"
+  "[menu]\nmenu/plain 0 0 0 solid 8 8 #102030\nmenu/yes 0 0 1 solid 120 40 #f0e0c0 words=Interface.Yes ink=#201008\n")
+run(ok layerset --words "${w}/lang" en "${WORDS_FONT}" "${w}/words.layers" "${w}/words_en")
+run(ok layerset --words "${w}/lang" ru "${WORDS_FONT}" --only-words "${w}/words.layers" "${w}/words_ru")
+file(GLOB_RECURSE russian RELATIVE "${w}/words_ru" "${w}/words_ru/*")
+if(NOT russian STREQUAL "menu/yes.png")
+  message(FATAL_ERROR "the Russian worded set holds ${russian}, not only menu/yes.png")
+endif()
+file(SHA256 "${w}/words_en/menu/yes.png" english_words)
+file(SHA256 "${w}/words_ru/menu/yes.png" russian_words)
+if(english_words STREQUAL russian_words)
+  message(FATAL_ERROR "the English and the Russian words are the same picture")
+endif()
+# The ink is there: the face is light, the darkest pixel is the ink's.
+execute_process(COMMAND convert "${w}/words_en/menu/yes.png" -alpha off -format "%[fx:int(minima*255+.5)]" info:
+  OUTPUT_VARIABLE darkest RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0 OR darkest GREATER 40)
+  message(FATAL_ERROR "no words painted: the darkest channel is ${darkest} (rc ${rc})")
+endif()
+run("layer menu/yes: no text \"Interface.Yes\" (no language given)" layerset "${w}/words.layers" "${w}/words_none")
+file(WRITE "${w}/missing.layers" "[menu]\nmenu/no 0 0 1 solid 120 40 #f0e0c0 words=Interface.No\n")
+run("layer menu/no: no text \"Interface.No\" in the language en" layerset --words "${w}/lang" en "${WORDS_FONT}"
+  "${w}/missing.layers" "${w}/missing")
+file(WRITE "${w}/dim.layers" "[menu]\nmenu/dim 0 0 1 solid 120 40 #503a30 words=Interface.Yes ink=#201008\n")
+run("layer menu/dim (en): the ink has a contrast of" layerset --words "${w}/lang" en "${WORDS_FONT}"
+  "${w}/dim.layers" "${w}/dim")
+file(WRITE "${w}/badword.layers" "[menu]\nmenu/x 0 0 1 solid 120 40 #f0e0c0 words=Yes\n")
+run("badword.layers:2: words=<section>.<key>" layerset "${w}/badword.layers" "${w}/badword")
+
+# Movies: a "picture" line becomes the painted shot (a whole-picture paint, then rectangles over it);
+# every other line is kept as it stands. A picture before the size, an unknown shot, or a shot with
+# words that is not marked "words" fails with the line.
+file(WRITE "${w}/dusk.movie" "lanternmoor-movie 1\nsize 1025 576\npicture moor_dusk\nfscommand next 1\nwait 1\n")
+run(ok movie "${w}/dusk.movie" "${w}/dusk.dat")
+file(STRINGS "${w}/dusk.dat" lines)
+list(LENGTH lines count)
+list(GET lines 0 first)
+list(GET lines 2 shot)
+list(GET lines 3 whole)
+math(EXPR before_last "${count} - 2")
+list(GET lines ${before_last} next)
+list(FILTER lines INCLUDE REGEX "^paint [0-9a-f]+ [0-9]+ [0-9]+ [0-9]+ [0-9]+$")
+list(LENGTH lines rectangles)
+# The four lines before the rectangles and the two after them, nothing else.
+math(EXPR expected_rectangles "${count} - 6")
+if(NOT first STREQUAL "lanternmoor-movie 1" OR NOT shot STREQUAL "# moor_dusk" OR NOT whole MATCHES "^paint [0-9a-f]+$"
+   OR NOT next STREQUAL "fscommand next 1" OR rectangles LESS 1000 OR NOT rectangles EQUAL expected_rectangles)
+  message(FATAL_ERROR "the movie as written: \"${first}\", \"${shot}\", \"${whole}\", \"${next}\", ${rectangles} "
+    "rectangles in ${count} lines")
+endif()
+file(WRITE "${w}/early.movie" "lanternmoor-movie 1\npicture moor_dusk\n")
+run("early.movie:2: a picture before the movie's size" movie "${w}/early.movie" "${w}/early.dat")
+file(WRITE "${w}/unknown.movie" "lanternmoor-movie 1\nsize 64 36\npicture nothing\n")
+run("unknown.movie:3: picture nothing: no such shot" movie "${w}/unknown.movie" "${w}/unknown.dat")
+file(WRITE "${w}/unmarked.movie" "lanternmoor-movie 1\nsize 1025 576\npicture letter_sheet\n")
+run("unmarked.movie:3: picture letter_sheet: the letter's words need a language" movie --words "${w}/lang" en
+  "${WORDS_FONT}" "${w}/unmarked.movie" "${w}/unmarked.dat")

@@ -68,7 +68,10 @@ bool Utf8ToUtf16le(const std::string& text, std::string& out, size_t& badOffset)
     return true;
 }
 
-bool WriteLangTable(const std::string& sourceFolder, const std::string& language, const std::string& outPath)
+namespace {
+
+// The language's parts, checked to be UTF-8 and merged (IniMerge.h).
+bool MergeLanguage(const std::string& sourceFolder, const std::string& language, std::string& merged)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(sourceFolder) / language;
@@ -95,13 +98,47 @@ bool WriteLangTable(const std::string& sourceFolder, const std::string& language
             return false;
         }
     }
+    return MergeIniText(parts, merged);
+}
+
+} // namespace
+
+bool WriteLangTable(const std::string& sourceFolder, const std::string& language, const std::string& outPath)
+{
     std::string merged;
-    if (!MergeIniText(parts, merged))
+    if (!MergeLanguage(sourceFolder, language, merged))
         return false;
     std::string wide = "\xFF\xFE";
     size_t bad = 0;
     Utf8ToUtf16le(merged, wide, bad);
     return WriteWholeFile(outPath, wide);
+}
+
+bool ReadLangTexts(const std::string& sourceFolder, const std::string& language,
+                   std::map<std::string, std::string>& texts)
+{
+    std::string merged;
+    if (!MergeLanguage(sourceFolder, language, merged))
+        return false;
+    // The merge wrote "[section]" and "key=value" lines only, each ending in CRLF.
+    std::string section;
+    for (size_t at = 0; at < merged.size();) {
+        const size_t end = merged.find("\r\n", at);
+        const std::string line = merged.substr(at, end - at);
+        at = end + 2;
+        if (line.front() == '[') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        auto trim = [](const std::string& text) {
+            const size_t begin = text.find_first_not_of(" \t");
+            return begin == std::string::npos ? std::string()
+                                              : text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+        };
+        texts[section + "." + trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
+    }
+    return true;
 }
 
 } // namespace ContentGen

@@ -4,6 +4,7 @@
 // as the game reads it. Each language has the same keys; a test compares them.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace ContentGen {
@@ -11,6 +12,11 @@ namespace ContentGen {
 // False (with the file and line on stderr) on a malformed or repeated line, text that is not UTF-8,
 // a language without sources, or a file that cannot be written.
 bool WriteLangTable(const std::string& sourceFolder, const std::string& language, const std::string& outPath);
+
+// The texts of one language as UTF-8, by "<section>.<key>" as the sources write them (the pictures
+// that carry words take them from here). False as WriteLangTable fails on a bad source.
+bool ReadLangTexts(const std::string& sourceFolder, const std::string& language,
+                   std::map<std::string, std::string>& texts);
 
 // UTF-8 to UTF-16LE; false at the first byte that is not UTF-8 (its offset in `badOffset`).
 bool Utf8ToUtf16le(const std::string& text, std::string& out, size_t& badOffset);

@@ -2,6 +2,7 @@
 
 #include "tools/contentgen/Files.h"
 #include "tools/contentgen/Paint.h"
+#include "tools/contentgen/Words.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,10 @@ struct LayerLook
     // cell=col,row,cols,rows: a jigsaw piece of a picture of cols x rows cells (look jigsaw).
     int cut[4] = {0, 0, 0, 0};
     int cell[4] = {0, 0, 1, 1};
+    // words=section.key, ink=#rrggbb, wordbox=x,y,w,h (a zero width: the picture's middle).
+    std::string words;
+    uint32_t ink = 0x2A1606;
+    int wordBox[4] = {0, 0, 0, 0};
 };
 
 uint32_t NameSeed(const std::string& name)
@@ -92,7 +97,10 @@ void PaintButton(Canvas& c, const LayerLook& l, uint32_t seed)
         FillVertical(cr, 3, 3 + (l.height - 4) * 0.45, 0xFFFFFF, l.colour, 0.35);
         cairo_new_path(cr);
     };
-    PaintBody(c, l, seed, {shape, 1, l.height - 3.0, 0.55, 1.5, 2, 6, 0.08, 1.5}, gloss);
+    // A light face darkens less toward its bottom, so a dark caption reads across it.
+    const bool light = RelativeLuminance(l.colour) > 0.35;
+    PaintBody(c, l, seed, {shape, 1, l.height - 3.0, light ? 0.8 : 0.55, 1.5, 2, 6, light ? 0.04 : 0.08, 1.5},
+              gloss);
 }
 
 void PaintFrame(Canvas& c, const LayerLook& l, uint32_t seed)
@@ -133,6 +141,65 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintPanel(c, l, seed);
     } else if (l.look == "button") {
         PaintButton(c, l, seed);
+    } else if (l.look == "button<" || l.look == "button>" || l.look == "button^" || l.look == "buttonv" ||
+               l.look == "buttonx") {
+        // A button with a mark in the ink.
+        PaintButton(c, l, seed);
+        PaintMark(c, l.look.back(), l.ink);
+    } else if (l.look == "board") {
+        PaintBoard(c, l.colour, l.second, seed);
+    } else if (l.look == "logo") {
+        PaintLogo(c, l.cell[0], l.colour, l.second, seed);
+    } else if (l.look == "manor") {
+        PaintManor(c, l.colour, l.second, seed, l.cut);
+    } else if (l.look == "plaque") {
+        PaintPlaque(c, l.colour, l.second, seed);
+    } else if (l.look == "chest") {
+        PaintChest(c, l.cell[0] == 1, l.colour, seed);
+    } else if (l.look == "chestcloseup") {
+        PaintChestCloseUp(c, l.cell[0] == 1, l.colour, seed);
+    } else if (l.look == "seaview") {
+        PaintSeaView(c, l.colour, l.second, seed);
+    } else if (l.look == "windowframe") {
+        PaintWindowFrame(c, l.colour, l.second, seed);
+    } else if (l.look == "nightwindow") {
+        PaintNightWindow(c, l.colour, l.second, seed);
+    } else if (l.look == "letter") {
+        PaintLetterSheet(c, l.colour, l.second, seed);
+    } else if (l.look == "doorway") {
+        PaintDoorway(c, l.colour, l.second, seed);
+    } else if (l.look == "portrait") {
+        PaintPortrait(c, l.colour, l.second, seed);
+    } else if (l.look == "pinned") {
+        PaintPinnedNote(c, l.colour, l.second, seed);
+    } else if (l.look == "cabinet") {
+        PaintCabinet(c, l.cell[0], l.colour, l.second, seed);
+    } else if (l.look == "moorview") {
+        PaintMoorView(c, l.colour, l.second, seed);
+    } else if (l.look == "clouds") {
+        PaintClouds(c, l.colour, seed);
+    } else if (l.look == "library") {
+        PaintLibraryRoom(c, l.colour, l.second, seed, l.cut);
+    } else if (l.look == "fire") {
+        PaintFire(c, l.cell[0], seed);
+    } else if (l.look == "candle") {
+        PaintCandle(c, l.cell[0]);
+    } else if (l.look == "wallclock") {
+        PaintWallClock(c, l.cell[0]);
+    } else if (l.look == "pendulum") {
+        PaintPendulum(c, l.cell[0]);
+    } else if (l.look == "foundbook" || l.look == "foundbook_lying") {
+        PaintFoundBook(c, l.colour, l.second, seed, l.look == "foundbook");
+    } else if (l.look == "goblet") {
+        PaintGoblet(c, l.colour, l.second);
+    } else if (l.look == "globe") {
+        PaintGlobe(c, l.colour, l.second, seed);
+    } else if (l.look == "feather") {
+        PaintFeather(c, l.colour, l.second);
+    } else if (l.look == "scroll") {
+        PaintScroll(c, l.colour, l.second);
+    } else if (l.look == "mask") {
+        PaintMask(c, l.colour, l.second, seed);
     } else if (l.look == "frame") {
         PaintFrame(c, l, seed);
     } else if (l.look == "wood") {
@@ -179,7 +246,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintDial(c, l.colour, l.second, seed);
     } else if (l.look == "lamp") {
         PaintLamp(c, l.colour, l.second, seed, -1);
-    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' && l.look[5] <= '9') {
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "lamp_") == 0 && l.look[5] >= '0' &&
+               l.look[5] <= '9') {
         PaintLamp(c, l.colour, l.second, seed, l.look[5] - '0');
     } else if (l.look == "ring") {
         PaintRing(c, l.colour, l.second, seed);
@@ -217,7 +285,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
     } else if (l.look == "wallhook") {
         PaintWallHook(c, l.colour, l.second);
 
-    } else if (l.look.size() == 6 && l.look.compare(0, 5, "note_") == 0 && l.look[5] >= '1' && l.look[5] <= '7') {
+    } else if (l.look.size() == 6 && l.look.compare(0, 5, "note_") == 0 && l.look[5] >= '1' &&
+               l.look[5] <= '7') {
         PaintNote(c, l.look[5] - '1', l.colour);
     } else if (l.look == "drum") {
         PaintDrum(c, l.colour, l.second, 5);
@@ -260,7 +329,7 @@ constexpr double kCutOutRadius = 6;
 
 // A layer line's picture, written beside the index.
 bool WritePicture(const std::string& folder, const std::string& name, const LayerLook& look,
-                  const std::vector<std::array<double, 4>>& holes)
+                  const std::vector<std::array<double, 4>>& holes, const Words* words)
 {
     const std::filesystem::path path = std::filesystem::path(folder) / (name + ".png");
     std::error_code error;
@@ -278,6 +347,25 @@ bool WritePicture(const std::string& folder, const std::string& name, const Laye
     }
     for (const auto& hole : holes)
         CutOut(canvas, hole[0], hole[1], hole[2], hole[3], kCutOutRadius, 3);
+    if (!look.words.empty()) {
+        const auto text = words ? words->texts.find(look.words) : decltype(words->texts.end()){};
+        if (!words || text == words->texts.end()) {
+            std::fprintf(stderr, "pavo_contentgen: layer %s: no text \"%s\"%s%s\n", name.c_str(),
+                         look.words.c_str(), words ? " in the language " : " (no language given)",
+                         words ? words->language.c_str() : "");
+            return false;
+        }
+        // The middle of the picture: a button's face inside its rim.
+        double box[4] = {look.width * 0.1, look.height * 0.2, look.width * 0.8, look.height * 0.6};
+        if (look.wordBox[2] > 0)
+            std::copy(look.wordBox, look.wordBox + 4, box);
+        std::string why;
+        if (!PaintWords(canvas, text->second, look.ink, box[0], box[1], box[2], box[3], box[3] * 0.8, why)) {
+            std::fprintf(stderr, "pavo_contentgen: layer %s (%s): %s\n", name.c_str(),
+                         words->language.c_str(), why.c_str());
+            return false;
+        }
+    }
     return SaveRgba(canvas, path.string());
 }
 
@@ -294,9 +382,12 @@ struct PendingLayer
 };
 
 // Writes every pending picture, with the holes its cut-outs name cleared through it.
-bool WritePictures(const std::string& folder, const std::vector<PendingLayer>& layers)
+bool WritePictures(const std::string& folder, const std::vector<PendingLayer>& layers, const Words* words,
+                   bool onlyWords)
 {
     for (const PendingLayer& layer : layers) {
+        if (onlyWords && layer.look.words.empty())
+            continue;
         std::vector<std::array<double, 4>> holes;
         for (const std::string& name : layer.cutouts) {
             auto found = std::find_if(layers.begin(), layers.end(),
@@ -310,7 +401,7 @@ bool WritePictures(const std::string& folder, const std::vector<PendingLayer>& l
                              static_cast<double>(found->y - layer.y) - kCutOutMargin,
                              found->look.width + 2 * kCutOutMargin, found->look.height + 2 * kCutOutMargin});
         }
-        if (!WritePicture(folder, layer.name, layer.look, holes))
+        if (!WritePicture(folder, layer.name, layer.look, holes, words))
             return false;
     }
     return true;
@@ -375,14 +466,20 @@ bool ReadDescription(const std::string& descriptionPath, bool isPart, std::strin
                         pending.cutouts.push_back(name);
                 if (pending.cutouts.empty())
                     return fail("cutout= names one or more layers, separated by commas");
-            }
-            else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0) {
-                int* values = word[1] == 'u' ? look.cut : look.cell;
+            } else if (word.rfind("words=", 0) == 0) {
+                look.words = word.substr(6);
+                if (look.words.find('.') == std::string::npos)
+                    return fail("words=<section>.<key>");
+            } else if (word.rfind("ink=", 0) == 0) {
+                if (!ParseColour(word.substr(4), look.ink))
+                    return fail("bad ink colour (ink=#rrggbb)");
+            } else if (word.rfind("cut=", 0) == 0 || word.rfind("cell=", 0) == 0 ||
+                       word.rfind("wordbox=", 0) == 0) {
+                int* values = word[1] == 'u' ? look.cut : word[0] == 'c' ? look.cell : look.wordBox;
                 if (std::sscanf(word.c_str() + word.find('=') + 1, "%d,%d,%d,%d", &values[0], &values[1], &values[2],
                                 &values[3]) != 4)
-                    return fail("cut=x,y,w,h and cell=col,row,cols,rows take four numbers");
-            }
-            else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
+                    return fail("cut=x,y,w,h, cell=col,row,cols,rows and wordbox=x,y,w,h take four numbers");
+            } else if (!ParseColour(word, colours++ == 0 ? look.colour : look.second) || colours > 2)
                 return fail("bad colour (#rrggbb, at most two)");
         }
         pending.name = first;
@@ -409,6 +506,12 @@ bool WriteLayerSet(const std::string& descriptionPath, const std::string& folder
 
 bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder)
 {
+    return WriteLayerSet(descriptionPaths, folder, nullptr, false);
+}
+
+bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::string& folder,
+                   const Words* words, bool onlyWords)
+{
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string index;
@@ -417,9 +520,9 @@ bool WriteLayerSet(const std::vector<std::string>& descriptionPaths, const std::
     for (size_t i = 0; i < descriptionPaths.size(); ++i)
         if (!ReadDescription(descriptionPaths[i], i > 0, index, haveSection, layers))
             return false;
-    if (!WritePictures(folder, layers))
+    if (!WritePictures(folder, layers, words, onlyWords))
         return false;
-    return WriteWholeFile(folder + "/layers.ini", index);
+    return onlyWords || WriteWholeFile(folder + "/layers.ini", index);
 }
 
 } // namespace ContentGen

@@ -374,6 +374,24 @@ void SetColour(cairo_t* cr, uint32_t rgb, double alpha)
     cairo_set_source_rgba(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
+uint32_t Shade(uint32_t rgb, double factor)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<uint32_t>(std::clamp(((rgb >> shift) & 0xFF) * factor + 0.5, 0.0, 255.0)) << shift;
+    return out;
+}
+
+uint32_t Blend(uint32_t a, uint32_t b, double t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+        out |= static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0)) << shift;
+    }
+    return out;
+}
+
 void FillVertical(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom, double alpha)
 {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
@@ -416,6 +434,15 @@ void CentredLabel(cairo_t* cr, const std::string& text, double size, double cx, 
     cairo_text_extents(cr, text.c_str(), &extents);
     cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
     cairo_text_path(cr, text.c_str());
+}
+
+bool SelectLabelFont(cairo_t* cr, double size)
+{
+    if (!gLabelFont)
+        return false;
+    cairo_set_font_face(cr, gLabelFont);
+    cairo_set_font_size(cr, size);
+    return true;
 }
 
 void ReleaseLabelFont()

@@ -46,6 +46,9 @@ void DropShadow(Canvas& canvas, const Shape& shape, double dx, double dy, int ra
 // Fills the current path with a vertical gradient from `top` to `bottom` (0xRRGGBB).
 void FillVertical(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom, double alpha = 1.0);
 void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+// A colour (0xRRGGBB) with every channel times `factor` (clamped), and the mix of two (t = 0: `a`).
+uint32_t Shade(uint32_t rgb, double factor);
+uint32_t Blend(uint32_t a, uint32_t b, double t);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 
 // Scales each drawn pixel's colour by `shade(x, y)` (1 keeps it), clamped so premultiplied pixels
@@ -74,6 +77,8 @@ void PaintBackdrop(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed)
 // Text centred on (cx, cy) in the generator's label font (set by SetLabelFont).
 bool SetLabelFont(const std::string& fontFile);
 void CentredLabel(cairo_t* cr, const std::string& text, double size, double cx, double cy);
+// Makes the label font the context's font at `size` pixels; false when no label font is set.
+bool SelectLabelFont(cairo_t* cr, double size);
 void ReleaseLabelFont();
 
 // Writers; each reports a failure on stderr and returns false.
@@ -188,5 +193,79 @@ void PaintDrumLines(Canvas& canvas, uint32_t colour, int columns);
 void PaintNotePegs(Canvas& canvas, uint32_t outline);
 // A play lever: a rod in a slotted plate with a round knob on top.
 void PaintLever(Canvas& canvas, uint32_t colour, uint32_t outline);
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+// The shell's pieces (ShellArt.cpp), each filling its canvas.
+// A popup's board: a wooden frame round a parchment sheet set into it.
+void PaintBoard(Canvas& canvas, uint32_t wood, uint32_t paper, uint32_t seed);
+// A title logo, black along its bottom: kind 0 the makers' lantern in the dark, 1 the moor at night
+// with the house and its lit tower (a dark band across the middle holds the title).
+void PaintLogo(Canvas& canvas, int kind, uint32_t colour, uint32_t second, uint32_t seed);
+// The main menu's house across the canvas, its two flickering windows (top-left corners
+// windows[0..1] and windows[2..3], 72 x 96) see-through, the moor in front.
+void PaintManor(Canvas& canvas, uint32_t colour, uint32_t second, uint32_t seed, const int windows[4]);
+// A carved name plaque with a rim.
+void PaintPlaque(Canvas& canvas, uint32_t colour, uint32_t rim, uint32_t seed);
+// A mark on a small button: '<', '>' and '^' arrows, 'v' a tick, 'x' a cross.
+void PaintMark(Canvas& canvas, char mark, uint32_t ink);
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+// The hidden-object picture "library" (LibraryArt.cpp), each filling its canvas.
+// The moor seen through the window: sky from `sky`, hills and heather in `land`.
+void PaintMoorView(Canvas& canvas, uint32_t sky, uint32_t land, uint32_t seed);
+// Soft wisps of cloud in the colour, see-through between them and toward the edges.
+void PaintClouds(Canvas& canvas, uint32_t colour, uint32_t seed);
+// The room: papered wall over a panelled wainscot, boards and a rug, the fireplace's surround, the
+// writing desk, and a curtained window whose panes (window = x, y, w, h) are see-through.
+void PaintLibraryRoom(Canvas& canvas, uint32_t wall, uint32_t wood, uint32_t seed, const int window[4]);
+// Flames in the fireplace (frame 0 or 1); a candle in its holder, its flame small (0) or flaring (1);
+// the wall clock's face with its second hand at frame's tick; the clock case's pendulum swung left
+// (0), hanging (1) or swung right (2).
+void PaintFire(Canvas& canvas, int frame, uint32_t seed);
+void PaintCandle(Canvas& canvas, int frame);
+void PaintWallClock(Canvas& canvas, int frame);
+void PaintPendulum(Canvas& canvas, int frame);
+// The things to find: a closed book (standing, or lying on its side) with its spine, gilt corners and
+// a title label; a goblet with a red stone; a globe with its lands, meridian and stand; a quill
+// feather lying corner to corner; a rolled scroll tied under a red seal; a carnival half-mask with
+// eye holes, feathers and ribbons.
+void PaintFoundBook(Canvas& canvas, uint32_t cover, uint32_t outline, uint32_t seed, bool standing);
+void PaintGoblet(Canvas& canvas, uint32_t metal, uint32_t outline);
+void PaintGlobe(Canvas& canvas, uint32_t sea, uint32_t land, uint32_t seed);
+void PaintFeather(Canvas& canvas, uint32_t colour, uint32_t outline);
+void PaintScroll(Canvas& canvas, uint32_t paper, uint32_t outline);
+void PaintMask(Canvas& canvas, uint32_t face, uint32_t trim, uint32_t seed);
+
+} // namespace ContentGen
+
+namespace ContentGen {
+
+// Things of the quest scenes (SceneArt.cpp), each filling its canvas.
+// A wooden chest with a domed lid, iron bands and a hasp: shut, or open with its lid up; and the same
+// chest close up on the hall's floor, shut, or open and seen from above (the velvet inside).
+void PaintChest(Canvas& canvas, bool open, uint32_t wood, uint32_t seed);
+void PaintChestCloseUp(Canvas& canvas, bool open, uint32_t wood, uint32_t seed);
+// The sea at sunset with a ship; a window's stone surround and casement with bars over an opening
+// that is see-through (whatever lies behind is the view); a night sky behind leaded panes.
+void PaintSeaView(Canvas& canvas, uint32_t sky, uint32_t sea, uint32_t seed);
+void PaintWindowFrame(Canvas& canvas, uint32_t wood, uint32_t stone, uint32_t seed);
+void PaintNightWindow(Canvas& canvas, uint32_t top, uint32_t bottom, uint32_t seed);
+// A letter: a sheet with lines of a hand and a signature, its top kept clear for a heading.
+void PaintLetterSheet(Canvas& canvas, uint32_t colour, uint32_t ink, uint32_t seed);
+// An open doorway: a passage running back to a lit room (`light`), the door leaf swung to the left.
+void PaintDoorway(Canvas& canvas, uint32_t wood, uint32_t light, uint32_t seed);
+// Grandfather's portrait in oils, holding up a lit lantern: the ground in `background`, his `coat`.
+void PaintPortrait(Canvas& canvas, uint32_t background, uint32_t coat, uint32_t seed);
+// A note pinned up: a paper with a curled corner and a pin in the colour `pin` at its top.
+void PaintPinnedNote(Canvas& canvas, uint32_t colour, uint32_t pin, uint32_t seed);
+// A workshop cabinet: a light name plate two lines high along its top, and below it a door in the
+// colour (kind 0: open to play), a shutter with a padlock (1: shut) or an empty open door (2: solved).
+void PaintCabinet(Canvas& canvas, int kind, uint32_t colour, uint32_t outline, uint32_t seed);
 
 } // namespace ContentGen

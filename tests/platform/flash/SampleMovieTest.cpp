@@ -33,7 +33,7 @@ TEST(SampleMovies, PlayToTheirEndWithTheBoardsCommandsOnly)
 {
     const std::set<std::string> known = {"next", "sound", "ambient", "end"};
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(PAVO_CONTENT_DIR) + "/res/movies")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(PAVO_GAME_DIR) + "/res/movies")) {
         ++count;
         Movie movie;
         std::string reason;

@@ -1,8 +1,10 @@
-// The sample game's language tables: English and Russian hold the same keys, and the English one
-// answers every text the sample scenes and movies ask for, so playing appends nothing to it.
+// The sample game's language tables: English and Russian hold the same keys, the English one
+// answers every text the sample scenes and movies ask for, so playing appends nothing to it, and the
+// minigames' codes are told where a player reads.
 #include "SceneTestSupport.h"
 
 #include "src/Lang.h"
+#include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/actions/QstActionDataMsgBubble.h"
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -145,3 +148,101 @@ TEST_P(SampleLangTest, TheScenesAndMoviesFindEveryText)
 
 INSTANTIATE_TEST_SUITE_P(Languages, SampleLangTest, ::testing::Values("lang.ini", "lang_ru.ini"),
                          [](const auto& info) { return std::string(info.param).substr(0, info.param[4] == '.' ? 4 : 7); });
+
+// The sample game's codes can be found in the game: the safe's combination is written in
+// grandfather's letter (the sheet its cut scene shows, in each language) and in the diary's record of
+// the letter, before the safe is reached; the bureau's buttons are on a note in the workshop, which
+// says them again when clicked, and in the diary's record of the safe.
+namespace {
+
+// "section/key" to value of a UTF-16LE table; other than ASCII becomes '?' (digits are what counts).
+std::map<std::string, std::string> ValueTable(const std::string& path)
+{
+    const std::string bytes = ReadBytes(path);
+    std::map<std::string, std::string> values;
+    std::string line, section;
+    auto finish = [&] {
+        if (!line.empty() && line[0] == '[')
+            section = line.substr(1, line.find(']') - 1);
+        else if (const size_t equals = line.find('='); equals != std::string::npos)
+            values[section + "/" + line.substr(0, equals)] = line.substr(equals + 1);
+        line.clear();
+    };
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                                         << 8;
+        if (unit == '\n')
+            finish();
+        else if (unit != '\r')
+            line += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    finish();
+    return values;
+}
+
+std::string Digits(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits;
+}
+
+// The digits of the letter's lines, in the order its sheet shows them.
+std::string LetterDigits(const std::map<std::string, std::string>& table)
+{
+    std::string digits;
+    for (const char* key : {"Letter/Heading", "Letter/Line1", "Letter/Line2", "Letter/Line3", "Letter/Line4",
+                            "Letter/Line5", "Letter/Line6", "Letter/Signature"}) {
+        const auto at = table.find(key);
+        EXPECT_NE(at, table.end()) << key;
+        if (at != table.end())
+            digits += Digits(at->second);
+    }
+    return digits;
+}
+
+std::string SafeCombination()
+{
+    const std::string scene = ReadBytes(kGame + "/data/scenes/workshop.xml");
+    std::smatch match;
+    EXPECT_TRUE(
+        std::regex_search(scene, match, std::regex("<Field name=\"safe\"[^>]*combination=\"([0-9]+)\"")));
+    return match.size() > 1 ? match[1].str() : std::string();
+}
+
+} // namespace
+
+TEST(SampleClues, TheSafesCombinationIsInTheLetterAndTheDiary)
+{
+    const std::string combination = SafeCombination();
+    ASSERT_EQ(combination.size(), 4u);
+    for (const char* file : {"/res/lang.ini", "/res/lang_ru.ini"}) {
+        const auto table = ValueTable(kGame + file);
+        EXPECT_EQ(LetterDigits(table), combination) << file << ": the letter's words";
+        // The record the letter writes (the second), read before the workshop's safe.
+        EXPECT_EQ(Digits(table.at("book_new/rec02")), combination) << file;
+    }
+    // The cut scene shows the letter's sheet with its words in each language.
+    for (const char* movie : {"/res/movies/letter.dat", "/lang_ru/res/movies/letter.dat"})
+        EXPECT_NE(ReadBytes(kGame + movie).find("\n# letter_sheet\n"), std::string::npos) << movie;
+}
+
+TEST(SampleClues, TheBureausButtonsAreOnANoteInTheWorkshopAndInTheDiary)
+{
+    const std::string order = Pavo::QstFieldBuro::kOrder;
+    for (const char* file : {"/res/lang.ini", "/res/lang_ru.ini"}) {
+        const auto table = ValueTable(kGame + file);
+        EXPECT_EQ(Digits(table.at("Notes/Bureau")), order) << file << ": the note's words";
+        EXPECT_EQ(Digits(table.at("MsgBubble/workshop_note")), order) << file << ": what the note says";
+        // The record the safe writes, on the way to the bureau.
+        EXPECT_EQ(Digits(table.at("book_new/rec05")), order) << file;
+    }
+    // The note hangs in the workshop, its words painted on in each language, and says them when clicked.
+    const std::string scene = ReadBytes(kGame + "/data/scenes/workshop.xml");
+    EXPECT_TRUE(std::regex_search(scene, std::regex("image=\"room/note\"[^>]*>\\s*<OnClick>[\\s\\S]*?"
+                                                    "<MsgBubble text=\"workshop_note\"/>")));
+    EXPECT_NE(ReadBytes(kGame + "/data/scenes/workshop/layers.ini").find("room/note="), std::string::npos);
+    EXPECT_FALSE(ReadBytes(kGame + "/lang_ru/data/scenes/workshop/room/note.png").empty());
+}

@@ -157,7 +157,7 @@ TEST_F(SampleSceneTest, HallLoadsWithoutAnError)
     EXPECT_NE(hall->mDistortion, nullptr);
     ASSERT_NE(hall->mAmbientSounds, nullptr);
     EXPECT_EQ(hall->mAmbientSounds->sounds.size(), 2u);
-    EXPECT_EQ(hall->mItems.size(), 14u);
+    EXPECT_EQ(hall->mItems.size(), 15u);
     EXPECT_NE(hall->FindActionData("StartAction"), nullptr);
     // Every layer kind of a scene file is there.
     std::set<std::string> kinds;
