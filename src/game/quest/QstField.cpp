@@ -368,6 +368,8 @@ void QstField::OnClose() {}
 void QstField::Close()
 {
     mOpenTarget = 0;
+    if (mScene)
+        mScene->UpdateDisabledFields();
     if (mBackdrop) {
         mBackdrop->mTargetFraction = 0;
         mBackdrop->mRemoveWhenHidden = true;
