@@ -10,8 +10,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 program_copy(game)
 
 # The lock15 from a profile without its state: the key on the shelf taken into the pool, then from
-# the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
-# picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
+# the pool onto each knob in turn (it stays in hand, and the fourth uses it up), the tiles turned
+# back into the picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from
+# solved).
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 e2e_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
