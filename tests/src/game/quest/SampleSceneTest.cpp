@@ -8,6 +8,8 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/HintCandidate.h"
 #include "framework/particles/EmitterFile.h"
 #include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
@@ -309,4 +311,37 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
     FONT_TEXT_BOLD = nullptr;
     EXPECT_EQ(exits, (std::set<std::string>{"gallery: back.normal", "hall: door.open", "hall: tower_door.open",
                                             "workshop: stair.open"}));
+}
+
+// Back from the library the story goes on at the lectern (the book from the pool); the compass
+// points there, not at the hall's decorations: the lamp sparks when clicked, but moves nothing on.
+TEST_F(SampleSceneTest, BackFromTheLibraryTheCompassPointsAtTheLectern)
+{
+    UseShippedLang();
+    CopyScene("hall");
+    QstScene* hall = MakeScene("hall");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    // The road up to the library's reward: the padlock opened, the letter read, the gallery's door
+    // open, the shelf searched; the book and the quill in the pool.
+    for (const auto& [item, state] : std::vector<std::pair<const char*, const char*>>{
+             {"key", "pool"}, {"lock", "open"}, {"letter", "pool"}, {"door", "open"}, {"shelf", "searched"},
+             {"book", "pool"}, {"quill", "pool"}}) {
+        ASSERT_NE(hall->FindItem(item), nullptr) << item;
+        hall->FindItem(item)->SetState(state, true);
+    }
+    QstPoolData pool;
+    hall->mPool = &pool;
+    for (const char* item : {"book", "quill"})
+        pool.PutItem(hall->FindItem(item), "pool", "", nullptr, true, nullptr, nullptr);
+    HintCandidateList clicks;
+    HintCandidateList uses;
+    hall->CollectHintCandidates(clicks, uses);
+    std::string offered;
+    for (const HintCandidate& c : clicks)
+        offered += " " + c.mItem->mName + "." + c.mState->mName;
+    EXPECT_TRUE(clicks.empty()) << "clicks offered:" << offered;
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(uses[0].mItem, hall->FindItem("lectern"));
+    EXPECT_EQ(uses[0].mPoolEntry.mItem, hall->FindItem("book"));
+    hall->mPool = nullptr;
 }
