@@ -235,6 +235,9 @@ public:
     bool IsOnButton(int32_t x, int32_t y);
     // (20, top margin + 25, width - 40, height - bottom margin - top margin - 50).
     Rect GetContentRect() const;
+    // The content rectangle where g draws it: moved by g's translation and scaled with g's scale
+    // about its origin (the appear animation).
+    Rect ContentOnDevice(const Graphics& g) const;
     // Whether the held item should stay in hand after its use.
     bool KeepHeldItem(QstItem* heldItem);
     // The application cursor for a cursor kind: 1 arrow, 3 door (an exit), 4 hand, 5 magnifier.
