@@ -84,11 +84,16 @@ TEST_F(SampleCloseUpDrawTest, EveryCloseUpIsClosedAllRoundByItsFrame)
 // With the pointer at the picture's corner, the lens draws only inside the close-up's picture.
 TEST_F(SampleCloseUpDrawTest, TheSpyGlassLensStaysInsideItsPicture)
 {
+    UseGameFrame();
     ASSERT_NE(LoadSampleScene(), nullptr);
     auto* glass = Open<QstFieldSpyGlass>("spy_glass");
     ASSERT_NE(glass, nullptr);
     const Rect content = glass->GetContentRect();
     const Rect picture(glass->mX + content.mX, glass->mY + content.mY, content.mWidth, content.mHeight);
+    // The closer view lies over the plain one (its place is in the field's coordinates), so the
+    // lens shows it wherever it is on the picture.
+    EXPECT_EQ(static_cast<int32_t>(glass->mBack->mX), content.mX);
+    EXPECT_EQ(static_cast<int32_t>(glass->mBack->mY), content.mY);
     MemoryImage plain;
     QuestTest::Fill(plain, 1024, 768, 0xff000000u);
     {
