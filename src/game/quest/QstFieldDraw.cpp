@@ -245,6 +245,9 @@ void QstField::DrawExitLabels(Graphics& g)
 {
     Font* font = FONT_TEXT_BOLD;
     for (auto& [state, label] : mExitLabels) {
+        // A label kept for its exit but not shown draws nothing at all.
+        if (Alpha255(label.mVisibility) == 0)
+            continue;
         g.SaveState();
         g.mColor = Color::Modulate(g.mColor, Color(255, 255, 255, Alpha255(label.mVisibility)));
         const Color labelColor = g.mColor;
