@@ -72,12 +72,12 @@ e2e_profile_get("${first}" Main Progress progress)
 if(NOT progress MATCHES "^(0\\.[0-9]*[1-9]|1)")
   message(FATAL_ERROR "Progress is \"${progress}\"")
 endif()
-# The cluster's pool: the key was used up on the padlock, the letter stays.
+# The cluster's pool: the key was used up on the padlock, the letter by its cut scene.
 e2e_profile_get("${first}" Pools manor pool)
-string(FIND "${pool}" "item=\"hall:letter\" item_state=\"pool\"" letter)
+string(FIND "${pool}" "hall:letter" letter)
 string(FIND "${pool}" "hall:key" key)
-if(letter EQUAL -1 OR NOT key EQUAL -1)
-  message(FATAL_ERROR "the pool should hold the letter and not the key: \"${pool}\"")
+if(NOT letter EQUAL -1 OR NOT key EQUAL -1)
+  message(FATAL_ERROR "the pool should hold neither the letter nor the key: \"${pool}\"")
 endif()
 
 # The road in the trace, in its order: the menu's button; the intro to its end; the key picked up;

@@ -93,8 +93,7 @@ e2e_expect_items("${mummy_WORKSHOP}" "the mummy" open_mummy:solved mummy:awake)
 if(mummy_WORKSHOP MATCHES "is_fire_mode")
   message(FATAL_ERROR "fire mode saved after the win:\n${mummy_WORKSHOP}")
 endif()
-# The close-up gone, its cabinet dark in its solved look; the crossbow still on the pool's
-# panel is out of sight.
+# The close-up gone, its cabinet dark in its solved look; the crossbow used up.
 minigame_expect_channel("${mummy_FRAME}" 872 530 g LESS 60 "the mummy's cabinet solved")
 
 # Saved in fire mode after one hit and a miss.

@@ -10,8 +10,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 program_copy(game)
 
 # The lock15 from a profile without its state: the key on the shelf taken into the pool, then from
-# the pool onto each knob (it goes back to the pool after each), the tiles turned back into the
-# picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from solved).
+# the pool onto each knob in turn (it stays in hand, and the fourth uses it up), the tiles turned
+# back into the picture (tests/e2e/data/lock15.demo: its seed makes the shuffle one turn from
+# solved).
 minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 e2e_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
@@ -44,10 +45,11 @@ if(spy_glass_WORKSHOP MATCHES "draw_fields=")
   message(FATAL_ERROR "the spy glass's close-up was still open when the game saved:\n${spy_glass_WORKSHOP}")
 endif()
 minigame_expect_cabinet("${spy_glass_FRAME}" 332 530 SOLVED "the spy glass")
-# Inside the lens the closer view, drawn where its place in the field puts it (its picture's pixel
-# at the screen point minus (193, 108)); outside it the plain view (the field's layer at (192, 114)).
-# Each point is one where the two pictures differ by far more than the tolerance, away from the
-# glare in the lens's middle and the ticks at its rim.
+# Inside the lens the closer view, drawn where its place in the field puts it, right over the plain
+# view (its picture's pixel at the screen point minus (192, 114)); outside it the plain view (the
+# field's layer at (192, 114)). The closer view is the same landscape with what only the glass
+# shows: each point lies on such a thing, where the two pictures differ by far more than the
+# tolerance, away from the glare in the lens's middle and the ticks at its rim.
 set(spy "${game}/data/scenes/workshop/spy_glass")
 function(expect_view shot x y picture ox oy what)
   math(EXPR px "${x} - ${ox}")
@@ -60,7 +62,7 @@ function(expect_view shot x y picture ox oy what)
   endif()
 endfunction()
 function(expect_closer shot x y what)
-  expect_view("${shot}" ${x} ${y} _back_01 193 108 "${what}")
+  expect_view("${shot}" ${x} ${y} _back_01 192 114 "${what}")
   # The plain view there differs, so the point tells the two apart.
   math(EXPR px "${x} - 192")
   math(EXPR py "${y} - 114")
@@ -71,13 +73,12 @@ function(expect_closer shot x y what)
     message(FATAL_ERROR "${what}: (${x}, ${y}) of ${shot} shows the plain view ${plain}")
   endif()
 endfunction()
-# The lens at (440, 340): the tower's roof and the closer meadow; the plain view far from it.
-expect_closer("${spy_glass_SHOTS}/image1.png" 408 250 "the lens at (440, 340)")
-expect_closer("${spy_glass_SHOTS}/image1.png" 508 374 "the lens at (440, 340)")
+# The lens at (440, 340): the flag on the tower's roof; the plain view far from it.
+expect_closer("${spy_glass_SHOTS}/image1.png" 428 229 "the lens at (440, 340)")
+expect_closer("${spy_glass_SHOTS}/image1.png" 414 232 "the lens at (440, 340)")
 expect_view("${spy_glass_SHOTS}/image1.png" 250 200 back 192 114 "outside the lens at (440, 340)")
-# The lens at (500, 400): other points of the closer view.
-expect_closer("${spy_glass_SHOTS}/image2.png" 402 342 "the lens at (500, 400)")
-expect_closer("${spy_glass_SHOTS}/image2.png" 586 390 "the lens at (500, 400)")
+# The lens at (500, 400): what lies in the meadow.
+expect_closer("${spy_glass_SHOTS}/image2.png" 609 486 "the lens at (500, 400)")
 expect_view("${spy_glass_SHOTS}/image2.png" 250 200 back 192 114 "outside the lens at (500, 400)")
 
 foreach(name lock15 puzzle spy_glass)

@@ -130,6 +130,8 @@ private:
     void SetCursorKind(int32_t kind);
     void OnMainMenuChosen();
     void DropMissTween();
+    // A drifting element (mode 4) at the picture's translation (x, y): wrapped round inside its place.
+    void DrawDrifting(TPaintElement* element, Graphics& g, float x, float y);
     void DrawElement(TPaintElement* element, Graphics& g, float transX, float transY, const Color& colour);
 
     std::weak_ptr<const bool> mPictureToken;

@@ -187,6 +187,32 @@ void ISpy::DrawElement(TPaintElement* element, Graphics& g, float transX, float 
     g.mTransY = savedY;
 }
 
+void ISpy::DrawDrifting(TPaintElement* element, Graphics& g, float x, float y)
+{
+    // Scrolls by its own size times the pause once per period, inside its own place: wrapped round
+    // and clipped to where it lies, so drifting clouds stay in their window.
+    const LayerSprite* sprite = element->mCurrent;
+    const int w = sprite->mSource.mWidth;
+    const int h = sprite->mSource.mHeight;
+    const double phase = static_cast<double>(element->mTime) / element->mPeriod * element->mPause;
+    int dx = Trunc(w * phase);
+    int dy = Trunc(h * phase);
+    const Color colour = OpaqueWhenClear(element->mColour);
+    if (w <= 0 || h <= 0) {
+        DrawElement(element, g, x + static_cast<float>(dx), y + static_cast<float>(dy), colour);
+        return;
+    }
+    dx = ((dx % w) + w) % w;
+    dy = ((dy % h) + h) % h;
+    const Point home = element->GetPosition();
+    const Rect savedClip = g.mClipRect;
+    g.mClipRect = Rect::Intersect(savedClip, Rect(Trunc(x) + home.mX, Trunc(y) + home.mY, w, h));
+    for (const int ox : {dx - w, dx})
+        for (const int oy : {dy - h, dy})
+            DrawElement(element, g, x + static_cast<float>(ox), y + static_cast<float>(oy), colour);
+    g.mClipRect = savedClip;
+}
+
 void ISpy::DrawPicture(TPicture* picture, Graphics& g)
 {
     const Rect savedClip = g.mClipRect;
@@ -199,13 +225,11 @@ void ISpy::DrawPicture(TPicture* picture, Graphics& g)
         LayerSprite* sprite = element->mCurrent;
         if (!sprite)
             continue;
-        float x = g.mTransX + px;
-        float y = g.mTransY + py;
+        const float x = g.mTransX + px;
+        const float y = g.mTransY + py;
         if (element->mMode == 4) {
-            // Scrolls by its own size times the pause once per period.
-            const double phase = static_cast<double>(element->mTime) / element->mPeriod * element->mPause;
-            x += static_cast<float>(Trunc(sprite->mSource.mWidth * phase));
-            y += static_cast<float>(Trunc(sprite->mSource.mHeight * phase));
+            DrawDrifting(element, g, x, y);
+            continue;
         }
         DrawElement(element, g, x, y, OpaqueWhenClear(element->mColour));
     }

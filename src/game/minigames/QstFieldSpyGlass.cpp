@@ -78,6 +78,10 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     float cx = 0;
     float cy = 0;
     GetLensCentre(cx, cy);
+    // The lens is a look into the close-up's picture: it shows only inside it, wherever the pointer
+    // is (scaled with the close-up while it opens or closes).
+    g.SaveState();
+    g.mClipRect = Rect::Intersect(g.mClipRect, ContentOnDevice(g));
 
     if (Image* back = mBack->mImage; back && back->mWidth > 0 && back->mHeight > 0 && mSegments > 0) {
         const double step = 2.0 * M_PI / mSegments;
@@ -114,6 +118,7 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     }
     if (frame)
         g.DrawImageSubpixel(frame, cx - frameW * 0.5f, cy - frameH * 0.5f);
+    g.RestoreState();
 }
 
 } // namespace Pavo

@@ -4,6 +4,7 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/StepTowards.h"
 #include "src/game/minigames/QstFieldMinigame.h"
+#include "src/game/quest/QstField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,18 +116,25 @@ void SPart::SetPlaced(bool hide)
 
 void SPart::Draw(Graphics& g)
 {
+    // The part belongs to its close-up: it fades with it and shows only inside its picture.
+    Color panel = Color::White;
+    if (auto* field = dynamic_cast<QstField*>(mParent)) {
+        panel = field->GetAppearColor();
+        const Rect content = Rect::Intersect(field->GetContentRect(), GetBounds());
+        g.IntersectClip(content.mX - mX, content.mY - mY, content.mWidth, content.mHeight);
+    }
     g.mColorizeImages = true;
     if (mShadowAlpha != 0) {
-        g.mColor = Color::WithAlpha(Color::White, mShadowAlpha);
+        g.mColor = Color::Modulate(panel, Color::WithAlpha(Color::White, mShadowAlpha));
         DrawLayer(g, mShadow);
     }
     if (mMainAlpha != 0) {
-        g.mColor = Color::WithAlpha(Color::White, mMainAlpha);
+        g.mColor = Color::Modulate(panel, Color::WithAlpha(Color::White, mMainAlpha));
         DrawLayer(g, mMain);
     }
     const float glow = mGlow * 0.4f * mMainAlpha;
     if (glow != 0) {
-        g.mColor = Color::WithAlpha(Color::White, glow);
+        g.mColor = Color::Modulate(panel, Color::WithAlpha(Color::White, glow));
         g.mDrawMode = DRAWMODE_ADDITIVE;
         DrawLayer(g, mMain);
         g.mDrawMode = DRAWMODE_NORMAL;

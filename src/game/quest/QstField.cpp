@@ -9,6 +9,7 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/shell/PopInAnimation.h"
 #include "framework/app/DismissWidget.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/widgets/DarkBack.h"
 #include "framework/widgets/StepTowards.h"
 #include "src/game/quest/QstScene.h"
@@ -381,6 +382,8 @@ void QstField::OnClose() {}
 void QstField::Close()
 {
     mOpenTarget = 0;
+    if (mScene)
+        mScene->UpdateDisabledFields();
     if (mBackdrop) {
         mBackdrop->mTargetFraction = 0;
         mBackdrop->mRemoveWhenHidden = true;
@@ -492,6 +495,25 @@ void QstField::PlaceButtons()
 Rect QstField::GetContentRect() const
 {
     return Rect(20, mTopMargin + 25, mWidth - 40, mHeight - mBottomMargin - mTopMargin - 50);
+}
+
+Rect QstField::ContentOnDevice(const Graphics& g) const
+{
+    const Rect content = GetContentRect();
+    float x0 = g.mTransX + content.mX;
+    float y0 = g.mTransY + content.mY;
+    float x1 = x0 + content.mWidth;
+    float y1 = y0 + content.mHeight;
+    auto scaled = [](float v, float origin, float scale) { return origin + (v - origin) * scale; };
+    x0 = scaled(x0, g.mScaleOrigX, g.mScaleX);
+    x1 = scaled(x1, g.mScaleOrigX, g.mScaleX);
+    y0 = scaled(y0, g.mScaleOrigY, g.mScaleY);
+    y1 = scaled(y1, g.mScaleOrigY, g.mScaleY);
+    const int32_t left = static_cast<int32_t>(std::floor(std::min(x0, x1)));
+    const int32_t top = static_cast<int32_t>(std::floor(std::min(y0, y1)));
+    const int32_t right = static_cast<int32_t>(std::ceil(std::max(x0, x1)));
+    const int32_t bottom = static_cast<int32_t>(std::ceil(std::max(y0, y1)));
+    return Rect(left, top, right - left, bottom - top);
 }
 
 } // namespace Pavo

@@ -17,6 +17,7 @@
 namespace Pavo {
 
 class DarkBack;
+class Font;
 class Graphics;
 class GuiLayer;
 class GuiLayout;
@@ -93,6 +94,21 @@ struct ExitLabel
     float mVisibility = 0;
     float mPulse = 0;
     std::wstring mText;
+};
+
+// Where a label is drawn, in field coordinates: the exit's picture (the exit layer's, scaled about
+// its centre by the pulse, or the door image's) and the text, by its baseline and its box.
+struct ExitLabelPlace
+{
+    float mCentreX = 0;
+    float mCentreY = 0;
+    float mPictureScale = 1;
+    // The picture's box at the scale; empty without an exit layer or door image.
+    RectF mPicture;
+    int32_t mTextX = 0;
+    int32_t mBaseline = 0;
+    // From the font's ascent above the baseline to its descent below, the text's width.
+    Rect mText;
 };
 
 
@@ -223,13 +239,18 @@ public:
     bool IsOnButton(int32_t x, int32_t y);
     // (20, top margin + 25, width - 40, height - bottom margin - top margin - 50).
     Rect GetContentRect() const;
+    // The content rectangle where g draws it: moved by g's translation and scaled with g's scale
+    // about its origin (the appear animation).
+    Rect ContentOnDevice(const Graphics& g) const;
     // Whether the held item should stay in hand after its use.
     bool KeepHeldItem(QstItem* heldItem);
-    // The application cursor for a cursor kind: 1 arrow, 4 hand, 5 magnifier.
+    // The application cursor for a cursor kind: 1 arrow, 3 door (an exit), 4 hand, 5 magnifier.
     static int32_t AppCursorFor(int32_t kind);
 
     // The exit labels shown take their texts again (after the language table was reloaded).
     void ReloadExitLabelTexts();
+    // Where the label is drawn with the font (no text box without one).
+    ExitLabelPlace PlaceExitLabel(const ExitLabel& label, Font* font);
 
 protected:
     void SetAppCursor(int32_t appKind);

@@ -203,53 +203,70 @@ void QstField::DrawAfterChildren(Graphics& g)
     g.RestoreState();
 }
 
+ExitLabelPlace QstField::PlaceExitLabel(const ExitLabel& label, Font* font)
+{
+    ExitLabelPlace place;
+    const int32_t ascent = font ? font->Ascent() : 0;
+    float top = 0;
+    if (QstFieldItemLayer* exit = label.mState->mExitLayer) {
+        RectF bounds;
+        exit->GetBounds(bounds);
+        place.mPictureScale = 1 + 0.2f * (0.5f + 0.5f * std::sin(label.mPulse * kPi / 2));
+        place.mCentreX = bounds.mX + bounds.mWidth / 2;
+        place.mCentreY = bounds.mY + bounds.mHeight / 2;
+        const float w = bounds.mWidth * place.mPictureScale;
+        const float h = bounds.mHeight * place.mPictureScale;
+        place.mPicture = RectF(place.mCentreX - w / 2, place.mCentreY - h / 2, w, h);
+        top = bounds.mY + bounds.mHeight;
+        if (static_cast<int32_t>(top) > 700)
+            top = bounds.mY - ascent - 20;
+    } else {
+        const RectF bounds = StateBoundsInField(label.mState);
+        place.mCentreX = bounds.mX + bounds.mWidth / 2;
+        place.mCentreY = bounds.mY + bounds.mHeight / 2;
+        top = place.mCentreY;
+        if (Image* door = IMAGE_CURSOR_DOOR) {
+            place.mPicture = RectF(static_cast<float>(static_cast<int32_t>(place.mCentreX - door->mWidth / 2.0f)),
+                                   static_cast<float>(static_cast<int32_t>(place.mCentreY - door->mHeight / 2.0f)),
+                                   static_cast<float>(door->mWidth), static_cast<float>(door->mHeight));
+            top = place.mCentreY + door->mHeight / 2.0f;
+        }
+    }
+    if (font) {
+        const int32_t width = font->WideTextWidth(label.mText, 1, 1, 0);
+        place.mTextX = static_cast<int32_t>(place.mCentreX - width / 2.0f);
+        place.mBaseline = static_cast<int32_t>(top) + ascent + 5;
+        place.mText = Rect(place.mTextX, place.mBaseline - ascent, width, font->Height());
+    }
+    return place;
+}
+
 void QstField::DrawExitLabels(Graphics& g)
 {
     Font* font = FONT_TEXT_BOLD;
     for (auto& [state, label] : mExitLabels) {
+        // A label kept for its exit but not shown draws nothing at all.
+        if (Alpha255(label.mVisibility) == 0)
+            continue;
         g.SaveState();
         g.mColor = Color::Modulate(g.mColor, Color(255, 255, 255, Alpha255(label.mVisibility)));
         const Color labelColor = g.mColor;
-        const int32_t ascent = font ? font->Ascent() : 0;
-        float x = 0;
-        float top = 0;
+        const ExitLabelPlace place = PlaceExitLabel(label, font);
         if (QstFieldItemLayer* exit = state->mExitLayer) {
-            RectF bounds;
-            exit->GetBounds(bounds);
-            const float scale = 1 + 0.2f * (0.5f + 0.5f * std::sin(label.mPulse * kPi / 2));
-            const float cx = bounds.mX + bounds.mWidth / 2;
-            const float cy = bounds.mY + bounds.mHeight / 2;
-            DrawExitPicture(g, exit->mLayer, cx, cy, scale);
-            x = cx;
-            top = bounds.mY + bounds.mHeight;
-            if (static_cast<int32_t>(top) > 700)
-                top = bounds.mY - ascent - 20;
-        } else {
-            const RectF bounds = StateBoundsInField(state);
-            const float cx = bounds.mX + bounds.mWidth / 2;
-            const float cy = bounds.mY + bounds.mHeight / 2;
-            Image* door = IMAGE_CURSOR_DOOR;
-            if (door) {
-                g.DrawImageAt(door, static_cast<int32_t>(cx - door->mWidth / 2.0f),
-                              static_cast<int32_t>(cy - door->mHeight / 2.0f));
-                top = cy + door->mHeight / 2.0f;
-            } else {
-                top = cy;
-            }
-            x = cx;
+            DrawExitPicture(g, exit->mLayer, place.mCentreX, place.mCentreY, place.mPictureScale);
+        } else if (Image* door = IMAGE_CURSOR_DOOR) {
+            g.DrawImageAt(door, static_cast<int32_t>(place.mPicture.mX), static_cast<int32_t>(place.mPicture.mY));
         }
         if (font) {
             g.mFont = font;
-            const int32_t textX = static_cast<int32_t>(x - g.MeasureTextWidth(label.mText) / 2.0f);
-            const int32_t baseline = static_cast<int32_t>(top) + ascent + 5;
             const Color shadow(ShellTextColor.mRed, ShellTextColor.mGreen, ShellTextColor.mBlue,
                                static_cast<int32_t>(ShellTextColor.mAlpha * 0.4f));
             g.mColor = Color::Modulate(labelColor, shadow);
             static const int32_t kShifts[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
             for (const auto& shift : kShifts)
-                g.DrawText(label.mText, textX + shift[0], baseline + shift[1]);
+                g.DrawText(label.mText, place.mTextX + shift[0], place.mBaseline + shift[1]);
             g.mColor = Color::Modulate(labelColor, ShellHighlightColor);
-            g.DrawText(label.mText, textX, baseline);
+            g.DrawText(label.mText, place.mTextX, place.mBaseline);
         }
         g.RestoreState();
     }

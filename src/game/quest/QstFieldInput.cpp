@@ -22,6 +22,9 @@ namespace Pavo {
 int32_t QstField::AppCursorFor(int32_t kind)
 {
     switch (kind) {
+    case CursorLeave:
+        // A way out shows the door, as the hidden-object board's way back does.
+        return 3;
     case CursorHiddenObject:
     case CursorPopupField:
         return 5;
@@ -112,7 +115,9 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
     int32_t kind = CursorNone;
     if (UpdateButtonHover(x, y) >= 0) {
         kind = CursorNone;
-    } else if (HoverExitLabels(x, y)) {
+    } else if (mExitLabelsEnabled && HoverExitLabels(x, y)) {
+        // On the way from an exit to its shown label the exit's cursor stays. A label not shown
+        // holds nothing: its circle overlaps its exit, which must still show its cursor there.
         kind = mCursorType;
     } else {
         QstFieldLayer* hit = FindLayerAt(x, y);

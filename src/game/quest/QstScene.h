@@ -189,7 +189,7 @@ public:
     const void* mActionsWalkManager = nullptr;
     int32_t mActionsWalkStep = -1;
 
-    // Recomputes which fields take input: only the top one.
+    // Recomputes which fields take input: only the top one, and not while it closes.
     void UpdateDisabledFields();
     // This scene's running actions, once: done ones are deleted, the others updated.
     void RunActions(float dt);

@@ -204,10 +204,12 @@ QstField* QstScene::OpenField(const std::string& name, bool asPopup)
 
 void QstScene::UpdateDisabledFields()
 {
-    // Written directly: no disabled notifications for a change of the stack.
+    // Written directly: no disabled notifications for a change of the stack. Only the top field
+    // takes input, and not while it closes: what is clicked then reaches neither the fading
+    // close-up nor the field beneath, which waits until the close-up has gone.
     for (QstField* field : mFieldStack)
         field->mDisabled = true;
-    if (!mFieldStack.empty())
+    if (!mFieldStack.empty() && mFieldStack.back()->mOpenTarget != 0)
         mFieldStack.back()->mDisabled = false;
 }
 

@@ -41,7 +41,6 @@ namespace {
 
 constexpr int32_t kBoardUiSoundLevelWon = 5;
 constexpr int32_t kArrowCursor = 1;
-constexpr int32_t kPoolSlideDistance = 100;
 constexpr int32_t kKeyF5 = 0x74;
 
 } // namespace

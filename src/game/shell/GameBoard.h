@@ -30,6 +30,8 @@ public:
     static constexpr int32_t kMenuPriority = 30;
     static constexpr const char* kLayoutFolder = "data/gui/interface/";
     static constexpr const char* kReadyEffectName = "clock_big";
+    // How far the pool's panel slides down when it hides.
+    static constexpr int32_t kPoolSlideDistance = 100;
 
     // Owned.
     GuiLayout* mLayout = nullptr;

@@ -336,8 +336,9 @@ void ProfileScreen::DeleteSelected()
 {
     if (mSelected.empty())
         return;
-    if (ShowNameDialog("ProfDlgDeleteYes", "ProfDlgDeleteNo", "ProfDlgDeleteText", nullptr, true) !=
-        TPsdEditDialog::kOkButton)
+    // The question names the player, and its Delete is the red button.
+    if (ShowNameDialog("ProfDlgDeleteYes", "ProfDlgDeleteNo", "ProfDlgDeleteText", nullptr, true, 10, &mSelected,
+                       true) != TPsdEditDialog::kOkButton)
         return;
     Profiles* profiles = Profiles::Instance();
     const std::wstring current = profiles->GetCurrentProfileName();

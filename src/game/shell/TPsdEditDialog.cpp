@@ -34,6 +34,14 @@ TGameButton* MakeDialogButton(GuiLayout& layout, int32_t id, const std::string& 
     return button;
 }
 
+// The language text with its first "%s" replaced by the name; the text is data, so nothing else
+// in it is read as a format.
+std::wstring WithName(const std::wstring& text, const std::wstring& name)
+{
+    const size_t at = text.find(L"%s");
+    return at == std::wstring::npos ? text : text.substr(0, at) + name + text.substr(at + 2);
+}
+
 } // namespace
 
 const char* const TPsdEditDialog::kFolder = "data/gui/dialog/";
@@ -48,7 +56,7 @@ TPsdEditDialog::TPsdEdit::TPsdEdit(EditListener* listener) : EditWidget(listener
 }
 
 TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& cancelKey, const std::string& textKey,
-                               std::wstring* editedText, bool withCancel)
+                               std::wstring* editedText, bool withCancel, const std::wstring* name, bool destructive)
     : Dialog(0, true, L"", L"", L"", 0), mLayout(std::make_unique<GuiLayout>(kFolder, true)), mEditedText(editedText)
 {
     mLayout->SetLayersVisibleByPart("buttons/", false);
@@ -56,12 +64,16 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
     SetBoundsRect(back);
     mLayout->Offset(-back.mX, -back.mY);
     mTextRect = mLayout->GetLayerRect("dialog", true);
-    mText = InterfaceText(textKey);
+    mText = name ? WithName(InterfaceText(textKey), *name) : InterfaceText(textKey);
 
-    mOkButton = MakeDialogButton(*mLayout, kOkButton, "buttons/ok/ok_in", "buttons/ok/ok_ac", this, okKey);
+    const bool swap = destructive && withCancel;
+    const char* okNormal = swap ? "buttons/close/close_in" : "buttons/ok/ok_in";
+    const char* okHover = swap ? "buttons/close/close_ac" : "buttons/ok/ok_ac";
+    const char* cancelNormal = swap ? "buttons/ok/ok_in" : "buttons/close/close_in";
+    const char* cancelHover = swap ? "buttons/ok/ok_ac" : "buttons/close/close_ac";
+    mOkButton = MakeDialogButton(*mLayout, kOkButton, okNormal, okHover, this, okKey);
     AddChild(mOkButton);
-    auto* cancel =
-        MakeDialogButton(*mLayout, kCancelButton, "buttons/close/close_in", "buttons/close/close_ac", this, cancelKey);
+    auto* cancel = MakeDialogButton(*mLayout, kCancelButton, cancelNormal, cancelHover, this, cancelKey);
     if (withCancel) {
         mCancelButton = cancel;
         AddChild(mCancelButton);
@@ -90,7 +102,9 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
         AddChild(mEditField);
         AcceptsText(0, mEditField->mText);
     } else {
+        // A message alone: neither the name's bar nor its box shows.
         mLayout->SetLayerVisible("profile_bar", false);
+        mLayout->SetLayerVisible("profile_name", false);
     }
 }
 
@@ -166,9 +180,10 @@ void TPsdEditDialog::OnButtonReleased(int32_t id, int32_t mouseButton)
 }
 
 int32_t ShowNameDialog(const std::string& okKey, const std::string& cancelKey, const std::string& textKey,
-                       std::wstring* editedText, bool withCancel, int32_t maxLength)
+                       std::wstring* editedText, bool withCancel, int32_t maxLength, const std::wstring* name,
+                       bool destructive)
 {
-    auto* dialog = new TPsdEditDialog(okKey, cancelKey, textKey, editedText, withCancel);
+    auto* dialog = new TPsdEditDialog(okKey, cancelKey, textKey, editedText, withCancel, name, destructive);
     dialog->mMaxLength = maxLength;
     // The check ran at construction with the default limit.
     if (dialog->mEditField)

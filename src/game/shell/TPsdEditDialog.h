@@ -41,9 +41,13 @@ public:
     // Longest text the field takes; set before the dialog is opened.
     int32_t mMaxLength = 10;
 
-    // Keys of the language section "Interface"; an empty cancel key with withCancel false.
+    // Keys of the language section "Interface"; an empty cancel key with withCancel false. With a
+    // name, the text's first "%s" shows it (whom a question is about). A destructive question
+    // (a deletion) gives its OK the look of the cancelling button and its cancel the OK's: the
+    // button that destroys is the red one, the one that keeps the green one.
     TPsdEditDialog(const std::string& okKey, const std::string& cancelKey, const std::string& textKey,
-                   std::wstring* editedText, bool withCancel);
+                   std::wstring* editedText, bool withCancel, const std::wstring* name = nullptr,
+                   bool destructive = false);
     ~TPsdEditDialog() override;
 
     void OnAttachedToManager(WidgetManager* manager) override;
@@ -63,6 +67,7 @@ public:
 // Opens the dialog through the application, runs the main loop until a button closes it and
 // returns the button's id (kOkButton, kCancelButton); maxLength applies to the name field.
 int32_t ShowNameDialog(const std::string& okKey, const std::string& cancelKey, const std::string& textKey,
-                       std::wstring* editedText, bool withCancel, int32_t maxLength = 10);
+                       std::wstring* editedText, bool withCancel, int32_t maxLength = 10,
+                       const std::wstring* name = nullptr, bool destructive = false);
 
 } // namespace Pavo

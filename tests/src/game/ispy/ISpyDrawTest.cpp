@@ -405,3 +405,28 @@ TEST_F(ISpyFixture, TheHintEffectStepsOncePerUpdateAndDrawsOnlyInThePicture)
     }
     EXPECT_GT(changedInside, 50);
 }
+
+// A drifting element (mode 4: clouds past a window) scrolls inside its own place: drawn where it lies,
+// shifted by its size times its pause once per period and wrapped round, it fills its rectangle and
+// never shows outside it.
+TEST_F(ISpyDrawTest, ADriftingElementScrollsInsideItsOwnPlace)
+{
+    mBox->mMode = 4;
+    mBox->mPeriod = 1.0f;
+    mBox->mPause = 1.0f;
+    for (const float time : {0.0f, 0.3f, 0.75f}) {
+        SCOPED_TRACE(time);
+        mBox->mTime = time;
+        Draw(0, 0);
+        int32_t inside = 0;
+        int32_t outside = 0;
+        for (int y = 10; y < 45; ++y)
+            for (int x = 10; x < 45; ++x) {
+                const bool lit = At(x, y) != kBlack;
+                const bool home = x >= 20 && x < 30 && y >= 20 && y < 30;
+                (home ? inside : outside) += lit;
+            }
+        EXPECT_EQ(inside, 100) << "its place is filled";
+        EXPECT_EQ(outside, 0) << "pixels beyond its place";
+    }
+}

@@ -272,9 +272,9 @@ TEST_F(ISpyTest, TheExitZoneLeavesUnfinishedBeforeTheWinAndIsPictureAfter)
 {
     ASSERT_NE(Enter(), nullptr);
     ISpy* board = Board();
-    // The find list's top is 596: the zone starts halfway to 768.
-    EXPECT_FALSE(board->InExitZone(500, 681));
-    EXPECT_TRUE(board->InExitZone(500, 682));
+    // The find list's top is 618: the zone starts halfway to 768.
+    EXPECT_FALSE(board->InExitZone(500, 692));
+    EXPECT_TRUE(board->InExitZone(500, 693));
     TPaintElement* first = ToFind(*Picture()).front();
     const Pavo::Point at = Centre(*Picture(), *first);
     Click(at.mX, at.mY);

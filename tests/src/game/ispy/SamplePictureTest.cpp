@@ -1,6 +1,9 @@
 #include "HogPictureSupport.h"
 
+#include "framework/graphics/BMFont.h"
+#include "framework/resources/ResourceManager.h"
 #include "platform/win32/WinRand.h"
+#include "src/game/shell/GuiLayout.h"
 
 #include <set>
 
@@ -128,4 +131,33 @@ TEST_F(SamplePictureTest, RowsReadInEnglishAndRussian)
         for (const auto& row : picture.mNotepad.mRows)
             EXPECT_EQ(row.mText.find(L"???"), std::wstring::npos) << language.file;
     }
+}
+
+// The find list's header is written with its baseline on the list's top edge: the list's place in
+// the game ini leaves it room on the parchment, below the bench's rail and above the first row.
+TEST_F(SamplePictureTest, TheFindListsHeaderLiesOnItsParchmentAboveTheRows)
+{
+    // Larger than the game's list font, so the room it asks for is the stricter.
+    Pavo::BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    Pavo::Font* saved = Pavo::FONT_CORBEL;
+    Pavo::FONT_CORBEL = &font;
+    Pavo::GuiLayout board(std::string(PAVO_GAME_DIR) + "/data/gui/hog_interface/", false);
+    const Pavo::GuiLayer* parchment = board.FindLayer("notepad");
+    const Pavo::GuiLayer* rail = board.FindLayer("interface");
+    ASSERT_TRUE(parchment && rail);
+    std::unique_ptr<ImageLib::Image> railPicture(ImageLib::ReadPng((board.mFolder + "interface.png").c_str()));
+    ASSERT_TRUE(railPicture);
+    TPicture picture("library", nullptr, true);
+    picture.mObjectCount = 7;
+    picture.Reset();
+    const Pavo::Rect list = picture.mNotepad.mRect;
+    const int headerTop = list.mY - font.Ascent();
+    const int headerBottom = list.mY + font.Descent();
+    EXPECT_GE(headerTop, rail->mY + railPicture->GetHeight()) << "under the bench's rail";
+    EXPECT_GE(headerTop, parchment->mY + 2) << "above the parchment";
+    ASSERT_FALSE(picture.mNotepad.mRows.empty());
+    for (const auto& row : picture.mNotepad.mRows)
+        if (row.mVisible)
+            EXPECT_LE(headerBottom, row.mY - font.Ascent()) << "on the first rows";
+    Pavo::FONT_CORBEL = saved;
 }

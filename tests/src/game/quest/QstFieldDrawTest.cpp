@@ -357,6 +357,41 @@ TEST_F(FieldDrawTest, ExitLabelsShowTheirTextAndDoorWhileVisible)
     FONT_TEXT_BOLD = savedBold;
 }
 
+// A label kept for its exit but not shown hands no text to the font at all: a font that does not
+// fade its text by the colour's alpha (a system font) would show it.
+TEST_F(FieldDrawTest, AnExitLabelNotShownWritesNothing)
+{
+    struct CountingFont : BMFont
+    {
+        using BMFont::BMFont;
+        void DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                          const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                          int32_t vertical) override
+        {
+            ++mWrites;
+            BMFont::DrawWideText(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical);
+        }
+        int mWrites = 0;
+    };
+    WriteLang(L"[Scenes]\r\nscene_garden=Garden\r\n");
+    CountingFont bold(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    Font* savedBold = FONT_TEXT_BOLD;
+    FONT_TEXT_BOLD = &bold;
+    QstField* field = LoadRoom();
+    GiveClick("door", CursorLeave, "scene_garden");
+    field->Update(0.01f);
+    ASSERT_EQ(field->mExitLabels.size(), 1u);
+    ExitLabel& label = field->mExitLabels.begin()->second;
+    const int w = field->mWidth, h = field->mHeight + 40;
+    label.mVisibility = 0;
+    DrawOn(w, h, [&](Graphics& g) { field->DrawAfterChildren(g); });
+    EXPECT_EQ(bold.mWrites, 0);
+    label.mVisibility = 0.5f;
+    DrawOn(w, h, [&](Graphics& g) { field->DrawAfterChildren(g); });
+    EXPECT_EQ(bold.mWrites, 5) << "four shadows and the text";
+    FONT_TEXT_BOLD = savedBold;
+}
+
 TEST_F(FieldDrawTest, ExitLabelDrawsItsPictureScaledWithTheLabelsVisibility)
 {
     // The door's exit picture (a grey 20 x 20 painted layer, hidden as a layer) shows only as the

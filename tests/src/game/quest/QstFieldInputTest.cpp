@@ -40,7 +40,7 @@ protected:
 
 TEST_F(FieldInputTest, AppCursorForEachKind)
 {
-    const int32_t expected[][2] = {{0, 1}, {1, 1}, {2, 1}, {3, 5}, {4, 4}, {5, 4}, {6, 5}, {7, 1}, {-1, 1}};
+    const int32_t expected[][2] = {{0, 1}, {1, 3}, {2, 1}, {3, 5}, {4, 4}, {5, 4}, {6, 5}, {7, 1}, {-1, 1}};
     for (const auto& c : expected)
         EXPECT_EQ(QstField::AppCursorFor(c[0]), c[1]) << c[0];
 }

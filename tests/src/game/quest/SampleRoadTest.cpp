@@ -21,6 +21,8 @@
 #include "src/game/quest/actions/QstActionDataToScene.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
 
+#include <tinyxml.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -346,4 +348,46 @@ TEST_F(SampleRoadTest, EverySceneIsInAClusterAndTheProgressAddsUpToTheWhole)
     // the lantern), so the bar is full when "mov_22" plays.
     ASSERT_EQ(ini.count("game/progressparts"), 1u);
     EXPECT_EQ(parts, std::stoi(ini.at("game/progressparts")));
+}
+
+// What the road puts into a pool is used up there: every item an action sends into a pool (its own
+// ToPool, or a hidden-object level's reward) is taken out again by some RemoveFromPool (its own,
+// without a name, or one naming it), so no spent thing is left in the inventory.
+TEST_F(SampleRoadTest, EverythingPutIntoAPoolIsUsedUp)
+{
+    std::set<std::string> pooled;
+    std::set<std::string> removed;
+    for (const auto& entry : fs::directory_iterator(kGame + "/data/scenes")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string scene = entry.path().stem().string();
+        TiXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(entry.path().string().c_str())) << entry.path();
+        // Depth first, with the name of the item each element lies in.
+        std::vector<std::pair<const TiXmlElement*, std::string>> stack{{doc.RootElement(), ""}};
+        while (!stack.empty()) {
+            auto [element, item] = stack.back();
+            stack.pop_back();
+            const std::string tag = element->ValueStr();
+            if (tag == "Item" && element->Attribute("name"))
+                item = element->Attribute("name");
+            const char* named = element->Attribute("item");
+            if (tag == "ToPool")
+                pooled.insert(scene + ":" + item);
+            if (tag == "ToHOG")
+                for (const char* reward : {"item1", "item2", "item3", "item4"})
+                    if (const char* name = element->Attribute(reward))
+                        pooled.insert(scene + ":" + name);
+            if (tag == "RemoveFromPool")
+                removed.insert(scene + ":" + (named ? std::string(named) : item));
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+                stack.emplace_back(child, item);
+        }
+    }
+    EXPECT_GE(pooled.size(), 6u);
+    std::vector<std::string> left;
+    for (const std::string& name : pooled)
+        if (!removed.count(name))
+            left.push_back(name + " stays in the pool");
+    EXPECT_TRUE(left.empty()) << Lines(left);
 }

@@ -8,11 +8,15 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/HintCandidate.h"
 #include "framework/particles/EmitterFile.h"
 #include "framework/particles/Particles2.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "src/AmbientSound.h"
 #include "src/Lang.h"
+#include "framework/graphics/BMFont.h"
+#include "framework/resources/ResourceManager.h"
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 #include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
@@ -76,6 +80,22 @@ void UseShippedLang()
 {
     CopyFromGame("res/lang.ini");
     Lang::Instance()->Reload();
+}
+
+// Each layer's x, y, and the two numbers after them, from a layer set's "layers.ini".
+std::map<std::string, std::array<int, 4>> LayerRects(const std::string& folder)
+{
+    std::map<std::string, std::array<int, 4>> rects;
+    std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::array<int, 4> r{};
+        std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
+        rects[line.substr(0, equals)] = r;
+    }
+    return rects;
 }
 
 const char* const kMinigameTypes[] = {"safe",    "buro",      "door_lock", "lock15", "puzzle",
@@ -219,19 +239,7 @@ TEST_F(SampleSceneTest, EveryEffectTheScenesNameLoads)
 TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
 {
     UseShippedLang();
-    auto layerRects = [](const std::string& folder) {
-        std::map<std::string, std::array<int, 4>> rects;
-        std::ifstream in(std::string(PAVO_GAME_DIR) + "/" + folder + "/layers.ini");
-        for (std::string line; std::getline(in, line);) {
-            const size_t equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            std::array<int, 4> r{};
-            std::istringstream(line.substr(equals + 1)) >> r[0] >> r[1] >> r[2] >> r[3];
-            rects[line.substr(0, equals)] = r;
-        }
-        return rects;
-    };
+    const auto layerRects = LayerRects;
     const auto hud = layerRects("data/gui/interface");
     ASSERT_EQ(hud.count("interface"), 1u);
     const int hudTop = hud.at("interface")[1];
@@ -256,4 +264,107 @@ TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
             }
     }
     EXPECT_GT(checked, 15);
+}
+
+// Every way out of every sample scene, in each state that leads out: the pointer on it shows the
+// door cursor and the exit's label, and the label (its pulsing picture at its largest and its text)
+// lies on the screen above the HUD's bar, which is drawn over the scene.
+TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
+{
+    UseShippedLang();
+    // Larger than the game's label font, so the test's margin is the stricter one.
+    BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
+    FONT_TEXT_BOLD = &font;
+    const auto hud = LayerRects("data/gui/interface");
+    ASSERT_EQ(hud.count("interface"), 1u);
+    const int hudTop = hud.at("interface")[1];
+    std::set<std::string> exits;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        scene->SetBounds(0, 0, 1024, 768);
+        scene->Prepare();
+        QstField* main = scene->FindField("main");
+        ASSERT_NE(main, nullptr);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                item->SetState(stateName, true);
+                main->Update(0.01f);
+                for (QstFieldLayer* layer : main->mLayers) {
+                    std::string key;
+                    if (layer->GetExitState(key) != state)
+                        continue;
+                    const std::string what = std::string(name) + ": " + itemName + "." + stateName;
+                    exits.insert(what);
+                    // The pointer on the exit's middle (or the nearest point of it on its row).
+                    RectF bounds;
+                    layer->GetBounds(bounds);
+                    const int32_t y = static_cast<int32_t>(bounds.mY + bounds.mHeight / 2);
+                    int32_t x = static_cast<int32_t>(bounds.mX + bounds.mWidth / 2);
+                    for (int32_t dx = 0; dx < bounds.mWidth / 2 && !layer->HitTest(x, y); ++dx)
+                        x = static_cast<int32_t>(bounds.mX + bounds.mWidth / 2) + (dx % 2 ? dx : -dx);
+                    ASSERT_TRUE(layer->HitTest(x, y)) << what;
+                    main->OnMouseMove(x, y);
+                    EXPECT_EQ(main->mCursorType, CursorLeave) << what;
+                    EXPECT_EQ(QstField::AppCursorFor(main->mCursorType), 3) << what << ": the door cursor";
+                    EXPECT_TRUE(main->mExitLabelsEnabled) << what;
+                    main->Update(0.01f);
+                    auto label = main->mExitLabels.find(state);
+                    ASSERT_NE(label, main->mExitLabels.end()) << what;
+                    EXPECT_FALSE(label->second.mText.empty()) << what;
+                    ExitLabel largest = label->second;
+                    largest.mPulse = 1;
+                    const ExitLabelPlace place = main->PlaceExitLabel(largest, &font);
+                    const RectF text(static_cast<float>(place.mText.mX + main->mX),
+                                     static_cast<float>(place.mText.mY + main->mY),
+                                     static_cast<float>(place.mText.mWidth), static_cast<float>(place.mText.mHeight));
+                    const RectF picture(place.mPicture.mX + main->mX, place.mPicture.mY + main->mY,
+                                        place.mPicture.mWidth, place.mPicture.mHeight);
+                    for (const auto& [part, r] : {std::pair<const char*, RectF>{"text", text}, {"picture", picture}}) {
+                        EXPECT_GT(r.mWidth * r.mHeight, 0) << what << " " << part;
+                        EXPECT_GE(r.mX, 0) << what << " " << part;
+                        EXPECT_GE(r.mY, 0) << what << " " << part;
+                        EXPECT_LE(r.mX + r.mWidth, 1024) << what << " " << part;
+                        EXPECT_LE(r.mY + r.mHeight, hudTop) << what << " " << part << ": under the HUD";
+                    }
+                    main->OnMouseLeave();
+                }
+            }
+    }
+    FONT_TEXT_BOLD = nullptr;
+    EXPECT_EQ(exits, (std::set<std::string>{"gallery: back.normal", "hall: door.open", "hall: tower_door.open",
+                                            "workshop: stair.open"}));
+}
+
+// Back from the library the story goes on at the lectern (the book from the pool); the compass
+// points there, not at the hall's decorations: the lamp sparks when clicked, but moves nothing on.
+TEST_F(SampleSceneTest, BackFromTheLibraryTheCompassPointsAtTheLectern)
+{
+    UseShippedLang();
+    CopyScene("hall");
+    QstScene* hall = MakeScene("hall");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    // The road up to the library's reward: the padlock opened, the letter read, the gallery's door
+    // open, the shelf searched; the book and the quill in the pool.
+    for (const auto& [item, state] : std::vector<std::pair<const char*, const char*>>{
+             {"key", "pool"}, {"lock", "open"}, {"letter", "pool"}, {"door", "open"}, {"shelf", "searched"},
+             {"book", "pool"}, {"quill", "pool"}}) {
+        ASSERT_NE(hall->FindItem(item), nullptr) << item;
+        hall->FindItem(item)->SetState(state, true);
+    }
+    QstPoolData pool;
+    hall->mPool = &pool;
+    for (const char* item : {"book", "quill"})
+        pool.PutItem(hall->FindItem(item), "pool", "", nullptr, true, nullptr, nullptr);
+    HintCandidateList clicks;
+    HintCandidateList uses;
+    hall->CollectHintCandidates(clicks, uses);
+    std::string offered;
+    for (const HintCandidate& c : clicks)
+        offered += " " + c.mItem->mName + "." + c.mState->mName;
+    EXPECT_TRUE(clicks.empty()) << "clicks offered:" << offered;
+    ASSERT_FALSE(uses.empty());
+    EXPECT_EQ(uses[0].mItem, hall->FindItem("lectern"));
+    EXPECT_EQ(uses[0].mPoolEntry.mItem, hall->FindItem("book"));
+    hall->mPool = nullptr;
 }

@@ -48,7 +48,19 @@ struct Seen
     bool hasCancel = false;
     bool hasField = false;
     bool okShown = false;
+    // The red less the green of each button's middle (the painted look: positive red, negative green).
+    int32_t okRedness = 0;
+    int32_t cancelRedness = 0;
 };
+
+int32_t Redness(TGameButton* button)
+{
+    auto* image = button ? dynamic_cast<MemoryImage*>(button->mLayerNormalImage) : nullptr;
+    if (!image)
+        return 0;
+    const uint32_t pixel = image->GetPixelAt(image->mWidth / 2, image->mHeight / 2);
+    return static_cast<int32_t>((pixel >> 16) & 0xff) - static_cast<int32_t>((pixel >> 8) & 0xff);
+}
 
 class ProfileScreens : public ShellTest::ShellScreens
 {
@@ -75,6 +87,8 @@ protected:
             seen.hasCancel = dialog->mCancelButton != nullptr;
             seen.hasField = dialog->mEditField != nullptr;
             seen.okShown = dialog->mOkButton->mVisible;
+            seen.okRedness = Redness(dialog->mOkButton);
+            seen.cancelRedness = Redness(dialog->mCancelButton);
         });
     }
     // Profiles made and written as earlier runs would have; the first is current.
@@ -307,6 +321,10 @@ TEST_F(ProfileScreens, DeletingTheCurrentProfileClosesItFirstAndLeavesNoneCurren
     ThenKey(13);
     Click(screen->mButtons[ProfileScreen::kDeleteButton], false);
     EXPECT_TRUE(asked.hasCancel);
+    // The question names whom it deletes; its Delete is the red button, its Keep the green one.
+    EXPECT_EQ(asked.text, L"Delete Ann?");
+    EXPECT_GT(asked.okRedness, 20);
+    EXPECT_LT(asked.cancelRedness, -20);
     EXPECT_EQ(store.clearedUnder, std::vector<std::wstring>{L"Ann"});
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"Bob"});
     EXPECT_EQ(Profiles::Instance()->GetCurrentProfileName(), L"") << "the player chooses the next one";
@@ -413,6 +431,14 @@ TEST_F(ProfileScreens, TheNameDialogMovesALoneOkToTheMiddleAndTakesOnlyTheLeftBu
     EXPECT_FALSE(dialog->mLayout->FindLayer("left_button")->mVisible);
     dialog->mMaxLength = 50;
     EXPECT_TRUE(dialog->AcceptsText(0, L"abcdefghijk"));
+    // A question's OK is the green button, its Cancel the red one.
+    EXPECT_LT(Redness(dialog->mOkButton), -20);
+    delete dialog;
+
+    // A message alone shows no empty name box.
+    dialog = new TPsdEditDialog("ProfDlgNoMoreOk", "", "ProfDlgNoMoreText", nullptr, false);
+    EXPECT_FALSE(dialog->mLayout->FindLayer("profile_bar")->mVisible);
+    EXPECT_FALSE(dialog->mLayout->FindLayer("profile_name")->mVisible);
     delete dialog;
 
     // The right button does not press; Escape cancels when there is a cancel button.

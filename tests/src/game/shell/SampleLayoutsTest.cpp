@@ -3,6 +3,7 @@
 // row), and the HUD has a portrait for every cluster of the game ini.
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/IniFile.h"
+#include "src/game/shell/GameBoard.h"
 #include "src/game/shell/GuiLayout.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
         }
         EXPECT_EQ(alphaAt(layer.mX + width / 2, layer.mY + height / 2), 0u) << name;
     }
-    EXPECT_GT(alphaAt(frame.mX + image->GetWidth() / 2, frame.mY + 4), 0u);
+    EXPECT_GT(alphaAt(frame.mX + 100, frame.mY + 4), 0u);
 }
 
 // The menu button and the progress bar reach over the frame's band and are drawn before it: the
@@ -185,6 +186,45 @@ TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
     EXPECT_GT(frameAlpha(rightBand, bar.mY - 12), 0u);
     EXPECT_GT(frameAlpha(rightBand, bar.mY + 26), 0u);
     EXPECT_GT(frameAlpha(menu.mX - 20, frameLayer.mY + frame->GetHeight() - 6), 0u);
+}
+
+// The pool's panel slides down when the pointer has left it: up or down, every one of its five
+// places lies whole on the screen, on the panel (which takes the pointer there), and the HUD's frame,
+// drawn over the pool, covers none of it. A player sees what the pool holds and can reach it.
+TEST(SampleLayouts, ThePoolsPlacesShowWholeOnTheScreenUpAndDown)
+{
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& frameLayer = Require(hud, "interface");
+    const GuiLayer& panelLayer = Require(hud, "inventory/inventory");
+    const GuiLayer& first = Require(hud, "inventory/1");
+    const GuiLayer& second = Require(hud, "inventory/2");
+    std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
+    std::unique_ptr<ImageLib::Image> panel(ImageLib::ReadPng((hud.mFolder + "inventory/inventory.png").c_str()));
+    std::unique_ptr<ImageLib::Image> place(ImageLib::ReadPng((hud.mFolder + "inventory/1.png").c_str()));
+    ASSERT_TRUE(frame && frame->GetBits() && panel && panel->GetBits() && place);
+    const int32_t w = place->GetWidth();
+    const int32_t h = place->GetHeight();
+    const int32_t gap = second.mX - first.mX - w;
+    const int32_t screenHeight = 768;
+    for (const int32_t slide : {0, GameBoard::kPoolSlideDistance}) {
+        for (int32_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(testing::Message() << "slid " << slide << ", place " << i + 1);
+            const int32_t x0 = first.mX + i * (w + gap);
+            const int32_t y0 = first.mY + slide;
+            EXPECT_GE(y0, 0);
+            EXPECT_LE(y0 + h, screenHeight) << "below the screen's edge";
+            int32_t covered = 0;
+            int32_t offPanel = 0;
+            for (int32_t y = y0; y < std::min(y0 + h, screenHeight); ++y)
+                for (int32_t x = x0; x < x0 + w; ++x) {
+                    covered += AlphaAt(frameLayer, *frame, x, y) != 0;
+                    // The pool takes the pointer where its panel's pixel has an alpha of 21 or more.
+                    offPanel += AlphaAt(panelLayer, *panel, x, y - slide) < 21;
+                }
+            EXPECT_EQ(covered, 0) << "pixels under the HUD's frame";
+            EXPECT_EQ(offPanel, 0) << "pixels where the pool takes no pointer";
+        }
+    }
 }
 
 } // namespace

@@ -195,7 +195,7 @@ protected:
         L"ExitConfirm=Leave the game?\r\nYes=Yes\r\nNo=No\r\nMenu=Menu\r\nResume=Resume\r\nOptions=Options\r\n"
         L"MainMenu=Main menu\r\nEmptyProfileText=Empty\r\nProfDlgCreateOk=OK\r\nProfDlgCreateCancel=Cancel\r\n"
         L"ProfDlgCreateText=Your name?\r\nProfDlgNoMoreText=No more\r\nProfDlgExistsText=Taken\r\n"
-        L"ProfDlgAnyProfileText=Choose one\r\nProfDlgDeleteText=Delete?\r\nProfDlgRenameText=New name?\r\n";
+        L"ProfDlgAnyProfileText=Choose one\r\nProfDlgDeleteText=Delete %s?\r\nProfDlgRenameText=New name?\r\n";
 
     static constexpr Pavo::Font** kFontSlots[] = {&Pavo::FONT_HEAD, &Pavo::FONT_BUTTON, &Pavo::FONT_TEXT,
                                                    &Pavo::FONT_TEXT_BOLD, &Pavo::FONT_DEFAULT};
