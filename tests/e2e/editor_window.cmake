@@ -56,12 +56,13 @@ function(window_click x y)
   execute_process(COMMAND xdotool mousemove ${sx} ${sy} click 1)
 endfunction()
 
-# The title skipped and Play pressed (both by clicks on Play's place) until the hall's blue sea shows.
+# The title skipped and Play pressed (both by clicks on Play's place) until the hall's red rug shows
+# (the sea and sky in its window move).
 # The place is Play's right end, where the hall has bare wall: a click that comes while the hall
 # fades in does nothing there.
 math(EXPR play_x "${left} + 600")
 math(EXPR play_y "${top} + 320")
-window_until(100 150 "^[4-7][0-9] (9[0-9]|1[01][0-9]) 1[3-5][0-9]$" "the hall after Play"
+window_until(650 540 "^(9[0-9]|1[0-3][0-9]) ([3-6][0-9]) ([2-5][0-9])$" "the hall after Play"
   mousemove ${play_x} ${play_y} click 1)
 # Developer mode, then F6: the column's "Items" header.
 execute_process(COMMAND xdotool key ctrl+alt+d)
