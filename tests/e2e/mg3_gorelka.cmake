@@ -12,8 +12,8 @@ minigame_demo(gorelka "${game}" "${DATA_DIR}/gorelka.demo" TWICE)
 minigame_expect_sounds("${gorelka_DIR}" "${game}" "the gorelka"
   take_item wrong_item take_item right_item take_item right_item won_gorelka)
 e2e_expect_items("${gorelka_WORKSHOP}" "the gorelka" open_gorelka:solved)
-# The cabinet shows its dark "solved" panel.
-minigame_expect_channel("${gorelka_FRAME}" 152 490 r LESS 80 "the gorelka's cabinet solved")
+# The cabinet shows its dark "solved" panel under its name plate.
+minigame_expect_channel("${gorelka_FRAME}" 152 550 r LESS 80 "the gorelka's cabinet solved")
 
 minigame_demo(gorelka_saved "${game}" "${DATA_DIR}/gorelka_saved.demo")
 string(FIND "${gorelka_saved_WORKSHOP}" "cur_ind=\"1\"" at)
