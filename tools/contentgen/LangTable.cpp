@@ -108,6 +108,22 @@ bool WriteLangTable(const std::string& sourceFolder, const std::string& language
     std::string merged;
     if (!MergeLanguage(sourceFolder, language, merged))
         return false;
+    // The game's ini reader takes ';', '#', "//" and "/*" for the start of a comment and '\\' for an
+    // escape anywhere in a line: in a text they go out escaped, so a sentence reads back whole.
+    std::string escaped;
+    bool inValue = false;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const char c = merged[i];
+        const char next = i + 1 < merged.size() ? merged[i + 1] : '\0';
+        if (c == '\r' || c == '\n')
+            inValue = false;
+        else if (c == '=' && !inValue)
+            inValue = true;
+        else if (inValue && (c == ';' || c == '#' || c == '\\' || (c == '/' && (next == '/' || next == '*'))))
+            escaped += '\\';
+        escaped += c;
+    }
+    merged.swap(escaped);
     std::string wide = "\xFF\xFE";
     size_t bad = 0;
     Utf8ToUtf16le(merged, wide, bad);

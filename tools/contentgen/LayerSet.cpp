@@ -139,10 +139,30 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         cairo_fill(cr);
     } else if (l.look == "panel") {
         PaintPanel(c, l, seed);
+    } else if (l.look == "fade") {
+        // The colour along the top edge, clearing toward the bottom: what scrolls under it fades out.
+        cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, l.height);
+        const double r = ((l.colour >> 16) & 255) / 255.0, g = ((l.colour >> 8) & 255) / 255.0,
+                     b = (l.colour & 255) / 255.0;
+        cairo_pattern_add_color_stop_rgba(fade, 0, r, g, b, 1);
+        cairo_pattern_add_color_stop_rgba(fade, 1, r, g, b, 0);
+        cairo_rectangle(cr, 0, 0, l.width, l.height);
+        cairo_set_source(cr, fade);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fade);
+    } else if (l.look == "track") {
+        // A slider's groove: the slider cuts it into thirds (two caps and a middle it repeats), so it
+        // changes only from top to bottom between the rounded ends.
+        RoundedRect(cr, 0.5, 0.5, l.width - 1.0, l.height - 1.0, (l.height - 1.0) / 2);
+        FillVertical(cr, 0, l.height, l.colour, l.second);
+        RoundedRect(cr, 0.5, 0.5, l.width - 1.0, l.height - 1.0, (l.height - 1.0) / 2);
+        SetColour(cr, l.ink);
+        cairo_set_line_width(cr, 1.0);
+        cairo_stroke(cr);
     } else if (l.look == "button") {
         PaintButton(c, l, seed);
     } else if (l.look == "button<" || l.look == "button>" || l.look == "button^" || l.look == "buttonv" ||
-               l.look == "buttonx") {
+               l.look == "buttond" || l.look == "buttonx") {
         // A button with a mark in the ink.
         PaintButton(c, l, seed);
         PaintMark(c, l.look.back(), l.ink);

@@ -8,7 +8,9 @@
 //           [cutout=<layer>[,<layer>...]] [cut=x,y,w,h] [cell=c,r,cols,rows]
 //           [words=<section>.<key> [ink=#rrggbb] [wordbox=x,y,w,h]]
 //   raw <layer> <value text>               a key written as it stands, without a picture
-// Looks: solid (flat colour), halves (left half first colour, right half second), panel (a
+// Looks: solid (flat colour), halves (left half first colour, right half second), track (a slider's
+// rounded groove shaded from the first colour down to the second, outlined in the ink), fade (the
+// colour at the top, clearing toward the bottom), panel (a
 // painted board with shadow and grain), button (a rounded glossy button), frame (an ornamental
 // border, hollow inside), wood (a grained wooden board, bevelled, outlined in the second colour),
 // paper (parchment darkening toward its edges), glow (a soft round light), disc (a ball-shaded
@@ -30,7 +32,7 @@
 // The shell (Paint.h): board (a wooden frame round parchment in the second colour), logo (cell=kind:
 // 0 the makers' lantern, 1 the moor at night), manor (the main menu's house, its windows' corners
 // cut=x1,y1,x2,y2), plaque (a carved name plate rimmed in the second colour), and button<, button>,
-// button^, buttonv, buttonx (a button with an arrow, a tick or a cross in the ink).
+// button^, buttond, buttonv, buttonx (a button with an arrow up or down, a tick or a cross in the ink).
 // Scenes (Paint.h): chest and chestcloseup (cell=0 shut, 1 open), seaview, windowframe (the opening
 // see-through), nightwindow, doorway (an open door on a lit passage), portrait (grandfather with his
 // lantern), letter (a written sheet, its top clear for words), pinned (a note with a pin), cabinet

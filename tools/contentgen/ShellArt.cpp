@@ -237,12 +237,12 @@ void PaintMark(Canvas& canvas, char mark, uint32_t ink)
         cairo_close_path(cr);
         SetColour(cr, ink);
         cairo_fill(cr);
-    } else if (mark == '^') {
-        // Up, over a wide flat button: as wide as the button is high allows.
-        const double up = std::min(h * 0.3, w * 0.2);
-        cairo_move_to(cr, cx - up * 1.4, cy + up * 0.6);
+    } else if (mark == '^' || mark == 'd') {
+        // Up (or down), over a wide flat button: as wide as the button is high allows.
+        const double up = std::min(h * 0.3, w * 0.2) * (mark == 'd' ? -1 : 1);
+        cairo_move_to(cr, cx - std::fabs(up) * 1.4, cy + up * 0.6);
         cairo_line_to(cr, cx, cy - up * 0.8);
-        cairo_line_to(cr, cx + up * 1.4, cy + up * 0.6);
+        cairo_line_to(cr, cx + std::fabs(up) * 1.4, cy + up * 0.6);
         cairo_close_path(cr);
         SetColour(cr, ink);
         cairo_fill(cr);

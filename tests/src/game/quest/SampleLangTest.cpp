@@ -146,6 +146,57 @@ TEST_P(SampleLangTest, TheScenesAndMoviesFindEveryText)
     EXPECT_EQ(ReadBytes(lang), shipped) << "the table gained keys";
 }
 
+// Every text of the sources reads back from the shipped table as it was written: a ';' or '#' in a
+// sentence is no comment to the game's reader (a tutorial once lost its second half to one).
+TEST_P(SampleLangTest, EveryTextReadsBackAsWritten)
+{
+    namespace fs = std::filesystem;
+    const std::string lang = ScratchDir() + "/res/lang.ini";
+    fs::copy_file(kGame + "/res/" + GetParam(), lang, fs::copy_options::overwrite_existing);
+    Lang::Instance()->Reload();
+    Lang& table = *Lang::Instance();
+    const std::string language = std::string(GetParam()) == "lang.ini" ? "en" : "ru";
+    auto utf8 = [](const std::wstring& text) {
+        std::string out;
+        for (const wchar_t unit : text) {
+            const auto c = static_cast<uint32_t>(unit);
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | c >> 6);
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | c >> 12);
+                out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    };
+    int compared = 0;
+    for (const auto& part : fs::directory_iterator(std::string(PAVO_SOURCE_DIR) + "/tools/contentgen/lang/" + language)) {
+        std::ifstream in(part.path());
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line[0] == ';' || line[0] == '#')
+                continue;
+            if (line[0] == '[') {
+                section = line.substr(1, line.find(']') - 1);
+                continue;
+            }
+            const size_t equals = line.find('=');
+            ASSERT_NE(equals, std::string::npos) << part.path() << ": " << line;
+            const std::string key = line.substr(0, equals);
+            ++compared;
+            EXPECT_EQ(utf8(table(section, key)), line.substr(equals + 1)) << part.path().filename() << " [" << section
+                                                                           << "] " << key;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SampleLangTest, ::testing::Values("lang.ini", "lang_ru.ini"),
                          [](const auto& info) { return std::string(info.param).substr(0, info.param[4] == '.' ? 4 : 7); });
 
