@@ -152,7 +152,8 @@ TEST(SampleLayouts, TheHudFrameLetsThePoolAndTheWidgetsUnderItShowThrough)
 }
 
 // The menu button and the progress bar reach over the frame's band and are drawn before it: the
-// frame has a hole over every pixel of theirs, and around the holes it stays drawn.
+// frame has a hole over every pixel of theirs, and around the holes it stays drawn. The compass lies
+// whole in the frame's opening, none of it under the band.
 TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
 {
     GuiLayout hud(kGame + "data/gui/interface/", false);
@@ -160,7 +161,8 @@ TEST(SampleLayouts, TheHudFrameHasHolesForTheMenuButtonAndTheProgressBar)
     std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
     ASSERT_TRUE(frame && frame->GetBits());
     auto frameAlpha = [&](int32_t x, int32_t y) { return AlphaAt(frameLayer, *frame, x, y); };
-    for (const char* name : {"menu/menu_in", "menu/menu_gl", "progress/progress_empty", "progress/progress_full"}) {
+    for (const char* name : {"menu/menu_in", "menu/menu_gl", "progress/progress_empty", "progress/progress_full",
+                             "compass/back", "compass/_glass"}) {
         const GuiLayer& layer = Require(hud, name);
         std::unique_ptr<ImageLib::Image> picture(ImageLib::ReadPng((hud.mFolder + name + ".png").c_str()));
         ASSERT_TRUE(picture && picture->GetBits()) << name;
