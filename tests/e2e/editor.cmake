@@ -90,7 +90,7 @@ endif()
 # is the current level.
 foreach(run with without)
   execute_process(COMMAND convert "${WORK_DIR}/${run}/data/Lanternmoor/_screenshots/image4.png"
-    -fill black -draw "rectangle 930,610 975,655" "${WORK_DIR}/${run}_closed.png"
+    -fill black -draw "rectangle 930,628 975,673" "${WORK_DIR}/${run}_closed.png"
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "no F11 shot of the hall after the editor in ${run}")
