@@ -46,6 +46,43 @@ bool LoadGlyph(const GdiFont& font, uint32_t codePoint, bool render)
     return true;
 }
 
+bool gGlyphCacheEnabled = true;
+
+// The glyph of the size the face was last set to (SizeFace), rendered; from the font's kept glyphs
+// unless they are off. The reference stays valid until the next call.
+const GdiFont::Glyph& RenderedGlyph(const GdiFont& font, uint32_t codePoint)
+{
+    static GdiFont::Glyph fresh;
+    GdiFont::Glyph* glyph = &fresh;
+    if (gGlyphCacheEnabled) {
+        const GdiFont::GlyphKey key{font.advancesEm, font.advancesStretch, codePoint};
+        if (auto at = font.glyphs.find(key); at != font.glyphs.end())
+            return at->second;
+        if (font.glyphs.size() >= GdiFont::kMaxGlyphs)
+            font.glyphs.clear();
+        glyph = &font.glyphs[key];
+    }
+    *glyph = GdiFont::Glyph{};
+    if (!LoadGlyph(font, codePoint, true))
+        return *glyph;
+    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph->present = true;
+    glyph->gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->advance = slot->advance.x;
+    if (glyph->gray) {
+        glyph->width = static_cast<int>(bitmap.width);
+        glyph->rows = static_cast<int>(bitmap.rows);
+        glyph->coverage.resize(static_cast<size_t>(glyph->width) * static_cast<size_t>(glyph->rows));
+        for (int row = 0; row < glyph->rows; ++row)
+            std::copy_n(bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, glyph->width,
+                        glyph->coverage.begin() + static_cast<ptrdiff_t>(row) * glyph->width);
+    }
+    return *glyph;
+}
+
 // Width of a run in 26.6 units of the sized face.
 int64_t RunAdvance(const GdiFont& font, const std::vector<uint32_t>& codes)
 {
@@ -163,20 +200,19 @@ void DrawLine(const DeviceContext& dc, const GdiFont& font, double x, double y, 
     }
     int64_t pen = start;
     for (uint32_t c : codes) {
-        if (!LoadGlyph(font, c, true))
+        const GdiFont::Glyph& glyph = RenderedGlyph(font, c);
+        if (!glyph.present)
             continue;
-        const FT_GlyphSlot slot = font.face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        const int left = static_cast<int>((pen + 32) >> 6) + slot->bitmap_left;
-        const int top = baseline - slot->bitmap_top;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-                for (unsigned col = 0; col < bitmap.width; ++col)
-                    painter.Blend(left + static_cast<int>(col), top + static_cast<int>(row), src[col]);
+        const int left = static_cast<int>((pen + 32) >> 6) + glyph.left;
+        const int top = baseline - glyph.top;
+        if (glyph.gray) {
+            for (int row = 0; row < glyph.rows; ++row) {
+                const uint8_t* src = glyph.coverage.data() + static_cast<ptrdiff_t>(row) * glyph.width;
+                for (int col = 0; col < glyph.width; ++col)
+                    painter.Blend(left + col, top + row, src[col]);
             }
         }
-        pen += slot->advance.x;
+        pen += glyph.advance;
     }
     const LOGFONTA& lf = font.logFont;
     if (lf.lfUnderline || lf.lfStrikeOut) {
@@ -241,6 +277,12 @@ std::vector<std::vector<uint32_t>> SplitLines(const wchar_t* text, size_t count,
 }
 
 } // namespace
+
+void SetGlyphCacheEnabled(bool enabled)
+{
+    std::lock_guard<std::mutex> guard(FreeTypeLock());
+    gGlyphCacheEnabled = enabled;
+}
 
 } // namespace Pavo::Platform
 

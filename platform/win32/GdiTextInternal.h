@@ -45,6 +45,36 @@ struct GdiFont : GdiObject
     mutable std::unordered_map<uint32_t, int64_t> advances;
     mutable int64_t advancesEm = -1; // the char size (26.6) and transform the advances are for
     mutable long advancesStretch = 0;
+    // Rendered glyphs by size, stretch and code point. Labels and tips are drawn again every frame
+    // with the same text: rendering ran every glyph's hinting program and rasteriser each time.
+    struct Glyph
+    {
+        bool present = false; // the face has the glyph
+        bool gray = false;    // grey coverage (other pixel modes draw nothing)
+        int left = 0;         // bitmap_left, bitmap_top
+        int top = 0;
+        int width = 0;
+        int rows = 0;
+        int64_t advance = 0; // 26.6
+        std::vector<uint8_t> coverage; // width x rows, packed
+    };
+    struct GlyphKey
+    {
+        int64_t em;
+        long stretch;
+        uint32_t code;
+        bool operator==(const GlyphKey&) const = default;
+    };
+    struct GlyphKeyHash
+    {
+        size_t operator()(const GlyphKey& k) const
+        {
+            return std::hash<int64_t>()(k.em * 1000003 + k.stretch) ^ (std::hash<uint32_t>()(k.code) << 1);
+        }
+    };
+    // Emptied whole when it would grow past this (text scaled by a tween passes through many sizes).
+    static constexpr size_t kMaxGlyphs = 4096;
+    mutable std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
     ~GdiFont() override;
 };
 
@@ -73,5 +103,7 @@ std::string ResolveFontFile(const std::string& face, bool bold, bool italic);
 std::shared_ptr<GdiFont> FontOf(const DeviceContext& dc);
 // Sets the face's size for the font at the given vertical and horizontal scale.
 void SizeFace(const GdiFont& font, double scaleX, double scaleY);
+// Off renders every glyph afresh on every draw, the reference the kept glyphs are checked against.
+void SetGlyphCacheEnabled(bool enabled);
 
 } // namespace Pavo::Platform

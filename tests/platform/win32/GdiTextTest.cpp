@@ -272,6 +272,68 @@ TEST_F(GdiTextTest, MeasuredWidthsFollowTheScaleTheFaceIsDrawnAt)
     DeleteObject(font);
 }
 
+// Kept glyphs draw what rendering every glyph afresh draws, bit for bit: a sequence of draws that
+// changes size, stretch, weight and slant between them, measures in between (which sizes the face
+// at scale 1), repeats earlier sizes and passes more code points than the font keeps at once.
+TEST_F(GdiTextTest, KeptGlyphsDrawWhatFreshRenderingDraws)
+{
+    struct Draw
+    {
+        HFONT font;
+        float scaleX, scaleY;
+        const wchar_t* text;
+    };
+    HFONT plain = MakeFont(-18);
+    HFONT boldItalic = MakeFont(-18, FW_BOLD, true);
+    std::wstring many;
+    for (wchar_t c = 0x20; c < 0x20 + 4200; ++c)
+        many += c;
+    const std::vector<Draw> draws = {
+        {plain, 1, 1, L"Found: 3 of 12"}, {plain, 1, 1, L"Found: 3 of 12"}, {plain, 1.5f, 1, L"Found"},
+        {plain, 1, 1, L"Found: 4 of 12"}, {plain, 2, 2, L"Привет"},      {boldItalic, 1, 1, L"Hey, Wave!"},
+        {plain, 1, 1, many.c_str()},      {plain, 1, 1, L"Found: 4 of 12"}, {plain, 2, 2, L"Привет"},
+    };
+    const int width = 640, height = 48;
+    auto render = [&](bool kept) {
+        Pavo::Platform::SetGlyphCacheEnabled(kept);
+        std::vector<uint32_t> frames;
+        Canvas canvas(width, height);
+        for (const Draw& d : draws) {
+            SelectObject(canvas.dc, d.font);
+            // Measuring sizes the face at scale 1 between draws at other scales.
+            RECT r{0, 0, 0, 0};
+            std::wstring text = d.text;
+            DrawTextExW(canvas.dc, text.data(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE, nullptr);
+            const RECT all{0, 0, width, height};
+            FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            SetBkMode(canvas.dc, TRANSPARENT);
+            SetTextColor(canvas.dc, RGB(20, 90, 160));
+            SetGraphicsMode(canvas.dc, GM_ADVANCED);
+            const XFORM xf{d.scaleX, 0, 0, d.scaleY, 0.5f, 0};
+            SetWorldTransform(canvas.dc, &xf);
+            TextOutW(canvas.dc, 3, 2, text.data(), static_cast<int>(text.size()));
+            frames.insert(frames.end(), canvas.bits, canvas.bits + width * height);
+        }
+        SelectObject(canvas.dc, GetStockObject(DEFAULT_GUI_FONT));
+        return frames;
+    };
+    const std::vector<uint32_t> fresh = render(false);
+    const std::vector<uint32_t> kept = render(true);
+    // Drawn again from glyphs kept by the first pass.
+    const std::vector<uint32_t> again = render(true);
+    Pavo::Platform::SetGlyphCacheEnabled(true);
+    const size_t frame = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const auto begin = static_cast<ptrdiff_t>(i * frame), end = static_cast<ptrdiff_t>((i + 1) * frame);
+        EXPECT_TRUE(std::equal(kept.begin() + begin, kept.begin() + end, fresh.begin() + begin)) << "draw " << i;
+        EXPECT_TRUE(std::equal(again.begin() + begin, again.begin() + end, fresh.begin() + begin)) << "draw " << i;
+        const auto inked = [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; };
+        EXPECT_GT(std::count_if(fresh.begin() + begin, fresh.begin() + end, inked), 20) << "draw " << i << " inks";
+    }
+    DeleteObject(plain);
+    DeleteObject(boldItalic);
+}
+
 TEST_F(GdiTextTest, SectionsAndFills)
 {
     BITMAPINFO info{};
