@@ -15,8 +15,8 @@ constexpr int kW = 300, kH = 260;
 
 void DrawLabels(benchmark::State& state, bool kept)
 {
-    const std::vector<std::wstring> labels = {L"Brass key", L"Old book",  L"Goblet",      L"Globe",
-                                              L"Feather",   L"Scroll",    L"Carved mask", L"Found: 3 of 12"};
+    const std::vector<std::wstring> labels = {L"Brass key", L"Old book", L"Goblet",      L"Globe",
+                                              L"Feather",   L"Scroll",   L"Carved mask", L"Found: 3 of 12"};
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -28,8 +28,8 @@ void DrawLabels(benchmark::State& state, bool kept)
     void* bits = nullptr;
     HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ oldBitmap = SelectObject(dc, section);
-    HFONT font = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+    HFONT font = CreateFontA(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(60, 40, 20));
