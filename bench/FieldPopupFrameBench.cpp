@@ -25,13 +25,13 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/DarkBack.h"
+#include "src/game/ground/GuiLayer.h"
+#include "src/game/ground/PopInAnimation.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/GuiLayer.h"
-#include "src/game/shell/PopInAnimation.h"
 
 using namespace Pavo;
 using PavoBench::Near;

@@ -19,10 +19,10 @@
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
-#include "src/game/shell/GuiLayer.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/HintCharge.h"
-#include "src/game/shell/HintWidget.h"
+#include "src/game/ground/GuiLayer.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/HintCharge.h"
+#include "src/game/ground/HintWidget.h"
 
 using namespace Pavo;
 using PavoBench::Near;

@@ -7,9 +7,10 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/shell/GameParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ const char* const kTail = R"(</OnClick></State></Item>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready = SceneFuzz::SetUpSceneFolder("action", "fuzz");
     if (!ready)
         return 0;

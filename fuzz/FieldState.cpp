@@ -10,6 +10,7 @@
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
+#include "src/game/shell/GameParts.h"
 
 #include <tinyxml.h>
 
@@ -22,6 +23,8 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready = SceneFuzz::SetUpRoomFolder("field");
     if (!ready)
         return 0;

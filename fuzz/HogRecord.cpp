@@ -5,8 +5,8 @@
 #include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
-#include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/SBackFromHOGData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // cloned and drawn with a picture on every layer.
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 
 #include <cstddef>
 #include <cstdint>

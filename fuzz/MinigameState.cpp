@@ -10,12 +10,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/game/minigames/CreateMinigameField.h"
 #include "src/game/minigames/QstFieldChain.h"
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldMinigame.h"
+#include "src/game/quest/MinigameFieldTable.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
+#include "src/game/shell/GameParts.h"
 
 #include <tinyxml.h>
 
@@ -190,7 +191,7 @@ void FuzzFieldElement(PavoAppBase* app, QstScene* sample, const char* type, cons
         record.mUsers.clear();
     }
     QstXmlElement element(root, QstXmlErrorHandler(&gQuiet, &Quiet::Report));
-    std::unique_ptr<QstField> field(CreateMinigameField(&scratch, &scratch.mLayerSet, &element));
+    std::unique_ptr<QstField> field(MinigameFieldTable::Get().Create(&scratch, &scratch.mLayerSet, &element));
     if (!field)
         return;
     field->InitFromXML(&element, scratch.mLayerSet);
@@ -209,6 +210,8 @@ void FuzzFieldElement(PavoAppBase* app, QstScene* sample, const char* type, cons
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready = SetUp();
     if (!ready)
         std::abort();

@@ -7,9 +7,10 @@
 #include "framework/app/PavoAppBase.h"
 #include "framework/base/StrUtil.h"
 #include "src/Profiles.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/quest/Scenario.h"
+#include "src/game/shell/GameParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,8 @@ void LoadAndSave()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready = SceneFuzz::SetUpRoomFolder("progress");
     if (!ready)
         return 0;

@@ -2,6 +2,7 @@
 // Scene layer elements from arbitrary bytes: every element of the document bound as each layer
 // kind over a fixed set of painted-layer records, then faded, animated, hit-tested, cloned and
 // drawn plain, transformed and through a distortion, with pictures on the bound layers.
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/Layer/QstAnimLayer.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
@@ -12,7 +13,6 @@
 #include "src/game/quest/Layer/QstTextLayerData.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/SceneDistortion.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Graphics.h"

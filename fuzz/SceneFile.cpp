@@ -15,6 +15,7 @@
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,8 @@ using namespace Pavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready = [] {
         const std::vector<SceneFuzz::Picture> pictures = SceneFuzz::WithSamplePictures(PAVO_GAME_DIR);
         return SceneFuzz::SetUpSceneFolder("scene", "fuzz", pictures.data(), pictures.size());

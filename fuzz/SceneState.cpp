@@ -8,6 +8,7 @@
 
 #include "framework/app/PavoAppBase.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/shell/GameParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ struct StateScene
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The game as the program puts it together: its host and its minigame kinds.
+    Pavo::InstallGameParts();
     static const bool ready =
         SceneFuzz::SetUpRoomFolder("scene-state") && SceneFuzz::CopySampleScenes(PAVO_GAME_DIR);
     if (!ready)

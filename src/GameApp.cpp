@@ -8,8 +8,9 @@
 #include "platform/win32/Win32.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/SceneEditorWindow.h"
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/shell/GameParts.h"
 
 namespace Pavo {
 
@@ -34,6 +35,8 @@ GameApp::GameApp()
     srand(GetTickCount());
     gGameApp = this;
     srand(GetTickCount());
+    // Before anything loads a scene or a profile.
+    InstallGameParts();
 }
 
 GameApp::~GameApp()

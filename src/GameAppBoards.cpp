@@ -6,8 +6,8 @@
 #include "framework/widgets/BoardTransformer.h"
 #include "framework/widgets/BoardTransformerFactory.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/shell/LoadingScreen.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "platform/win32/WinInput.h"
 #include "src/game/editor/SceneEditorWindow.h"
+#include "src/game/quest/QstScene.h"
 #include "src/game/shell/GameBoard.h"
 
 namespace Pavo {
@@ -19,8 +20,9 @@ bool GameApp::OnEditorKey(int32_t key, bool& taken)
     if (key == VK_F6) {
         if (SceneEditorWindow::GetOpen())
             SceneEditorWindow::CloseOpen();
-        else if (auto* board = dynamic_cast<GameBoard*>(mBoard))
-            SceneEditorWindow::Open(board);
+        else if (auto* board = dynamic_cast<GameBoard*>(mBoard); board && board->mScene && board->mManager)
+            SceneEditorWindow::Open(board->mScene->mName, board->mManager,
+                                    Rect(board->mX, board->mY, board->mWidth, board->mHeight));
         // Recorded like the other developer keys; no widget reacts to F6.
         return true;
     }

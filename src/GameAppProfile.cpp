@@ -5,10 +5,10 @@
 #include "framework/widgets/Dialog.h"
 #include "src/Profiles.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/quest/Scenario.h"
 #include "src/game/shell/ShellGameFlow.h"
 
 namespace Pavo {

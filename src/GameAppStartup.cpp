@@ -1,10 +1,10 @@
 // The game's part of start-up, the update step and the screen-mode follow-up.
 #include "src/GameApp.h"
 
-#include "framework/base/AnsiText.h"
-#include "framework/base/Profiler.h"
 #include "framework/audio/MusicInterface.h"
 #include "framework/audio/SoundManager.h"
+#include "framework/base/AnsiText.h"
+#include "framework/base/Profiler.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/particles/cGlobalParticles.h"
@@ -19,7 +19,7 @@
 #include "platform/win32/Win32.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/shell/GameNavigation.h"
 
 #include <cstdlib>

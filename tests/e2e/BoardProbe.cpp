@@ -21,6 +21,9 @@
 #include "src/GameApp.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
+#include "src/game/ground/GameBase.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
@@ -29,10 +32,7 @@
 #include "src/game/quest/QstPoolExtBoard.h"
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/GameBase.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameFlow.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

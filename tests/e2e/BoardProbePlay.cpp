@@ -1,6 +1,6 @@
 // The board probe's profile side, apart from the game ini's header (the two do not go together).
 #include "src/Profiles.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,8 @@
 """Fails when a source file includes one of our headers from a floor above its own.
 
 The floors, lowest first, are the order docs/code-layers.md gives. A file's floor is its folder's, unless
-a more specific pattern below places it; folders sharing a floor may include each other.
+a more specific pattern below places it; folders sharing a floor may include each other, except on the
+floors listed as apart, whose folders stand side by side and include only themselves and below.
 
 Usage: check_includes.py <repository root>
 """
@@ -30,8 +31,21 @@ FLOORS = [
     (7, "framework/widgets/*"),
     (8, "framework/app/*"),
     (9, "framework/particles/*"),
+    # The game. The application object's bodies put the boards together, so they stand on top; its
+    # header, the languages, sounds, music and profiles stand with the game's ground.
+    (15, "src/GameApp*.cpp"),
+    (15, "src/main.cpp"),
+    (10, "src/game/ground/*"),
+    (11, "src/game/quest/*"),
+    (12, "src/game/ispy/*"),
+    (12, "src/game/minigames/*"),
+    (12, "src/game/editor/*"),
+    (13, "src/game/shell/*"),
     (10, "src/*"),
 ]
+
+# Floors whose folders are siblings: a file may include from its own folder there, not from another.
+APART_FLOORS = {12}
 
 # Code above images and widgets may reach the application object itself (gAppBase); images and
 # widgets reach it only through ImageHost and WidgetHost.
@@ -55,6 +69,12 @@ def floor_of(path):
         if fnmatch.fnmatchcase(path, pattern):
             return floor
     return None
+
+
+def top_folder(path):
+    # The floor's folder: src/game/<folder>.
+    parts = path.split("/")
+    return "/".join(parts[:3])
 
 
 def matches_any(path, patterns):
@@ -89,6 +109,8 @@ def main():
                         problems.append(f"{path}: includes {header}, whose folder has no place in the floor order")
                     elif theirs > own and not (header == APP_OBJECT and matches_any(path, APP_OBJECT_USERS)):
                         problems.append(f"{path} (floor {own}) includes {header} (floor {theirs}), a floor above")
+                    elif theirs == own and own in APART_FLOORS and top_folder(header) != top_folder(path):
+                        problems.append(f"{path} (floor {own}) includes {header}, a sibling folder on its floor")
     for line in problems:
         print(line)
     if not checked:

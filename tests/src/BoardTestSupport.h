@@ -4,7 +4,7 @@
 #pragma once
 
 #include "src/GameApp.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include "framework/images/Image.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "src/game/editor/QstSceneEditor.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameControllerDer.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameControllerDer.h"
 
 #include <map>
 #include <string>

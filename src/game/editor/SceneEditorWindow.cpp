@@ -10,6 +10,7 @@
 #include "src/game/editor/EditProp.h"
 #include "src/game/editor/EditorItemList.h"
 #include "src/game/editor/LabeledProp.h"
+#include "src/game/editor/PanelPropertySink.h"
 #include "src/game/editor/PropertyBlock.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/UpdateSelectionFrames.h"
@@ -20,7 +21,6 @@
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
-#include "src/game/shell/GameBoard.h"
 
 #include <algorithm>
 
@@ -58,14 +58,6 @@ QstItem* ItemOf(QstFieldLayer* layer)
 }
 
 } // namespace
-
-SceneEditorWindow* SceneEditorWindow::Open(GameBoard* board)
-{
-    if (gOpenSceneEditor || !board || !board->mScene || !board->mManager)
-        return gOpenSceneEditor;
-    return Open(board->mScene->mName, board->mManager,
-                Rect(board->mX, board->mY, board->mWidth, board->mHeight));
-}
 
 SceneEditorWindow* SceneEditorWindow::Open(const std::string& sceneName, WidgetContainer* parent, const Rect& bounds)
 {
@@ -206,7 +198,8 @@ void SceneEditorWindow::RebuildPanel()
         const std::string heading = mSelection.mItem ? mSelection.mItem->mName
                                     : layer->mData                 ? layer->mData->GetName()
                                                                    : std::string();
-        layer->BuildProperties(mPanel, AnsiToWideText(heading));
+        PanelPropertySink sink(mPanel);
+        layer->BuildProperties(sink, AnsiToWideText(heading));
     }
     AddChild(mPanel);
     PlaceColumn();

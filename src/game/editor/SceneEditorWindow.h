@@ -16,7 +16,6 @@
 namespace Pavo {
 
 class EditorItemList;
-class GameBoard;
 class PropertyBase;
 class PropertyBlock;
 class QstFieldLayer;
@@ -58,9 +57,8 @@ public:
     std::string mCoveredScene;
     uint32_t mCoveredFlags = 0;
 
-    // The window open over the board, or null when it could not open (no scene to copy).
-    static SceneEditorWindow* Open(GameBoard* board);
-    // The same over any parent: the copy of the named scene in the given rectangle of it.
+    // The window over the parent (the quest board): the copy of the named scene in the given
+    // rectangle of it, or null when it could not open (no scene to copy).
     static SceneEditorWindow* Open(const std::string& sceneName, WidgetContainer* parent, const Rect& bounds);
     static SceneEditorWindow* GetOpen();
     // Nothing when no window is open.

@@ -2,9 +2,9 @@
 // demand by name, and the current one.
 #pragma once
 
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameControllerDer.h"
 #include "src/game/ispy/TLevel.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameControllerDer.h"
 
 namespace Pavo {
 

@@ -13,6 +13,12 @@
 #include "src/GameApp.h"
 #include "src/Profiles.h"
 #include "src/Sounds.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameHost.h"
+#include "src/game/ground/GuiLayer.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/HintWidget.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
@@ -21,15 +27,7 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameNavigation.h"
-#include "src/game/shell/GuiLayer.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/HintWidget.h"
-#include "src/game/shell/InGameMenu.h"
-#include "src/game/shell/Options.h"
-#include "src/game/shell/PlayerInfo.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/quest/Scenario.h"
 
 namespace Pavo {
 
@@ -328,18 +326,22 @@ void ISpy::OnButtonPressed(int32_t id)
         Win();
         return;
     }
-    OpenInGameMenu(this, GameControllerCommon::Instance()->mInGameMenuLayout, kMenuPriority,
-                   Delegate<void()>(this, &ISpy::OnMainMenuChosen), Delegate<void()>(this, &ISpy::ShowOptions));
+    if (GameHost* host = GameHost::Get())
+        host->OpenInGameMenu(this, GameControllerCommon::Instance()->mInGameMenuLayout, kMenuPriority,
+                             Delegate<void()>(this, &ISpy::OnMainMenuChosen),
+                             Delegate<void()>(this, &ISpy::ShowOptions));
 }
 
 void ISpy::OnMainMenuChosen()
 {
-    ShowMainMenu();
+    if (GameHost* host = GameHost::Get())
+        host->ShowMainMenu();
 }
 
 void ISpy::ShowOptions()
 {
-    OpenOptionsScreen(this, GameControllerCommon::Instance()->mOptionsLayout, kMenuPriority);
+    if (GameHost* host = GameHost::Get())
+        host->OpenOptionsScreen(this, GameControllerCommon::Instance()->mOptionsLayout, kMenuPriority);
 }
 
 bool ISpy::OnHintRequested()

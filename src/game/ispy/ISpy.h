@@ -6,11 +6,11 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/FloatTransformerListener.h"
+#include "src/game/ground/GameBase.h"
 #include "src/game/ispy/ISpyHint.h"
-#include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/ispy/TMessenger.h"
 #include "src/game/ispy/TStatistic.h"
-#include "src/game/shell/GameBase.h"
+#include "src/game/quest/SBackFromHOGData.h"
 
 #include <memory>
 #include <string>

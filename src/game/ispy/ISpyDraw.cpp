@@ -11,11 +11,11 @@
 #include "framework/particles/cGlobalParticles.h"
 #include "framework/resources/ResourceManager.h"
 #include "src/Lang.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/ispy/HogGameIni.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/ispy/TPaintElement.h"
 #include "src/game/ispy/TPicture.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // and restarts its picture with a new special item.
 #pragma once
 
+#include "src/game/ground/LevelBase.h"
 #include "src/game/ispy/TMessenger.h"
-#include "src/game/shell/LevelBase.h"
 
 #include <string>
 #include <vector>

@@ -1,15 +1,12 @@
-// The minigame factory: a Field element's "type" to a new minigame field.
+// The workshop's minigames: each Field element "type" the game knows, with the field kind it makes.
 #pragma once
 
 namespace Pavo {
 
-class QstField;
-class QstScene;
-class QstXmlElement;
-class SLoadLayerDataCont;
+class MinigameFieldTable;
 
-// Null when the element has no type, or none the game builds yet; a type that names no minigame
-// is reported through the element first. The scene then makes a plain field.
-QstField* CreateMinigameField(QstScene* scene, SLoadLayerDataCont* layerSet, QstXmlElement* element);
+// Adds the ten minigame types ("safe", "buro", "door_lock", "lock15", "puzzle", "gorelka",
+// "spy_glass", "musicbox", "chain", "mummy") to the table.
+void AddMinigameFields(MinigameFieldTable& table);
 
 } // namespace Pavo

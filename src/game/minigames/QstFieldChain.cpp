@@ -7,6 +7,7 @@
 #include "framework/widgets/StepTowards.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/minigames/SavedNumbers.h"
 #include "src/game/quest/Layer/QstChainLayerData.h"
 #include "src/game/quest/QstFieldItemLayer.h"
@@ -14,7 +15,6 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,12 +8,12 @@
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/StepTowards.h"
 #include "src/Sounds.h"
+#include "src/game/ground/PopInAnimation.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/PopInAnimation.h"
 
 #include <cmath>
 #include <cstdio>

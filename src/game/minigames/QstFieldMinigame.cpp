@@ -1,11 +1,11 @@
 #include "src/game/minigames/QstFieldMinigame.h"
 
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTutorDialog.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/QstActionData.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/images/Image.h"

@@ -7,8 +7,8 @@
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/WidgetHost.h"
 #include "src/Sounds.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include <tinyxml.h>
 

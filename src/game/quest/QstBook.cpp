@@ -1,11 +1,11 @@
 #include "src/game/quest/QstBook.h"
 
 #include "src/Lang.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/PlayerInfo.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/PlayerInfo.h"
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/Font.h"

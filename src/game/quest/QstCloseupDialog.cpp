@@ -1,8 +1,8 @@
 #include "src/game/quest/QstCloseupDialog.h"
 
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"

@@ -1,13 +1,13 @@
 // The field's drawing (layers, frame, buttons, exit labels) and its buttons.
 #include "src/game/quest/QstField.h"
 
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
 
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Font.h"

@@ -3,9 +3,9 @@
 // what the player changed in scenes and pools, written to and read from the current profile.
 #pragma once
 
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameControllerDer.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameControllerDer.h"
 
 #include <map>
 #include <string>

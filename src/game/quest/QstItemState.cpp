@@ -1,5 +1,7 @@
 #include "src/game/quest/QstItemState.h"
 
+#include "src/Lang.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/Layer/LayerMath.h"
 #include "src/game/quest/Layer/QstAnimLayer.h"
 #include "src/game/quest/Layer/QstAnimLayerData.h"
@@ -17,8 +19,6 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstXmlElement.h"
 #include "src/game/quest/actions/QstActionsGroupData.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
-#include "src/Lang.h"
 
 #include "framework/base/AnsiText.h"
 #include "framework/base/FileNumber.h"

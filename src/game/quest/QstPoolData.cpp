@@ -1,6 +1,7 @@
 #include "src/game/quest/QstPoolData.h"
 
 #include "src/Lang.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstFieldItemLayer.h"
@@ -11,7 +12,6 @@
 #include "src/game/quest/QstPoolItemDrag.h"
 #include "src/game/quest/QstPoolItemFly.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"

@@ -1,6 +1,8 @@
 #include "src/game/quest/QstScene.h"
 
-#include "src/game/minigames/CreateMinigameField.h"
+#include "src/AmbientSound.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/quest/MinigameFieldTable.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItem.h"
@@ -10,8 +12,6 @@
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionData.h"
 #include "src/game/quest/actions/QstActor.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/AmbientSound.h"
 
 #include "framework/base/Random.h"
 #include "framework/log/ProcessLog.h"
@@ -250,7 +250,7 @@ bool QstScene::Load()
 
     for (TiXmlElement* e = root->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {
         QstXmlElement fieldElement(e, scene);
-        QstField* field = CreateMinigameField(this, &mLayerSet, &fieldElement);
+        QstField* field = MinigameFieldTable::Get().Create(this, &mLayerSet, &fieldElement);
         if (!field)
             field = new QstField(this, &mLayerSet);
         // A field with errors keeps what it read; the report has been shown.

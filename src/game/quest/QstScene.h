@@ -6,10 +6,10 @@
 #include "framework/base/Delegate.h"
 #include "framework/graphics/Color.h"
 #include "framework/widgets/Widget.h"
+#include "src/game/ground/LevelBase.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/HintCandidate.h"
 #include "src/game/quest/QstItemListener.h"
-#include "src/game/shell/LevelBase.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include <list>
 #include <map>

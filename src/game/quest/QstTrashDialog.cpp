@@ -1,11 +1,11 @@
 #include "src/game/quest/QstTrashDialog.h"
 
 #include "src/Lang.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/QstCloseupDialog.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolItemFly.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Graphics.h"

@@ -1,8 +1,8 @@
 #include "src/game/quest/QstTutorDialog.h"
 
 #include "src/Lang.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/QstCloseupDialog.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/DarkBack.h"

@@ -7,9 +7,9 @@
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/ResourceManager.h"
 #include "src/Lang.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/shell/GameNavigation.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include <algorithm>
 

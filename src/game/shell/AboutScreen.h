@@ -2,7 +2,7 @@
 // layout with the logos below it; a press anywhere goes back to the main menu.
 #pragma once
 
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "framework/widgets/StepTowards.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/HudLayers.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/HudLayers.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,9 +6,9 @@
 #include "framework/widgets/DarkBack.h"
 #include "framework/widgets/ScaleButton.h"
 #include "src/Lang.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 
 namespace Pavo {
 

@@ -3,7 +3,7 @@
 // change by a script cross-fades from the old scene over one second.
 #pragma once
 
-#include "src/game/shell/GameBase.h"
+#include "src/game/ground/GameBase.h"
 
 #include <string>
 

@@ -2,15 +2,15 @@
 
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/quest/Scenario.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/MovieParams.h"
-#include "src/game/shell/PlayerInfo.h"
-#include "src/game/shell/Scenario.h"
 #include "src/game/shell/StartHogLocation.h"
 
 namespace Pavo {

@@ -1,7 +1,7 @@
 // The game ini reads of the game flow, apart from the profile code: the game ini reader and the
 // profile document do not share a translation unit.
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/shell/GameFlow.h"
-#include "src/game/shell/PlayerInfo.h"
 
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/IniFile.h"

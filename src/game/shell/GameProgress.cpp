@@ -2,8 +2,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GuiLayer.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayer.h"
 
 #include <algorithm>
 

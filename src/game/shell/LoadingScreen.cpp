@@ -3,8 +3,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 #include "src/GameApp.h"
-#include "src/game/shell/BoardFrameTimer.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/BoardFrameTimer.h"
+#include "src/game/ground/GuiLayout.h"
 
 namespace Pavo {
 

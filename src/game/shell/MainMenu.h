@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <cstdint>
 #include <string>

@@ -8,12 +8,12 @@
 #include "src/AmbientSound.h"
 #include "src/Profiles.h"
 #include "src/Sounds.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/quest/Scenario.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
-#include "src/game/shell/Scenario.h"
 
 
 namespace Pavo {

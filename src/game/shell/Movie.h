@@ -5,7 +5,7 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/FlashListener.h"
-#include "src/game/shell/GameBase.h"
+#include "src/game/ground/GameBase.h"
 #include "src/game/shell/MovieParams.h"
 
 #include <string>

@@ -10,9 +10,9 @@
 #include "src/AmbientSound.h"
 #include "src/GameApp.h"
 #include "src/Lang.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 
 namespace Pavo {
 

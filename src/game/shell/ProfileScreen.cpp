@@ -12,11 +12,11 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/PlayerInfo.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/PlayerInfo.h"
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/shell/TPsdEditDialog.h"
 
 #include <algorithm>

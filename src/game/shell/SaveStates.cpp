@@ -9,7 +9,7 @@
 #include "platform/win32/WinInput.h"
 #include "src/GameApp.h"
 #include "src/Profiles.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/shell/GameFlow.h"
 #include "src/game/shell/TPsdEditDialog.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/graphics/Color.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "src/game/shell/ShellGameFlow.h"
 
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/ispy/ISpy.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/MovieParams.h"
 

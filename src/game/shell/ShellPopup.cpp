@@ -12,7 +12,7 @@
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/Lang.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/shell/ProfileScreen.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "src/game/shell/StartHogLocation.h"
 
 #include "src/game/ispy/ISpy.h"
-#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/shell/GameFlow.h"
 #include "src/game/shell/LocationString.h"
 

@@ -7,8 +7,8 @@
 #include "framework/widgets/TGameButton.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/Lang.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/shell/ShellPopup.h"
 
 namespace Pavo {

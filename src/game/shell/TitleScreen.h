@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/widgets/FloatTransformerListener.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <cstdint>
 #include <string>

@@ -66,6 +66,6 @@ bool ChainLayer::AcceptsPoint(int32_t, int32_t)
     return false;
 }
 
-void ChainLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+void ChainLayer::BuildProperties(LayerPropertySink&, const std::wstring&) {}
 
 } // namespace Pavo

@@ -1,8 +1,8 @@
 #include "src/game/quest/Layer/QstAnimLayerData.h"
 
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/Layer/LayerMath.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/graphics/Rect.h"
 #include "framework/images/Image.h"

@@ -24,6 +24,6 @@ std::string QstChainLayerData::GetName()
     return std::string();
 }
 
-void QstChainLayerData::BuildProperties(PropertyBase*) {}
+void QstChainLayerData::BuildProperties(LayerPropertySink&) {}
 
 } // namespace Pavo

@@ -20,9 +20,9 @@ QstLayer* QstImageLayer::Clone()
 }
 
 // Rows ("Image layer") come with the scene editor.
-void QstImageLayer::BuildProperties(PropertyBase* panel, const std::wstring&)
+void QstImageLayer::BuildProperties(LayerPropertySink& sink, const std::wstring&)
 {
-    QstLayer::BuildProperties(panel, L"Image layer");
+    QstLayer::BuildProperties(sink, L"Image layer");
 }
 
 void GetDistortedPlacement(const DrawTransform& transform, float halfWidth, float halfHeight, int32_t& x,

@@ -17,7 +17,7 @@ public:
     explicit QstImageLayer(QstImageLayerData* data);
 
     QstLayer* Clone() override;
-    void BuildProperties(PropertyBase* panel, const std::wstring& title) override;
+    void BuildProperties(LayerPropertySink& sink, const std::wstring& title) override;
     void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) override;
     bool AcceptsPoint(int32_t x, int32_t y) override;
 };

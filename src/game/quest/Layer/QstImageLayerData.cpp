@@ -1,9 +1,7 @@
 #include "src/game/quest/Layer/QstImageLayerData.h"
 
 #include "framework/base/AnsiText.h"
-#include "src/game/editor/LayerListProp.h"
-#include "src/game/editor/QstGameControllerSceneEditor.h"
-#include "src/game/editor/TextProp.h"
+#include "src/game/quest/Layer/LayerPropertySink.h"
 
 namespace Pavo {
 
@@ -16,15 +14,12 @@ bool QstImageLayerData::DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont
     return BindPaintedLayer(element, context, ownerName, position, fieldLayer);
 }
 
-void QstImageLayerData::BuildProperties(PropertyBase* panel)
+void QstImageLayerData::BuildProperties(LayerPropertySink& sink)
 {
-    panel->AddProperty(new TextProp(AnsiToWideText(mPsdName)));
-    QstPaintedLayerData::BuildProperties(panel);
-    const LayerListProp::Callback callback(this, &QstImageLayerData::OnLayerListEvent);
-    auto* list = new LayerListProp(callback, callback, LayerListProp::Callback());
-    panel->AddProperty(list);
-    QstSceneEditor* scene = gQstGameControllerSceneEditor ? gQstGameControllerSceneEditor->GetCurrentEditor() : nullptr;
-    LayerListProp::AddSceneLayers(scene, list);
+    sink.AddText(AnsiToWideText(mPsdName));
+    QstPaintedLayerData::BuildProperties(sink);
+    const LayerPropertySink::LayerListCallback callback(this, &QstImageLayerData::OnLayerListEvent);
+    sink.AddSceneLayerList(callback, callback, LayerPropertySink::LayerListCallback());
 }
 
 void QstImageLayerData::OnLayerListEvent(int32_t, int32_t, int32_t) {}

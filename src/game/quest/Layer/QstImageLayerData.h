@@ -14,7 +14,7 @@ public:
 
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
-    void BuildProperties(PropertyBase* panel) override;
+    void BuildProperties(LayerPropertySink& sink) override;
     std::string SavePoolImage(std::string& path, int32_t& width, int32_t& height) override;
 
     // Names the painted layer and applies the naming rules to it.

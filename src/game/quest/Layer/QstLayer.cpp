@@ -1,11 +1,7 @@
 #include "src/game/quest/Layer/QstLayer.h"
 
+#include "src/game/quest/Layer/LayerPropertySink.h"
 #include "src/game/quest/Layer/QstLayerData.h"
-#include "src/game/editor/BorderProp.h"
-#include "src/game/editor/LabeledProp.h"
-#include "src/game/editor/NumProp.h"
-#include "src/game/editor/PropertyBlock.h"
-#include "src/game/editor/TextProp.h"
 
 #include "framework/images/MemoryImage.h"
 
@@ -59,17 +55,14 @@ void QstLayer::Update(float dt)
         mAlpha = 1;
 }
 
-void QstLayer::BuildProperties(PropertyBase* panel, const std::wstring& title)
+void QstLayer::BuildProperties(LayerPropertySink& sink, const std::wstring& title)
 {
-    panel->AddProperty(new LabeledProp(L"X", new NumProp<float, 0>(&mX), false));
-    panel->AddProperty(new LabeledProp(L"Y", new NumProp<float, 0>(&mY), false));
-    auto* heading = new TextProp(L"");
-    heading->mJustification = 0;
-    panel->AddProperty(new BorderProp(heading, Color(0x88, 0x88, 0x88, 255), Color(0, 0, 0, 0)));
-    auto* dataBlock = new PropertyBlock(L"Layer data", false, false);
-    panel->AddProperty(dataBlock);
-    mData->BuildProperties(dataBlock);
-    heading->SetText(title);
+    sink.AddNumber(L"X", &mX);
+    sink.AddNumber(L"Y", &mY);
+    sink.AddHeading(title);
+    sink.BeginBlock(L"Layer data");
+    mData->BuildProperties(sink);
+    sink.EndBlock();
 }
 
 void QstLayer::Restart() {}

@@ -12,7 +12,7 @@ namespace Pavo {
 class DrawTransform;
 class Image;
 class Graphics;
-class PropertyBase;
+class LayerPropertySink;
 class QstLayerData;
 class SceneDistortion;
 
@@ -41,7 +41,7 @@ public:
     virtual QstLayer* Clone() = 0;
     virtual void Update(float dt);
     // Scene editor rows.
-    virtual void BuildProperties(PropertyBase* panel, const std::wstring& title);
+    virtual void BuildProperties(LayerPropertySink& sink, const std::wstring& title);
     virtual void Restart();
     // The transform's translation is the layer's centre; the distortion is the scene's, or null.
     virtual void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) = 0;

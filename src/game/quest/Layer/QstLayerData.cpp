@@ -1,11 +1,8 @@
 #include "src/game/quest/Layer/QstLayerData.h"
 
+#include "src/game/ground/SLoadLayerDataCont.h"
+#include "src/game/quest/Layer/LayerPropertySink.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/editor/ColorProp.h"
-#include "src/game/editor/LabeledBoolProp.h"
-#include "src/game/editor/LabeledProp.h"
-#include "src/game/editor/TextProp.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/images/MemoryImage.h"
@@ -51,13 +48,13 @@ std::wstring EditorSizeText(float size)
 
 } // namespace
 
-void QstLayerData::BuildProperties(PropertyBase* panel)
+void QstLayerData::BuildProperties(LayerPropertySink& sink)
 {
-    panel->AddProperty(new LabeledProp(L"Width", new TextProp(EditorSizeText(mWidth)), true));
-    panel->AddProperty(new LabeledProp(L"Height", new TextProp(EditorSizeText(mHeight)), true));
-    panel->AddProperty(new LabeledBoolProp(L"Disabled", &mDisabled));
-    panel->AddProperty(new LabeledBoolProp(L"Mouse visible", &mMouseVisible));
-    panel->AddProperty(new ColorProp(L"Color", &mColor));
+    sink.AddFixedText(L"Width", EditorSizeText(mWidth));
+    sink.AddFixedText(L"Height", EditorSizeText(mHeight));
+    sink.AddBool(L"Disabled", &mDisabled);
+    sink.AddBool(L"Mouse visible", &mMouseVisible);
+    sink.AddColor(L"Color", &mColor);
 }
 
 bool QstLayerData::QueryFirst(int32_t)

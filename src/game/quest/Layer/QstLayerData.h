@@ -10,7 +10,7 @@
 
 namespace Pavo {
 
-class PropertyBase;
+class LayerPropertySink;
 class QstFieldLayer;
 class QstXmlElement;
 class SLoadLayerDataCont;
@@ -59,7 +59,7 @@ public:
     virtual bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                                TPoint<float>& position, QstFieldLayer* fieldLayer);
     // Scene editor rows.
-    virtual void BuildProperties(PropertyBase* panel);
+    virtual void BuildProperties(LayerPropertySink& sink);
     virtual void DoLoad() = 0;
     virtual void DoUnload() = 0;
     // Two queries with one argument and one without, answered false by every kind.

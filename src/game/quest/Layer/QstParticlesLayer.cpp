@@ -56,6 +56,6 @@ bool QstParticlesLayer::AcceptsPoint(int32_t, int32_t)
     return false;
 }
 
-void QstParticlesLayer::BuildProperties(PropertyBase*, const std::wstring&) {}
+void QstParticlesLayer::BuildProperties(LayerPropertySink&, const std::wstring&) {}
 
 } // namespace Pavo

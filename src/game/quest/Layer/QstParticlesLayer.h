@@ -25,7 +25,7 @@ public:
     // description's start time.
     void Restart() override;
     // No editor rows.
-    void BuildProperties(PropertyBase* panel, const std::wstring& title) override;
+    void BuildProperties(LayerPropertySink& sink, const std::wstring& title) override;
     void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) override;
     // Effects take no clicks.
     bool AcceptsPoint(int32_t x, int32_t y) override;

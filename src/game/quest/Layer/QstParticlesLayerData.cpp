@@ -1,8 +1,8 @@
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/Layer/LayerMath.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 namespace Pavo {
 
@@ -69,6 +69,6 @@ std::string QstParticlesLayerData::GetName()
     return mEffectName;
 }
 
-void QstParticlesLayerData::BuildProperties(PropertyBase*) {}
+void QstParticlesLayerData::BuildProperties(LayerPropertySink&) {}
 
 } // namespace Pavo

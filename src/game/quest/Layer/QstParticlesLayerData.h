@@ -27,7 +27,7 @@ public:
     bool DoIsInVisibleGroup(const std::string& groupName, const std::string& mask) override;
     std::string GetName() override;
     // No editor rows.
-    void BuildProperties(PropertyBase* panel) override;
+    void BuildProperties(LayerPropertySink& sink) override;
 };
 
 } // namespace Pavo

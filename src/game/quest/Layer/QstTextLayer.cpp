@@ -18,9 +18,9 @@ QstLayer* QstTextLayer::Clone()
 }
 
 // Rows ("Text layer") come with the scene editor.
-void QstTextLayer::BuildProperties(PropertyBase* panel, const std::wstring&)
+void QstTextLayer::BuildProperties(LayerPropertySink& sink, const std::wstring&)
 {
-    QstLayer::BuildProperties(panel, L"Text layer");
+    QstLayer::BuildProperties(sink, L"Text layer");
 }
 
 void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistortion*)

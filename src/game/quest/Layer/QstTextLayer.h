@@ -16,7 +16,7 @@ public:
     explicit QstTextLayer(QstTextLayerData* data);
 
     QstLayer* Clone() override;
-    void BuildProperties(PropertyBase* panel, const std::wstring& title) override;
+    void BuildProperties(LayerPropertySink& sink, const std::wstring& title) override;
     // Neither the transform's zoom or turn nor the distortion apply to text.
     void Draw(Graphics* g, const DrawTransform& transform, SceneDistortion* distortion) override;
     bool AcceptsPoint(int32_t x, int32_t y) override;

@@ -1,8 +1,8 @@
 #include "src/game/quest/Layer/QstTextLayerData.h"
 
 #include "src/Lang.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/resources/ResourceManager.h"
@@ -67,6 +67,6 @@ void QstTextLayerData::ReloadText()
         mText = (*Lang::Instance())("TextLayers", mTextTag);
 }
 
-void QstTextLayerData::BuildProperties(PropertyBase*) {}
+void QstTextLayerData::BuildProperties(LayerPropertySink&) {}
 
 } // namespace Pavo

@@ -27,7 +27,7 @@ public:
     bool DoInitFromXML(QstXmlElement* element, SLoadLayerDataCont& context, const std::string& ownerName,
                        TPoint<float>& position, QstFieldLayer* fieldLayer) override;
     // No editor rows.
-    void BuildProperties(PropertyBase* panel) override;
+    void BuildProperties(LayerPropertySink& sink) override;
     // The text looked up again (after the language table was reloaded).
     void ReloadText();
 

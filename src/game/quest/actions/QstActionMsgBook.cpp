@@ -1,9 +1,9 @@
 #include "src/game/quest/actions/QstActionMsgBook.h"
 
 #include "src/Lang.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/actions/QstActionDataMsgBook.h"
-#include "src/game/shell/GameControllerCommon.h"
 
 #include "framework/log/ProcessLog.h"
 

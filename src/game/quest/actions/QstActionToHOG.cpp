@@ -1,8 +1,8 @@
 #include "src/game/quest/actions/QstActionToHOG.h"
 
-#include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
+#include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstActionDataToHOG.h"
 #include "src/game/quest/actions/QstActor.h"
 #include "src/game/quest/actions/QstGameFlow.h"

@@ -19,6 +19,7 @@
 #include "src/game/editor/NumProp.h"
 #include "src/game/editor/QstGameControllerSceneEditor.h"
 #include "src/game/editor/SceneEditorWindow.h"
+#include "src/game/editor/TextProp.h"
 #include "src/game/editor/UpdateSelectionFrames.h"
 #include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/Layer/QstLayer.h"
@@ -341,6 +342,18 @@ TEST_F(SceneEditor, TheLayerRowsAreBoundToTheCopysLayer)
     auto* xField = dynamic_cast<NumProp<float, 0>*>(xRow->mValue);
     ASSERT_NE(xField, nullptr);
     EXPECT_EQ(xField->mBound, &key->mLayer->mX);
+    // The framed heading names the layer's kind; the layer data's rows are the block's: the psd's
+    // name, width and height, the two switches, the colour and the list of psd layers.
+    ASSERT_EQ(panel->mRows.size(), 4u);
+    ASSERT_EQ(panel->mRows[2]->mRows.size(), 1u);
+    auto* heading = dynamic_cast<TextProp*>(panel->mRows[2]->mRows[0]);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->mText, L"Image layer");
+    auto* block = dynamic_cast<PropertyBlock*>(panel->mRows[3]);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->mTitle, L"Layer data");
+    ASSERT_EQ(block->mRows.size(), 7u);
+    EXPECT_NE(dynamic_cast<LayerListProp*>(block->mRows.back()), nullptr);
     // The image kind lists the copy's psd layers, the split folder as two groups.
     std::function<LayerListProp*(PropertyBase*)> findList = [&](PropertyBase* row) -> LayerListProp* {
         if (auto* list = dynamic_cast<LayerListProp*>(row))

@@ -17,11 +17,11 @@
 #include "platform/win32/WinRand.h"
 #include "platform/win32/WinTime.h"
 #include "src/GameApp.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/ispy/TLevel.h"
 #include "src/game/quest/QstGameControllerScene.h"
-#include "src/game/shell/GameControllerCommon.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "HogTestSupport.h"
 
-#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/quest/SBackFromHOGData.h"
 
 using namespace Pavo;
 

@@ -3,7 +3,7 @@
 #include "framework/graphics/BMFont.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/win32/WinRand.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 #include "HogPictureSupport.h"
 
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/ispy/GameControllerISpy.h"
 #include "src/game/ispy/TLevel.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameFlow.h"
 
 #include "framework/widgets/Process.h"

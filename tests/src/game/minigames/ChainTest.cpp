@@ -4,12 +4,12 @@
 // carry it on, empty space drops it and runs the win actions at once.
 #include "Mg3aRoom.h"
 
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/minigames/QstFieldChain.h"
 #include "src/game/quest/Layer/QstChainLayerData.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
 
 #include <algorithm>
 #include <cmath>

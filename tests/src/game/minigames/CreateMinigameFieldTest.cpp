@@ -1,5 +1,6 @@
-// The factory: each listed type makes its game, exactly and case-sensitively; an empty type makes
-// none silently; an unknown type is reported; a game still to come is logged as not built yet.
+// The factory: the quest's table as the game's parts fill it. Each listed type makes its game,
+// exactly and case-sensitively; an empty type makes none silently; an unknown type is reported.
+// A table the parts have not filled reports every type.
 #include "MinigameHarness.h"
 
 #include "src/game/minigames/CreateMinigameField.h"
@@ -8,12 +9,12 @@
 #include "src/game/minigames/QstFieldDoorLock.h"
 #include "src/game/minigames/QstFieldGorelka.h"
 #include "src/game/minigames/QstFieldLock15.h"
-#include "src/game/minigames/QstFieldMusicBox.h"
-
 #include "src/game/minigames/QstFieldMummy.h"
+#include "src/game/minigames/QstFieldMusicBox.h"
 #include "src/game/minigames/QstFieldPuzzle.h"
 #include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
+#include "src/game/quest/MinigameFieldTable.h"
 
 #include <typeinfo>
 
@@ -59,7 +60,7 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
         QuestTest::XmlFixture xml(std::string("<Field name=\"f\" mask=\"f/\" type=\"") + c.mType + "\"/>");
         QstXmlElement element = xml.Wrap(xml.Root());
         mLog.clear();
-        std::unique_ptr<QstField> field(CreateMinigameField(nullptr, nullptr, &element));
+        std::unique_ptr<QstField> field(MinigameFieldTable::Get().Create(nullptr, nullptr, &element));
         EXPECT_EQ(field ? std::string(typeid(*field).name()) : std::string(), c.mClass);
         if (auto* game = dynamic_cast<QstFieldMinigame*>(field.get())) {
             EXPECT_EQ(game->mTypeName, c.mType);
@@ -78,6 +79,20 @@ TEST_F(FactoryTest, TypesMakeTheirGamesExactlyAsListed)
     // No type attribute at all is the empty type.
     QuestTest::XmlFixture bare("<Field name=\"f\" mask=\"f/\"/>");
     QstXmlElement element = bare.Wrap(bare.Root());
-    EXPECT_EQ(CreateMinigameField(nullptr, nullptr, &element), nullptr);
+    EXPECT_EQ(MinigameFieldTable::Get().Create(nullptr, nullptr, &element), nullptr);
     EXPECT_TRUE(bare.mRecorder.mErrors.empty());
+}
+
+TEST_F(FactoryTest, AnUnfilledTableReportsEveryTypeAndAFilledOneMakesThem)
+{
+    MinigameFieldTable table;
+    QuestTest::XmlFixture xml("<Field name=\"f\" mask=\"f/\" type=\"safe\"/>");
+    QstXmlElement element = xml.Wrap(xml.Root());
+    EXPECT_TRUE(table.Empty());
+    EXPECT_EQ(table.Create(nullptr, nullptr, &element), nullptr);
+    EXPECT_EQ(xml.mRecorder.mErrors.size(), 1u);
+    AddMinigameFields(table);
+    std::unique_ptr<QstField> field(table.Create(nullptr, nullptr, &element));
+    EXPECT_NE(dynamic_cast<QstFieldSeif*>(field.get()), nullptr);
+    EXPECT_EQ(xml.mRecorder.mErrors.size(), 1u);
 }

@@ -10,9 +10,9 @@
 #include "tests/src/game/quest/QstGameControllerSceneProfileFixture.h"
 
 #include "src/Sounds.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/minigames/QstFieldMinigame.h"
 #include "src/game/quest/QstTutorDialog.h"
-#include "src/game/shell/GameControllerCommon.h"
 
 #include "framework/audio/DSoundManager.h"
 #include "framework/base/Random.h"

@@ -6,6 +6,7 @@
 #include "MinigameHarness.h"
 
 #include "src/GameApp.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/minigames/QstFieldMummy.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -14,7 +15,6 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstPoolExtBoard.h"
 #include "src/game/quest/QstPoolWidget.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include "framework/widgets/RandomShake.h"
 #include "framework/widgets/StepTowards.h"

@@ -6,6 +6,7 @@
 
 #include "SceneTestSupport.h"
 
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/AvatarFaceRequest.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
@@ -13,7 +14,6 @@
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
-#include "src/game/shell/GameControllerCommon.h"
 
 #include "framework/widgets/WidgetManager.h"
 

@@ -4,18 +4,18 @@
 // no current scene).
 #include "QstGameControllerSceneStoreFixture.h"
 
-#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActionWait.h"
 #include "src/game/quest/actions/QstActor.h"
 #include "src/game/quest/actions/QstGameFlow.h"
-#include "src/game/shell/GameControllerCommon.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/EmitterFile.h"

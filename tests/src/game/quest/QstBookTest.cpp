@@ -6,7 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/ScaleButton.h"
-#include "src/game/shell/PopInAnimation.h"
+#include "src/game/ground/PopInAnimation.h"
 
 #include <climits>
 

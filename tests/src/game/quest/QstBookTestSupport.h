@@ -6,9 +6,9 @@
 
 #include "SceneTestSupport.h"
 
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/quest/QstBook.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/PlayerInfo.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/images/MemoryImage.h"

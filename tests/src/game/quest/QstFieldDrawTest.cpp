@@ -3,11 +3,11 @@
 // alpha and scale; the editor's outline with its re-entry guard.
 #include "QfFieldFixture.h"
 
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/quest/DrawAbres.h"
 #include "src/game/quest/Layer/QstImageLayer.h"
 #include "src/game/quest/Layer/QstImageLayerData.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"

@@ -4,7 +4,7 @@
 // particle widgets attached to the field whichever of the two goes first.
 #include "QfFieldFixture.h"
 
-#include "src/game/shell/PopInAnimation.h"
+#include "src/game/ground/PopInAnimation.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/ParticlesCommon.h"

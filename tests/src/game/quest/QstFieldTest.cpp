@@ -3,12 +3,12 @@
 // layers, and the field's reading and layer building.
 #include "SceneTestSupport.h"
 
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include "framework/images/Image.h"
 

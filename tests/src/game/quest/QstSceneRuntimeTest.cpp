@@ -5,7 +5,6 @@
 // thread), and the return from a hidden-object level.
 #include "SceneTestSupport.h"
 
-#include "src/game/ispy/SBackFromHOGData.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/Layer/QstPaintedLayerData.h"
@@ -16,6 +15,7 @@
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/quest/QstPoolData.h"
+#include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/SceneDistortion.h"
 #include "src/game/quest/actions/QstAction.h"
 #include "src/game/quest/actions/QstActor.h"

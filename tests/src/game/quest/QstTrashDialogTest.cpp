@@ -3,9 +3,9 @@
 // click, and names that give no item.
 #include "PoolTestSupport.h"
 
+#include "src/game/ground/PopInAnimation.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/quest/QstTrashDialog.h"
-#include "src/game/shell/PopInAnimation.h"
-#include "src/game/shell/ShellColors.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"

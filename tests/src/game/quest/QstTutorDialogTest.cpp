@@ -2,8 +2,8 @@
 // and going away as soon as its closing ends, by button or backdrop.
 #include "PoolTestSupport.h"
 
+#include "src/game/ground/PopInAnimation.h"
 #include "src/game/quest/QstTutorDialog.h"
-#include "src/game/shell/PopInAnimation.h"
 
 #include "framework/widgets/ScaleButton.h"
 

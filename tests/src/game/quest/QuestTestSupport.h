@@ -3,11 +3,11 @@
 // lines, generated layer sets read into layer records, XML fixtures and an error recorder.
 #pragma once
 
-#include "tests/support/Utf16File.h"
 #include "src/Lang.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 #include "src/game/quest/QstXmlElement.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
+#include "tests/support/Utf16File.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/images/MemoryImage.h"

@@ -6,8 +6,8 @@
 #include "ShellBoardFixture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GuiLayer.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayer.h"
 
 #include "src/Lang.h"
 

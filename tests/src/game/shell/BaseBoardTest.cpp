@@ -1,5 +1,5 @@
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/BoardFrameTimer.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/BoardFrameTimer.h"
 
 #include "BoardFixture.h"
 #include "framework/widgets/Process.h"

@@ -1,5 +1,5 @@
-#include "src/game/shell/GameBase.h"
-#include "src/game/shell/PauseWidget.h"
+#include "src/game/ground/GameBase.h"
+#include "src/game/ground/PauseWidget.h"
 
 #include "BoardFixture.h"
 #include "framework/graphics/Graphics.h"

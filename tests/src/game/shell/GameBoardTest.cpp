@@ -6,6 +6,9 @@
 #include "../quest/QstGameControllerSceneStoreFixture.h"
 #include "HudTestSupport.h"
 
+#include "src/game/ground/HintCharge.h"
+#include "src/game/ground/HintWidget.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstBook.h"
@@ -18,11 +21,8 @@
 #include "src/game/quest/actions/QstGameFlow.h"
 #include "src/game/shell/Avatar.h"
 #include "src/game/shell/GameProgress.h"
-#include "src/game/shell/HintCharge.h"
-#include "src/game/shell/HintWidget.h"
 #include "src/game/shell/InGameMenu.h"
 #include "src/game/shell/Options.h"
-#include "src/game/shell/PlayerInfo.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/resources/ResourceManager.h"

@@ -1,8 +1,8 @@
 // The level stores under the one controller: levels made once on demand, one current level across
 // stores, the store registry that empties every store, saving only while a store's level is current.
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameControllerDer.h"
-#include "src/game/shell/LevelBase.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameControllerDer.h"
+#include "src/game/ground/LevelBase.h"
 
 #include <gtest/gtest.h>
 

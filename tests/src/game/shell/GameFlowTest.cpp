@@ -3,12 +3,12 @@
 // the revisit release and a won level's record.
 #include "GameFlowTestSupport.h"
 
+#include "src/game/ground/LevelBase.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/shell/GameBoard.h"
 #include "src/game/shell/GameFlow.h"
-#include "src/game/shell/LevelBase.h"
 #include "src/game/shell/Movie.h"
 
 using namespace Pavo;

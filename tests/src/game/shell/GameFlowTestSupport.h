@@ -13,10 +13,10 @@
 #include "platform/win32/WinTime.h"
 #include "src/GameApp.h"
 #include "src/Profiles.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/quest/Scenario.h"
 #include "src/game/shell/ShellGameFlow.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ShellTestSupport.h"
 #include "tests/framework/images/DDImageTestUtil.h"
 
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/SLoadLayerDataCont.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 
 #include "framework/base/FileNumber.h"
 #include "framework/graphics/Graphics.h"

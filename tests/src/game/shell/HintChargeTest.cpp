@@ -1,6 +1,6 @@
 // The hint charge on the clock: fill time from the game ini, the charged call once per fill, the
 // flash and the ready glow, and the wobbles kept in one turn.
-#include "src/game/shell/HintCharge.h"
+#include "src/game/ground/HintCharge.h"
 
 #include "HudTestSupport.h"
 

@@ -1,12 +1,12 @@
 // The HUD widgets over the generated interface layout: the compass's dial and presses, the
 // avatar's faces on the clock, the progress bar's pixels and the layer helpers.
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/HintCharge.h"
+#include "src/game/ground/HintWidget.h"
+#include "src/game/ground/HudLayers.h"
 #include "src/game/shell/Avatar.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameProgress.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/HintCharge.h"
-#include "src/game/shell/HintWidget.h"
-#include "src/game/shell/HudLayers.h"
 
 #include "HudTestSupport.h"
 

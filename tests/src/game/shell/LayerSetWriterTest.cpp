@@ -1,7 +1,7 @@
 // The content generator's layer-set writer, run as the build runs it.
 #include "ShellTestSupport.h"
 
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,8 +4,8 @@
 
 #include "ShellTestSupport.h"
 #include "src/GameApp.h"
-#include "src/game/shell/BaseBoard.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"

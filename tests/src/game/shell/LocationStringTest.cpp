@@ -1,8 +1,8 @@
 // The location text: tag, name and params, and the level record's [Levels] value, whatever the
 // process's number format.
 #include "framework/base/StringTokenizer.h"
+#include "src/game/quest/Scenario.h"
 #include "src/game/shell/LocationString.h"
-#include "src/game/shell/Scenario.h"
 
 #include <gtest/gtest.h>
 

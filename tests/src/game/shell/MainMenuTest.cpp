@@ -7,9 +7,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/TGameButton.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/ShellColors.h"
 #include "src/game/shell/AboutScreen.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/ShellColors.h"
 
 #include <cstdlib>
 

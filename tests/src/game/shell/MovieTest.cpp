@@ -9,10 +9,10 @@
 #include "framework/widgets/WidgetManager.h"
 #include "framework/widgets/WidgetWalkFlags.h"
 #include "src/Sounds.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/AboutScreen.h"
-#include "src/game/shell/GameControllerCommon.h"
 #include "src/game/shell/GameFlow.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // sets and a quest scene written into a scratch folder that is the current directory.
 #pragma once
 
-#include "tests/support/Utf16File.h"
 #include "ShellTestSupport.h"
+#include "tests/support/Utf16File.h"
 
 #include "framework/graphics/BMFont.h"
 #include "framework/resources/ResourceManager.h"
@@ -13,12 +13,12 @@
 #include "platform/flash/FlashControl.h"
 #include "platform/win32/WinTime.h"
 #include "src/AmbientSound.h"
-#include "src/Lang.h"
 #include "src/GameApp.h"
+#include "src/Lang.h"
 #include "src/Profiles.h"
+#include "src/game/ground/BaseBoard.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/actions/QstGameFlow.h"
-#include "src/game/shell/BaseBoard.h"
 #include "src/game/shell/Movie.h"
 
 #include <filesystem>

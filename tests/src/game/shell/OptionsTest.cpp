@@ -6,7 +6,7 @@
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/ScaleButton.h"
 #include "framework/widgets/ScaleSlider.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/shell/Options.h"
 
 #include <gtest/gtest.h>

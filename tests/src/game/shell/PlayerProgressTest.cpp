@@ -2,9 +2,9 @@
 // through a real profile file read back as a new run would.
 #include "GameFlowTestSupport.h"
 
+#include "src/game/ground/LevelBase.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/shell/GameFlow.h"
-#include "src/game/shell/LevelBase.h"
-#include "src/game/shell/PlayerInfo.h"
 
 using namespace Pavo;
 using GameFlowTest::FlowFixture;

@@ -3,8 +3,8 @@
 // row), and the HUD has a portrait for every cluster of the game ini.
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/IniFile.h"
+#include "src/game/ground/GuiLayout.h"
 #include "src/game/shell/GameBoard.h"
-#include "src/game/shell/GuiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "framework/graphics/Color.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/widgets/UiColors.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/ShellColors.h"
 
 #include <gtest/gtest.h>
 

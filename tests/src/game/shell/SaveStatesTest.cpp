@@ -7,7 +7,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinInput.h"
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
 #include "src/game/shell/TPsdEditDialog.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "src/GameApp.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <deque>
 #include <filesystem>

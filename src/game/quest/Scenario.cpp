@@ -1,11 +1,11 @@
-#include "src/game/shell/Scenario.h"
+#include "src/game/quest/Scenario.h"
 
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameHost.h"
 #include "src/game/quest/QstGameControllerScene.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/GameNavigation.h"
 
 #include <charconv>
 
@@ -132,7 +132,10 @@ void Scenario::GoToScene(const std::string& name)
         info->mRevisit = false;
         controller->ReleaseCurrentLevel();
     }
-    ShowScene(name);
+    if (GameHost* host = GameHost::Get())
+        host->ShowScene(name);
+    else
+        PLOG_ERROR("No game host: scene \"%s\" is not shown", name.c_str());
 }
 
 LevelInfo* Scenario::GetLevelInfo(const std::string& name)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/widgets/ButtonListener.h"
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include <string>
 #include <vector>

@@ -1,15 +1,15 @@
-#include "src/game/shell/HintWidget.h"
+#include "src/game/ground/HintWidget.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/log/ProcessLog.h"
 #include "framework/particles/ParticlesCommon.h"
 #include "framework/particles/StartReadyEffect.h"
 #include "framework/widgets/StepTowards.h"
-#include "framework/log/ProcessLog.h"
 #include "src/Lang.h"
-#include "src/game/shell/GuiLayout.h"
-#include "src/game/shell/HintCharge.h"
-#include "src/game/shell/HudLayers.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/HintCharge.h"
+#include "src/game/ground/HudLayers.h"
 
 #include <cmath>
 

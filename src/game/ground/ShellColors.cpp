@@ -1,4 +1,4 @@
-#include "src/game/shell/ShellColors.h"
+#include "src/game/ground/ShellColors.h"
 
 namespace Pavo {
 

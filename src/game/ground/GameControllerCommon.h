@@ -2,8 +2,8 @@
 // share: the popup fields' frame, the diary, the in-game menu and the options screen.
 #pragma once
 
-#include "src/game/shell/GameControllerBase.h"
-#include "src/game/shell/PlayerInfo.h"
+#include "src/game/ground/GameControllerBase.h"
+#include "src/game/ground/PlayerInfo.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "src/game/shell/PlayerInfo.h"
+#include "src/game/ground/PlayerInfo.h"
 
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
-#include "src/game/shell/HintCharge.h"
+#include "src/game/ground/HintCharge.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/graphics/Rect.h"
-#include "src/game/shell/GuiLayer.h"
+#include "src/game/ground/GuiLayer.h"
 
 #include <cstdint>
 #include <string>

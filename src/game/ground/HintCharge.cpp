@@ -1,4 +1,4 @@
-#include "src/game/shell/HintCharge.h"
+#include "src/game/ground/HintCharge.h"
 
 #include "framework/base/Random.h"
 #include "framework/resources/IniFile.h"

@@ -1,4 +1,4 @@
-#include "src/game/shell/BoardFrameTimer.h"
+#include "src/game/ground/BoardFrameTimer.h"
 
 #include "platform/win32/WinTime.h"
 

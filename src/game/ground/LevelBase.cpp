@@ -1,4 +1,4 @@
-#include "src/game/shell/LevelBase.h"
+#include "src/game/ground/LevelBase.h"
 
 namespace Pavo {
 

@@ -1,4 +1,4 @@
-#include "src/game/ispy/SBackFromHOGData.h"
+#include "src/game/quest/SBackFromHOGData.h"
 
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"

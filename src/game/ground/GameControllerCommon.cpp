@@ -1,7 +1,7 @@
-#include "src/game/shell/GameControllerCommon.h"
+#include "src/game/ground/GameControllerCommon.h"
 
 #include "src/Profiles.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include <algorithm>
 #include <memory>

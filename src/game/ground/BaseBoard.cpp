@@ -1,7 +1,7 @@
-#include "src/game/shell/BaseBoard.h"
+#include "src/game/ground/BaseBoard.h"
 
 #include "framework/widgets/Process.h"
-#include "src/game/shell/BoardFrameTimer.h"
+#include "src/game/ground/BoardFrameTimer.h"
 
 namespace Pavo {
 

@@ -1,8 +1,8 @@
-#include "src/game/shell/GameControllerBase.h"
+#include "src/game/ground/GameControllerBase.h"
 
 #include "src/Profiles.h"
-#include "src/game/shell/PlayerInfoBase.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/ground/GameHost.h"
+#include "src/game/ground/PlayerInfoBase.h"
 
 namespace Pavo {
 
@@ -10,14 +10,16 @@ GameControllerBase::~GameControllerBase() = default;
 
 void GameControllerBase::Load()
 {
-    Scenario::Instance()->NewGame();
+    if (GameHost* host = GameHost::Get())
+        host->NewGame();
     if (mPlayerInfoBase)
         mPlayerInfoBase->Load();
 }
 
 void GameControllerBase::Save()
 {
-    Scenario::Instance()->SaveLevelInfos();
+    if (GameHost* host = GameHost::Get())
+        host->SaveLevels();
     if (mPlayerInfoBase)
         mPlayerInfoBase->Save();
     Profiles::Instance()->SaveCurrentProfile();

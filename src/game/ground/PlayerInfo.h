@@ -2,7 +2,7 @@
 // (one diary per cluster of scenes).
 #pragma once
 
-#include "src/game/shell/PlayerInfoBase.h"
+#include "src/game/ground/PlayerInfoBase.h"
 
 #include <map>
 #include <memory>

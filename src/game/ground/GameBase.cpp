@@ -1,16 +1,14 @@
-#include "src/game/shell/GameBase.h"
+#include "src/game/ground/GameBase.h"
 
 #include "framework/app/PavoAppBase.h"
 #include "framework/widgets/FaderBoard.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
-#include "src/game/shell/GameControllerCommon.h"
-#include "src/game/shell/InGameMenu.h"
-#include "src/game/shell/LevelBase.h"
-#include "src/game/shell/Options.h"
-#include "src/game/shell/PauseWidget.h"
-#include "src/game/shell/PlayerInfo.h"
-#include "src/game/shell/Scenario.h"
+#include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/GameHost.h"
+#include "src/game/ground/LevelBase.h"
+#include "src/game/ground/PauseWidget.h"
+#include "src/game/ground/PlayerInfo.h"
 
 namespace Pavo {
 
@@ -75,8 +73,11 @@ void GameBase::SetPaused(bool userPause)
 
 bool GameBase::IsMenuOpen() const
 {
+    const GameHost* host = GameHost::Get();
+    if (!host)
+        return false;
     for (Widget* child : mChildren)
-        if (dynamic_cast<InGameMenu*>(child) || dynamic_cast<Options*>(child))
+        if (host->IsMenuScreen(child))
             return true;
     return false;
 }
@@ -137,8 +138,9 @@ void GameBase::FinishLevel()
     GetWidgetHost()->PlayUiSound(kUiSoundLevelWon);
     mOverlayAllowed = false;
     SetPaused(true);
-    if (LevelBase* level = GameControllerCommon::Instance()->mCurrentLevel)
-        Scenario::Instance()->LevelCompleted(level->mName);
+    LevelBase* level = GameControllerCommon::Instance()->mCurrentLevel;
+    if (level && GameHost::Get())
+        GameHost::Get()->LevelCompleted(level->mName);
 }
 
 void GameBase::LeaveLevel()

@@ -1,4 +1,4 @@
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"

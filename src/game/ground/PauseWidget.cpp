@@ -1,4 +1,4 @@
-#include "src/game/shell/PauseWidget.h"
+#include "src/game/ground/PauseWidget.h"
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

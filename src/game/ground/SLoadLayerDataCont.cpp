@@ -1,6 +1,6 @@
-#include "src/game/shell/SLoadLayerDataCont.h"
+#include "src/game/ground/SLoadLayerDataCont.h"
 
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 #include "framework/base/FileNumber.h"
 

@@ -1,4 +1,4 @@
-#include "src/game/shell/PopInAnimation.h"
+#include "src/game/ground/PopInAnimation.h"
 
 #include "framework/graphics/Graphics.h"
 

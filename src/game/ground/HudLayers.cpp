@@ -1,9 +1,9 @@
-#include "src/game/shell/HudLayers.h"
+#include "src/game/ground/HudLayers.h"
 
 #include "framework/images/Image.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/MessageBubble.h"
-#include "src/game/shell/GuiLayout.h"
+#include "src/game/ground/GuiLayout.h"
 
 namespace Pavo {
 

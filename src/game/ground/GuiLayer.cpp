@@ -1,4 +1,4 @@
-#include "src/game/shell/GuiLayer.h"
+#include "src/game/ground/GuiLayer.h"
 
 #include "framework/app/PavoAppBase.h"
 
