@@ -533,10 +533,37 @@ void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect
         return;
     s->UpdateAlphaFlags();
     const Rect sr = Rect::Intersect(srcRect, Bounds(*s));
-    if (sr != srcRect || !LockDrawSurface())
+    if (sr != srcRect)
         return;
-    const Blit::Source source = Blit::ReadSource(*s, sr, Scratch());
-    const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), source, sr, x, y,
+    SurfaceBlitRotated(Blit::ReadSource(*s, sr, Scratch()), sr, x, y, clip, color, drawMode, angle, centerX,
+                       centerY);
+}
+
+void DDImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
+                                const Color& color, int32_t drawMode)
+{
+    // The routes of BlitImageRotated at the angle 0; a 3-D display draws sub-pixel blits whole
+    // through the renderer and never comes here.
+    if (mNoLock)
+        return;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return;
+    if (SoftwareBound()) {
+        MemoryImage::BlitPixelsRotated(pixels, size, x, y, clip, color, drawMode);
+        return;
+    }
+    RectD bounds;
+    if (Blit::ComputeRotatedBounds(x, y, size, clip, bounds, 0.0f, 0.0f, 0.0))
+        SurfaceBlitRotated(pixels, size, x, y, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::SurfaceBlitRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
+                                 const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
+{
+    if (!LockDrawSurface())
+        return;
+    const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), pixels, size, x, y,
                                             Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color), drawMode,
                                             angle, centerX, centerY);
     UnlockDrawSurface();
@@ -599,8 +626,10 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
 
 bool DDImage::FilterStretchInto(MemoryImage& source, const RectD& s, int32_t width, int32_t height, MemoryImage& out)
 {
-    if (!out.CreateBlank(width, height))
+    // A kept copy restretched at the same size keeps its buffer (cleared here) instead of a new one.
+    if (!out.SetPixels(nullptr, width, height, false))
         return false;
+    out.mHasTrans = out.mHasAlpha = true;
     const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
     // White: the blit of the temporary takes the colour and the draw mode.
     Blit::StretchFiltered(Blit::Target{out.GetPixels(), width, width, height}, Rect(0, 0, width, height), whole,
