@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "framework/base/SpanCheck.h"
@@ -248,10 +246,9 @@ inline void Copy16(uint16_t* d, const uint32_t* p, int n)
 }
 
 // The rows of a block in runs: skip(first value) leaves a run alone, copyRun(run) says whether
-// it is copied (by copy(d, p, n) when given), span(d, p, n) draws the others.
-template <class T, class Skip, class CopyRun, class SpanFn, class CopyFn = std::nullptr_t>
-void Rows(const Target& dst, const Block& b, const NativeSource& src, Skip skip, CopyRun copyRun, SpanFn span,
-          CopyFn copy = nullptr)
+// it is copied, span(d, p, n) draws the others.
+template <class T, class Skip, class CopyRun, class SpanFn>
+void Rows(const Target& dst, const Block& b, const NativeSource& src, Skip skip, CopyRun copyRun, SpanFn span)
 {
     for (int j = 0; j < b.height; ++j) {
         const uint8_t* runs = src.RunRow(j);
@@ -261,9 +258,7 @@ void Rows(const Target& dst, const Block& b, const NativeSource& src, Skip skip,
             const int n = std::min<int>(std::max<int>(runs[i], 1), b.width - i);
             if (!skip(p[i])) {
                 if (copyRun(p[i])) {
-                    if constexpr (!std::is_same_v<CopyFn, std::nullptr_t>)
-                        copy(d + i, p + i, n);
-                    else if constexpr (sizeof(T) == 4)
+                    if constexpr (sizeof(T) == 4)
                         std::memcpy(d + i, p + i, static_cast<size_t>(n) * 4);
                     else
                         Copy16(d + i, p + i, n);
@@ -379,29 +374,38 @@ PAVO_AVX2 inline __m256i MaskLoad8(const uint32_t* p, __m256i mask)
     return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
 }
 
-PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
+// The white over-blend of eight pixels: d * (256 - a) >> 8 per channel plus the premultiplied p.
+PAVO_AVX2 inline __m256i Over8(__m256i dv, __m256i pv)
+{
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00);
+    const __m256i w = Both8(_mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_srli_epi32(pv, 24)));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
+    const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
+    return _mm256_add_epi32(_mm256_or_si256(rb, g), pv);
+}
+
+// Pixels of every class blended whole, eight at a time: an opaque pixel's weight 1 leaves nothing
+// of the destination (the blend gives the pixel itself, as its copy would), and a clear pixel
+// keeps the destination, alpha byte and all, as a skipped run would.
+PAVO_AVX2 void MixedSpanAvx2(uint32_t* d, const uint32_t* p, int n)
 {
     CheckSpanWrite(d, n);
     CheckSpanRead(p, n);
-    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
-                  k256 = _mm256_set1_epi32(256);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
-        const __m256i w = Both8(_mm256_sub_epi32(k256, _mm256_srli_epi32(pv, 24)));
-        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
-        const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
-        Store8(d + i, _mm256_add_epi32(_mm256_or_si256(rb, g), pv));
+        const __m256i pv = LoadSurface8(p + i);
+        if (_mm256_testz_si256(pv, alphaMask))
+            continue;
+        const __m256i dv = LoadSurface8(d + i);
+        Store8(d + i, _mm256_blendv_epi8(Over8(dv, pv), dv, _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero)));
     }
-    // The rest (soft edges are runs of a few pixels) as one masked group: the lanes past the span
-    // read nothing and write nothing.
     if (i < n) {
         const __m256i mask = TailLanes(n - i);
-        const __m256i dv = MaskLoad8(d + i, mask), pv = MaskLoad8(p + i, mask);
-        const __m256i w = Both8(_mm256_sub_epi32(k256, _mm256_srli_epi32(pv, 24)));
-        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
-        const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, _mm256_add_epi32(_mm256_or_si256(rb, g), pv));
+        const __m256i pv = MaskLoad8(p + i, mask), dv = MaskLoad8(d + i, mask);
+        const __m256i out =
+            _mm256_blendv_epi8(Over8(dv, pv), dv, _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, out);
     }
 }
 
@@ -504,12 +508,41 @@ bool UseAvx2()
     return kHas && gAllowAvx2.load(std::memory_order_relaxed);
 }
 
+// The white blit onto 32 bits with AVX2: clear and opaque runs this long are skipped or copied on
+// their own; shorter ones and the soft runs between them are blended as one stretch, which spares
+// a choice per run where runs are short (a soft edge is a few pixels).
+constexpr int kOwnRun = 16;
+
+void OverRows32(const Target& dst, const Block& b, const NativeSource& src)
+{
+    const auto ownRun = [](uint32_t p, int n) { return n >= kOwnRun && ((p >> 24) == 0 || (p >> 24) == 255); };
+    for (int j = 0; j < b.height; ++j) {
+        const uint8_t* runs = src.RunRow(j);
+        const uint32_t* p = src.native + static_cast<intptr_t>(j) * src.pitch;
+        uint32_t* d = dst.Row<uint32_t>(b.y + j) + b.x;
+        const auto runAt = [&](int i) { return std::min<int>(std::max<int>(runs[i], 1), b.width - i); };
+        for (int i = 0; i < b.width;) {
+            const int n = runAt(i);
+            if (ownRun(p[i], n)) {
+                if ((p[i] >> 24) == 255)
+                    CopySpanAvx2(d + i, p + i, n);
+                i += n;
+                continue;
+            }
+            int e = i + n;
+            while (e < b.width && !ownRun(p[e], runAt(e)))
+                e += runAt(e);
+            MixedSpanAvx2(d + i, p + i, e - i);
+            i = e;
+        }
+    }
+}
+
 void Runs32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
     if (UseAvx2()) {
         if (l.t.white)
-            Rows<uint32_t>(
-                dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; }, OverSpanAvx2, CopySpanAvx2);
+            OverRows32(dst, b, s);
         else
             // A run is all of one class: an opaque first pixel makes the whole span opaque.
             Rows<uint32_t>(dst, b, s, kSkipClear, kNeverCopy, [&](uint32_t* d, const uint32_t* p, int n) {
