@@ -80,15 +80,21 @@ bool DDImage::MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy)
     // At scale 1 the filter's weights are 257 and 0 across and 256 and 0 down, so each pixel comes
     // through alone and is composed onto the blank temporary; the weighting is then undone, as
     // BlitImageStretched does with its temporary.
-    std::vector<uint32_t> pixels(size_t(src.mWidth) * size_t(src.mHeight));
-    for (size_t i = 0; i < pixels.size(); ++i) {
+    // Written straight into the copy, whose buffer a copy remade at the same size keeps.
+    if (!copy.SetPixels(nullptr, src.mWidth, src.mHeight, false))
+        return false;
+    uint32_t* pixels = copy.GetPixels();
+    const size_t count = size_t(src.mWidth) * size_t(src.mHeight);
+    for (size_t i = 0; i < count; ++i) {
         const uint32_t p = whole.Row(int(i / size_t(src.mWidth)))[i % size_t(src.mWidth)], a = p >> 24;
         pixels[i] = a == 0 ? 0
                            : a << 24 | ((a * ((p >> 16) & 0xFF)) >> 8) << 16 | ((a * ((p >> 8) & 0xFF)) >> 8) << 8 |
                                  (a * (p & 0xFF)) >> 8;
     }
-    UndoAlphaWeighting(pixels.data(), pixels.size());
-    return copy.SetPixels(pixels.data(), src.mWidth, src.mHeight, true);
+    UndoAlphaWeighting(pixels, count);
+    copy.MarkPixelsChanged();
+    copy.UpdateAlphaFlags();
+    return true;
 }
 
 bool DDImage::SoftwareBound() const
