@@ -90,8 +90,8 @@ struct RotateTaps
     __m256i p00, p01, p10, p11, a00, a01, a10, a11;
 };
 
-PAVO_AVX2 inline RotateTaps GatherTaps(const int* base, int pitch, __m256i pitchV, __m256i uu, __m256i vv, bool scale,
-                                       __m256i alpha)
+PAVO_AVX2 inline RotateTaps GatherTaps(const int* base, int pitch, __m256i pitchV, __m256i uu, __m256i vv,
+                                       bool scale, __m256i alpha)
 {
     const __m256i fracMask = Splat(0xFFFE), one = Splat(1), full = Splat(0x10000);
     const __m256i idx =
@@ -151,8 +151,7 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
     int i = 0;
     for (; i + 8 <= n; i += 8, uu = _mm256_add_epi32(uu, stepU), vv = _mm256_add_epi32(vv, stepV)) {
         const RotateTaps t = GatherTaps(base, pitch, pitchV, uu, vv, !tint.white, alpha);
-        const __m256i sumA =
-            _mm256_add_epi32(_mm256_add_epi32(t.a00, t.a01), _mm256_add_epi32(t.a10, t.a11));
+        const __m256i sumA = _mm256_add_epi32(_mm256_add_epi32(t.a00, t.a01), _mm256_add_epi32(t.a10, t.a11));
         const __m256i skip = _mm256_cmpeq_epi32(sumA, _mm256_setzero_si256());
         if (_mm256_movemask_epi8(skip) == -1)
             continue;
@@ -177,8 +176,9 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
     return i;
 }
 
-PAVO_AVX2 int RotateSumsAvx2(const uint32_t* src, int pitch, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
-                             bool scale, uint32_t alpha, uint32_t* sumA, uint32_t* rb, uint32_t* g)
+PAVO_AVX2 int RotateSumsAvx2(const uint32_t* src, int pitch, int n, uint32_t u, uint32_t v, int32_t du,
+                             int32_t dv, bool scale, uint32_t alpha, uint32_t* sumA, uint32_t* rb,
+                             uint32_t* g)
 {
     const int groups = n & ~7;
     CheckSpanWrite(sumA, groups);

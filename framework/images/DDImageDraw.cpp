@@ -545,8 +545,8 @@ void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect
                        centerY);
 }
 
-void DDImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
-                                const Color& color, int32_t drawMode)
+void DDImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                const Rect& clip, const Color& color, int32_t drawMode)
 {
     // The routes of BlitImageRotated at the angle 0; a 3-D display draws sub-pixel blits whole
     // through the renderer and never comes here.
@@ -564,14 +564,15 @@ void DDImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, fl
         SurfaceBlitRotated(pixels, size, x, y, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
-void DDImage::SurfaceBlitRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
-                                 const Color& color, int32_t drawMode, double angle, float centerX, float centerY)
+void DDImage::SurfaceBlitRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                 const Rect& clip, const Color& color, int32_t drawMode, double angle,
+                                 float centerX, float centerY)
 {
     if (!LockDrawSurface())
         return;
     const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), pixels, size, x, y,
-                                            Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color), drawMode,
-                                            angle, centerX, centerY);
+                                            Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color),
+                                            drawMode, angle, centerX, centerY);
     UnlockDrawSurface();
     if (drawn)
         DiscardMemoryCopies();

@@ -178,8 +178,8 @@ protected:
                            const Color& color, int32_t drawMode);
     // The unrotated bilinear blit of size.mWidth x size.mHeight raw pixels to (x, y) by this image's
     // own route (the edge strips above); draws nothing where the rotated blit would not.
-    virtual void BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
-                                   const Color& color, int32_t drawMode);
+    virtual void BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                   const Rect& clip, const Color& color, int32_t drawMode);
 
 private:
     void FreeBuffers();

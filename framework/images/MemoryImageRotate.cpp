@@ -46,8 +46,8 @@ void MemoryImage::BlitSubPixelEdges(Image* src, float x, float y, const Rect& sr
     strip.resize(static_cast<size_t>(2) * (h + 1));
     for (int32_t r = 0; r <= h; ++r)
         strip[2 * r] = strip[2 * r + 1] = s.Row(std::min(r, h - 1))[w - 1];
-    BlitPixelsRotated(Blit::Source{strip.data(), 2}, Rect(0, 0, 2, h + 1), ox + static_cast<float>(w - 1), oy, clip,
-                      color, drawMode);
+    BlitPixelsRotated(Blit::Source{strip.data(), 2}, Rect(0, 0, 2, h + 1), ox + static_cast<float>(w - 1), oy,
+                      clip, color, drawMode);
 
     // The last row but its last pixel: w x 2, the walk leaves the strip's own last column out.
     if (w < 2)
@@ -55,8 +55,8 @@ void MemoryImage::BlitSubPixelEdges(Image* src, float x, float y, const Rect& sr
     strip.resize(static_cast<size_t>(2) * w);
     for (int32_t c = 0; c < w; ++c)
         strip[c] = strip[w + c] = s.Row(h - 1)[c];
-    BlitPixelsRotated(Blit::Source{strip.data(), w}, Rect(0, 0, w, 2), ox, oy + static_cast<float>(h - 1), clip,
-                      color, drawMode);
+    BlitPixelsRotated(Blit::Source{strip.data(), w}, Rect(0, 0, w, 2), ox, oy + static_cast<float>(h - 1),
+                      clip, color, drawMode);
 }
 
 void MemoryImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
@@ -70,8 +70,8 @@ void MemoryImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size
     if (!bits)
         return;
     const uint8_t* sat = mHost ? mHost->GetSaturationTable() : Blit::StandardSaturationTable();
-    Blit::BlitRotated(Blit::Target{bits, mWidth, mWidth, mHeight}, pixels, size, x, y, area, Blit::Rgba::From(color),
-                      drawMode, 0.0, 0.0f, 0.0f, sat);
+    Blit::BlitRotated(Blit::Target{bits, mWidth, mWidth, mHeight}, pixels, size, x, y, area,
+                      Blit::Rgba::From(color), drawMode, 0.0, 0.0f, 0.0f, sat);
     MarkPixelsChanged();
 }
 

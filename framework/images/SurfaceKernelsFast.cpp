@@ -398,7 +398,8 @@ PAVO_AVX2 void MixedSpanAvx2(uint32_t* d, const uint32_t* p, int n)
         if (_mm256_testz_si256(pv, alphaMask))
             continue;
         const __m256i dv = LoadSurface8(d + i);
-        Store8(d + i, _mm256_blendv_epi8(Over8(dv, pv), dv, _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero)));
+        Store8(d + i, _mm256_blendv_epi8(Over8(dv, pv), dv,
+                                         _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero)));
     }
     if (i < n) {
         const __m256i mask = TailLanes(n - i);
@@ -429,7 +430,8 @@ PAVO_AVX2 inline __m256i TintWeight8(__m256i pv, __m256i a16, bool opaqueColour)
 {
     const __m256i a = _mm256_srli_epi32(pv, 24);
     const __m256i x = _mm256_mullo_epi16(a, a16);
-    const __m256i q = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
     __m256i w = _mm256_and_si256(_mm256_sub_epi16(_mm256_set1_epi32(256), q), _mm256_set1_epi32(0xFFFF));
     if (opaqueColour)
         w = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), w);
@@ -448,7 +450,8 @@ PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format&
                   kg = _mm256_broadcastsi128_si256(l.kg);
     const bool opaqueColour = l.t.a == 255;
     int i = 0;
-    const __m256i opaqueWeight = TintWeight8(_mm256_set1_epi32(static_cast<int>(0xFF000000u)), a16, opaqueColour);
+    const __m256i opaqueWeight =
+        TintWeight8(_mm256_set1_epi32(static_cast<int>(0xFF000000u)), a16, opaqueColour);
     for (; i + 8 <= n; i += 8) {
         const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
         const __m256i w = OpaqueRun ? opaqueWeight : TintWeight8(pv, a16, opaqueColour);
@@ -515,7 +518,9 @@ constexpr int kOwnRun = 16;
 
 void OverRows32(const Target& dst, const Block& b, const NativeSource& src)
 {
-    const auto ownRun = [](uint32_t p, int n) { return n >= kOwnRun && ((p >> 24) == 0 || (p >> 24) == 255); };
+    const auto ownRun = [](uint32_t p, int n) {
+        return n >= kOwnRun && ((p >> 24) == 0 || (p >> 24) == 255);
+    };
     for (int j = 0; j < b.height; ++j) {
         const uint8_t* runs = src.RunRow(j);
         const uint32_t* p = src.native + static_cast<intptr_t>(j) * src.pitch;
@@ -894,15 +899,16 @@ __attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const De
 // pixels it drew; out of line for the same reason as ShiftedRow.
 template <class T>
 __attribute__((noinline)) int RotatedGroups(T* d, int n, const Format& f, const Detail::RotateSetup& s,
-                                            const Blit::Source& src, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
-                                            uint32_t alpha)
+                                            const Blit::Source& src, uint32_t u, uint32_t v, uint32_t du,
+                                            uint32_t dv, uint32_t alpha)
 {
     thread_local std::vector<uint32_t> sums;
     const size_t room = static_cast<size_t>(n) & ~size_t(7);
     sums.resize(3 * room);
     uint32_t *a = sums.data(), *rb = a + room, *g = rb + room;
-    const int groups = Blit::Detail::RotateSumsAvx2(src.bits, src.pitch, n, u, v, static_cast<int32_t>(du),
-                                                    static_cast<int32_t>(dv), s.scaleWeights, alpha, a, rb, g);
+    const int groups =
+        Blit::Detail::RotateSumsAvx2(src.bits, src.pitch, n, u, v, static_cast<int32_t>(du),
+                                     static_cast<int32_t>(dv), s.scaleWeights, alpha, a, rb, g);
     return ShiftedPixelsAvx2(d, groups, f, s, a, rb, g);
 }
 

@@ -509,8 +509,8 @@ TEST(RotateMemoryImage, SubPixelEdgesOnTwoThreadsMatchOneThread)
     }
     auto draw = [](Side& s, MemoryImage& dst) {
         for (int i = 0; i < 2000; ++i)
-            dst.BlitImageSubPixel(&s.src, float(i % 11), float(i % 7), Rect(0, 0, s.w, s.h), Rect(0, 0, 48, 48),
-                                  Color(255, 200, 255, 40), i % 3 == 0 ? 1 : 0);
+            dst.BlitImageSubPixel(&s.src, float(i % 11), float(i % 7), Rect(0, 0, s.w, s.h),
+                                  Rect(0, 0, 48, 48), Color(255, 200, 255, 40), i % 3 == 0 ? 1 : 0);
     };
     for (Side& s : sides)
         draw(s, s.alone);
