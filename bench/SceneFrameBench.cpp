@@ -3,7 +3,10 @@
 // present (one copy of the frame into a window-sized buffer of the same format): a background
 // Blt, three screens of alpha layers, 300 particle-sized quads, a paragraph of tinted glyphs, a
 // translucent full-screen backdrop and the software cursor. Pairs SceneFrame32 and SceneFrame565,
-// and SceneFrame3D32 and SceneFrame3D565: the same frame drawn through the 3-D renderer.
+// and SceneFrame3D32 and SceneFrame3D565: the same frame drawn through the 3-D renderer. The 16-bit
+// full-screen modes present with one blit (page flipping off, as the game's option allows): a flip
+// would wait for the emulated vertical blank and time that instead of the drawing; that present
+// draws no software cursor, a 32 x 32 blit the pixman side still does.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -129,6 +132,7 @@ struct Scene
     explicit Scene(int bpp, bool is3D = false)
     {
         owner.mFullscreenBits = bpp;
+        owner.mPageFlip = false;
         SetImageHost(&host);
         dd = std::make_unique<DDInterface>(&owner);
         dd->mIs3D = is3D;

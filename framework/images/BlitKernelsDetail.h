@@ -73,6 +73,13 @@ struct RotateTint
 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v, int32_t du,
                   int32_t dv, const RotateTint& tint);
 
+// The rotation's alpha and channel sums over one row of n destination pixels (sampled as in
+// RotateRowAvx2; weights scaled by the colour's alpha when scale) for writers of other pixel
+// layouts: per pixel sumA[i], red << 16 | blue in rb[i] and green in g[i]. Whole groups of eight;
+// returns how many pixels it summed. Only for processors with AVX2.
+int RotateSumsAvx2(const uint32_t* src, int pitch, int n, uint32_t u, uint32_t v, int32_t du, int32_t dv,
+                   bool scale, uint32_t alpha, uint32_t* sumA, uint32_t* rb, uint32_t* g);
+
 // A row of the translated rotation (du one whole pixel, dv = 0): every pixel has the same
 // fractions, so the four taps' position weights are the row's constants, w00 = (((0x10000 - fx) *
 // (0x10000 - fy)) >> 16 and the rest as in BlitRotatedRef.

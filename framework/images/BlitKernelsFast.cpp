@@ -410,6 +410,17 @@ PAVO_AVX2 inline void AdditiveEight(const uint32_t* s, uint32_t* d, __m256i krb,
     Store8(d, _mm256_adds_epu8(Load8(d), AdditiveTerms8<Form>(Load8(s), krb, kg)));
 }
 
+// Fewer than eight pixels through a padded group.
+template <int Form>
+PAVO_AVX2 inline void AdditivePartial(const uint32_t* s, uint32_t* d, int n, __m256i krb, __m256i kg)
+{
+    alignas(32) uint32_t sp[8] = {}, dp[8] = {};
+    std::memcpy(sp, s, static_cast<size_t>(n) * 4);
+    std::memcpy(dp, d, static_cast<size_t>(n) * 4);
+    AdditiveEight<Form>(sp, dp, krb, kg);
+    std::memcpy(d, dp, static_cast<size_t>(n) * 4);
+}
+
 template <int Form>
 PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& src, int width, int height,
                                 uint32_t krb32, uint32_t kg32)
@@ -421,7 +432,11 @@ PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& s
         uint32_t* d = dst.Row(y + j) + x;
         CheckSpanRead(s, width);
         CheckSpanWrite(d, width);
-        int i = 0;
+        // The first pixels up to a 32-byte boundary of the destination as a short group: the wide
+        // loads and stores of the destination then never straddle a cache line.
+        int i = std::min(width, AlignmentLead(d));
+        if (i > 0)
+            AdditivePartial<Form>(s, d, i, krb, kg);
         for (; i + 64 <= width; i += 64) {
             if constexpr (Form >= 2) {
                 // As in AdditiveRows: a transparent block of the source leaves the destination alone.
@@ -437,13 +452,8 @@ PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& s
         }
         for (; i + 8 <= width; i += 8)
             AdditiveEight<Form>(s + i, d + i, krb, kg);
-        if (i < width) {
-            alignas(32) uint32_t sp[8] = {}, dp[8] = {};
-            std::memcpy(sp, s + i, static_cast<size_t>(width - i) * 4);
-            std::memcpy(dp, d + i, static_cast<size_t>(width - i) * 4);
-            AdditiveEight<Form>(sp, dp, krb, kg);
-            std::memcpy(d + i, dp, static_cast<size_t>(width - i) * 4);
-        }
+        if (i < width)
+            AdditivePartial<Form>(s + i, d + i, width - i, krb, kg);
     }
 }
 

@@ -83,6 +83,55 @@ PAVO_AVX2 inline __m256i NormalResult(__m256i dv8, __m256i sumA, __m256i crb, __
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, opaque, over), dv8, skip);
 }
 
+// The four taps of eight pixels (top left, top right, bottom left, bottom right) and their
+// weights: the position weight times the tap's alpha, scaled by the colour's alpha when scale.
+struct RotateTaps
+{
+    __m256i p00, p01, p10, p11, a00, a01, a10, a11;
+};
+
+PAVO_AVX2 inline RotateTaps GatherTaps(const int* base, int pitch, __m256i pitchV, __m256i uu, __m256i vv,
+                                       bool scale, __m256i alpha)
+{
+    const __m256i fracMask = Splat(0xFFFE), one = Splat(1), full = Splat(0x10000);
+    const __m256i idx =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), pitchV), _mm256_srli_epi32(uu, 16));
+    RotateTaps t;
+    t.p00 = _mm256_i32gather_epi32(base, idx, 4);
+    t.p01 = _mm256_i32gather_epi32(base + 1, idx, 4);
+    t.p10 = _mm256_i32gather_epi32(base + pitch, idx, 4);
+    t.p11 = _mm256_i32gather_epi32(base + pitch + 1, idx, 4);
+
+    // Weights below 2^16, so each product's high half is one unsigned 16-bit multiply.
+    const __m256i fx = _mm256_add_epi32(_mm256_and_si256(uu, fracMask), one);
+    const __m256i fy = _mm256_add_epi32(_mm256_and_si256(vv, fracMask), one);
+    const __m256i gx = _mm256_sub_epi32(full, fx), gy = _mm256_sub_epi32(full, fy);
+    t.a00 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(gx, gy), _mm256_srli_epi32(t.p00, 24));
+    t.a01 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(fx, gy), _mm256_srli_epi32(t.p01, 24));
+    t.a10 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(gx, fy), _mm256_srli_epi32(t.p10, 24));
+    t.a11 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(fx, fy), _mm256_srli_epi32(t.p11, 24));
+    if (scale) {
+        t.a00 = _mm256_srli_epi32(_mm256_mullo_epi16(t.a00, alpha), 8);
+        t.a01 = _mm256_srli_epi32(_mm256_mullo_epi16(t.a01, alpha), 8);
+        t.a10 = _mm256_srli_epi32(_mm256_mullo_epi16(t.a10, alpha), 8);
+        t.a11 = _mm256_srli_epi32(_mm256_mullo_epi16(t.a11, alpha), 8);
+    }
+    return t;
+}
+
+// The weighted channel sums of the taps: red and blue in the two halves of each lane (the weights
+// sum to at most 255, so every channel sum stays below 2^16), green alone.
+PAVO_AVX2 inline __m256i SumRedBlue(const RotateTaps& t)
+{
+    return _mm256_add_epi16(_mm256_add_epi16(RedBlue(t.p00, t.a00), RedBlue(t.p01, t.a01)),
+                            _mm256_add_epi16(RedBlue(t.p10, t.a10), RedBlue(t.p11, t.a11)));
+}
+PAVO_AVX2 inline __m256i SumGreen(const RotateTaps& t)
+{
+    return _mm256_add_epi32(_mm256_add_epi32(Green(t.p00, t.a00), Green(t.p01, t.a01)),
+                            _mm256_add_epi32(Green(t.p10, t.a10), Green(t.p11, t.a11)));
+}
+
 } // namespace
 
 PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, uint32_t u, uint32_t v,
@@ -96,45 +145,18 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
     __m256i uu = _mm256_add_epi32(Splat(u), _mm256_mullo_epi32(lane, duv));
     __m256i vv = _mm256_add_epi32(Splat(v), _mm256_mullo_epi32(lane, dvv));
     const __m256i pitchV = Splat(static_cast<uint32_t>(pitch));
-    const __m256i fracMask = Splat(0xFFFE), one = Splat(1), full = Splat(0x10000);
     const __m256i alpha = Splat(tint.a), kr = Splat(tint.r1), kg = Splat(tint.g1), kb = Splat(tint.b1);
     const int* base = reinterpret_cast<const int*>(src);
 
     int i = 0;
     for (; i + 8 <= n; i += 8, uu = _mm256_add_epi32(uu, stepU), vv = _mm256_add_epi32(vv, stepV)) {
-        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), pitchV),
-                                             _mm256_srli_epi32(uu, 16));
-        const __m256i p00 = _mm256_i32gather_epi32(base, idx, 4);
-        const __m256i p01 = _mm256_i32gather_epi32(base + 1, idx, 4);
-        const __m256i p10 = _mm256_i32gather_epi32(base + pitch, idx, 4);
-        const __m256i p11 = _mm256_i32gather_epi32(base + pitch + 1, idx, 4);
-
-        // Weights below 2^16, so each product's high half is one unsigned 16-bit multiply.
-        const __m256i fx = _mm256_add_epi32(_mm256_and_si256(uu, fracMask), one);
-        const __m256i fy = _mm256_add_epi32(_mm256_and_si256(vv, fracMask), one);
-        const __m256i gx = _mm256_sub_epi32(full, fx), gy = _mm256_sub_epi32(full, fy);
-        __m256i a00 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(gx, gy), _mm256_srli_epi32(p00, 24));
-        __m256i a01 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(fx, gy), _mm256_srli_epi32(p01, 24));
-        __m256i a10 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(gx, fy), _mm256_srli_epi32(p10, 24));
-        __m256i a11 = _mm256_mulhi_epu16(_mm256_mulhi_epu16(fx, fy), _mm256_srli_epi32(p11, 24));
-        if (!tint.white) {
-            a00 = _mm256_srli_epi32(_mm256_mullo_epi16(a00, alpha), 8);
-            a01 = _mm256_srli_epi32(_mm256_mullo_epi16(a01, alpha), 8);
-            a10 = _mm256_srli_epi32(_mm256_mullo_epi16(a10, alpha), 8);
-            a11 = _mm256_srli_epi32(_mm256_mullo_epi16(a11, alpha), 8);
-        }
-        const __m256i sumA =
-            _mm256_add_epi32(_mm256_add_epi32(a00, a01), _mm256_add_epi32(a10, a11));
+        const RotateTaps t = GatherTaps(base, pitch, pitchV, uu, vv, !tint.white, alpha);
+        const __m256i sumA = _mm256_add_epi32(_mm256_add_epi32(t.a00, t.a01), _mm256_add_epi32(t.a10, t.a11));
         const __m256i skip = _mm256_cmpeq_epi32(sumA, _mm256_setzero_si256());
         if (_mm256_movemask_epi8(skip) == -1)
             continue;
 
-        // The weights sum to at most 255, so every channel sum stays below 2^16: red and blue in
-        // the two halves of a lane, green alone.
-        const __m256i sumRB = _mm256_add_epi16(_mm256_add_epi16(RedBlue(p00, a00), RedBlue(p01, a01)),
-                                               _mm256_add_epi16(RedBlue(p10, a10), RedBlue(p11, a11)));
-        const __m256i sumG = _mm256_add_epi32(_mm256_add_epi32(Green(p00, a00), Green(p01, a01)),
-                                              _mm256_add_epi32(Green(p10, a10), Green(p11, a11)));
+        const __m256i sumRB = SumRedBlue(t), sumG = SumGreen(t);
         const __m256i sumR = _mm256_srli_epi32(sumRB, 16), sumB = _mm256_and_si256(sumRB, Splat(0xFFFF));
         __m256i sr, sg, sb;
         if (tint.white) {
@@ -152,6 +174,30 @@ PAVO_AVX2 int RotateRowAvx2(const uint32_t* src, int pitch, uint32_t* d, int n, 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
     }
     return i;
+}
+
+PAVO_AVX2 int RotateSumsAvx2(const uint32_t* src, int pitch, int n, uint32_t u, uint32_t v, int32_t du,
+                             int32_t dv, bool scale, uint32_t alpha, uint32_t* sumA, uint32_t* rb,
+                             uint32_t* g)
+{
+    const int groups = n & ~7;
+    CheckSpanWrite(sumA, groups);
+    CheckSpanWrite(rb, groups);
+    CheckSpanWrite(g, groups);
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i stepU = Splat(static_cast<uint32_t>(du) * 8), stepV = Splat(static_cast<uint32_t>(dv) * 8);
+    __m256i uu = _mm256_add_epi32(Splat(u), _mm256_mullo_epi32(lane, Splat(static_cast<uint32_t>(du))));
+    __m256i vv = _mm256_add_epi32(Splat(v), _mm256_mullo_epi32(lane, Splat(static_cast<uint32_t>(dv))));
+    const __m256i pitchV = Splat(static_cast<uint32_t>(pitch)), alphaV = Splat(alpha);
+    const int* base = reinterpret_cast<const int*>(src);
+    for (int i = 0; i < groups; i += 8, uu = _mm256_add_epi32(uu, stepU), vv = _mm256_add_epi32(vv, stepV)) {
+        const RotateTaps t = GatherTaps(base, pitch, pitchV, uu, vv, scale, alphaV);
+        const __m256i a = _mm256_add_epi32(_mm256_add_epi32(t.a00, t.a01), _mm256_add_epi32(t.a10, t.a11));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sumA + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rb + i), SumRedBlue(t));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + i), SumGreen(t));
+    }
+    return groups;
 }
 
 namespace {

@@ -156,6 +156,8 @@ public:
 protected:
     // Clears the surface fields and registers with the display (under its lock).
     void RegisterWithDisplay();
+    void BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
+                           const Color& color, int32_t drawMode) override;
 
 private:
     // A horizontal or vertical line as a one-pixel fill.
@@ -168,6 +170,9 @@ private:
     bool WriteSurface16(const uint32_t* bits, uint8_t* first, int32_t pitch);
     bool WriteSurface32(const uint32_t* bits, uint8_t* first, int32_t pitch);
     void ReleaseSurfaceNoReadBack();
+    // The rotated blit of source pixels onto the locked surface (clip already cut to this image).
+    void SurfaceBlitRotated(const Blit::Source& pixels, const Rect& size, float x, float y, const Rect& clip,
+                            const Color& color, int32_t drawMode, double angle, float centerX, float centerY);
 };
 
 } // namespace Pavo

@@ -80,15 +80,21 @@ bool DDImage::MakeUnscaledFilteredCopy(MemoryImage& src, MemoryImage& copy)
     // At scale 1 the filter's weights are 257 and 0 across and 256 and 0 down, so each pixel comes
     // through alone and is composed onto the blank temporary; the weighting is then undone, as
     // BlitImageStretched does with its temporary.
-    std::vector<uint32_t> pixels(size_t(src.mWidth) * size_t(src.mHeight));
-    for (size_t i = 0; i < pixels.size(); ++i) {
+    // Written straight into the copy, whose buffer a copy remade at the same size keeps.
+    if (!copy.SetPixels(nullptr, src.mWidth, src.mHeight, false))
+        return false;
+    uint32_t* pixels = copy.GetPixels();
+    const size_t count = size_t(src.mWidth) * size_t(src.mHeight);
+    for (size_t i = 0; i < count; ++i) {
         const uint32_t p = whole.Row(int(i / size_t(src.mWidth)))[i % size_t(src.mWidth)], a = p >> 24;
         pixels[i] = a == 0 ? 0
                            : a << 24 | ((a * ((p >> 16) & 0xFF)) >> 8) << 16 | ((a * ((p >> 8) & 0xFF)) >> 8) << 8 |
                                  (a * (p & 0xFF)) >> 8;
     }
-    UndoAlphaWeighting(pixels.data(), pixels.size());
-    return copy.SetPixels(pixels.data(), src.mWidth, src.mHeight, true);
+    UndoAlphaWeighting(pixels, count);
+    copy.MarkPixelsChanged();
+    copy.UpdateAlphaFlags();
+    return true;
 }
 
 bool DDImage::SoftwareBound() const
@@ -533,12 +539,40 @@ void DDImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect
         return;
     s->UpdateAlphaFlags();
     const Rect sr = Rect::Intersect(srcRect, Bounds(*s));
-    if (sr != srcRect || !LockDrawSurface())
+    if (sr != srcRect)
         return;
-    const Blit::Source source = Blit::ReadSource(*s, sr, Scratch());
-    const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), source, sr, x, y,
-                                            Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color), drawMode,
-                                            angle, centerX, centerY);
+    SurfaceBlitRotated(Blit::ReadSource(*s, sr, Scratch()), sr, x, y, clip, color, drawMode, angle, centerX,
+                       centerY);
+}
+
+void DDImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                const Rect& clip, const Color& color, int32_t drawMode)
+{
+    // The routes of BlitImageRotated at the angle 0; a 3-D display draws sub-pixel blits whole
+    // through the renderer and never comes here.
+    if (mNoLock)
+        return;
+    UpdateAlphaFlags();
+    if (DrawsIn3D())
+        return;
+    if (SoftwareBound()) {
+        MemoryImage::BlitPixelsRotated(pixels, size, x, y, clip, color, drawMode);
+        return;
+    }
+    RectD bounds;
+    if (Blit::ComputeRotatedBounds(x, y, size, clip, bounds, 0.0f, 0.0f, 0.0))
+        SurfaceBlitRotated(pixels, size, x, y, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::SurfaceBlitRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                 const Rect& clip, const Color& color, int32_t drawMode, double angle,
+                                 float centerX, float centerY)
+{
+    if (!LockDrawSurface())
+        return;
+    const bool drawn = Surface::BlitRotated(LockedTarget(), LockedFormat(), pixels, size, x, y,
+                                            Rect::Intersect(clip, Bounds(*this)), Blit::Rgba::From(color),
+                                            drawMode, angle, centerX, centerY);
     UnlockDrawSurface();
     if (drawn)
         DiscardMemoryCopies();
@@ -599,8 +633,10 @@ void DDImage::BlitImageStretched(Image* src, const Rect& destRect, const Rect& s
 
 bool DDImage::FilterStretchInto(MemoryImage& source, const RectD& s, int32_t width, int32_t height, MemoryImage& out)
 {
-    if (!out.CreateBlank(width, height))
+    // A kept copy restretched at the same size keeps its buffer (cleared here) instead of a new one.
+    if (!out.SetPixels(nullptr, width, height, false))
         return false;
+    out.mHasTrans = out.mHasAlpha = true;
     const Blit::Source whole = Blit::ReadSource(source, Bounds(source), Scratch());
     // White: the blit of the temporary takes the colour and the draw mode.
     Blit::StretchFiltered(Blit::Target{out.GetPixels(), width, width, height}, Rect(0, 0, width, height), whole,

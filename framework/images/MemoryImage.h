@@ -13,6 +13,9 @@ namespace Pavo {
 class ImageHost;
 class ImageTextureSet;
 class NativeDisplay;
+namespace Blit {
+struct Source;
+}
 
 class MemoryImage : public Image
 {
@@ -173,6 +176,10 @@ protected:
     // the bilinear walk leaves out, drawn through the same rotated blit (MemoryImageRotate.cpp).
     void BlitSubPixelEdges(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
                            const Color& color, int32_t drawMode);
+    // The unrotated bilinear blit of size.mWidth x size.mHeight raw pixels to (x, y) by this image's
+    // own route (the edge strips above); draws nothing where the rotated blit would not.
+    virtual void BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                   const Rect& clip, const Color& color, int32_t drawMode);
 
 private:
     void FreeBuffers();

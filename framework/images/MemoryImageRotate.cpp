@@ -36,29 +36,43 @@ void MemoryImage::BlitSubPixelEdges(Image* src, float x, float y, const Rect& sr
     if (sr.mWidth <= 0 || sr.mHeight <= 0)
         return;
     const float ox = x + static_cast<float>(sr.mX - srcRect.mX), oy = y + static_cast<float>(sr.mY - srcRect.mY);
-    std::vector<uint32_t> scratch;
+    // Every layer drawn at a whole-pixel position comes here: the strips live in buffers this
+    // thread keeps, not in images made per draw.
+    thread_local std::vector<uint32_t> scratch, strip;
     const Blit::Source s = Blit::ReadSource(*source, sr, scratch);
     const int32_t w = sr.mWidth, h = sr.mHeight;
 
     // The last column, every row of it (the corner too): 2 x (h + 1), the last row repeated.
-    std::vector<uint32_t> column(static_cast<size_t>(2) * (h + 1));
+    strip.resize(static_cast<size_t>(2) * (h + 1));
     for (int32_t r = 0; r <= h; ++r)
-        column[2 * r] = column[2 * r + 1] = s.Row(std::min(r, h - 1))[w - 1];
-    MemoryImage columnStrip(mHost);
-    columnStrip.SetPixels(column.data(), 2, h + 1, true);
-    BlitImageRotated(&columnStrip, ox + static_cast<float>(w - 1), oy, Rect(0, 0, 2, h + 1), clip, color, drawMode,
-                     0.0, 0.0f, 0.0f);
+        strip[2 * r] = strip[2 * r + 1] = s.Row(std::min(r, h - 1))[w - 1];
+    BlitPixelsRotated(Blit::Source{strip.data(), 2}, Rect(0, 0, 2, h + 1), ox + static_cast<float>(w - 1), oy,
+                      clip, color, drawMode);
 
     // The last row but its last pixel: w x 2, the walk leaves the strip's own last column out.
     if (w < 2)
         return;
-    std::vector<uint32_t> row(static_cast<size_t>(2) * w);
+    strip.resize(static_cast<size_t>(2) * w);
     for (int32_t c = 0; c < w; ++c)
-        row[c] = row[w + c] = s.Row(h - 1)[c];
-    MemoryImage rowStrip(mHost);
-    rowStrip.SetPixels(row.data(), w, 2, true);
-    BlitImageRotated(&rowStrip, ox, oy + static_cast<float>(h - 1), Rect(0, 0, w, 2), clip, color, drawMode, 0.0,
-                     0.0f, 0.0f);
+        strip[c] = strip[w + c] = s.Row(h - 1)[c];
+    BlitPixelsRotated(Blit::Source{strip.data(), w}, Rect(0, 0, w, 2), ox, oy + static_cast<float>(h - 1),
+                      clip, color, drawMode);
+}
+
+void MemoryImage::BlitPixelsRotated(const Blit::Source& pixels, const Rect& size, float x, float y,
+                                    const Rect& clip, const Color& color, int32_t drawMode)
+{
+    const Rect area = Rect::Intersect(clip, Rect(0, 0, mWidth, mHeight));
+    RectD bounds;
+    if (!Blit::ComputeRotatedBounds(x, y, size, area, bounds, 0.0f, 0.0f, 0.0))
+        return;
+    uint32_t* bits = GetPixels();
+    if (!bits)
+        return;
+    const uint8_t* sat = mHost ? mHost->GetSaturationTable() : Blit::StandardSaturationTable();
+    Blit::BlitRotated(Blit::Target{bits, mWidth, mWidth, mHeight}, pixels, size, x, y, area,
+                      Blit::Rgba::From(color), drawMode, 0.0, 0.0f, 0.0f, sat);
+    MarkPixelsChanged();
 }
 
 void MemoryImage::BlitImageRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,

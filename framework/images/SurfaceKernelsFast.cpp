@@ -364,45 +364,97 @@ PAVO_AVX2 inline __m256i Both8(__m256i w)
 {
     return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
 }
+// The lanes below count (0..8) set.
+PAVO_AVX2 inline __m256i TailLanes(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+PAVO_AVX2 inline __m256i MaskLoad8(const uint32_t* p, __m256i mask)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+}
 
-PAVO_AVX2 void OverSpanAvx2(uint32_t* d, const uint32_t* p, int n)
+// The white over-blend of eight pixels: d * (256 - a) >> 8 per channel plus the premultiplied p.
+PAVO_AVX2 inline __m256i Over8(__m256i dv, __m256i pv)
+{
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00);
+    const __m256i w = Both8(_mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_srli_epi32(pv, 24)));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
+    const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
+    return _mm256_add_epi32(_mm256_or_si256(rb, g), pv);
+}
+
+// Pixels of every class blended whole, eight at a time: an opaque pixel's weight 1 leaves nothing
+// of the destination (the blend gives the pixel itself, as its copy would), and a clear pixel
+// keeps the destination, alpha byte and all, as a skipped run would.
+PAVO_AVX2 void MixedSpanAvx2(uint32_t* d, const uint32_t* p, int n)
 {
     CheckSpanWrite(d, n);
     CheckSpanRead(p, n);
-    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
-                  k256 = _mm256_set1_epi32(256);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
-        const __m256i w = Both8(_mm256_sub_epi32(k256, _mm256_srli_epi32(pv, 24)));
-        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w), 8);
-        const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), w), gMask);
-        Store8(d + i, _mm256_add_epi32(_mm256_or_si256(rb, g), pv));
+        const __m256i pv = LoadSurface8(p + i);
+        if (_mm256_testz_si256(pv, alphaMask))
+            continue;
+        const __m256i dv = LoadSurface8(d + i);
+        Store8(d + i, _mm256_blendv_epi8(Over8(dv, pv), dv,
+                                         _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero)));
     }
-    for (; i < n; ++i)
-        d[i] = Px::Over32(d[i], p[i]);
+    if (i < n) {
+        const __m256i mask = TailLanes(n - i);
+        const __m256i pv = MaskLoad8(p + i, mask), dv = MaskLoad8(d + i, mask);
+        const __m256i out =
+            _mm256_blendv_epi8(Over8(dv, pv), dv, _mm256_cmpeq_epi32(_mm256_and_si256(pv, alphaMask), zero));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, out);
+    }
 }
 
+// An opaque run copied eight pixels at a time (a string move measured slower on runs this short).
+PAVO_AVX2 void CopySpanAvx2(uint32_t* d, const uint32_t* p, int n)
+{
+    CheckSpanWrite(d, n);
+    CheckSpanRead(p, n);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        Store8(d + i, LoadSurface8(p + i));
+    if (i < n) {
+        const __m256i mask = TailLanes(n - i);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), mask, MaskLoad8(p + i, mask));
+    }
+}
+
+// The destination's weight 256 - a * A / 255 of the tint (a the pixel's alpha, A the colour's in
+// a16), in both halves of each lane; 0 for an opaque pixel under an opaque colour.
+PAVO_AVX2 inline __m256i TintWeight8(__m256i pv, __m256i a16, bool opaqueColour)
+{
+    const __m256i a = _mm256_srli_epi32(pv, 24);
+    const __m256i x = _mm256_mullo_epi16(a, a16);
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    __m256i w = _mm256_and_si256(_mm256_sub_epi16(_mm256_set1_epi32(256), q), _mm256_set1_epi32(0xFFFF));
+    if (opaqueColour)
+        w = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)), w);
+    return Both8(w);
+}
+
+// OpaqueRun: every pixel of the span is opaque (a run of opaque pixels), so each has the weight of
+// alpha 255.
+template <bool OpaqueRun>
 PAVO_AVX2 void TintSpanAvx2(uint32_t* d, const uint32_t* p, int n, const Format& f, const Lanes& l)
 {
     CheckSpanWrite(d, n);
     CheckSpanRead(p, n);
-    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00),
-                  low = _mm256_set1_epi32(0xFFFF), k256 = _mm256_set1_epi32(256), one = _mm256_set1_epi16(1),
-                  opaque = _mm256_set1_epi32(255);
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0xFF00);
     const __m256i a16 = _mm256_broadcastsi128_si256(l.a16), krb = _mm256_broadcastsi128_si256(l.krb),
                   kg = _mm256_broadcastsi128_si256(l.kg);
     const bool opaqueColour = l.t.a == 255;
     int i = 0;
+    const __m256i opaqueWeight =
+        TintWeight8(_mm256_set1_epi32(static_cast<int>(0xFF000000u)), a16, opaqueColour);
     for (; i + 8 <= n; i += 8) {
         const __m256i dv = LoadSurface8(d + i), pv = LoadSurface8(p + i);
-        const __m256i a = _mm256_srli_epi32(pv, 24);
-        const __m256i x = _mm256_mullo_epi16(a, a16);
-        const __m256i q = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
-        __m256i w = _mm256_and_si256(_mm256_sub_epi16(k256, q), low);
-        if (opaqueColour)
-            w = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, opaque), w);
-        w = Both8(w);
+        const __m256i w = OpaqueRun ? opaqueWeight : TintWeight8(pv, a16, opaqueColour);
         const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, rbMask), w),
                                                               _mm256_mullo_epi16(_mm256_and_si256(pv, rbMask), krb)),
                                              8);
@@ -459,15 +511,51 @@ bool UseAvx2()
     return kHas && gAllowAvx2.load(std::memory_order_relaxed);
 }
 
+// The white blit onto 32 bits with AVX2: clear and opaque runs this long are skipped or copied on
+// their own; shorter ones and the soft runs between them are blended as one stretch, which spares
+// a choice per run where runs are short (a soft edge is a few pixels).
+constexpr int kOwnRun = 16;
+
+void OverRows32(const Target& dst, const Block& b, const NativeSource& src)
+{
+    const auto ownRun = [](uint32_t p, int n) {
+        return n >= kOwnRun && ((p >> 24) == 0 || (p >> 24) == 255);
+    };
+    for (int j = 0; j < b.height; ++j) {
+        const uint8_t* runs = src.RunRow(j);
+        const uint32_t* p = src.native + static_cast<intptr_t>(j) * src.pitch;
+        uint32_t* d = dst.Row<uint32_t>(b.y + j) + b.x;
+        const auto runAt = [&](int i) { return std::min<int>(std::max<int>(runs[i], 1), b.width - i); };
+        for (int i = 0; i < b.width;) {
+            const int n = runAt(i);
+            if (ownRun(p[i], n)) {
+                if ((p[i] >> 24) == 255)
+                    CopySpanAvx2(d + i, p + i, n);
+                i += n;
+                continue;
+            }
+            int e = i + n;
+            while (e < b.width && !ownRun(p[e], runAt(e)))
+                e += runAt(e);
+            MixedSpanAvx2(d + i, p + i, e - i);
+            i = e;
+        }
+    }
+}
+
 void Runs32(const Target& dst, const Format& f, const Block& b, const NativeSource& s, const Lanes& l)
 {
     if (UseAvx2()) {
         if (l.t.white)
-            Rows<uint32_t>(
-                dst, b, s, kSkipClear, [](uint32_t p) { return (p >> 24) == 255; }, OverSpanAvx2);
+            OverRows32(dst, b, s);
         else
-            Rows<uint32_t>(dst, b, s, kSkipClear, kNeverCopy,
-                           [&](uint32_t* d, const uint32_t* p, int n) { TintSpanAvx2(d, p, n, f, l); });
+            // A run is all of one class: an opaque first pixel makes the whole span opaque.
+            Rows<uint32_t>(dst, b, s, kSkipClear, kNeverCopy, [&](uint32_t* d, const uint32_t* p, int n) {
+                if ((p[0] >> 24) == 255)
+                    TintSpanAvx2<true>(d, p, n, f, l);
+                else
+                    TintSpanAvx2<false>(d, p, n, f, l);
+            });
         return;
     }
     if (l.t.white) {
@@ -806,6 +894,24 @@ __attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const De
             d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16, ga[i] & 0xFFFF, rb[i] & 0xFFFF));
 }
 
+// The whole groups of eight of a rotated row of n pixels from d, the first sampled at (u, v): their
+// sums gathered eight at a time, the pixels written as the translated row's are. Returns how many
+// pixels it drew; out of line for the same reason as ShiftedRow.
+template <class T>
+__attribute__((noinline)) int RotatedGroups(T* d, int n, const Format& f, const Detail::RotateSetup& s,
+                                            const Blit::Source& src, uint32_t u, uint32_t v, uint32_t du,
+                                            uint32_t dv, uint32_t alpha)
+{
+    thread_local std::vector<uint32_t> sums;
+    const size_t room = static_cast<size_t>(n) & ~size_t(7);
+    sums.resize(3 * room);
+    uint32_t *a = sums.data(), *rb = a + room, *g = rb + room;
+    const int groups =
+        Blit::Detail::RotateSumsAvx2(src.bits, src.pitch, n, u, v, static_cast<int32_t>(du),
+                                     static_cast<int32_t>(dv), s.scaleWeights, alpha, a, rb, g);
+    return ShiftedPixelsAvx2(d, groups, f, s, a, rb, g);
+}
+
 template <class T>
 bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,
              const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy)
@@ -826,7 +932,13 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
                 ShiftedRow(d, n, f, s, src, u, v, shift);
                 return;
             }
-            for (int i = 0; i < n; ++i, u += du, v += dv) {
+            int i = 0;
+            if (avx2 && n >= 8) {
+                i = RotatedGroups(d, n, f, s, src, u, v, du, dv, c.a);
+                u += static_cast<uint32_t>(i) * du;
+                v += static_cast<uint32_t>(i) * dv;
+            }
+            for (; i < n; ++i, u += du, v += dv) {
                 const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
                 const uint32_t* s1 = s0 + src.pitch;
                 const uint32_t fx = (u & 0xFFFE) + 1, fy = (v & 0xFFFE) + 1;

@@ -1,9 +1,11 @@
 // Blits, stretches, transformed and rotated blits drawn into memory images.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "framework/graphics/Matrix3x3.h"
@@ -482,6 +484,49 @@ TEST(RotateMemoryImage, SubPixelAtAWholePixelDrawsTheLastColumnAndRow)
     a.BlitImageSubPixel(&src, 3.0f, 4.5f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), kWhite, 0);
     b.BlitImageRotated(&src, 3.0f, 4.5f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), kWhite, 0, 0.0, 0, 0);
     EXPECT_EQ(Pixels(a), Pixels(b));
+}
+
+// The edge strips live in buffers of the drawing thread: two threads drawing sources of different
+// sizes at whole pixels at once each get what the same draws give one after the other.
+TEST(RotateMemoryImage, SubPixelEdgesOnTwoThreadsMatchOneThread)
+{
+    struct Side
+    {
+        int w, h;
+        std::vector<uint32_t> px, back;
+        MemoryImage src, alone, together;
+    };
+    Side sides[2];
+    for (int k = 0; k < 2; ++k) {
+        Side& s = sides[k];
+        s.w = k ? 37 : 9;
+        s.h = k ? 5 : 23;
+        s.px = RandomPixels(s.w * s.h, 40 + k, false);
+        s.back = RandomPixels(48 * 48, 50 + k, false);
+        Set(s.src, s.w, s.h, s.px);
+        Set(s.alone, 48, 48, s.back);
+        Set(s.together, 48, 48, s.back);
+    }
+    auto draw = [](Side& s, MemoryImage& dst) {
+        for (int i = 0; i < 2000; ++i)
+            dst.BlitImageSubPixel(&s.src, float(i % 11), float(i % 7), Rect(0, 0, s.w, s.h),
+                                  Rect(0, 0, 48, 48), Color(255, 200, 255, 40), i % 3 == 0 ? 1 : 0);
+    };
+    for (Side& s : sides)
+        draw(s, s.alone);
+    // Both threads start drawing together.
+    std::atomic<int> ready{0};
+    auto together = [&](Side& s) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        draw(s, s.together);
+    };
+    std::thread other([&] { together(sides[1]); });
+    together(sides[0]);
+    other.join();
+    for (Side& s : sides)
+        EXPECT_EQ(Pixels(s.together), Pixels(s.alone));
 }
 
 TEST(RotateMemoryImage, OutsideTheClipLeavesTheCounter)
