@@ -139,7 +139,9 @@ bool PavoAppBase::DemoFastForward()
             continue;
         mDemoForceDraw = false;
         mDemoLastFastDraw = now;
+        mFrameHashHeld = true;
         DrawDirtyStuff();
+        mFrameHashHeld = false;
         return true;
     }
     return true;

@@ -164,7 +164,10 @@ bool PavoAppBase::Process(bool allowSleep)
             // At most ceil(speed x 10) updates in a phase once loading was handed over: the step
             // after the last of them ends the phase with a draw.
             ++mPhaseSteps;
-            if (mPhaseSteps > static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) {
+            // An update whose frame is to be hashed is drawn before the next one, by the loop's
+            // own draw (see FrameHashes.cpp).
+            if ((mPhaseSteps > static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) ||
+                (mFrameHashDrawDue && mUpdatedSinceDraw)) {
                 endPhase = true;
             } else {
                 bool due = paced ? (!mUpdatedSinceDraw ||
@@ -285,6 +288,7 @@ bool PavoAppBase::DoUpdateFrames()
 
 void PavoAppBase::UpdateTick()
 {
+    FlushFrameHash();
     ++mUpdateCount;
     if (!mMinimized && mWidgetManager && mWidgetManager->UpdateFrame())
         ++mChangedUpdateCount;
@@ -306,6 +310,7 @@ void PavoAppBase::UpdateSmoothFraction(float fraction)
 bool PavoAppBase::DrawDirtyStuff()
 {
     PerfSection section("PavoAppBase::DrawDirtyStuff");
+    mFrameHashDrawDue = false;
     DWORD stepStart = timeGetTime();
     if (mDisplayLost) {
         Redraw(nullptr);
@@ -327,6 +332,7 @@ bool PavoAppBase::DrawDirtyStuff()
         mDrawing = true;
         drew = mWidgetManager->DrawScreen();
         mDrawing = false;
+        HashDrawnFrame();
     }
     DWORD now = timeGetTime();
     bool wanted = drew || LoopTimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;
