@@ -139,9 +139,7 @@ bool PavoAppBase::DemoFastForward()
             continue;
         mDemoForceDraw = false;
         mDemoLastFastDraw = now;
-        mFrameHashHeld = true;
         DrawDirtyStuff();
-        mFrameHashHeld = false;
         return true;
     }
     return true;

@@ -1,9 +1,9 @@
 #include "framework/app/FileWriteQueue.h"
 
 #include "framework/resources/ImageLib.h"
+#include "platform/win32/Win32.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -109,8 +109,9 @@ void QueueImageWrite(std::vector<uint32_t> pixels, int32_t width, int32_t height
         std::memcpy(out.mBits, pixels.data(), pixels.size() * sizeof(uint32_t));
         pixels = {};
         const std::string temp = path + ".tmp";
-        if (!WriteImageFile(out, temp, kind) || std::rename(temp.c_str(), path.c_str()) != 0)
-            std::remove(temp.c_str());
+        // Through the platform's file layer, which reads the folder's separators as the game's.
+        if (!WriteImageFile(out, temp, kind) || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+            DeleteFileA(temp.c_str());
     });
 }
 

@@ -1,13 +1,15 @@
 // PAVO_FRAME_HASHES=file: every 10th update asks for a hash of its frame, and "<update count> <hash>"
 // of the draw surface is appended to the file, so whole-program tests compare runs frame by frame.
 //
-// The hash of update N is that of the frame drawn for the state update N and the input of its
-// step left: the loop ends its phase right after such an update and hashes its own draw, before
-// the developer overlays and the present (where the software cursor, moved by its own thread, goes
-// on). When update N + 1 starts with no draw since N (a display that is lost or idle, a
-// fast-forward, refresh pacing's extra updates), or the loop ends first, the dirty widgets are
-// drawn there and that is hashed: the same state a loop draw would have seen, so a run's hashes do
-// not depend on when the loop happened to draw.
+// The hash of update N is that of the frame drawn for the state update N left, before any input of
+// its step: live input comes whenever the window system hands it over, so a recording and its
+// playback agree only on the state at the update. The loop ends its update phase right after such
+// an update and hashes its own draw, before the developer overlays and the present (where the
+// software cursor, moved by its own thread, goes on). When input (the message pump, a demo's
+// commands), update N + 1 or the loop's end comes first (a display that is lost or idle, a
+// fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
+// hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
+// the loop happened to draw.
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"
@@ -30,20 +32,30 @@ const char* FrameHashesPath()
     return path && *path ? path : nullptr;
 }
 
-// Eight bytes a step, each folded in by a rotate, an exclusive or and a multiply: the hash runs on
-// every tenth frame of every whole-program test, under the sanitizers, where a byte-at-a-time loop
-// took some 8% of a playback. Runs are compared with each other only, never with stored values.
+// Four lanes of eight bytes a step, each word folded into its lane by a rotate, an exclusive or and
+// a multiply, the lanes folded together at the row's end: one lane's chain of multiplies held the
+// hash to a word every few cycles, and it runs on every tenth frame of every whole-program test,
+// under the sanitizers too. Runs are compared with each other only, never with stored values.
 uint64_t HashBytes(uint64_t hash, const uint8_t* bytes, size_t count)
 {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    auto fold = [](uint64_t h, uint64_t word) { return (std::rotl(h, 29) ^ word) * kMultiplier; };
+    uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
     size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        uint64_t words[4];
+        std::memcpy(words, bytes + i, sizeof words);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = fold(lanes[k], words[k]);
+    }
+    hash = fold(fold(fold(lanes[0], lanes[1]), lanes[2]), lanes[3]);
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
-        hash = (std::rotl(hash, 29) ^ word) * kMultiplier;
+        hash = fold(hash, word);
     }
     for (; i < count; ++i)
-        hash = (std::rotl(hash, 29) ^ bytes[i]) * kMultiplier;
+        hash = fold(hash, bytes[i]);
     return hash;
 }
 
@@ -73,7 +85,7 @@ void PavoAppBase::RecordFrameHash()
 
 void PavoAppBase::HashDrawnFrame()
 {
-    if (mFrameHashPending == 0 || mFrameHashHeld)
+    if (mFrameHashPending == 0)
         return;
     const int32_t update = mFrameHashPending;
     mFrameHashPending = 0;
@@ -98,10 +110,7 @@ void PavoAppBase::FlushFrameHash()
         mWidgetManager->DrawScreen();
         mDrawing = false;
     }
-    const bool held = mFrameHashHeld;
-    mFrameHashHeld = false;
     HashDrawnFrame();
-    mFrameHashHeld = held;
     mFrameHashPending = 0;
 }
 

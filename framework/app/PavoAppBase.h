@@ -429,8 +429,8 @@ public:
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void IdleScreenSaverCheck(DWORD now);
     // Test hook (PAVO_FRAME_HASHES): every 10th update asks for a hash of its frame, which the
-    // loop's next draw answers (HashDrawnFrame, right after that draw); an update that comes first,
-    // or the loop's end, draws the asked-for frame itself (FlushFrameHash).
+    // loop's draw right after it answers (HashDrawnFrame); when input, another update or the
+    // loop's end comes first, the asked-for frame is drawn there (FlushFrameHash).
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
@@ -667,9 +667,6 @@ public:
     int32_t mFrameHashPending = 0;
     // The loop ends its update phase for the pending hash's draw; one draw step clears it.
     bool mFrameHashDrawDue = false;
-    // Set while a draw may not answer a pending frame hash (a fast-forward's draw, timed by the
-    // real clock, would make the answer depend on when it came).
-    bool mFrameHashHeld = false;
 
     // ---- Web address request ----
     bool mWebPending = false;

@@ -66,6 +66,7 @@ bool PavoAppBase::RunLoopStep(bool* updated)
     ++mLoopDepth;
 
     if (mLoopState == 0) {
+        FlushFrameHash();
         MSG msg;
         while (!mShutdown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -159,15 +160,18 @@ bool PavoAppBase::Process(bool allowSleep)
             mUpdateAccumulator -= static_cast<double>(interval);
             if (paced)
                 mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
+            // An update whose frame is to be hashed ends its phase here, with the loop's own draw
+            // before the input of its step (see FrameHashes.cpp).
+            if (mFrameHashDrawDue && mUpdatedSinceDraw) {
+                mPhaseSteps = 0;
+                DrawDirtyStuff();
+            }
         } else {
             bool endPhase = false;
             // At most ceil(speed x 10) updates in a phase once loading was handed over: the step
             // after the last of them ends the phase with a draw.
             ++mPhaseSteps;
-            // An update whose frame is to be hashed is drawn before the next one, by the loop's
-            // own draw (see FrameHashes.cpp).
-            if ((mPhaseSteps > static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) ||
-                (mFrameHashDrawDue && mUpdatedSinceDraw)) {
+            if (mPhaseSteps > static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0)) && mLoadingHandedOver) {
                 endPhase = true;
             } else {
                 bool due = paced ? (!mUpdatedSinceDraw ||
