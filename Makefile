@@ -6,7 +6,7 @@ FUZZ_DIR := build/Fuzz
 TSAN_DIR := build/Tsan
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps play test tsan bench fuzz screenshots clean
+.PHONY: all deps play test tsan bench bench-replay fuzz screenshots clean
 
 all: play
 
@@ -37,6 +37,12 @@ bench: deps
 	cmake -S . -B build/Bench -DCMAKE_BUILD_TYPE=Release -DPAVO_TESTS=OFF -DPAVO_BENCH=ON
 	cmake --build build/Bench -j$(JOBS)
 	@if [ -x build/Bench/bench/pavo_bench ]; then build/Bench/bench/pavo_bench; else echo "no benchmarks yet"; fi
+
+# Game time over CPU time of a whole-game segment's replay on one core (bench/replay_segment.py);
+# BEFORE=<another build's program folder> is compared side by side.
+bench-replay: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j$(JOBS) --target lanternmoor pavo_democ
+	bench/replay_segment.py $(BEFORE) $(RELEASE_DIR)/game
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -283,6 +283,8 @@ bool PavoAppBase::DemoTakeCommand(bool shortForm, int32_t id, DemoCommand& comma
 
 void PavoAppBase::PlayDemoCommands()
 {
+    // A frame still to be hashed is the one its update left, before this step's input.
+    FlushFrameHash();
     if (!mPlaying)
         return;
     WidgetManager* manager = mWidgetManager;

@@ -1,8 +1,15 @@
-// PAVO_FRAME_HASHES=file: every 10 updates the dirty widgets are drawn and a hash of the draw
-// surface is appended to the file ("<update count> <hash>"), so whole-program tests compare runs
-// frame by frame. The hash is taken before the present, which is where the software cursor (moved
-// by its own thread) goes on; forcing the draw at the update keeps it independent of when the
-// loop happened to present.
+// PAVO_FRAME_HASHES=file: every 10th update asks for a hash of its frame, and "<update count> <hash>"
+// of the draw surface is appended to the file, so whole-program tests compare runs frame by frame.
+//
+// The hash of update N is that of the frame drawn for the state update N left, before any input of
+// its step: live input comes whenever the window system hands it over, so a recording and its
+// playback agree only on the state at the update. The loop ends its update phase right after such
+// an update and hashes its own draw, before the developer overlays and the present (where the
+// software cursor, moved by its own thread, goes on). When input (the message pump, a demo's
+// commands), update N + 1 or the loop's end comes first (a display that is lost or idle, a
+// fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
+// hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
+// the loop happened to draw.
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"
@@ -19,50 +26,92 @@ namespace {
 
 constexpr int32_t kFrameHashEvery = 10;
 
-// Eight bytes a step, each folded in by a rotate, an exclusive or and a multiply: the hash runs on
-// every tenth frame of every whole-program test, under the sanitizers, where a byte-at-a-time loop
-// took some 8% of a playback. Runs are compared with each other only, never with stored values.
+const char* FrameHashesPath()
+{
+    const char* path = std::getenv("PAVO_FRAME_HASHES");
+    return path && *path ? path : nullptr;
+}
+
+// Four lanes of eight bytes a step, each word folded into its lane by a rotate, an exclusive or and
+// a multiply, the lanes folded together at the row's end: one lane's chain of multiplies held the
+// hash to a word every few cycles, and it runs on every tenth frame of every whole-program test,
+// under the sanitizers too. Runs are compared with each other only, never with stored values.
 uint64_t HashBytes(uint64_t hash, const uint8_t* bytes, size_t count)
 {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    auto fold = [](uint64_t h, uint64_t word) { return (std::rotl(h, 29) ^ word) * kMultiplier; };
+    uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
     size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        uint64_t words[4];
+        std::memcpy(words, bytes + i, sizeof words);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = fold(lanes[k], words[k]);
+    }
+    hash = fold(fold(fold(lanes[0], lanes[1]), lanes[2]), lanes[3]);
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
-        hash = (std::rotl(hash, 29) ^ word) * kMultiplier;
+        hash = fold(hash, word);
     }
     for (; i < count; ++i)
-        hash = (std::rotl(hash, 29) ^ bytes[i]) * kMultiplier;
+        hash = fold(hash, bytes[i]);
     return hash;
 }
 
 } // namespace
 
-void PavoAppBase::RecordFrameHash()
+bool HashScreenSurface(DDImage& screen, uint64_t& hash)
 {
-    static const char* path = std::getenv("PAVO_FRAME_HASHES");
-    if (!path || !*path || mUpdateCount % kFrameHashEvery != 0 || !mWidgetManager)
-        return;
-    auto* screen = dynamic_cast<DDImage*>(mWidgetManager->mScreenImage);
-    if (!screen)
-        return;
-    mDrawing = true;
-    mWidgetManager->DrawScreen();
-    mDrawing = false;
-    uint64_t hash = 0xCBF29CE484222325ull;
-    if (!screen->LockDrawSurface())
-        return;
-    const DDSURFACEDESC& desc = screen->mLockedSurfaceDesc;
+    if (!screen.LockDrawSurface())
+        return false;
+    hash = 0xCBF29CE484222325ull;
+    const DDSURFACEDESC& desc = screen.mLockedSurfaceDesc;
     const size_t rowBytes = static_cast<size_t>(desc.dwWidth) * (desc.ddpfPixelFormat.dwRGBBitCount / 8);
     for (DWORD y = 0; y < desc.dwHeight; ++y)
         hash = HashBytes(hash, static_cast<const uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch,
                          rowBytes);
-    screen->UnlockDrawSurface();
+    screen.UnlockDrawSurface();
+    return true;
+}
+
+void PavoAppBase::RecordFrameHash()
+{
+    if (mUpdateCount % kFrameHashEvery == 0 && FrameHashesPath()) {
+        mFrameHashPending = mUpdateCount;
+        mFrameHashDrawDue = true;
+    }
+}
+
+void PavoAppBase::HashDrawnFrame()
+{
+    if (mFrameHashPending == 0)
+        return;
+    const int32_t update = mFrameHashPending;
+    mFrameHashPending = 0;
+    const char* path = FrameHashesPath();
+    auto* screen = mWidgetManager ? dynamic_cast<DDImage*>(mWidgetManager->mScreenImage) : nullptr;
+    uint64_t hash = 0;
+    if (!path || !screen || !HashScreenSurface(*screen, hash))
+        return;
     if (FILE* file = std::fopen(path, mFrameHashesStarted ? "a" : "w")) {
         mFrameHashesStarted = true;
-        std::fprintf(file, "%d %016llx\n", static_cast<int>(mUpdateCount), static_cast<unsigned long long>(hash));
+        std::fprintf(file, "%d %016llx\n", static_cast<int>(update), static_cast<unsigned long long>(hash));
         std::fclose(file);
     }
+}
+
+void PavoAppBase::FlushFrameHash()
+{
+    if (mFrameHashPending == 0)
+        return;
+    if (mWidgetManager && mWidgetManager->mScreenImage) {
+        mDrawing = true;
+        mWidgetManager->DrawScreen();
+        mDrawing = false;
+    }
+    HashDrawnFrame();
+    mFrameHashPending = 0;
 }
 
 } // namespace Pavo

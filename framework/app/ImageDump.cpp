@@ -1,12 +1,14 @@
 // The image dump: every image registered with the application, its buffers measured and listed
-// largest first in "_dump/imagelist.html", with a 64 x 64 JPEG thumbnail and a PNG of each.
+// largest first in "_dump/imagelist.html", with a 64 x 64 JPEG thumbnail and a PNG of each (the
+// pictures encoded and written by the writer thread, FileWriteQueue.h).
 #include "framework/app/PavoAppBase.h"
+
+#include "framework/app/FileWriteQueue.h"
 
 #include "framework/base/AnsiText.h"
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/ImageTextureSet.h"
 #include "framework/images/DDImage.h"
-#include "framework/resources/ImageLib.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
@@ -73,15 +75,6 @@ std::vector<uint32_t> CopyPixels(MemoryImage& image)
     MemoryImage copy(image);
     const uint32_t* pixels = copy.mWidth == image.mWidth && copy.mHeight == image.mHeight ? copy.GetPixels() : nullptr;
     return pixels ? std::vector<uint32_t>(pixels, pixels + count) : std::vector<uint32_t>();
-}
-
-bool SaveImageFile(const uint32_t* pixels, int32_t width, int32_t height, const std::string& path, bool jpeg)
-{
-    ImageLib::Image out(width, height);
-    if (!out.mBits)
-        return false;
-    std::memcpy(out.mBits, pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    return jpeg ? ImageLib::SaveJpeg(&out, path.c_str()) : ImageLib::SavePng(&out, path.c_str());
 }
 
 } // namespace
@@ -197,6 +190,8 @@ std::vector<uint32_t> SampleThumbnail(const uint32_t* pixels, int32_t width, int
 void PavoAppBase::DumpImages()
 {
     const std::string folder = WideToAnsiText(GetUserDataFolder()) + "_dump";
+    // The last dump's files are written before its folder goes.
+    WaitForFileWrites();
     // Links inside are removed, never followed: nothing outside the folder is touched.
     DeleteFolderTree(folder);
     for (int32_t attempt = 0; attempt < kMaxCreateAttempts && CreateDirectoryA(folder.c_str(), nullptr); ++attempt)
@@ -228,14 +223,13 @@ void PavoAppBase::DumpImages()
 
     for (size_t k = 0; k < listed.size(); ++k) {
         MemoryImage& image = *listed[k].second;
-        const std::vector<uint32_t> pixels = CopyPixels(image);
+        std::vector<uint32_t> pixels = CopyPixels(image);
         if (pixels.empty())
             continue;
-        const std::vector<uint32_t> thumb = SampleThumbnail(pixels.data(), image.mWidth, image.mHeight);
-        SaveImageFile(thumb.data(), kThumbSize, kThumbSize, folder + FormatString("/thumb%04d.jpg", static_cast<int>(k)),
-                      true);
-        SaveImageFile(pixels.data(), image.mWidth, image.mHeight, folder + FormatString("/img%04d.png", static_cast<int>(k)),
-                      false);
+        QueueImageWrite(SampleThumbnail(pixels.data(), image.mWidth, image.mHeight), kThumbSize, kThumbSize,
+                        folder + FormatString("/thumb%04d.jpg", static_cast<int>(k)), ImageFileKind::Jpeg);
+        QueueImageWrite(std::move(pixels), image.mWidth, image.mHeight,
+                        folder + FormatString("/img%04d.png", static_cast<int>(k)), ImageFileKind::Png);
     }
 }
 

@@ -33,6 +33,7 @@
 
 namespace Pavo {
 
+class DDImage;
 class Dialog;
 class HTTPTransfer;
 class Image;
@@ -54,6 +55,10 @@ int32_t ParseCommandNumber(const std::string& text);
 // highest number (0 when there is none). With deleteOldest, when at least `limit` of them exist,
 // the one with the lowest number is deleted.
 int32_t PruneNumberedDemos(const std::string& prefix, int32_t limit, bool deleteOldest);
+
+// The frame hash PAVO_FRAME_HASHES writes: the draw surface's visible bytes, row by row; false
+// when the surface cannot be read.
+bool HashScreenSurface(DDImage& screen, uint64_t& hash);
 
 class PavoAppBase : public ButtonListener,
                     public DialogListener,
@@ -423,8 +428,12 @@ public:
     // True when the message was handled (then the window procedure returns `result`).
     bool ScreenSaverFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void IdleScreenSaverCheck(DWORD now);
-    // Test hook (PAVO_FRAME_HASHES): a hash of the drawn screen every 10 updates.
+    // Test hook (PAVO_FRAME_HASHES): every 10th update asks for a hash of its frame, which the
+    // loop's draw right after it answers (HashDrawnFrame); when input, another update or the
+    // loop's end comes first, the asked-for frame is drawn there (FlushFrameHash).
     void RecordFrameHash();
+    void HashDrawnFrame();
+    void FlushFrameHash();
 
     // ---- Identity ----
     uint32_t mRandSeed = 0;
@@ -654,6 +663,10 @@ public:
     bool mDemoSoundOff = false;
     bool mHeadlessCloseSent = false;
     bool mFrameHashesStarted = false;
+    // The update whose frame hash is still to be written (0: none).
+    int32_t mFrameHashPending = 0;
+    // The loop ends its update phase for the pending hash's draw; one draw step clears it.
+    bool mFrameHashDrawDue = false;
 
     // ---- Web address request ----
     bool mWebPending = false;

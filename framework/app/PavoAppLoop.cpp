@@ -66,6 +66,7 @@ bool PavoAppBase::RunLoopStep(bool* updated)
     ++mLoopDepth;
 
     if (mLoopState == 0) {
+        FlushFrameHash();
         MSG msg;
         while (!mShutdown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -159,6 +160,12 @@ bool PavoAppBase::Process(bool allowSleep)
             mUpdateAccumulator -= static_cast<double>(interval);
             if (paced)
                 mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
+            // An update whose frame is to be hashed ends its phase here, with the loop's own draw
+            // before the input of its step (see FrameHashes.cpp).
+            if (mFrameHashDrawDue && mUpdatedSinceDraw) {
+                mPhaseSteps = 0;
+                DrawDirtyStuff();
+            }
         } else {
             bool endPhase = false;
             // At most ceil(speed x 10) updates in a phase once loading was handed over: the step
@@ -285,6 +292,7 @@ bool PavoAppBase::DoUpdateFrames()
 
 void PavoAppBase::UpdateTick()
 {
+    FlushFrameHash();
     ++mUpdateCount;
     if (!mMinimized && mWidgetManager && mWidgetManager->UpdateFrame())
         ++mChangedUpdateCount;
@@ -306,6 +314,7 @@ void PavoAppBase::UpdateSmoothFraction(float fraction)
 bool PavoAppBase::DrawDirtyStuff()
 {
     PerfSection section("PavoAppBase::DrawDirtyStuff");
+    mFrameHashDrawDue = false;
     DWORD stepStart = timeGetTime();
     if (mDisplayLost) {
         Redraw(nullptr);
@@ -327,6 +336,7 @@ bool PavoAppBase::DrawDirtyStuff()
         mDrawing = true;
         drew = mWidgetManager->DrawScreen();
         mDrawing = false;
+        HashDrawnFrame();
     }
     DWORD now = timeGetTime();
     bool wanted = drew || LoopTimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;

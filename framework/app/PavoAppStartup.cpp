@@ -3,6 +3,8 @@
 // the questions about hardware acceleration asked when the application goes away.
 #include "framework/app/PavoAppBase.h"
 
+#include "framework/app/FileWriteQueue.h"
+
 #include "framework/base/AnsiText.h"
 #include "framework/app/AppCursorShapes.h"
 #include "framework/base/Random.h"
@@ -213,6 +215,7 @@ void PavoAppBase::Start()
     mLastInputTime = mStartTime;
     mLastTimerTick = mStartTime;
     MainLoop();
+    FlushFrameHash();
     SweepDeferredDeletes();
     mInMainLoop = false;
     StopProgramThreads();
@@ -230,6 +233,8 @@ void PavoAppBase::Start()
     timeEndPeriod(1);
     PostLoopHook();
     SaveSettings();
+    // The screenshots and dumps taken are on the disk before the program goes on to end.
+    WaitForFileWrites();
 }
 
 void PavoAppBase::Shutdown()

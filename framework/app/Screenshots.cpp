@@ -1,5 +1,8 @@
-// Screenshots: the screen image as "imageN.png" in the user data folder's "_screenshots".
+// Screenshots: the screen image as "imageN.png" in the user data folder's "_screenshots", written
+// by the writer thread (FileWriteQueue.h).
 #include "framework/app/PavoAppBase.h"
+
+#include "framework/app/FileWriteQueue.h"
 
 #include "framework/base/AnsiText.h"
 #include "framework/base/StrUtil.h"
@@ -10,6 +13,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace Pavo {
@@ -57,6 +61,24 @@ bool ReadScreenPixels(DDInterface& display, ImageLib::Image& out)
     return ok;
 }
 
+// On the writer thread: the picture written whole under a name of its own first, then given the
+// first free number, so a taken name is never overwritten, whatever its case.
+void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
+{
+    MakeDirectories(folder);
+    const std::string temp = folder + "/screenshot.tmp" + std::to_string(GetCurrentProcessId());
+    if (WriteImageFile(picture, temp, ImageFileKind::OpaquePng)) {
+        int32_t number = NextScreenshotNumber(folder + "/");
+        for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {
+            std::string name = folder + "/image" + std::to_string(number) + ".png";
+            if (MoveFileExA(temp.c_str(), name.c_str(), 0) || GetLastError() != ERROR_ALREADY_EXISTS ||
+                number == INT32_MAX)
+                break;
+        }
+    }
+    DeleteFileA(temp.c_str());
+}
+
 } // namespace
 
 int32_t NextScreenshotNumber(const std::string& folder)
@@ -92,30 +114,19 @@ void PavoAppBase::TakeScreenshot()
 {
     if (!mDDInterface || !mDDInterface->mScreenImage)
         return;
-    std::string folder = WideToAnsiText(GetUserDataFolder()) + "_screenshots";
-    MakeDirectories(folder);
-    folder += "/";
-
-    DDImage* screen = mDDInterface->mScreenImage;
-    ImageLib::Image picture(screen->mWidth, screen->mHeight);
+    const DDImage* screen = mDDInterface->mScreenImage;
+    auto picture = std::make_shared<ImageLib::Image>(screen->mWidth, screen->mHeight);
     bool ok = false;
     {
         DisplayLock lock(this);
-        ok = ReadScreenPixels(*mDDInterface, picture);
+        ok = ReadScreenPixels(*mDDInterface, *picture);
     }
-    // Written whole under a name of its own first, then given the first free number: a taken
-    // name is never overwritten, whatever its case.
-    const std::string temp = folder + "screenshot.tmp" + std::to_string(GetCurrentProcessId());
-    if (ok && ImageLib::SavePng(&picture, temp.c_str())) {
-        int32_t number = NextScreenshotNumber(folder);
-        for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {
-            std::string name = folder + "image" + std::to_string(number) + ".png";
-            if (MoveFileExA(temp.c_str(), name.c_str(), 0) || GetLastError() != ERROR_ALREADY_EXISTS ||
-                number == INT32_MAX)
-                break;
-        }
+    if (ok) {
+        // Encoding and the file system's work go to the writer thread: the game goes on meanwhile.
+        QueueFileWrite([folder = WideToAnsiText(GetUserDataFolder()) + "_screenshots", picture] {
+            WriteScreenshot(folder, *picture);
+        });
     }
-    DeleteFileA(temp.c_str());
     ResetFrameTiming();
 }
 

@@ -61,4 +61,14 @@ void FreeJ2KCodec();
 bool SavePng(const Image* image, const char* path);
 bool SaveJpeg(const Image* image, const char* path);
 
+// How a PNG is written. The default is small (zlib's default level, a filter chosen per row); fast
+// is zlib's level 1 and the Sub filter on every row, for the screenshots and dumps written while the
+// game runs (some five times quicker, the file a third larger). Opaque writes RGB without alpha.
+struct PngWrite
+{
+    bool fast = false;
+    bool opaque = false;
+};
+bool SavePng(const Image* image, const char* path, const PngWrite& how);
+
 } // namespace ImageLib

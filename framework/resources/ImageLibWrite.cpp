@@ -1,5 +1,5 @@
-// Writers: PNG (8-bit RGBA, colour kept under zero alpha) and JPEG (RGB, quality 80), straight
-// to the disk. As in the readers, the functions holding a jump point keep only plain data.
+// Writers: PNG (8-bit RGBA, colour kept under zero alpha, or RGB for opaque pictures) and JPEG
+// (RGB, quality 80), straight to the disk. As in the readers, the functions holding a jump point keep only plain data.
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ImageLibJpegError.h"
 
@@ -37,7 +37,7 @@ struct PngState
     png_infop info;
 };
 
-bool WritePng(PngState& s, const Image* image, FILE* file)
+bool WritePng(PngState& s, const Image* image, FILE* file, const PngWrite& how)
 {
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, QuietWriteWarning);
     if (!s.png)
@@ -48,14 +48,23 @@ bool WritePng(PngState& s, const Image* image, FILE* file)
     if (setjmp(png_jmpbuf(s.png)))
         return false;
     png_init_io(s.png, file);
+    if (how.fast) {
+        png_set_compression_level(s.png, 1);
+        png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    }
     png_color_8 sigBits{};
-    sigBits.red = sigBits.green = sigBits.blue = sigBits.alpha = 8;
+    sigBits.red = sigBits.green = sigBits.blue = 8;
+    sigBits.alpha = how.opaque ? 0 : 8;
     png_set_sBIT(s.png, s.info, &sigBits);
     png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(image->mWidth),
-                 static_cast<png_uint_32>(image->mHeight), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(image->mHeight), 8,
+                 how.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(s.png, s.info);
     png_set_bgr(s.png);
+    // The rows stay 0xAARRGGBB words; libpng drops the alpha byte of each (last in memory).
+    if (how.opaque)
+        png_set_filler(s.png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < image->mHeight; ++y)
         png_write_row(
             s.png, reinterpret_cast<png_const_bytep>(image->mBits + static_cast<size_t>(y) * image->mWidth));
@@ -110,13 +119,18 @@ bool WriteJpeg(JpegState& s, const Image* image, FILE* file)
 
 bool SavePng(const Image* image, const char* path)
 {
+    return SavePng(image, path, PngWrite{});
+}
+
+bool SavePng(const Image* image, const char* path, const PngWrite& how)
+{
     if (!Usable(image))
         return false;
     FILE* file = OpenForWriting(path);
     if (!file)
         return false;
     PngState state{};
-    bool ok = WritePng(state, image, file);
+    bool ok = WritePng(state, image, file, how);
     if (state.png)
         png_destroy_write_struct(&state.png, state.info ? &state.info : nullptr);
     // A failed flush of the last bytes is a failed write too.

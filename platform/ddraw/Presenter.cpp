@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace {
 
 // --- the kept frame ---
 
+// A present only remembers where its frame lies: the pixels are copied when the frame is read, or
+// before the surface holding them changes other than by the next present (or goes), so a run that
+// presents thousands of frames copies one.
 struct KeptFrame
 {
     std::mutex mutex;
@@ -30,6 +34,10 @@ struct KeptFrame
     int width = 0, height = 0;
     PixelFormat format;
     std::vector<uint8_t> pixels; // rows of width pixels, tightly packed
+    // While set, the frame is still `area` of `source`, not yet copied into `pixels`.
+    bool inSource = false;
+    PixelView source;
+    RECT area{};
 };
 
 KeptFrame& Kept()
@@ -76,6 +84,18 @@ void CopyArea(const PixelView& view, const RECT& area, uint8_t* out, int outPitc
                     view.Row(y) + x0 * bpp, static_cast<size_t>(x1 - x0) * bpp);
 }
 
+// Copies the kept frame out of its surface. The caller holds the kept frame's lock.
+void CopyKeptFrame(KeptFrame& k)
+{
+    if (!k.inSource)
+        return;
+    const int pitch = k.width * k.format.BytesPerPixel();
+    k.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(k.height));
+    CopyArea(k.source, k.area, k.pixels.data(), pitch);
+    k.inSource = false;
+    ++KeptFrameCopies();
+}
+
 void KeepFrame(const PixelView& view, const RECT& area, bool scaled)
 {
     KeptFrame& k = Kept();
@@ -86,9 +106,9 @@ void KeepFrame(const PixelView& view, const RECT& area, bool scaled)
     k.height = area.bottom - area.top;
     k.format = view.format;
     k.scaled = scaled;
-    const int pitch = k.width * view.format.BytesPerPixel();
-    k.pixels.resize(static_cast<size_t>(pitch) * static_cast<size_t>(k.height));
-    CopyArea(view, area, k.pixels.data(), pitch);
+    k.source = view;
+    k.area = area;
+    k.inSource = true;
     k.valid = true;
 }
 
@@ -210,6 +230,20 @@ void SetFullScreen(SDL_Window* window, WindowPresenter* p, bool on, int width, i
 
 } // namespace
 
+std::atomic<int>& KeptFrameCopies()
+{
+    static std::atomic<int> copies{0};
+    return copies;
+}
+
+void BeforeSurfaceChanges(const uint8_t* bits)
+{
+    KeptFrame& k = Kept();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    if (k.inSource && k.source.bits == bits)
+        CopyKeptFrame(k);
+}
+
 void ShowFullScreen(HWND hwnd, int width, int height)
 {
     if (SDL_Window* window = PavoSdlWindowOf(hwnd))
@@ -282,6 +316,7 @@ bool LastFrame(std::vector<uint32_t>* argb, int* width, int* height)
     std::lock_guard<std::mutex> lock(k.mutex);
     if (!k.valid)
         return false;
+    CopyKeptFrame(k);
     *width = k.width;
     *height = k.height;
     argb->resize(static_cast<size_t>(k.width) * static_cast<size_t>(k.height));

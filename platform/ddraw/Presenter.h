@@ -6,6 +6,8 @@
 // as PNG at exit.  Main thread only.  Internal to platform/ddraw.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ void ShowWindowed(HWND hwnd);
 // Presents `area` of the primary's pixels (desktop coordinates in a window; the whole surface in
 // full screen).  Parts of the area off the surface show black.
 void PresentFrame(HWND hwnd, const PixelView& primary, const RECT& area, bool fullScreen);
+
+// Surfaces call this before their pixels (starting at `bits`) change other than by a blit or flip
+// that presents, or go away: a kept frame still lying in them is copied out first.
+void BeforeSurfaceChanges(const uint8_t* bits);
+// How many kept frames were copied out of their surface (a test hook).
+std::atomic<int>& KeptFrameCopies();
 
 // The frame dump: the last presented frame, expanded to 0xFFRRGGBB.  False when none was kept.
 bool LastFrame(std::vector<uint32_t>* argb, int* width, int* height);

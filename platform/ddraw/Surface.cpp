@@ -5,6 +5,7 @@
 
 #include "platform/ddraw/DDrawControls.h"
 #include "platform/ddraw/DDrawImpl.h"
+#include "platform/ddraw/Presenter.h"
 #include "platform/ddraw/WindowQueries.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinSurfaceDC.h"
@@ -230,6 +231,7 @@ Surface::Surface(std::shared_ptr<Device> device, Kind kind, Memory memory, int w
 Surface::~Surface()
 {
     std::lock_guard<std::recursive_mutex> lock(StateMutex());
+    BeforeSurfaceChanges(pixels_.data());
     if (dc_)
         PavoDeleteSurfaceDC(dc_);
     if (backBuffer_) {
@@ -409,6 +411,8 @@ template <typename Desc> HRESULT Surface::LockAs(LPRECT rect, Desc* desc, DWORD 
             r.top >= r.bottom)
             return DDERR_INVALIDRECT;
     }
+    if (!(flags & DDLOCK_READONLY))
+        BeforeSurfaceChanges(pixels_.data());
     Describe(desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lpSurface = pixels_.data() + static_cast<ptrdiff_t>(r.top) * pitch_ + r.left * format_.BytesPerPixel();
@@ -462,6 +466,7 @@ HRESULT Surface::GetDC(HDC* dc)
         return DDERR_DCALREADYCREATED;
     if (locked_)
         return DDERR_SURFACEBUSY;
+    BeforeSurfaceChanges(pixels_.data());
     PavoDCTarget target;
     target.bits = pixels_.data();
     target.pitch = pitch_;

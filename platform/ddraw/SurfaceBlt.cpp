@@ -197,6 +197,10 @@ HRESULT Surface::BltCore(const RECT& dst, Surface* src, const RECT& srcRect, boo
             job.lastRow -= srcRect.top;
         }
     }
+    // A blit onto the primary presents at once (the kept frame moves on); any other write first
+    // copies out a kept frame lying here.
+    if (kind_ != Kind::Primary || device_->released)
+        BeforeSurfaceChanges(pixels_.data());
     BltPixels(job);
     if (kind_ == Kind::Primary)
         Present();

@@ -3,6 +3,7 @@
 // settings and the clipboard answer as recorded after both changed; and the ways playback ends
 // on a corrupt or out-of-step stream, the mapping of scaled windows, fast-forward and its keys,
 // the jump-to-time value kept outside the recording, and the loading hand-over.
+#include "framework/app/FileWriteQueue.h"
 #include "AppTestSupport.h"
 
 #include "framework/app/DemoFile.h"
@@ -487,6 +488,7 @@ TEST_F(DemoRun, AWrittenF11TakesAShotOnceTheDemoSwitchedDeveloperModeOn)
     std::copy_if(widget.log.begin(), widget.log.end(), std::back_inserter(f11Downs),
                  [&](const std::string& line) { return line.find(f11) != std::string::npos; });
     EXPECT_EQ(f11Downs, (std::vector<std::string>{"1 key 122 0 0"}));
+    WaitForFileWrites();
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Root()))
         if (entry.path().parent_path().filename() == "_screenshots")

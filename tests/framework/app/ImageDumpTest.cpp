@@ -2,6 +2,8 @@
 // ImageMagick, the thumbnail's sampling, and "_dump" deleted without following links.
 #include "DeveloperToolsTestSupport.h"
 
+#include "framework/app/FileWriteQueue.h"
+
 #include "framework/images/MemoryImage.h"
 
 #include <cstdlib>
@@ -75,6 +77,7 @@ TEST(ImageDumpTest, ListFilesAndThumbnails)
     forced->SetSurfaceBlitHint(true);
 
     app.DumpImages();
+    WaitForFileWrites();
     SetDumpTimeSourceForTest(nullptr);
 
     const std::string html = ReadAll(scratch.Root() + "/user/_dump/imagelist.html");
@@ -144,6 +147,7 @@ TEST(ImageDumpTest, DumpFolderThatIsALinkLeavesItsTargetAlone)
     std::unique_ptr<MemoryImage> image(app.NewImage());
     image->SetPixels(px.data(), 4, 4, true);
     app.DumpImages();
+    WaitForFileWrites();
 
     EXPECT_EQ(ReadAll(elsewhere + "/precious.txt"), "keep");
     EXPECT_EQ(ReadAll(elsewhere + "/sub/deeper/also.bin"), "keep too");

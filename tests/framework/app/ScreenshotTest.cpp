@@ -2,10 +2,13 @@
 // the screen's pixels; numbering continues after the highest "imageN.png" and never overwrites.
 #include "DeveloperToolsTestSupport.h"
 
+#include "framework/app/FileWriteQueue.h"
 #include "framework/graphics/Graphics.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace Pavo;
 namespace fs = std::filesystem;
@@ -34,6 +37,7 @@ TEST(ScreenshotTest, ThreeShotsHoldTheScreenInBothDepths)
         PaintPattern(world.mDisplay->mScreenImage);
         for (int i = 0; i < 3; ++i)
             world.mApp->TakeScreenshot();
+        WaitForFileWrites();
         const std::vector<uint32_t> screen = DevTest::ScreenPixels(*world.mDisplay);
         ASSERT_EQ(screen.size(), 64u * 48u);
         // The stripes keep their channels (nothing swapped on the way).
@@ -69,6 +73,7 @@ TEST(ScreenshotTest, NumberingSkipsTakenNamesAndNeverOverwrites)
     EXPECT_EQ(NextScreenshotNumber(world.User("_screenshots/")), 10);
 
     world.mApp->TakeScreenshot();
+    WaitForFileWrites();
     std::ifstream ten(world.User("_screenshots/Image10.png"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ten), {}), "foreign ten");
     int w = 0, h = 0;
@@ -87,6 +92,7 @@ TEST(ScreenshotTest, TheLargestNumberDoesNotEndScreenshots)
     EXPECT_EQ(NextScreenshotNumber(world.User("_screenshots/")), 3);
     world.mApp->TakeScreenshot();
     world.mApp->TakeScreenshot();
+    WaitForFileWrites();
     int w = 0, h = 0;
     EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image3.png"), w, h).size(), 64u * 48u);
     EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image5.png"), w, h).size(), 64u * 48u);
@@ -101,11 +107,77 @@ TEST(ScreenshotTest, UnwritableFolderIsSkippedSilently)
     fs::create_directories(world.User(""));
     std::ofstream(world.User("_screenshots")) << "a file where the folder should be";
     world.mApp->TakeScreenshot();
+    WaitForFileWrites();
     EXPECT_TRUE(fs::is_regular_file(world.User("_screenshots")));
 
     // Without a display nothing happens at all.
     PavoAppBase bare;
     bare.TakeScreenshot();
+}
+
+
+// A shot taken just before the process exits is written whole by then: the writer thread's queue
+// is drained at exit. The shot is taken in a fresh process (the test program run again for this
+// test alone) that exits right after the F11; the folder it writes in comes from the environment.
+void ShootAndExit(const std::string& root)
+{
+    ::setenv("TMPDIR", root.c_str(), 1);
+    // Kept reachable: exit does not unwind this frame.
+    static DevTest::AppWithDisplay* world = new DevTest::AppWithDisplay("1024x768x32@60", 800, 600);
+    if (world->mResult != DDInterface::RESULT_OK)
+        std::exit(2);
+    IDirectDrawSurface* surface = world->mDisplay->mScreenImage->mSurface;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    if (!surface || FAILED(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr)))
+        std::exit(3);
+    // Noise, so the encoder has real work to do.
+    uint32_t seed = 12345;
+    for (uint32_t y = 0; y < desc.dwHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+        for (uint32_t x = 0; x < desc.dwWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = seed >> 8;
+        }
+    }
+    surface->Unlock(nullptr);
+    const std::vector<uint32_t> screen = DevTest::ScreenPixels(*world->mDisplay);
+    std::ofstream(root + "/expected.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(screen.data()), static_cast<std::streamsize>(screen.size() * 4));
+    world->mApp->TakeScreenshot();
+    std::exit(0);
+}
+
+TEST(ScreenshotTest, AShotTakenJustBeforeExitIsWholeOnceTheProcessHasEnded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The run again keeps the first run's folder, which the first run removes.
+    std::optional<AppScratch> parent;
+    if (!std::getenv("PAVO_TEST_SHOT_ROOT")) {
+        parent.emplace();
+        ::setenv("PAVO_TEST_SHOT_ROOT", (parent->Root() + "/child").c_str(), 1);
+    }
+    const std::string root = std::getenv("PAVO_TEST_SHOT_ROOT");
+    fs::create_directories(root);
+    EXPECT_EXIT(ShootAndExit(root), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("PAVO_TEST_SHOT_ROOT");
+
+    std::ifstream raw(root + "/expected.raw", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(raw), {});
+    ASSERT_EQ(bytes.size(), 800u * 600u * 4u);
+    std::vector<uint32_t> expected(800 * 600);
+    std::memcpy(expected.data(), bytes.data(), bytes.size());
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().parent_path().filename() == "_screenshots")
+            shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u) << "one picture, no temporary file";
+    EXPECT_EQ(shots[0].filename(), "image1.png");
+    int w = 0, h = 0;
+    const std::vector<uint32_t> pixels = DevTest::DecodeWithImageMagick(shots[0].string(), w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_TRUE(pixels == expected) << "the decoded picture differs from the screen";
 }
 
 } // namespace

@@ -53,6 +53,30 @@ TEST_F(ImageLibWriteTest, PngRoundTripsExactlyWithColourUnderZeroAlpha)
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(sbit), std::end(sbit)), bytes.end());
 }
 
+// The fast writer (level 1, the Sub filter) loses nothing either; opaque pictures go out as RGB.
+TEST_F(ImageLibWriteTest, FastPngsRoundTripExactly)
+{
+    Picture p = MakePicture(61, 23, 3);
+    Picture opaque = p;
+    for (uint32_t& c : opaque.px)
+        c |= 0xFF000000u;
+    const struct
+    {
+        bool opaque;
+        const char* colourType; // as ImageMagick reports IHDR's colour type
+    } cases[] = {{false, "6"}, {true, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opaque ? "opaque" : "with alpha");
+        const Picture& want = c.opaque ? opaque : p;
+        auto image = ToImage(want);
+        fs::path file = dir / (c.opaque ? "fast_rgb.png" : "fast_rgba.png");
+        ASSERT_TRUE(ImageLib::SavePng(image.get(), file.c_str(), ImageLib::PngWrite{true, c.opaque}));
+        EXPECT_TRUE(SamePixels(Decode(ImageLib::DecodePng, file).get(), want));
+        EXPECT_TRUE(SamePixels(image.get(), Oracle(file, want.w, want.h)));
+        EXPECT_EQ(ToolOutput("identify -format '%[png:IHDR.color-type-orig]' '" + file.string() + "'"), c.colourType);
+    }
+}
+
 TEST_F(ImageLibWriteTest, JpegAtQuality80IsCloseAndOpaque)
 {
     // Smooth content: JPEG's loss stays small.

@@ -159,3 +159,50 @@ TEST(FrameDump, WrittenAtExit)
     std::remove(path.c_str());
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
+
+// A present only remembers its frame: the pixels are copied once, when the surface holding them is
+// about to change other than by the next present, or goes; the dump shows the frame presented last.
+TEST(FrameDump, OnlyTheFrameItWritesIsCopied)
+{
+    ScopedEnv dump("PAVO_FRAME_DUMP", TempPath("unused.png").c_str());
+    Ref<IDirectDraw7> dd(MakeDirectDraw());
+    HWND window = reinterpret_cast<HWND>(0x5151);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(32, 16, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    Ref<IDirectDrawSurface7> primary;
+    ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+    Ref<IDirectDrawSurface7> frame(MakeSurface(dd.get(), 32, 16, FormatX8888()));
+    auto pattern = [](int step) { return [step](int x, int y) { return (Pattern8888(x, y) + step * 0x010203u) & 0xFFFFFF; }; };
+    auto expectKept = [&](int step, const char* what) {
+        std::vector<uint32_t> kept;
+        int w = 0, h = 0;
+        ASSERT_TRUE(Pavo::DDraw::LastFrame(&kept, &w, &h)) << what;
+        ASSERT_EQ(w * h, 32 * 16) << what;
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(kept[size_t(i)], 0xFF000000u | pattern(step)(i % 32, i / 32)) << what << " at " << i;
+    };
+
+    const int before = Pavo::DDraw::KeptFrameCopies().load();
+    for (int step = 0; step < 20; ++step) {
+        Fill(frame.get(), pattern(step));
+        ASSERT_EQ(primary->Blt(nullptr, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    EXPECT_EQ(Pavo::DDraw::KeptFrameCopies().load(), before) << "no copy for a present";
+
+    // Written through a lock, which presents nothing: the presented frame is copied out first.
+    Fill(primary.get(), pattern(99));
+    EXPECT_EQ(Pavo::DDraw::KeptFrameCopies().load(), before + 1);
+    expectKept(19, "after a lock of the primary");
+
+    // The primary going takes the frame with it unless it is copied out.
+    Fill(frame.get(), pattern(7));
+    ASSERT_EQ(primary->Blt(nullptr, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    primary.Reset();
+    frame.Reset();
+    EXPECT_EQ(Pavo::DDraw::KeptFrameCopies().load(), before + 2);
+    expectKept(7, "after the primary was released");
+}

@@ -1,0 +1,153 @@
+// PAVO_FRAME_HASHES on the manual clock: the hash written for every tenth update is the hash of
+// the frame the loop itself drew for it (no extra draw), and an update with no draw of its own
+// before the next one still gets the hash of its own frame, never of an older surface.
+#include "AppTestSupport.h"
+
+#include "support/ScopedEnv.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/images/DDImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+using namespace Pavo;
+
+namespace {
+
+// Covers the screen in a colour of its own for every update it has seen.
+class StepColourWidget : public Widget
+{
+public:
+    void Update() override
+    {
+        ++mUpdates;
+        Invalidate();
+    }
+    void Draw(Graphics& g) override
+    {
+        ++mDraws;
+        g.mColor = Color(mUpdates * 7 & 255, mUpdates * 13 & 255, mUpdates & 255);
+        g.FillRectangle(0, 0, mWidth, mHeight);
+    }
+    int mUpdates = 0;
+    int mDraws = 0;
+};
+
+// Hashes every frame the loop presents, at the present: what the loop drew, by update count.
+class HashingApp : public PavoAppBase
+{
+public:
+    void Redraw(const Rect* rect) override
+    {
+        uint64_t hash = 0;
+        auto* screen = dynamic_cast<DDImage*>(mWidgetManager->mScreenImage);
+        if (screen && HashScreenSurface(*screen, hash))
+            presented.emplace_back(mUpdateCount, hash);
+        PavoAppBase::Redraw(rect);
+    }
+    std::vector<std::pair<int32_t, uint64_t>> presented;
+};
+
+class FrameHash : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PavoClockSetManual(true);
+        app = InitTestApp<HashingApp>(scratch, "Brightleaf\\FrameHashTest");
+        ASSERT_NE(app->mWidgetManager->mScreenImage, nullptr);
+        widget.SetBounds(0, 0, app->mWidth, app->mHeight);
+        app->mWidgetManager->AddChild(&widget);
+        app->mRefreshPaced = false;
+        app->mLoopState = 1;
+        app->ResetFrameTiming();
+    }
+    void TearDown() override
+    {
+        app->mWidgetManager->RemoveChild(&widget);
+        delete app;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        PavoClockSetManual(false);
+    }
+
+    // The hash file's lines as update -> hash.
+    std::map<int32_t, uint64_t> Written() const
+    {
+        std::map<int32_t, uint64_t> lines;
+        std::istringstream in(scratch.Read("hashes.txt"));
+        int32_t update = 0;
+        std::string hash;
+        while (in >> update >> hash)
+            lines[update] = std::stoull(hash, nullptr, 16);
+        return lines;
+    }
+
+    // The hash of the frame the widget draws after `updates` updates, drawn afresh.
+    uint64_t FrameOf(int updates)
+    {
+        const int kept = widget.mUpdates;
+        widget.mUpdates = updates;
+        widget.Invalidate();
+        app->mWidgetManager->DrawScreen();
+        widget.mUpdates = kept;
+        widget.Invalidate();
+        uint64_t hash = 0;
+        EXPECT_TRUE(HashScreenSurface(*dynamic_cast<DDImage*>(app->mWidgetManager->mScreenImage), hash));
+        return hash;
+    }
+
+    AppScratch scratch;
+    PavoTest::ScopedEnv hashes{"PAVO_FRAME_HASHES", (scratch.Root() + "/hashes.txt").c_str()};
+    HashingApp* app = nullptr;
+    StepColourWidget widget;
+};
+
+} // namespace
+
+TEST_F(FrameHash, EachHashIsOfTheFrameTheLoopDrewForItsUpdate)
+{
+    // 35 ms a phase: three or four updates before the loop would draw on its own.
+    for (int phase = 0; phase < 20 && app->mUpdateCount < 60; ++phase) {
+        PavoClockAdvance(35);
+        for (int step = 0; step < 100; ++step) {
+            if (app->mLoopState == 3 || app->mLoopState == 0)
+                app->mLoopState = 1;
+            if (!app->Process(false))
+                break;
+        }
+    }
+    ASSERT_GE(app->mUpdateCount, 60);
+    const auto written = Written();
+    ASSERT_EQ(written.size(), static_cast<size_t>(app->mUpdateCount / 10));
+    std::map<int32_t, uint64_t> presented(app->presented.begin(), app->presented.end());
+    for (const auto& [update, hash] : written) {
+        ASSERT_EQ(presented.count(update), 1u) << "no present right after update " << update;
+        EXPECT_EQ(hash, presented[update]) << "update " << update;
+    }
+    // Every draw of the widget was presented: no draw was made for the hashes alone.
+    EXPECT_EQ(widget.mDraws, static_cast<int>(app->presented.size()));
+}
+
+TEST_F(FrameHash, AnUpdateWithoutADrawOfItsOwnHashesItsOwnFrame)
+{
+    // Updates one after another (as a fast-forward runs them), the loop never drawing between.
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(app->DoUpdateFrames());
+    // The loop's end draws what the last asked-for update left.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->DoUpdateFrames());
+    app->FlushFrameHash();
+    EXPECT_TRUE(app->presented.empty());
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 3u);
+    for (int update : {10, 20, 30}) {
+        ASSERT_EQ(written.count(update), 1u) << update;
+        EXPECT_EQ(written.at(update), FrameOf(update)) << "update " << update;
+    }
+    EXPECT_NE(written.at(10), written.at(20));
+}
