@@ -30,4 +30,11 @@ int32_t FloatToFixed(double value);
 void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* texture, const Color& colour,
                     const Rect& clip, void* bits, int pitch, int format, bool smooth, bool vertexColour);
 
+// The triangle list (three vertices each, positions moved by dx, dy) as RasterizeStrip draws each of
+// its triangles in turn, pixel for pixel, but row by row over the whole list (see WalkTriangleRows).
+// A triangle uses its vertex colours when any of its three colours is non-zero.
+void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, const RasterSource* texture,
+                           const Color& colour, const Rect& clip, void* bits, int pitch, int format, float dx,
+                           float dy, bool smooth);
+
 } // namespace Pavo

@@ -80,6 +80,12 @@ void RasterizeTriangleList(Image* texture, const TexturedVertex* vertices, int t
             return;
         sourcePtr = &source;
     }
+    // A lone triangle has no rows to share.
+    if (triangleCount > 1 && TriangleListsByRows()) {
+        RasterizeTriangleRows(vertices, triangleCount, sourcePtr, colour, clip, bits, pitch, format, dx, dy,
+                              smooth);
+        return;
+    }
     for (int t = 0; t < triangleCount; ++t) {
         TexturedVertex triangle[3];
         bool vertexColour = false;
