@@ -312,19 +312,25 @@ PAVO_AVX2 int Segments(uint8_t* row, const PointSegment* seg, int n, const Raste
             Group<Factors, Opaque, TexAlpha>(p, texel, c);
             continue;
         }
-        alignas(32) int32_t index[8];
-        int j = i;
-        for (int lane = 0; lane < 8; ++lane) {
-            while (x + lane >= seg[j].e)
-                ++j;
-            int32_t u, v;
-            at(j, x + lane, u, v);
-            index[lane] = static_cast<int32_t>((static_cast<uint32_t>(v) >> 16) * tex.width +
-                                               (static_cast<uint32_t>(u) >> 16));
+        // Across spans: each lane takes its position from the span holding its column.
+        const __m256i column = Lanes(x, 1);
+        __m256i pu = _mm256_setzero_si256(), pv = _mm256_setzero_si256();
+        for (int j = i; j < n && seg[j].s < x + 8; ++j) {
+            const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(column, _mm256_set1_epi32(seg[j].s - 1)),
+                                                _mm256_cmpgt_epi32(_mm256_set1_epi32(seg[j].e), column));
+            const __m256i steps = _mm256_sub_epi32(column, _mm256_set1_epi32(seg[j].s));
+            pu = _mm256_blendv_epi8(pu,
+                                    _mm256_add_epi32(_mm256_set1_epi32(seg[j].u),
+                                                     _mm256_mullo_epi32(steps, _mm256_set1_epi32(seg[j].du))),
+                                    in);
+            pv = _mm256_blendv_epi8(pv,
+                                    _mm256_add_epi32(_mm256_set1_epi32(seg[j].v),
+                                                     _mm256_mullo_epi32(steps, _mm256_set1_epi32(seg[j].dv))),
+                                    in);
         }
-        const __m256i texel =
-            Fetch(w.texels, tex.texelCount, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)),
-                  w.limit, w.bias);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(pv, 16), w.width),
+                                               _mm256_srli_epi32(pu, 16));
+        const __m256i texel = Fetch(w.texels, tex.texelCount, index, w.limit, w.bias);
         Group<Factors, Opaque, TexAlpha>(p, texel, c);
         fresh = true;
     }
@@ -400,26 +406,32 @@ int PointSpanColour888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, 
     return Span<true, true, false>(p, count, u, v, du, dv, texture, colour);
 }
 
-int PointSegments8888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
-                      const RasterTexture& texture, const RasterColour& colour)
+namespace {
+
+template <bool Opaque>
+int PointSegmentsOf(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                    const RasterTexture& texture, const RasterColour& colour)
 {
     if (n <= 0 || !VectorSpans(segments[n - 1].e - segments[0].s) || !ColourBytes(colour))
         return n > 0 ? segments[0].s : 0;
     if (!texAlpha)
-        return Segments<true, false, false>(row, segments, n, texture, colour);
-    return factors ? Segments<true, false, true>(row, segments, n, texture, colour)
-                   : Segments<false, false, true>(row, segments, n, texture, colour);
+        return Segments<true, Opaque, false>(row, segments, n, texture, colour);
+    return factors ? Segments<true, Opaque, true>(row, segments, n, texture, colour)
+                   : Segments<false, Opaque, true>(row, segments, n, texture, colour);
+}
+
+} // namespace
+
+int PointSegments8888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                      const RasterTexture& texture, const RasterColour& colour)
+{
+    return PointSegmentsOf<false>(row, segments, n, texAlpha, factors, texture, colour);
 }
 
 int PointSegments888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
                      const RasterTexture& texture, const RasterColour& colour)
 {
-    if (n <= 0 || !VectorSpans(segments[n - 1].e - segments[0].s) || !ColourBytes(colour))
-        return n > 0 ? segments[0].s : 0;
-    if (!texAlpha)
-        return Segments<true, true, false>(row, segments, n, texture, colour);
-    return factors ? Segments<true, true, true>(row, segments, n, texture, colour)
-                   : Segments<false, true, true>(row, segments, n, texture, colour);
+    return PointSegmentsOf<true>(row, segments, n, texAlpha, factors, texture, colour);
 }
 
 void AllowVectorSpans(bool allow)

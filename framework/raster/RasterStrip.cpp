@@ -112,6 +112,18 @@ bool TriangleListsByRows()
     return gListsByRows.load(std::memory_order_relaxed);
 }
 
+bool ListTriangle(const TexturedVertex* vertices, int t, float dx, float dy, TexturedVertex* out)
+{
+    bool vertexColour = false;
+    for (int k = 0; k < 3; ++k) {
+        out[k] = vertices[3 * t + k];
+        out[k].x += dx;
+        out[k].y += dy;
+        vertexColour = vertexColour || out[k].color != 0;
+    }
+    return vertexColour;
+}
+
 void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* texture, const Color& colour,
                     const Rect& clip, void* bits, int pitch, int format, bool smooth, bool vertexColour)
 {
@@ -151,13 +163,7 @@ void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, co
     };
     for (int t = 0; t < triangleCount; ++t) {
         TexturedVertex corners[3];
-        bool vertexColour = false;
-        for (int k = 0; k < 3; ++k) {
-            corners[k] = vertices[3 * t + k];
-            corners[k].x += dx;
-            corners[k].y += dy;
-            vertexColour = vertexColour || corners[k].color != 0;
-        }
+        const bool vertexColour = ListTriangle(vertices, t, dx, dy, corners);
         const int kernel = TriangleKernelIndex(format, call.textured, call.textureAlpha, vertexColour,
                                                call.globalColour, smooth);
         if (kernel != runKernel) {

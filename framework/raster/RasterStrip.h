@@ -25,6 +25,10 @@ struct RasterSource
 // INT32_MIN, as the x86 conversion instructions do, instead of undefined behaviour.
 int32_t FloatToFixed(double value);
 
+// Copies triangle t of a list (three vertices each) to out, moved by dx, dy; answers whether it uses
+// its vertex colours (any of its three colours non-zero).
+bool ListTriangle(const TexturedVertex* vertices, int t, float dx, float dy, TexturedVertex* out);
+
 // Draws the strip through the clip rectangle (see RasterizePolygon). texture null: untextured.
 // A texture without texels draws nothing.
 void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* texture, const Color& colour,

@@ -289,7 +289,11 @@ struct SpanKernel
         spanOf.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             spanOf[size_t(i)] = i;
-        std::sort(spanOf.begin(), spanOf.end(), [&](int a, int b) { return segments[a].s < segments[b].s; });
+        // By first column; a row's spans come nearly in order (a cell's two triangles the other way
+        // round), which insertion sorts in one pass.
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && segments[spanOf[size_t(j)]].s < segments[spanOf[size_t(j - 1)]].s; --j)
+                std::swap(spanOf[size_t(j)], spanOf[size_t(j - 1)]);
         sorted.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
             const Segment& seg = segments[spanOf[size_t(i)]];

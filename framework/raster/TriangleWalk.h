@@ -62,9 +62,85 @@ inline int64_t Reciprocal(int32_t d)
 //   void DrawRow(uint8_t* row, const RowSegment<M>* spans, int n) const;
 //                                         a row's spans (list walks only), as Draw of each in turn
 //
-// One triangle's rows, drawn one row at a time from the first visible row down, so that the
-// triangles of a mesh can take turns row by row. Every value a row uses is the one the walk from
-// the top row reaches: the steps wrap at 32 bits, where a multiple equals that many adds.
+// What a walk works out once per triangle: the pixels it may touch, the vertices by height and their
+// rows, the attributes at the vertices, the long edge's steps and the horizontal gradients.
+template <class Span> struct TriangleSetup
+{
+    static constexpr int N = Span::kAttrs;
+    static constexpr int kBytes = Span::kBytes;
+    static constexpr int M = N > 0 ? N : 1;
+
+    size_t rowBytes;
+    int32_t clipLeft, clipRight, clipTop, clipBottom;
+    const RasterVertex *t, *m, *b;
+    int32_t topRow, midRow, botRow;
+    int32_t tk[M], mk[M], bk[M];
+    int32_t dLx, dL[M];
+    int32_t dyTM, xMid, pre, xL;
+    int32_t g[M];
+    bool longLeft;
+
+    // False when the triangle draws nothing.
+    bool Make(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits, int pitch,
+              const RasterBounds& bounds, const Span& span)
+    {
+        if (bits == nullptr || pitch <= 0)
+            return false;
+        rowBytes = size_t(uint32_t(pitch) / kBytes) * kBytes;
+        // Never before pixel (0, 0) nor past the end of a row, whatever the caller's bounds say.
+        clipLeft = std::max<int32_t>(bounds.left, 0);
+        clipRight = int32_t(std::min<int64_t>(bounds.right, int64_t(rowBytes / kBytes)));
+        clipTop = std::max<int32_t>(bounds.top, 0);
+        clipBottom = bounds.bottom;
+        if (clipLeft >= clipRight || clipTop >= clipBottom)
+            return false;
+
+        t = &v0;
+        m = &v1;
+        b = &v2;
+        if (t->y > m->y)
+            std::swap(t, m);
+        if (m->y > b->y)
+            std::swap(m, b);
+        if (t->y > m->y)
+            std::swap(t, m);
+
+        topRow = CeilRow(t->y);
+        midRow = CeilRow(m->y);
+        botRow = CeilRow(b->y);
+        if (topRow == botRow)
+            return false;
+
+        span.Load(*t, tk);
+        span.Load(*m, mk);
+        span.Load(*b, bk);
+
+        // Long edge T -> B.
+        const int64_t invL = Reciprocal(Sub(b->y, t->y));
+        dLx = MulShift(Sub(b->x, t->x), invL, 32);
+        for (int i = 0; i < N; ++i)
+            dL[i] = MulShift(Sub(bk[i], tk[i]), invL, 32);
+
+        dyTM = Sub(m->y, t->y);
+        xMid = Add(t->x, MulShift(dLx, dyTM, 16));
+        if (xMid == m->x)
+            return false;
+
+        pre = Sub(RowToFixed(topRow), t->y);
+        xL = Add(t->x, MulShift(dLx, pre, 16));
+
+        // Horizontal gradients from the widest row, at the middle vertex.
+        const int64_t invW = Reciprocal(Sub(m->x, xMid));
+        for (int i = 0; i < N; ++i)
+            g[i] = MulShift(int64_t(mk[i]) - int64_t(tk[i]) - (Mul64(dL[i], dyTM) >> 16), invW, 32);
+        longLeft = xMid < m->x;
+        return true;
+    }
+};
+
+// One triangle's rows as WalkTriangle (below) draws them, one row at a time from the first visible row
+// down, so that the triangles of a list can take turns row by row. Every value a row uses is the one
+// WalkTriangle's reaches: the steps wrap at 32 bits, where a multiple equals that many adds.
 template <class Span> class TriangleRows
 {
 public:
@@ -77,57 +153,23 @@ public:
     bool Setup(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits, int pitch,
                const RasterBounds& bounds, const Span& span)
     {
-        if (bits == nullptr || pitch <= 0)
+        TriangleSetup<Span> q;
+        if (!q.Make(v0, v1, v2, bits, pitch, bounds, span))
             return false;
-        mRowBytes = size_t(uint32_t(pitch) / kBytes) * kBytes;
-        // Never before pixel (0, 0) nor past the end of a row, whatever the caller's bounds say.
-        mClipLeft = std::max<int32_t>(bounds.left, 0);
-        mClipRight = int32_t(std::min<int64_t>(bounds.right, int64_t(mRowBytes / kBytes)));
-        const int32_t clipTop = std::max<int32_t>(bounds.top, 0);
-        const int32_t clipBottom = bounds.bottom;
-        if (mClipLeft >= mClipRight || clipTop >= clipBottom)
-            return false;
-
-        const RasterVertex* t = &v0;
-        const RasterVertex* m = &v1;
-        const RasterVertex* b = &v2;
-        if (t->y > m->y)
-            std::swap(t, m);
-        if (m->y > b->y)
-            std::swap(m, b);
-        if (t->y > m->y)
-            std::swap(t, m);
-
-        const int32_t topRow = CeilRow(t->y);
-        const int32_t midRow = CeilRow(m->y);
-        const int32_t botRow = CeilRow(b->y);
-        if (topRow == botRow)
-            return false;
-
-        int32_t tk[M], mk[M], bk[M];
-        span.Load(*t, tk);
-        span.Load(*m, mk);
-        span.Load(*b, bk);
-
-        // Long edge T -> B.
-        const int64_t invL = Reciprocal(Sub(b->y, t->y));
-        mDLx = MulShift(Sub(b->x, t->x), invL, 32);
-        for (int i = 0; i < N; ++i)
-            mDL[i] = MulShift(Sub(bk[i], tk[i]), invL, 32);
-
-        const int32_t dyTM = Sub(m->y, t->y);
-        const int32_t xMid = Add(t->x, MulShift(mDLx, dyTM, 16));
-        if (xMid == m->x)
-            return false;
-
-        const int32_t pre = Sub(RowToFixed(topRow), t->y);
-        const int32_t xL = Add(t->x, MulShift(mDLx, pre, 16));
-
-        // Horizontal gradients from the widest row, at the middle vertex.
-        const int64_t invW = Reciprocal(Sub(m->x, xMid));
-        for (int i = 0; i < N; ++i)
-            mG[i] = MulShift(int64_t(mk[i]) - int64_t(tk[i]) - (Mul64(mDL[i], dyTM) >> 16), invW, 32);
-        mLongLeft = xMid < m->x;
+        mRowBytes = q.rowBytes;
+        mClipLeft = q.clipLeft;
+        mClipRight = q.clipRight;
+        const int32_t clipTop = q.clipTop, clipBottom = q.clipBottom;
+        const RasterVertex *t = q.t, *m = q.m, *b = q.b;
+        const int32_t topRow = q.topRow, midRow = q.midRow, botRow = q.botRow;
+        const int32_t dyTM = q.dyTM, pre = q.pre, xL = q.xL;
+        const int32_t* tk = q.tk;
+        mDLx = q.dLx;
+        for (int i = 0; i < N; ++i) {
+            mDL[i] = q.dL[i];
+            mG[i] = q.g[i];
+        }
+        mLongLeft = q.longLeft;
 
         // Rows topRow .. midRow - 1 follow the short edge T -> M, rows midRow .. botRow - 1 the edge
         // M -> B; the long edge carries on from the first part's rows into the second.
@@ -209,15 +251,6 @@ public:
 
     uint8_t* RowAddress() const { return mBase + size_t(mRow) * mRowBytes; }
 
-    // Draws the row Row() and moves to the next.
-    void DrawRow(const Span& span)
-    {
-        int32_t s, e, k[M];
-        if (SpanAt(span, s, e, k))
-            span.Draw(RowAddress() + size_t(s) * kBytes, e - s, k, mG);
-        Step();
-    }
-
     // Moves to the next row to draw.
     void Step()
     {
@@ -270,16 +303,87 @@ private:
     Part mNext{};
 };
 
-// One triangle, top row to bottom row.
+// One triangle, top row to bottom row: the walk TriangleRows takes a row at a time.
 template <class Span>
 void WalkTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, void* bits,
                   int pitch, const RasterBounds& bounds, const Span& span)
 {
-    TriangleRows<Span> rows;
-    if (!rows.Setup(v0, v1, v2, bits, pitch, bounds, span))
+    constexpr int N = Span::kAttrs;
+    constexpr int kBytes = Span::kBytes;
+    TriangleSetup<Span> q;
+    if (!q.Make(v0, v1, v2, bits, pitch, bounds, span))
         return;
-    while (rows.Row() < rows.End())
-        rows.DrawRow(span);
+    const size_t rowBytes = q.rowBytes;
+    const int32_t clipLeft = q.clipLeft, clipRight = q.clipRight, clipTop = q.clipTop,
+                  clipBottom = q.clipBottom;
+    const RasterVertex *t = q.t, *m = q.m, *b = q.b;
+    const int32_t topRow = q.topRow, midRow = q.midRow, botRow = q.botRow;
+    const int32_t dLx = q.dLx, dyTM = q.dyTM, pre = q.pre;
+    int32_t xL = q.xL;
+    int32_t dL[N > 0 ? N : 1], g[N > 0 ? N : 1], kL[N > 0 ? N : 1];
+    for (int i = 0; i < N; ++i) {
+        dL[i] = q.dL[i];
+        g[i] = q.g[i];
+        kL[i] = Add(q.tk[i], MulShift(dL[i], pre, 16));
+    }
+    const bool longLeft = q.longLeft;
+    uint8_t* const base = static_cast<uint8_t*>(bits);
+
+    // Rows first .. last - 1 with the short edge starting at xS; the long edge carries on.
+    auto drawRows = [&](int32_t first, int32_t last, int32_t xS, int32_t dS) {
+        const int32_t rows = last - first;
+        const int32_t r0 = std::max(first, clipTop);
+        const int32_t r1 = std::min(last, clipBottom);
+        if (r0 < r1) {
+            // Rows above the clip are stepped over at once: modular sums equal repeated adds.
+            const int32_t skip = r0 - first;
+            int32_t xl = Add(xL, Mul(dLx, skip));
+            int32_t xs = Add(xS, Mul(dS, skip));
+            int32_t kl[N > 0 ? N : 1];
+            for (int i = 0; i < N; ++i)
+                kl[i] = Add(kL[i], Mul(dL[i], skip));
+            uint8_t* row = base + size_t(r0) * rowBytes;
+            for (int32_t y = r0; y < r1; ++y, row += rowBytes) {
+                const int32_t left = longLeft ? xl : xs;
+                const int32_t right = longLeft ? xs : xl;
+                const int32_t xStart = CeilFixed(left);
+                const int32_t count = Sub(CeilFixed(right), xStart) >> 16;
+                if (count > 0) {
+                    const int32_t c0 = xStart >> 16;
+                    const int32_t c1 = c0 + count;
+                    const int32_t s = std::max(c0, clipLeft);
+                    const int32_t e = std::min(c1, clipRight);
+                    if (s < e) {
+                        int32_t k[N > 0 ? N : 1];
+                        const int32_t offset = Sub(xStart, xl);
+                        for (int i = 0; i < N; ++i)
+                            k[i] = Add(kl[i], MulShift(g[i], offset, 16));
+                        span.StartSpan(k);
+                        if (s > c0)
+                            for (int i = 0; i < N; ++i)
+                                k[i] = Add(k[i], Mul(g[i], s - c0));
+                        span.Draw(row + size_t(s) * kBytes, e - s, k, g);
+                    }
+                }
+                xl = Add(xl, dLx);
+                xs = Add(xs, dS);
+                for (int i = 0; i < N; ++i)
+                    kl[i] = Add(kl[i], dL[i]);
+            }
+        }
+        xL = Add(xL, Mul(dLx, rows));
+        for (int i = 0; i < N; ++i)
+            kL[i] = Add(kL[i], Mul(dL[i], rows));
+    };
+
+    if (midRow > topRow) {
+        const int32_t dS = MulShift(Sub(m->x, t->x), Reciprocal(dyTM), 32);
+        drawRows(topRow, midRow, Add(t->x, MulShift(dS, pre, 16)), dS);
+    }
+    if (botRow > midRow) {
+        const int32_t dS = MulShift(Sub(b->x, m->x), Reciprocal(Sub(b->y, m->y)), 32);
+        drawRows(midRow, botRow, Add(m->x, MulShift(dS, Sub(RowToFixed(midRow), m->y), 16)), dS);
+    }
 }
 
 // One triangle's span on a row: columns s .. e - 1, the attributes at column s and the triangle's
