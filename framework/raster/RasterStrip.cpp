@@ -152,14 +152,24 @@ void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, co
         return;
     const CallSetup call(clip, texture, colour, smooth);
     // The clipped triangles of a run that shares one kernel, three records each; kept between calls.
+    // A run with graded vertex colours has no spans to join: it is drawn one triangle after another.
     thread_local std::vector<RasterVertex> run;
     run.clear();
     int runKernel = -1;
+    bool runFlat = true;
     auto flush = [&] {
-        const TriangleListKernel kernel = runKernel >= 0 ? TriangleListKernelAt(runKernel) : nullptr;
-        if (kernel && !run.empty())
-            kernel(run.data(), int(run.size() / 3), bits, pitch, call.texture, call.colour, call.bounds);
+        const TriangleListKernel list = runKernel >= 0 && runFlat ? TriangleListKernelAt(runKernel) : nullptr;
+        const int count = int(run.size() / 3);
+        if (list && count > 0) {
+            list(run.data(), count, bits, pitch, call.texture, call.colour, call.bounds);
+        } else if (runKernel >= 0) {
+            const TriangleKernel each = TriangleKernelAt(runKernel);
+            for (int i = 0; i < count; ++i)
+                each(run[size_t(3 * i)], run[size_t(3 * i + 1)], run[size_t(3 * i + 2)], bits, pitch,
+                     call.texture, call.colour, call.bounds);
+        }
         run.clear();
+        runFlat = true;
     };
     for (int t = 0; t < triangleCount; ++t) {
         TexturedVertex corners[3];
@@ -170,6 +180,7 @@ void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, co
             flush();
             runKernel = kernel;
         }
+        runFlat = runFlat && corners[0].color == corners[1].color && corners[1].color == corners[2].color;
         const TexturedVertex* triangle[3] = {&corners[0], &corners[1], &corners[2]};
         call.Clip(triangle, texture, vertexColour,
                   [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {

@@ -149,6 +149,9 @@ template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalCol
 struct SpanKernel
 {
     static constexpr bool kFactors = VertexColour || GlobalColour;
+    // Whether a row's side-by-side spans can be drawn as one run of point-sampled groups (DrawRow).
+    static constexpr bool kRuns =
+        (F == kFormat8888 || F == kFormat888) && Textured && !Smooth && !Reference && (TexAlpha || kFactors);
     static constexpr int kAttrs = (VertexColour ? 4 : 0) + (Textured ? 2 : 0);
     static constexpr int kU = VertexColour ? 4 : 0;
     static constexpr int kV = kU + 1;
@@ -253,8 +256,7 @@ struct SpanKernel
     // order they are drawn in changes nothing, and the run needs no tail of single pixels per span.
     template <class Segment> void DrawRow(uint8_t* row, const Segment* segments, int n) const
     {
-        if constexpr ((F == kFormat8888 || F == kFormat888) && Textured && !Smooth && !Reference &&
-                      (TexAlpha || kFactors)) {
+        if constexpr (kRuns) {
             if (n > 1 && DrawRuns(row, segments, n))
                 return;
         }
@@ -518,9 +520,13 @@ template <bool List, bool Reference, int F, bool Textured, bool TexAlpha, bool V
           bool GlobalColour, bool Smooth>
 constexpr auto KernelRoutine()
 {
-    if constexpr (List)
-        return &TriangleListKernelT<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth>;
-    else
+    if constexpr (List) {
+        // Only kernels that draw a row's spans as runs gain from the row-by-row walk.
+        if constexpr (SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, false>::kRuns)
+            return &TriangleListKernelT<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth>;
+        else
+            return TriangleListKernel(nullptr);
+    } else
         return &TriangleKernelT<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, Reference>;
 }
 
