@@ -152,11 +152,13 @@ void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, co
         return;
     const CallSetup call(clip, texture, colour, smooth);
     // The clipped triangles of a run that shares one kernel, three records each; kept between calls.
-    // A run with graded vertex colours has no spans to join: it is drawn one triangle after another.
+    // Only a run in one colour throughout (a distorted picture's mesh) has spans to join; any other is
+    // drawn one triangle after another.
     thread_local std::vector<RasterVertex> run;
     run.clear();
     int runKernel = -1;
     bool runFlat = true;
+    uint32_t runColour = 0;
     auto flush = [&] {
         const TriangleListKernel list = runKernel >= 0 && runFlat ? TriangleListKernelAt(runKernel) : nullptr;
         const int count = int(run.size() / 3);
@@ -179,8 +181,10 @@ void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, co
         if (kernel != runKernel) {
             flush();
             runKernel = kernel;
+            runColour = corners[0].color;
         }
-        runFlat = runFlat && corners[0].color == corners[1].color && corners[1].color == corners[2].color;
+        runFlat = runFlat && corners[0].color == runColour && corners[1].color == runColour &&
+                  corners[2].color == runColour;
         const TexturedVertex* triangle[3] = {&corners[0], &corners[1], &corners[2]};
         call.Clip(triangle, texture, vertexColour,
                   [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {

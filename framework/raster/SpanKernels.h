@@ -151,7 +151,7 @@ struct SpanKernel
     static constexpr bool kFactors = VertexColour || GlobalColour;
     // Whether a row's side-by-side spans can be drawn as one run of point-sampled groups (DrawRow).
     static constexpr bool kRuns =
-        (F == kFormat8888 || F == kFormat888) && Textured && !Smooth && !Reference && (TexAlpha || kFactors);
+        (F == kFormat8888 || F == kFormat888) && Textured && !Smooth && !Reference && kFactors;
     static constexpr int kAttrs = (VertexColour ? 4 : 0) + (Textured ? 2 : 0);
     static constexpr int kU = VertexColour ? 4 : 0;
     static constexpr int kV = kU + 1;

@@ -62,7 +62,7 @@ int TriangleKernelIndex(int format, bool textured, bool textureAlpha, bool verte
                         bool smooth);
 TriangleKernel TriangleKernelAt(int index);
 // Null for kernels that gain nothing from the row-by-row walk (16-bit formats, bilinear sampling,
-// plain copies, no pixel work): their lists are drawn one triangle after another.
+// no colour factors, no pixel work): their lists are drawn one triangle after another.
 TriangleListKernel TriangleListKernelAt(int index);
 
 // Looks up the kernel for the format and options and draws the triangle with it.
