@@ -94,11 +94,159 @@ template <int Shift> PAVO_AVX2 inline __m256i Scaled(__m256i t, __m256i f)
     return _mm256_srli_epi32(_mm256_mullo_epi32(c, f), 8);
 }
 
+// What a group of eight pixels needs besides its texels: the colour in the layouts the blends use.
+struct GroupConstants
+{
+    __m256i fa, fr, fg, fb;
+    __m256i factors16;
+    // Under a colour alpha below 241 no texel covers fully: (fa * ta) >> 8 stays below 240.
+    bool canCover;
+};
+
+PAVO_AVX2 inline GroupConstants ConstantsOf(const RasterColour& colour)
+{
+    GroupConstants c;
+    c.fa = _mm256_set1_epi32(colour.a);
+    c.fr = _mm256_set1_epi32(colour.r);
+    c.fg = _mm256_set1_epi32(colour.g);
+    c.fb = _mm256_set1_epi32(colour.b);
+    // The colour as 16-bit factors in each pixel's channel order: blue, green, red, alpha.
+    c.factors16 = _mm256_set1_epi64x(
+        static_cast<long long>(uint64_t(uint16_t(colour.a)) << 48 | uint64_t(uint16_t(colour.r)) << 32 |
+                               uint64_t(uint16_t(colour.g)) << 16 | uint64_t(uint16_t(colour.b))));
+    c.canCover = colour.a >= 241;
+    return c;
+}
+
 // Factors: the call's colour (each channel 0..255) scales the texel as the per-pixel path does:
 // alpha (fa * ta) >> 8 and each channel (f * c) >> 8, decided on by the texel's own alpha. Opaque:
 // the 0x888 destination, whose alpha is neither read nor kept: (s * a) >> 8 + (d * (255 - a)) >> 8.
 // Without TexAlpha the texture's alpha is not read: each texel counts as opaque, so coverage is the
-// colour's alone, (fa * 255) >> 8, as in the per-pixel path.
+// colour's alone, (fa * 255) >> 8, as in the per-pixel path. Draws the eight pixels at p from their
+// texels.
+template <bool Factors, bool Opaque, bool TexAlpha>
+PAVO_AVX2 inline void Group(uint8_t* p, __m256i texel, const GroupConstants& c)
+{
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (!TexAlpha)
+        texel = _mm256_or_si256(texel, alphaMask);
+    const __m256i ta = _mm256_srli_epi32(texel, 24);
+    // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
+    __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
+    // The coverage: the texel's alpha, under the factors (fa * ta) >> 8, which leaves the pixel
+    // when it comes to 0.
+    __m256i a = ta;
+    if constexpr (Factors) {
+        a = _mm256_srli_epi32(_mm256_mullo_epi32(c.fa, ta), 8);
+        drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), drawn);
+    }
+    if (_mm256_testz_si256(drawn, drawn))
+        return;
+    if constexpr (Opaque) {
+        // Eight texels that cover fully (the inside of most sprites and layers) are written without
+        // reading the screen: as they are, or scaled by the factors.
+        if constexpr (!Factors) {
+            const __m256i solid = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(239));
+            if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texel, alphaMask));
+                return;
+            }
+        } else if (c.canCover) {
+            const __m256i solid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
+            if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ScaledOpaque888(texel, c.factors16));
+                return;
+            }
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                            _mm256_blendv_epi8(d, Mix888<Factors>(texel, d, c.factors16), drawn));
+        return;
+    }
+    __m256i t = texel;
+    if constexpr (Factors) {
+        t = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Scaled<16>(texel, c.fr), 16),
+                                            _mm256_slli_epi32(Scaled<8>(texel, c.fg), 8)),
+                            Scaled<0>(texel, c.fb));
+    }
+    const __m256i opaque = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i out = _mm256_or_si256(t, alphaMask);
+    const __m256i blend = _mm256_andnot_si256(opaque, drawn);
+    if (!_mm256_testz_si256(blend, blend)) {
+        const __m256i ia = _mm256_sub_epi32(_mm256_set1_epi32(256), a);
+        const __m256i da = _mm256_srli_epi32(d, 24);
+        // T = 256 - ((256 - da) * (256 - a) >> 8); the stored alpha is T - 1.
+        const __m256i tt = _mm256_sub_epi32(
+            _mm256_set1_epi32(256),
+            _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), da), ia), 8));
+        // Over opaque pixels T is 256 wherever a is at least 1, as in every lane that blends.
+        const bool whole = _mm256_testc_si256(d, alphaMask);
+        const __m256i nr = Numerator<16>(d, t, da, a, ia), ng = Numerator<8>(d, t, da, a, ia),
+                      nb = Numerator<0>(d, t, da, a, ia);
+        __m256i r, g, b;
+        if (whole) {
+            r = _mm256_srli_epi32(nr, 8);
+            g = _mm256_srli_epi32(ng, 8);
+            b = _mm256_srli_epi32(nb, 8);
+        } else {
+            // Wherever a pixel blends T is at least a, so at least 1; elsewhere any divisor will do.
+            const __m256 tf = _mm256_cvtepi32_ps(_mm256_max_epi32(tt, _mm256_set1_epi32(1)));
+            r = Divide(nr, tf);
+            g = Divide(ng, tf);
+            b = Divide(nb, tf);
+        }
+        const __m256i mixed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(tt, _mm256_set1_epi32(1)), 24),
+                                            _mm256_slli_epi32(_mm256_and_si256(r, byteMask), 16)),
+                            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(g, byteMask), 8),
+                                            _mm256_and_si256(b, byteMask)));
+        out = _mm256_blendv_epi8(out, mixed, blend);
+    }
+    out = _mm256_blendv_epi8(d, out, drawn);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+}
+
+// Texture lookups for groups of eight pixels walking from (u, v) by (du, dv) per pixel.
+struct Walker
+{
+    __m256i width, limit, bias;
+    const int* texels;
+    const RasterTexture* tex;
+};
+
+PAVO_AVX2 inline Walker WalkerOf(const RasterTexture& tex)
+{
+    Walker w;
+    w.width = _mm256_set1_epi32(static_cast<int>(tex.width));
+    // Unsigned index < texelCount, as a signed comparison of both sides offset by 2^31.
+    w.bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    w.limit = _mm256_xor_si256(_mm256_set1_epi32(static_cast<int>(tex.texelCount)), w.bias);
+    w.texels = reinterpret_cast<const int*>(tex.texels);
+    w.tex = &tex;
+    return w;
+}
+
+// The texels of the group whose lanes stand at uu, vv; a run TexelRun vouches for is read at once.
+PAVO_AVX2 inline __m256i GroupTexels(const Walker& w, __m256i uu, __m256i vv, int32_t du, int32_t dv)
+{
+    const uint32_t* run = TexelRun(*w.tex, static_cast<uint32_t>(_mm256_cvtsi256_si32(uu)),
+                                   static_cast<uint32_t>(_mm256_cvtsi256_si32(vv)), du, dv);
+    if (run)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run));
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), w.width), _mm256_srli_epi32(uu, 16));
+    return Fetch(w.texels, w.tex->texelCount, index, w.limit, w.bias);
+}
+
+// Lane positions start + lane * step.
+PAVO_AVX2 inline __m256i Lanes(int32_t start, int32_t step)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_add_epi32(_mm256_set1_epi32(start), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
+}
+
 template <bool Factors, bool Opaque, bool TexAlpha = true>
 PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int32_t dv,
                    const RasterTexture& tex, const RasterColour& colour)
@@ -106,119 +254,87 @@ PAVO_AVX2 int Span(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, int3
     // Texels come from runs TexelRun vouches for or from gathers clamped to the texture; the span
     // written is checked here.
     CheckSpanWrite(p, static_cast<long>(count) * 4);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv)));
+    const GroupConstants c = ConstantsOf(colour);
+    const Walker w = WalkerOf(tex);
+    __m256i uu = Lanes(u, du), vv = Lanes(v, dv);
     const __m256i du8 = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(du) * 8u));
     const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(dv) * 8u));
-    const __m256i width = _mm256_set1_epi32(static_cast<int>(tex.width));
-    // Unsigned index < texelCount, as a signed comparison of both sides offset by 2^31.
-    const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i limit = _mm256_xor_si256(_mm256_set1_epi32(static_cast<int>(tex.texelCount)), bias);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i fa = _mm256_set1_epi32(colour.a), fr = _mm256_set1_epi32(colour.r),
-                  fg = _mm256_set1_epi32(colour.g), fb = _mm256_set1_epi32(colour.b);
-    // The colour as 16-bit factors in each pixel's channel order: blue, green, red, alpha.
-    const __m256i factors16 = _mm256_set1_epi64x(
-        static_cast<long long>(uint64_t(uint16_t(colour.a)) << 48 | uint64_t(uint16_t(colour.r)) << 32 |
-                               uint64_t(uint16_t(colour.g)) << 16 | uint64_t(uint16_t(colour.b))));
-    const int* texels = reinterpret_cast<const int*>(tex.texels);
-    // Under a colour alpha below 241 no texel covers fully: (fa * ta) >> 8 stays below 240.
-    const bool canCover = colour.a >= 241;
     int done = 0;
     for (; done + 8 <= count; done += 8, p += 32) {
-        const uint32_t* run = TexelRun(tex, static_cast<uint32_t>(_mm256_cvtsi256_si32(uu)),
-                                       static_cast<uint32_t>(_mm256_cvtsi256_si32(vv)), du, dv);
-        __m256i texel;
-        if (run) {
-            texel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run));
-        } else {
-            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), width),
-                                                   _mm256_srli_epi32(uu, 16));
-            texel = Fetch(texels, tex.texelCount, index, limit, bias);
-        }
+        const __m256i texel = GroupTexels(w, uu, vv, du, dv);
         uu = _mm256_add_epi32(uu, du8);
         vv = _mm256_add_epi32(vv, dv8);
-        if constexpr (!TexAlpha)
-            texel = _mm256_or_si256(texel, alphaMask);
-        const __m256i ta = _mm256_srli_epi32(texel, 24);
-        // Texel alpha 8 or less leaves the pixel; alpha 240 or more writes it opaque; the rest blend.
-        __m256i drawn = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(8));
-        // The coverage: the texel's alpha, under the factors (fa * ta) >> 8, which leaves the pixel
-        // when it comes to 0.
-        __m256i a = ta;
-        if constexpr (Factors) {
-            a = _mm256_srli_epi32(_mm256_mullo_epi32(fa, ta), 8);
-            drawn = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), drawn);
-        }
-        if (_mm256_testz_si256(drawn, drawn))
-            continue;
-        if constexpr (Opaque) {
-            // Eight texels that cover fully (the inside of most sprites and layers) are written without
-            // reading the screen: as they are, or scaled by the factors.
-            if constexpr (!Factors) {
-                const __m256i solid = _mm256_cmpgt_epi32(ta, _mm256_set1_epi32(239));
-                if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(texel, alphaMask));
-                    continue;
-                }
-            } else if (canCover) {
-                const __m256i solid = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
-                if (_mm256_testc_si256(solid, _mm256_set1_epi32(-1))) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), ScaledOpaque888(texel, factors16));
-                    continue;
-                }
-            }
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
-                                _mm256_blendv_epi8(d, Mix888<Factors>(texel, d, factors16), drawn));
-            continue;
-        }
-        __m256i t = texel;
-        if constexpr (Factors) {
-            t = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Scaled<16>(texel, fr), 16),
-                                                _mm256_slli_epi32(Scaled<8>(texel, fg), 8)),
-                                Scaled<0>(texel, fb));
-        }
-        const __m256i opaque = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i out = _mm256_or_si256(t, alphaMask);
-        const __m256i blend = _mm256_andnot_si256(opaque, drawn);
-        if (!_mm256_testz_si256(blend, blend)) {
-            const __m256i ia = _mm256_sub_epi32(_mm256_set1_epi32(256), a);
-            const __m256i da = _mm256_srli_epi32(d, 24);
-            // T = 256 - ((256 - da) * (256 - a) >> 8); the stored alpha is T - 1.
-            const __m256i tt = _mm256_sub_epi32(
-                _mm256_set1_epi32(256),
-                _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), da), ia), 8));
-            // Over opaque pixels T is 256 wherever a is at least 1, as in every lane that blends.
-            const bool whole = _mm256_testc_si256(d, alphaMask);
-            const __m256i nr = Numerator<16>(d, t, da, a, ia), ng = Numerator<8>(d, t, da, a, ia),
-                          nb = Numerator<0>(d, t, da, a, ia);
-            __m256i r, g, b;
-            if (whole) {
-                r = _mm256_srli_epi32(nr, 8);
-                g = _mm256_srli_epi32(ng, 8);
-                b = _mm256_srli_epi32(nb, 8);
-            } else {
-                // Wherever a pixel blends T is at least a, so at least 1; elsewhere any divisor will do.
-                const __m256 tf = _mm256_cvtepi32_ps(_mm256_max_epi32(tt, _mm256_set1_epi32(1)));
-                r = Divide(nr, tf);
-                g = Divide(ng, tf);
-                b = Divide(nb, tf);
-            }
-            const __m256i mixed = _mm256_or_si256(
-                _mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(tt, _mm256_set1_epi32(1)), 24),
-                                _mm256_slli_epi32(_mm256_and_si256(r, byteMask), 16)),
-                _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(g, byteMask), 8),
-                                _mm256_and_si256(b, byteMask)));
-            out = _mm256_blendv_epi8(out, mixed, blend);
-        }
-        out = _mm256_blendv_epi8(d, out, drawn);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+        Group<Factors, Opaque, TexAlpha>(p, texel, c);
     }
     return done;
+}
+
+// Span over segments laid end to end: a group inside one segment walks as Span does; a group across
+// segments takes each lane's position from its own segment.
+template <bool Factors, bool Opaque, bool TexAlpha>
+PAVO_AVX2 int Segments(uint8_t* row, const PointSegment* seg, int n, const RasterTexture& tex,
+                       const RasterColour& colour)
+{
+    const int32_t x0 = seg[0].s, x1 = seg[n - 1].e;
+    CheckSpanWrite(row + size_t(x0) * 4, static_cast<long>(x1 - x0) * 4);
+    const GroupConstants c = ConstantsOf(colour);
+    const Walker w = WalkerOf(tex);
+    // The position of column x in segment i, as the segment's walk reaches it.
+    auto at = [&](int i, int32_t x, int32_t& u, int32_t& v) {
+        const uint32_t steps = static_cast<uint32_t>(x - seg[i].s);
+        u = static_cast<int32_t>(static_cast<uint32_t>(seg[i].u) + static_cast<uint32_t>(seg[i].du) * steps);
+        v = static_cast<int32_t>(static_cast<uint32_t>(seg[i].v) + static_cast<uint32_t>(seg[i].dv) * steps);
+    };
+    int i = 0;
+    int32_t x = x0;
+    // Whether uu, vv still have to be set for column x in segment i.
+    bool fresh = true;
+    __m256i uu = _mm256_setzero_si256(), vv = _mm256_setzero_si256();
+    for (; x + 8 <= x1; x += 8) {
+        uint8_t* p = row + size_t(x) * 4;
+        while (x >= seg[i].e) {
+            ++i;
+            fresh = true;
+        }
+        if (fresh) {
+            int32_t u, v;
+            at(i, x, u, v);
+            uu = Lanes(u, seg[i].du);
+            vv = Lanes(v, seg[i].dv);
+            fresh = false;
+        }
+        if (x + 8 <= seg[i].e) {
+            const __m256i texel = GroupTexels(w, uu, vv, seg[i].du, seg[i].dv);
+            uu = _mm256_add_epi32(uu,
+                                  _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(seg[i].du) * 8u)));
+            vv = _mm256_add_epi32(vv,
+                                  _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(seg[i].dv) * 8u)));
+            Group<Factors, Opaque, TexAlpha>(p, texel, c);
+            continue;
+        }
+        // Across spans: each lane takes its position from the span holding its column.
+        const __m256i column = Lanes(x, 1);
+        __m256i pu = _mm256_setzero_si256(), pv = _mm256_setzero_si256();
+        for (int j = i; j < n && seg[j].s < x + 8; ++j) {
+            const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(column, _mm256_set1_epi32(seg[j].s - 1)),
+                                                _mm256_cmpgt_epi32(_mm256_set1_epi32(seg[j].e), column));
+            const __m256i steps = _mm256_sub_epi32(column, _mm256_set1_epi32(seg[j].s));
+            pu = _mm256_blendv_epi8(pu,
+                                    _mm256_add_epi32(_mm256_set1_epi32(seg[j].u),
+                                                     _mm256_mullo_epi32(steps, _mm256_set1_epi32(seg[j].du))),
+                                    in);
+            pv = _mm256_blendv_epi8(pv,
+                                    _mm256_add_epi32(_mm256_set1_epi32(seg[j].v),
+                                                     _mm256_mullo_epi32(steps, _mm256_set1_epi32(seg[j].dv))),
+                                    in);
+        }
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(pv, 16), w.width),
+                                               _mm256_srli_epi32(pu, 16));
+        const __m256i texel = Fetch(w.texels, tex.texelCount, index, w.limit, w.bias);
+        Group<Factors, Opaque, TexAlpha>(p, texel, c);
+        fresh = true;
+    }
+    return x;
 }
 
 #undef PAVO_AVX2
@@ -288,6 +404,34 @@ int PointSpanColour888(uint8_t* p, int count, int32_t u, int32_t v, int32_t du, 
     if (!VectorSpans(count) || !ColourBytes(colour))
         return 0;
     return Span<true, true, false>(p, count, u, v, du, dv, texture, colour);
+}
+
+namespace {
+
+template <bool Opaque>
+int PointSegmentsOf(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                    const RasterTexture& texture, const RasterColour& colour)
+{
+    if (n <= 0 || !VectorSpans(segments[n - 1].e - segments[0].s) || !ColourBytes(colour))
+        return n > 0 ? segments[0].s : 0;
+    if (!texAlpha)
+        return Segments<true, Opaque, false>(row, segments, n, texture, colour);
+    return factors ? Segments<true, Opaque, true>(row, segments, n, texture, colour)
+                   : Segments<false, Opaque, true>(row, segments, n, texture, colour);
+}
+
+} // namespace
+
+int PointSegments8888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                      const RasterTexture& texture, const RasterColour& colour)
+{
+    return PointSegmentsOf<false>(row, segments, n, texAlpha, factors, texture, colour);
+}
+
+int PointSegments888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                     const RasterTexture& texture, const RasterColour& colour)
+{
+    return PointSegmentsOf<true>(row, segments, n, texAlpha, factors, texture, colour);
 }
 
 void AllowVectorSpans(bool allow)

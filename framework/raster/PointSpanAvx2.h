@@ -54,6 +54,25 @@ inline const uint32_t* TexelRun(const RasterTexture& texture, uint32_t u, uint32
     return texture.texels + first;
 }
 
+// One triangle's span on a row, columns s .. e - 1, from texture position (u, v) at column s advancing
+// by (du, dv) per column.
+struct PointSegment
+{
+    int32_t s, e;
+    int32_t u, v, du, dv;
+};
+
+// Draws the whole groups of eight pixels of a row covered by segments laid end to end (each begins
+// where the one before ends), from the first segment's first column on, as each segment's span would
+// draw them; returns the column where it stopped (the first's first column without AVX2, when tests
+// turned it off, or when a colour channel lies outside 0..255). Without texAlpha every texel counts
+// as opaque under the colour; with it, factors says whether the colour scales the texels. row is the
+// address of column 0.
+int PointSegments8888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                      const RasterTexture& texture, const RasterColour& colour);
+int PointSegments888(uint8_t* row, const PointSegment* segments, int n, bool texAlpha, bool factors,
+                     const RasterTexture& texture, const RasterColour& colour);
+
 // For tests: false keeps the span to the per-pixel path (default true).
 void AllowVectorSpans(bool allow);
 

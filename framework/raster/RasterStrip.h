@@ -25,9 +25,20 @@ struct RasterSource
 // INT32_MIN, as the x86 conversion instructions do, instead of undefined behaviour.
 int32_t FloatToFixed(double value);
 
+// Copies triangle t of a list (three vertices each) to out, moved by dx, dy; answers whether it uses
+// its vertex colours (any of its three colours non-zero).
+bool ListTriangle(const TexturedVertex* vertices, int t, float dx, float dy, TexturedVertex* out);
+
 // Draws the strip through the clip rectangle (see RasterizePolygon). texture null: untextured.
 // A texture without texels draws nothing.
 void RasterizeStrip(const TexturedVertex* strip, int count, const RasterSource* texture, const Color& colour,
                     const Rect& clip, void* bits, int pitch, int format, bool smooth, bool vertexColour);
+
+// The triangle list (three vertices each, positions moved by dx, dy) as RasterizeStrip draws each of
+// its triangles in turn, pixel for pixel, but row by row over the whole list (see WalkTriangleRows).
+// A triangle uses its vertex colours when any of its three colours is non-zero.
+void RasterizeTriangleRows(const TexturedVertex* vertices, int triangleCount, const RasterSource* texture,
+                           const Color& colour, const Rect& clip, void* bits, int pitch, int format, float dx,
+                           float dy, bool smooth);
 
 } // namespace Pavo

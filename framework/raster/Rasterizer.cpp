@@ -80,15 +80,15 @@ void RasterizeTriangleList(Image* texture, const TexturedVertex* vertices, int t
             return;
         sourcePtr = &source;
     }
+    // A lone triangle has no rows to share.
+    if (triangleCount > 1 && TriangleListsByRows()) {
+        RasterizeTriangleRows(vertices, triangleCount, sourcePtr, colour, clip, bits, pitch, format, dx, dy,
+                              smooth);
+        return;
+    }
     for (int t = 0; t < triangleCount; ++t) {
         TexturedVertex triangle[3];
-        bool vertexColour = false;
-        for (int k = 0; k < 3; ++k) {
-            triangle[k] = vertices[3 * t + k];
-            triangle[k].x += dx;
-            triangle[k].y += dy;
-            vertexColour = vertexColour || triangle[k].color != 0;
-        }
+        const bool vertexColour = ListTriangle(vertices, t, dx, dy, triangle);
         RasterizeStrip(triangle, 3, sourcePtr, colour, clip, bits, pitch, format, smooth, vertexColour);
     }
 }

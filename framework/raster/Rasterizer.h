@@ -36,6 +36,11 @@ void RasterizeTriangleList(Image* texture, const TexturedVertex* vertices, int t
                            const Rect& clip, const Color& colour, void* bits, int pitch, int format, float dx,
                            float dy, bool smooth);
 
+// For tests and benchmarks: false draws triangle lists one triangle after another, the plain order
+// the row-by-row drawing is checked against (default true). Both draw the same pixels.
+void DrawTriangleListsByRows(bool byRows);
+bool TriangleListsByRows();
+
 // Draws count strip vertices as triangles (s0 s1 s2), (s1 s3 s2), (s2 s3 s4), ... clipped to clip.
 // texture may be null (untextured). vertexColour turns on the interpolation of vertex colours.
 void RasterizePolygon(const TexturedVertex* strip, int count, MemoryImage* texture, const Color& colour,

@@ -7,11 +7,14 @@
 #include "framework/raster/TriangleKernel.h"
 #include "framework/raster/TriangleWalk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Pavo::Raster {
 
@@ -146,6 +149,9 @@ template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalCol
 struct SpanKernel
 {
     static constexpr bool kFactors = VertexColour || GlobalColour;
+    // Whether a row's side-by-side spans can be drawn as one run of point-sampled groups (DrawRow).
+    static constexpr bool kRuns =
+        (F == kFormat8888 || F == kFormat888) && Textured && !Smooth && !Reference && kFactors;
     static constexpr int kAttrs = (VertexColour ? 4 : 0) + (Textured ? 2 : 0);
     static constexpr int kU = VertexColour ? 4 : 0;
     static constexpr int kV = kU + 1;
@@ -243,6 +249,84 @@ struct SpanKernel
             for (int i = 0; i < kAttrs; ++i)
                 k[i] = Add(k[i], step[i]);
         }
+    }
+
+    // A row's spans (RowSegment) as Draw of each in turn. Spans that lie side by side under one set of
+    // factors are drawn as one run where the vector path can: each pixel lies in one span only, so the
+    // order they are drawn in changes nothing, and the run needs no tail of single pixels per span.
+    template <class Segment> void DrawRow(uint8_t* row, const Segment* segments, int n) const
+    {
+        if constexpr (kRuns) {
+            if (n > 1 && DrawRuns(row, segments, n))
+                return;
+        }
+        for (int i = 0; i < n; ++i)
+            Draw(row + size_t(segments[i].s) * kBytes, segments[i].e - segments[i].s, segments[i].k,
+                 segments[i].g);
+    }
+
+    // The spans in runs of point-sampled groups, when they do not overlap and share their factors;
+    // false (nothing drawn) otherwise.
+    template <class Segment> bool DrawRuns(uint8_t* row, const Segment* segments, int n) const
+    {
+        bool factors = GlobalColour;
+        RasterColour c = colour;
+        if constexpr (VertexColour) {
+            // Flat colours, the same in every span: the factors of the flat path.
+            uint32_t fa, fr, fg, fb;
+            Factors(segments[0].k, fa, fr, fg, fb);
+            for (int i = 0; i < n; ++i) {
+                const int32_t* g = segments[i].g;
+                if ((g[0] | g[1] | g[2] | g[3]) != 0)
+                    return false;
+                for (int j = 0; j < 4; ++j)
+                    if (segments[i].k[j] != segments[0].k[j])
+                        return false;
+            }
+            factors = true;
+            c = RasterColour{int32_t(fa), int32_t(fr), int32_t(fg), int32_t(fb)};
+        }
+        thread_local std::vector<PointSegment> sorted;
+        thread_local std::vector<int> spanOf;
+        spanOf.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            spanOf[size_t(i)] = i;
+        // By first column; a row's spans come nearly in order (a cell's two triangles the other way
+        // round), which insertion sorts in one pass.
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && segments[spanOf[size_t(j)]].s < segments[spanOf[size_t(j - 1)]].s; --j)
+                std::swap(spanOf[size_t(j)], spanOf[size_t(j - 1)]);
+        sorted.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const Segment& seg = segments[spanOf[size_t(i)]];
+            sorted[size_t(i)] = PointSegment{seg.s, seg.e, seg.k[kU], seg.k[kV], seg.g[kU], seg.g[kV]};
+        }
+        for (int i = 1; i < n; ++i)
+            if (sorted[size_t(i - 1)].e > sorted[size_t(i)].s)
+                return false;
+        for (int first = 0; first < n;) {
+            int last = first + 1;
+            while (last < n && sorted[size_t(last - 1)].e == sorted[size_t(last)].s)
+                ++last;
+            const int32_t reached = F == kFormat8888
+                                        ? PointSegments8888(row, &sorted[size_t(first)], last - first,
+                                                            TexAlpha, factors, texture, c)
+                                        : PointSegments888(row, &sorted[size_t(first)], last - first,
+                                                           TexAlpha, factors, texture, c);
+            // The pixels left after the last whole group, span by span from where the groups stopped.
+            for (int i = first; i < last; ++i) {
+                const Segment& seg = segments[spanOf[size_t(i)]];
+                if (seg.e <= reached)
+                    continue;
+                const int32_t from = std::max(seg.s, reached);
+                int32_t k[kAttrs];
+                for (int a = 0; a < kAttrs; ++a)
+                    k[a] = Add(seg.k[a], Mul(seg.g[a], from - seg.s));
+                Draw(row + size_t(from) * kBytes, seg.e - from, k, seg.g);
+            }
+            first = last;
+        }
+        return true;
     }
 
     // Point-sampled pixels with constant factors (`factors` false: none), eight at a time on the
@@ -419,9 +503,36 @@ void TriangleKernelT(const RasterVertex& v0, const RasterVertex& v1, const Raste
     WalkTriangle(v0, v1, v2, bits, pitch, bounds, span);
 }
 
+template <int F, bool Textured, bool TexAlpha, bool VertexColour, bool GlobalColour, bool Smooth>
+void TriangleListKernelT(const RasterVertex* records, int count, void* bits, int pitch,
+                         const RasterTexture& texture, const RasterColour& colour, const RasterBounds& bounds)
+{
+    if constexpr (Textured) {
+        if (texture.texels == nullptr)
+            return;
+    }
+    const SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, false> span{texture, colour};
+    WalkTriangleRows(records, count, bits, pitch, bounds, span);
+}
+
+// The routine for a kernel: one triangle's, or with List a list's.
+template <bool List, bool Reference, int F, bool Textured, bool TexAlpha, bool VertexColour,
+          bool GlobalColour, bool Smooth>
+constexpr auto KernelRoutine()
+{
+    if constexpr (List) {
+        // Only kernels that draw a row's spans as runs gain from the row-by-row walk.
+        if constexpr (SpanKernel<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, false>::kRuns)
+            return &TriangleListKernelT<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth>;
+        else
+            return TriangleListKernel(nullptr);
+    } else
+        return &TriangleKernelT<F, Textured, TexAlpha, VertexColour, GlobalColour, Smooth, Reference>;
+}
+
 // The kernel for one table index. Options a kernel ignores map to one member, so the 128 entries
 // hold 56 distinct routines.
-template <size_t I, bool Reference> constexpr TriangleKernel KernelForIndex()
+template <size_t I, bool Reference, bool List = false> constexpr auto KernelForIndex()
 {
     constexpr int F = int(I >> 5);
     constexpr bool textured = (I & 16) != 0;
@@ -429,19 +540,24 @@ template <size_t I, bool Reference> constexpr TriangleKernel KernelForIndex()
     constexpr bool vertexColour = (I & 4) != 0;
     constexpr bool globalColour = (I & 2) != 0;
     constexpr bool smooth = (I & 1) != 0;
+    using Routine = std::conditional_t<List, TriangleListKernel, TriangleKernel>;
     if constexpr (!textured) {
-        if constexpr (!vertexColour)
-            return &NullTriangleKernel;
-        else
-            return &TriangleKernelT<F, false, false, true, globalColour, false, Reference>;
+        if constexpr (!vertexColour) {
+            if constexpr (List)
+                return Routine(nullptr);
+            else
+                return Routine(&NullTriangleKernel);
+        } else
+            return Routine(KernelRoutine<List, Reference, F, false, false, true, globalColour, false>());
     } else if constexpr (smooth) {
         // Smooth always comes with texture alpha; the entries without it are never looked up.
-        return &TriangleKernelT<F, true, true, vertexColour, globalColour, true, Reference>;
+        return Routine(KernelRoutine<List, Reference, F, true, true, vertexColour, globalColour, true>());
     } else if constexpr (!textureAlpha && !vertexColour && !globalColour && F == kFormat888) {
         // A plain copy writes alpha 0xFF in both 32-bit formats: one routine serves them.
-        return &TriangleKernelT<kFormat8888, true, false, false, false, false, Reference>;
+        return Routine(KernelRoutine<List, Reference, kFormat8888, true, false, false, false, false>());
     } else {
-        return &TriangleKernelT<F, true, textureAlpha, vertexColour, globalColour, false, Reference>;
+        return Routine(
+            KernelRoutine<List, Reference, F, true, textureAlpha, vertexColour, globalColour, false>());
     }
 }
 
@@ -449,6 +565,13 @@ template <bool Reference, size_t... I>
 constexpr std::array<TriangleKernel, sizeof...(I)> MakeKernelTable(std::index_sequence<I...>)
 {
     return {KernelForIndex<I, Reference>()...};
+}
+
+// Entries without pixel work (untextured without vertex colours) are null.
+template <size_t... I>
+constexpr std::array<TriangleListKernel, sizeof...(I)> MakeListKernelTable(std::index_sequence<I...>)
+{
+    return {KernelForIndex<I, false, true>()...};
 }
 
 } // namespace Pavo::Raster

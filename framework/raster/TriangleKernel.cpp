@@ -18,6 +18,8 @@ namespace {
 // Built at compile time: no lazy fill, so concurrent draws never race on it.
 constexpr std::array<TriangleKernel, 128> kTriangleKernelTable =
     Raster::MakeKernelTable<false>(std::make_index_sequence<128>());
+constexpr std::array<TriangleListKernel, 128> kTriangleListKernelTable =
+    Raster::MakeListKernelTable(std::make_index_sequence<128>());
 
 } // namespace
 
@@ -38,6 +40,11 @@ int TriangleKernelIndex(int format, bool textured, bool textureAlpha, bool verte
 TriangleKernel TriangleKernelAt(int index)
 {
     return kTriangleKernelTable[size_t(index) & 127];
+}
+
+TriangleListKernel TriangleListKernelAt(int index)
+{
+    return kTriangleListKernelTable[size_t(index) & 127];
 }
 
 void SelectTriangleKernel(bool textured, bool textureAlpha, bool vertexColour, bool globalColour,

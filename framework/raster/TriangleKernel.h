@@ -51,10 +51,19 @@ using TriangleKernel = void (*)(const RasterVertex& v0, const RasterVertex& v1, 
                                 void* bits, int pitch, const RasterTexture& texture,
                                 const RasterColour& colour, const RasterBounds& bounds);
 
+// Draws count triangles, records 3 i .. 3 i + 2 each, with one kernel's pixel work, row by row
+// (see WalkTriangleRows): what the kernel draws for each triangle in turn, pixel for pixel.
+using TriangleListKernel = void (*)(const RasterVertex* records, int count, void* bits, int pitch,
+                                    const RasterTexture& texture, const RasterColour& colour,
+                                    const RasterBounds& bounds);
+
 // Table index of a format code and options; unknown format codes select 0x8888.
 int TriangleKernelIndex(int format, bool textured, bool textureAlpha, bool vertexColour, bool globalColour,
                         bool smooth);
 TriangleKernel TriangleKernelAt(int index);
+// Null for kernels that gain nothing from the row-by-row walk (16-bit formats, bilinear sampling,
+// no colour factors, no pixel work): their lists are drawn one triangle after another.
+TriangleListKernel TriangleListKernelAt(int index);
 
 // Looks up the kernel for the format and options and draws the triangle with it.
 void SelectTriangleKernel(bool textured, bool textureAlpha, bool vertexColour, bool globalColour,

@@ -19,11 +19,14 @@
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/DrawTransform.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/raster/Rasterizer.h"
 #include "framework/widgets/LayoutLayer.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <numbers>
+#include <random>
 
 using namespace Pavo;
 using namespace QuestTest;
@@ -234,6 +237,71 @@ TEST_F(LayerDrawTest, ImageLayerDrawsSubpixelTransformedOrDistorted)
                 const std::vector<TexturedVertex> v = Grid(d, g, g.mColor.ToARGB(), c.x0, c.y0, c.size, c.size);
                 g.DrawTexturedTriangles(image, v.data(), 50);
             });
+}
+
+// A scene's frames through its distortion as the rasterizer draws meshes, row by row, against the
+// same frames drawn one triangle after another: an opaque back, a sprite with soft edges, a faded
+// layer, a tinted one partly off the screen and one that moves from frame to frame, while the wave
+// runs. Every pixel must match.
+TEST_F(LayerDrawTest, DistortedFramesByRowsMatchOneTriangleAfterAnother)
+{
+    constexpr int kW = 160, kH = 120;
+    std::mt19937 rng(11);
+    struct Placed
+    {
+        int w, h;
+        bool soft;
+        Color color;
+        float x, y;
+    };
+    const Placed placed[] = {{kW, kH, false, Color(255, 255, 255, 255), 0, 0},
+                             {60, 40, true, Color(255, 255, 255, 255), 30.5f, 20.25f},
+                             {50, 50, true, Color(255, 255, 255, 128), 70, 45},
+                             {90, 30, false, Color(200, 180, 255, 200), 110.5f, -8},
+                             {36, 28, true, Color(255, 255, 255, 255), 40, 30}};
+    // Each layer owns its description.
+    std::vector<QstImageLayerData*> data;
+    std::vector<std::unique_ptr<QstImageLayer>> layers;
+    for (const Placed& p : placed) {
+        std::vector<uint32_t> pixels(size_t(p.w) * p.h);
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                // Soft sprites fade out towards their edges and hold a few holes.
+                const int edge = std::min({x, y, p.w - 1 - x, p.h - 1 - y});
+                uint32_t a = p.soft ? std::min(255u, uint32_t(edge) * 40u) : 255u;
+                if (p.soft && rng() % 11 == 0)
+                    a = rng() % 16;
+                pixels[size_t(y) * p.w + x] = a << 24 | (rng() & 0xFFFFFF);
+            }
+        auto* image = new MemoryImage();
+        ASSERT_TRUE(image->SetPixels(pixels.data(), p.w, p.h, true));
+        auto* d = new QstImageLayerData(0);
+        d->mImage = image;
+        d->mLoaded = true;
+        d->mWidth = float(p.w);
+        d->mHeight = float(p.h);
+        d->mColor = p.color;
+        data.push_back(d);
+        layers.push_back(std::make_unique<QstImageLayer>(d));
+    }
+    SceneDistortion d(kW, kH);
+    auto frames = [&](bool byRows) {
+        return [&, byRows](Graphics& g) {
+            DrawTriangleListsByRows(byRows);
+            for (int frame = 0; frame < 4; ++frame) {
+                d.mTime = 0.37f * float(frame);
+                for (size_t i = 0; i < layers.size(); ++i) {
+                    const bool moving = i + 1 == layers.size();
+                    DrawTransform t;
+                    t.Translate(placed[i].x + (moving ? 7.3f * float(frame) : 0) + data[i]->mWidth / 2,
+                                placed[i].y + (moving ? 2.6f * float(frame) : 0) + data[i]->mHeight / 2);
+                    layers[i]->Draw(&g, t, &d);
+                }
+            }
+            DrawTriangleListsByRows(true);
+        };
+    };
+    ExpectSame(kW, kH, frames(true), frames(false));
 }
 
 TEST_F(LayerDrawTest, SeaSwaysAboutTheScreenCentre)
