@@ -35,19 +35,24 @@ std::string Capture(const std::string& command)
     return out;
 }
 
-// A full-screen primary of the given mode with a pattern blitted onto it (which presents it).
-void PresentPattern(IDirectDraw7* dd, int width, int height, DWORD bits, const DDPIXELFORMAT& format,
-                    uint32_t (*pattern)(int, int))
+// Switches `dd` to a full-screen mode and makes its primary surface in `primary`.
+void OpenPrimary(IDirectDraw7* dd, HWND window, int width, int height, DWORD bits, Ref<IDirectDrawSurface7>& primary)
 {
-    HWND window = reinterpret_cast<HWND>(0x5150);
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), bits, 0, 0), DD_OK);
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = DDSD_CAPS;
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    Ref<IDirectDrawSurface7> primary;
     ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+}
+
+// A full-screen primary of the given mode with a pattern blitted onto it (which presents it).
+void PresentPattern(IDirectDraw7* dd, int width, int height, DWORD bits, const DDPIXELFORMAT& format,
+                    uint32_t (*pattern)(int, int))
+{
+    Ref<IDirectDrawSurface7> primary;
+    ASSERT_NO_FATAL_FAILURE(OpenPrimary(dd, reinterpret_cast<HWND>(0x5150), width, height, bits, primary));
     Ref<IDirectDrawSurface7> frame(MakeSurface(dd, width, height, format));
     Fill(frame.get(), pattern);
     ASSERT_EQ(primary->Blt(nullptr, frame.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
@@ -166,15 +171,8 @@ TEST(FrameDump, OnlyTheFrameItWritesIsCopied)
 {
     ScopedEnv dump("PAVO_FRAME_DUMP", TempPath("unused.png").c_str());
     Ref<IDirectDraw7> dd(MakeDirectDraw());
-    HWND window = reinterpret_cast<HWND>(0x5151);
-    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(32, 16, 32, 0, 0), DD_OK);
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof(desc);
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     Ref<IDirectDrawSurface7> primary;
-    ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenPrimary(dd.get(), reinterpret_cast<HWND>(0x5151), 32, 16, 32, primary));
     Ref<IDirectDrawSurface7> frame(MakeSurface(dd.get(), 32, 16, FormatX8888()));
     auto pattern = [](int step) { return [step](int x, int y) { return (Pattern8888(x, y) + step * 0x010203u) & 0xFFFFFF; }; };
     auto expectKept = [&](int step, const char* what) {
