@@ -298,6 +298,8 @@ void PavoAppBase::PlayDemoCommands()
         if (DemoValuePending())
             return;
         mDemoHeaderConsumed = true;
+        // The input may take a screenshot: it sees the frame the loop's last draw left.
+        DrawOwedFrame();
         DemoCommand c;
         c.mShort = mDemoShortForm;
         c.mId = mDemoCommandId;

@@ -105,11 +105,7 @@ void PavoAppBase::FlushFrameHash()
 {
     if (mFrameHashPending == 0)
         return;
-    if (mWidgetManager && mWidgetManager->mScreenImage) {
-        mDrawing = true;
-        mWidgetManager->DrawScreen();
-        mDrawing = false;
-    }
+    DrawWidgetsUnpresented();
     HashDrawnFrame();
     mFrameHashPending = 0;
 }

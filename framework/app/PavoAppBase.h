@@ -434,6 +434,16 @@ public:
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
+    // A headless playback has nobody watching it: the loop's draws are owed rather than made, and
+    // the owed frame is drawn only where something takes it (a frame hash, the input of a step,
+    // which may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). The
+    // frames taken are the ones drawing every frame gives; PAVO_DRAW_EVERY_FRAME=1 draws them all.
+    bool FramesUnwatched() const;
+    void DrawOwedFrame();
+    // At the loop's end: the last frame drawn, shown if it was not yet.
+    void PresentOwedFrame();
+    // Draws the dirty widgets onto the screen image without presenting it.
+    void DrawWidgetsUnpresented();
 
     // ---- Identity ----
     uint32_t mRandSeed = 0;
@@ -667,6 +677,13 @@ public:
     int32_t mFrameHashPending = 0;
     // The loop ends its update phase for the pending hash's draw; one draw step clears it.
     bool mFrameHashDrawDue = false;
+    // Set at the start of the main loop: a headless playback draws only the frames it takes.
+    bool mDrawOnlyTakenFrames = false;
+    // A draw step left its frame undrawn (mFrameOwed); the screen holds a frame drawn without a
+    // present (for a hash or input: mPresentOwed), which the next draw step or the loop's end shows.
+    bool mFrameOwed = false;
+    bool mPresentOwed = false;
+    bool mPresentingLastFrame = false;
 
     // ---- Web address request ----
     bool mWebPending = false;

@@ -69,6 +69,10 @@ bool PavoAppBase::RunLoopStep(bool* updated)
         FlushFrameHash();
         MSG msg;
         while (!mShutdown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // A message may take a screenshot, which sees the frame the loop's last draw left; the
+            // frame timer's tick changes nothing drawn and comes every update.
+            if (msg.message != WM_TIMER)
+                DrawOwedFrame();
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -315,12 +319,14 @@ bool PavoAppBase::DrawDirtyStuff()
 {
     PerfSection section("PavoAppBase::DrawDirtyStuff");
     mFrameHashDrawDue = false;
+    // Presents stop at shutdown: the screen keeps the last frame drawn, which the loop's end shows.
+    if (mShutdown)
+        return false;
     DWORD stepStart = timeGetTime();
     if (mDisplayLost) {
         Redraw(nullptr);
         return false;
     }
-    PrepareDeveloperOverlays();
     if (LoopTimeDiff(stepStart, mLastScreenSaverCheck) > static_cast<int32_t>(kOneSecond)) {
         mLastScreenSaverCheck = stepStart;
         IdleScreenSaverCheck(stepStart);
@@ -331,6 +337,19 @@ bool PavoAppBase::DrawDirtyStuff()
         return false;
     }
 
+    if (FramesUnwatched()) {
+        // The frame is owed; a hash asked for it takes it now.
+        mFrameOwed = true;
+        if (mFrameHashPending != 0) {
+            DrawWidgetsUnpresented();
+            HashDrawnFrame();
+        }
+        mUpdatedSinceDraw = false;
+        mForceRedraw = false;
+        return false;
+    }
+    PrepareDeveloperOverlays();
+
     bool drew = false;
     if (mWidgetManager && mWidgetManager->mScreenImage) {
         mDrawing = true;
@@ -339,7 +358,9 @@ bool PavoAppBase::DrawDirtyStuff()
         HashDrawnFrame();
     }
     DWORD now = timeGetTime();
-    bool wanted = drew || LoopTimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) || mForceRedraw;
+    // A frame drawn for a hash alone is still to be shown.
+    bool wanted = drew || mPresentOwed || LoopTimeDiff(now, mLastDrawTime) >= static_cast<int32_t>(kOneSecond) ||
+                  mForceRedraw;
     if (!wanted || LoopTimeDiff(now, mNextDrawTime) < 0) {
         mUpdatedSinceDraw = false;
         mLastDrawWasEmpty = true;
@@ -359,6 +380,7 @@ bool PavoAppBase::DrawDirtyStuff()
     DWORD presentStart = timeGetTime();
     mLastDrawTime = presentStart;
     Redraw(nullptr);
+    mPresentOwed = false;
     RestoreUnderDeveloperOverlays();
     DWORD presentEnd = timeGetTime();
     if (mLastProcessTime != 0)
@@ -381,17 +403,57 @@ bool PavoAppBase::DrawDirtyStuff()
     return true;
 }
 
+bool PavoAppBase::FramesUnwatched() const
+{
+    return mDrawOnlyTakenFrames && mPlaying;
+}
+
+void PavoAppBase::DrawWidgetsUnpresented()
+{
+    if (mWidgetManager && mWidgetManager->mScreenImage) {
+        mDrawing = true;
+        if (mWidgetManager->DrawScreen())
+            mPresentOwed = true;
+        mDrawing = false;
+    }
+    mFrameOwed = false;
+}
+
+void PavoAppBase::DrawOwedFrame()
+{
+    if (mFrameOwed && FramesUnwatched())
+        DrawWidgetsUnpresented();
+}
+
+void PavoAppBase::PresentOwedFrame()
+{
+    DrawOwedFrame();
+    if (!mPresentOwed || mDisplayLost)
+        return;
+    // The run's last frame as the loop would have shown it, developer overlays and all. The loop
+    // has ended: Redraw lets this one present through.
+    PrepareDeveloperOverlays();
+    BlitDeveloperOverlays();
+    mPresentingLastFrame = true;
+    Redraw(nullptr);
+    mPresentingLastFrame = false;
+    RestoreUnderDeveloperOverlays();
+    mPresentOwed = false;
+}
+
 void PavoAppBase::Redraw(const Rect* rect)
 {
     PerfSection section("PavoAppBase::Redraw");
     ++mRedrawCount;
-    if (mDrawing || mShutdown || mDisplayIdle || !mDDInterface)
+    if (mDrawing || (mShutdown && !mPresentingLastFrame) || mDisplayIdle || !mDDInterface)
         return;
     if (mDDInterface->Redraw(rect)) {
         mDisplayLost = false;
         return;
     }
     mDisplayLost = true;
+    if (mShutdown)
+        return;
     DWORD now = timeGetTime();
     bool attempt = (mActive || (LoopTimeDiff(now, mLastRecoveryTime) > static_cast<int32_t>(kOneSecond) && mIsWindowed)) &&
                    !mMinimized;

@@ -22,6 +22,8 @@
 #include "platform/win32/Win32.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace Pavo {
 
@@ -202,6 +204,8 @@ void PavoAppBase::Start()
 {
     if (mShutdown)
         return;
+    const char* everyFrame = std::getenv("PAVO_DRAW_EVERY_FRAME");
+    mDrawOnlyTakenFrames = mPlaying && PavoIsHeadless() && !(everyFrame && std::strcmp(everyFrame, "1") == 0);
     StartCursorThread();
     if (mStartLoadingAtStart)
         BeginBackgroundLoading();
@@ -216,6 +220,7 @@ void PavoAppBase::Start()
     mLastTimerTick = mStartTime;
     MainLoop();
     FlushFrameHash();
+    PresentOwedFrame();
     SweepDeferredDeletes();
     mInMainLoop = false;
     StopProgramThreads();

@@ -27,11 +27,13 @@ e2e_demo_compile("${WORK_DIR}/russian.demo" "${russian}" "${WORK_DIR}/russian.dm
 # chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut scene.
 set(shots name_dialog main_menu subtitle scene popup cut_scene)
 
-# One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first).
+# One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first);
+# further arguments are more environment settings.
 function(road_play name folder demo)
   e2e_scratch(${name})
   program_run("${SCRATCH}" "${folder}" rc out
-    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" ARGS -play "-demofile=${demo}")
+    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" ${ARGN}
+    ARGS -play "-demofile=${demo}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit code ${rc}:\n${out}")
   endif()
@@ -122,15 +124,32 @@ program_keep_screenshots("${first}" "${screens}" ${shots})
 road_play(pak "${pak}" "${WORK_DIR}/road.dmo")
 e2e_expect_same_hashes("${first}/hashes.txt" "${WORK_DIR}/pak/hashes.txt" "the packed replay")
 
-# In Russian, up to the hall: twice alike, and the Russian table left as it was shipped.
+# In Russian, up to the hall: twice alike, and the Russian table left as it was shipped. A headless
+# playback draws only the frames it takes; the second draws and presents every frame, as a window
+# does, and must take the same frames: hashes, screenshots and the last frame.
 road_play(russian1 "${russian}" "${WORK_DIR}/russian.dmo")
-road_play(russian2 "${russian}" "${WORK_DIR}/russian.dmo")
+road_play(russian2 "${russian}" "${WORK_DIR}/russian.dmo" PAVO_DRAW_EVERY_FRAME=1)
 e2e_count_hashes("${WORK_DIR}/russian1/hashes.txt" russian_count russian_distinct)
 math(EXPR russian_least "${russian_until} / 10 - 2")
 if(russian_count LESS russian_least)
   message(FATAL_ERROR "the Russian road drew ${russian_count} frame hashes, not up to the hall")
 endif()
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
+file(GLOB russian_taken RELATIVE "${WORK_DIR}/russian2" "${WORK_DIR}/russian2/data/Lanternmoor/_screenshots/*.png")
+list(LENGTH russian_taken russian_shot_count)
+if(russian_shot_count LESS 4)
+  message(FATAL_ERROR "the Russian road took ${russian_shot_count} screenshots, not 4")
+endif()
+foreach(picture IN LISTS russian_taken ITEMS frame.png)
+  if(NOT EXISTS "${WORK_DIR}/russian1/${picture}" OR NOT EXISTS "${WORK_DIR}/russian2/${picture}")
+    message(FATAL_ERROR "a Russian replay wrote no ${picture}")
+  endif()
+  file(SHA256 "${WORK_DIR}/russian1/${picture}" drawn_sum)
+  file(SHA256 "${WORK_DIR}/russian2/${picture}" every_sum)
+  if(NOT drawn_sum STREQUAL every_sum)
+    message(FATAL_ERROR "${picture} differs between the Russian replays drawing what they take and every frame")
+  endif()
+endforeach()
 program_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
   "in Russian ${russian_count}; screenshots in ${screens}")

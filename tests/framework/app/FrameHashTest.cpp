@@ -87,8 +87,9 @@ protected:
         return lines;
     }
 
-    // The hash of the frame the widget draws after `updates` updates, drawn afresh.
-    uint64_t FrameOf(int updates)
+    // The hash of the frame the widget draws after `updates` updates, drawn afresh; `shown`: with
+    // the developer overlays a present puts over it (a playback's time left).
+    uint64_t FrameOf(int updates, bool shown = false)
     {
         const int kept = widget.mUpdates;
         widget.mUpdates = updates;
@@ -96,8 +97,14 @@ protected:
         app->mWidgetManager->DrawScreen();
         widget.mUpdates = kept;
         widget.Invalidate();
+        if (shown) {
+            app->PrepareDeveloperOverlays();
+            app->BlitDeveloperOverlays();
+        }
         uint64_t hash = 0;
         EXPECT_TRUE(HashScreenSurface(*dynamic_cast<DDImage*>(app->mWidgetManager->mScreenImage), hash));
+        if (shown)
+            app->RestoreUnderDeveloperOverlays();
         return hash;
     }
 
@@ -150,4 +157,54 @@ TEST_F(FrameHash, AnUpdateWithoutADrawOfItsOwnHashesItsOwnFrame)
         EXPECT_EQ(written.at(update), FrameOf(update)) << "update " << update;
     }
     EXPECT_NE(written.at(10), written.at(20));
+}
+
+// A headless playback draws only the frames something takes: every hashed frame is still the frame
+// of its own update, input sees the frame the loop's last draw left, nothing is presented until the
+// run's end, and that last present shows the frame the loop would have shown last.
+TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
+{
+    app->mPlaying = true;
+    app->mDrawOnlyTakenFrames = true;
+    // Whole phases, each ending in the loop's draw step, until one ends on an update with no hash.
+    for (int phase = 0; phase < 40 && (app->mUpdateCount < 60 || app->mUpdateCount % 10 == 0); ++phase) {
+        PavoClockAdvance(35);
+        for (int step = 0; step < 100; ++step) {
+            if (app->mLoopState == 3 || app->mLoopState == 0)
+                app->mLoopState = 1;
+            if (!app->Process(false))
+                break;
+        }
+    }
+    const int last = app->mUpdateCount;
+    ASSERT_GE(last, 60);
+    ASSERT_NE(last % 10, 0);
+    const auto written = Written();
+    ASSERT_EQ(written.size(), static_cast<size_t>(last / 10));
+    EXPECT_EQ(widget.mDraws, last / 10) << "a frame nobody took was drawn";
+    EXPECT_TRUE(app->presented.empty());
+
+    // Paused, the loop only hands over input: the timer's tick takes no frame, other input draws
+    // the owed one first.
+    app->mPaused = true;
+    PostMessageW(app->mHWnd, WM_TIMER, 1, 0);
+    app->mLoopState = 0;
+    ASSERT_TRUE(app->RunLoopStep(nullptr));
+    EXPECT_EQ(widget.mDraws, last / 10);
+    PostMessageW(app->mHWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    app->mLoopState = 0;
+    ASSERT_TRUE(app->RunLoopStep(nullptr));
+    EXPECT_EQ(widget.mDraws, last / 10 + 1);
+    ASSERT_EQ(app->mUpdateCount, last);
+
+    app->PresentOwedFrame();
+    ASSERT_EQ(app->presented.size(), 1u);
+    const uint64_t shown = app->presented.back().second;
+    for (const auto& [update, hash] : written)
+        EXPECT_EQ(hash, FrameOf(update)) << "update " << update;
+    EXPECT_EQ(shown, FrameOf(last, true));
+    EXPECT_NE(shown, FrameOf(last - 1, true));
+    // Nothing is owed any more: the end presents once.
+    app->PresentOwedFrame();
+    EXPECT_EQ(app->presented.size(), 1u);
 }
