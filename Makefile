@@ -39,10 +39,11 @@ bench: deps
 	@if [ -x build/Bench/bench/pavo_bench ]; then build/Bench/bench/pavo_bench; else echo "no benchmarks yet"; fi
 
 # Game time over CPU time of a whole-game segment's replay on one core (bench/replay_segment.py);
-# BEFORE=<another build's program folder> is compared side by side.
+# BEFORE=<another build's program folder> is compared side by side; WHOLE_GAME=<e2e.whole_game's
+# work folder> plays the whole demo from the segment scripts that test stitched.
 bench-replay: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j$(JOBS) --target lanternmoor pavo_democ
-	bench/replay_segment.py $(BEFORE) $(RELEASE_DIR)/game
+	bench/replay_segment.py $(if $(WHOLE_GAME),--whole-game $(WHOLE_GAME)) $(BEFORE) $(RELEASE_DIR)/game
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -2,7 +2,8 @@
 """Replays one whole-game segment headless on the manual clock, as e2e.whole_game plays it, pinned
 to one core, and reports game time over CPU time (how many times faster than real time it runs).
 
-    bench/replay_segment.py [--demo SCRIPT] [--reps N] [--core C] PROGRAM_FOLDER [PROGRAM_FOLDER ...]
+    bench/replay_segment.py [--demo SCRIPT | --whole-game FOLDER] [--reps N] [--core C]
+                            PROGRAM_FOLDER [PROGRAM_FOLDER ...]
 
 PROGRAM_FOLDER is a build's program folder (build/Release/game); its build's tools/pavo_democ
 compiles the script against it. Two folders (before and after a change) are compared side by
@@ -10,6 +11,10 @@ side: the repetitions are interleaved, and the fastest CPU time of each is repor
 adds time). Each is played twice a repetition: "plain" (no test hooks) and "hashes" (frame hashes
 and the frame dump on, as the test runs it). The default script is the first segment, the main
 road from a first run to its first save point (tests/e2e/data/main_road.demo).
+
+--whole-game FOLDER plays the whole demo instead: the segment scripts e2e.whole_game stitched into
+its work folder (build/Debug/tests/e2e/whole_game/NN_name.demo, after a run of that test), in
+order, each on the per-user data and registry the segment before left, as the test plays them.
 """
 import argparse
 import os
@@ -34,8 +39,16 @@ def demo_updates(script):
     sys.exit(f"{script}: no 'total' line")
 
 
-def prepare(folder, script, work, index):
-    """A copy of the program folder and the script compiled against it."""
+def whole_game_scripts(folder):
+    """The stitched segment scripts of an e2e.whole_game work folder, in playing order."""
+    names = sorted(n for n in os.listdir(folder) if re.fullmatch(r"\d\d_[a-z0-9]+\.demo", n))
+    if not names:
+        sys.exit(f"{folder}: no segment scripts (NN_name.demo); run e2e.whole_game first")
+    return [os.path.join(folder, n) for n in names]
+
+
+def prepare(folder, scripts, work, index):
+    """A copy of the program folder and the scripts compiled against it."""
     folder = os.path.abspath(folder)
     democ = os.path.join(os.path.dirname(folder), "tools", "pavo_democ")
     if not os.access(os.path.join(folder, "lanternmoor"), os.X_OK):
@@ -44,16 +57,41 @@ def prepare(folder, script, work, index):
         sys.exit(f"{democ}: not built (cmake --build <build> --target pavo_democ)")
     game = os.path.join(work, f"game{index}")
     shutil.copytree(folder, game, symlinks=True)
-    dmo = os.path.join(work, f"demo{index}.dmo")
-    subprocess.run([democ, "compile", script, dmo, game], check=True, stdout=subprocess.DEVNULL)
-    return game, dmo
+    demos = []
+    for n, script in enumerate(scripts):
+        dmo = os.path.join(work, f"demo{index}_{n}.dmo")
+        subprocess.run([democ, "compile", script, dmo, game], check=True, stdout=subprocess.DEVNULL)
+        demos.append(dmo)
+    return game, demos
 
 
-def play(game, dmo, mode, core, work):
-    """Plays the demo once on a fresh profile; returns the process's CPU seconds (all threads)."""
+def play_all(game, demos, mode, core, work):
+    """Plays the demos one after another, each on what the one before left; returns the CPU seconds."""
+    total = 0.0
+    before = None
+    for dmo in demos:
+        cpu, scratch = play(game, dmo, mode, core, work, before)
+        if before:
+            shutil.rmtree(before)
+        total += cpu
+        before = scratch
+    shutil.rmtree(before)
+    return total
+
+
+def play(game, dmo, mode, core, work, before):
+    """Plays the demo once on a fresh profile, or on the data and registry of the scratch folder
+    `before`; returns the process's CPU seconds (all threads) and the scratch folder it played in."""
     scratch = tempfile.mkdtemp(prefix="run-", dir=work)
-    for sub in ("registry", "data", "runtime"):
-        os.makedirs(os.path.join(scratch, sub))
+    for sub in ("registry", "data"):
+        if before:
+            shutil.copytree(os.path.join(before, sub), os.path.join(scratch, sub), symlinks=True)
+        else:
+            os.makedirs(os.path.join(scratch, sub))
+    os.makedirs(os.path.join(scratch, "runtime"))
+    shutil.rmtree(os.path.join(scratch, "data", "Lanternmoor", "_screenshots"), ignore_errors=True)
+    if before:
+        os.remove(os.path.join(scratch, "data", "Lanternmoor", "log.html"))
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env.update({
         "PAVO_HEADLESS": "1", "PAVO_CLOCK": "manual", "PAVO_DEBUG_OUTPUT": "1",
@@ -73,30 +111,33 @@ def play(game, dmo, mode, core, work):
         sys.exit(f"{game}: exit code {proc.returncode} ({mode}); output in {scratch}/out.txt")
     if mode == "hashes" and not os.path.exists(env["PAVO_FRAME_DUMP"]):
         sys.exit(f"{game}: no frame dump")
-    shutil.rmtree(scratch)
-    return usage.ru_utime + usage.ru_stime
+    return usage.ru_utime + usage.ru_stime, scratch
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folders", nargs="+", metavar="PROGRAM_FOLDER")
-    parser.add_argument("--demo", default=os.path.join(SOURCE, "tests", "e2e", "data", "main_road.demo"))
+    which = parser.add_mutually_exclusive_group()
+    which.add_argument("--demo", default=os.path.join(SOURCE, "tests", "e2e", "data", "main_road.demo"))
+    which.add_argument("--whole-game", metavar="FOLDER")
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
     args = parser.parse_args()
 
-    game_seconds = demo_updates(args.demo) / 100.0
+    scripts = whole_game_scripts(args.whole_game) if args.whole_game else [args.demo]
+    title = "the whole demo" if args.whole_game else os.path.basename(args.demo)
+    game_seconds = sum(demo_updates(script) for script in scripts) / 100.0
     work = tempfile.mkdtemp(prefix="pavo-replay-")
     try:
-        prepared = [prepare(folder, args.demo, work, i) for i, folder in enumerate(args.folders)]
+        prepared = [prepare(folder, scripts, work, i) for i, folder in enumerate(args.folders)]
         best = {}
         for rep in range(args.reps):
             for mode in MODES:
-                for i, (game, dmo) in enumerate(prepared):
-                    cpu = play(game, dmo, mode, args.core, work)
+                for i, (game, demos) in enumerate(prepared):
+                    cpu = play_all(game, demos, mode, args.core, work)
                     best[(i, mode)] = min(best.get((i, mode), cpu), cpu)
                     print(f"  rep {rep + 1} {mode:6} {args.folders[i]}: {cpu:.2f} s CPU", file=sys.stderr)
-        print(f"{os.path.basename(args.demo)}: {game_seconds:.1f} s of game time, core {args.core}, "
+        print(f"{title} ({len(scripts)} segments): {game_seconds:.1f} s of game time, core {args.core}, "
               f"fastest of {args.reps}")
         print(f"{'program folder':50} {'mode':7} {'CPU s':>7} {'x real time':>12}")
         for mode in MODES:

@@ -245,6 +245,26 @@ bool ReadDemoCommandHeader(Buffer& buffer, int32_t& delta, bool& shortForm, int3
     return true;
 }
 
+std::vector<int32_t> DemoUpdatesPressing(const Buffer& commands, int32_t key)
+{
+    Buffer stream = commands;
+    std::vector<int32_t> updates;
+    int32_t update = 0;
+    int32_t delta = 0;
+    // Fewer than 8 bits left after a whole command are the last byte's padding.
+    while (BitsLeft(stream) >= 8) {
+        DemoCommand c;
+        if (!ReadDemoCommandHeader(stream, delta, c.mShort, c.mId))
+            break;
+        update += delta;
+        if ((c.mShort || !DemoLongIdHasNoPayload(c.mId)) && !ReadDemoCommandPayload(stream, c))
+            break;
+        if (!c.mShort && c.mId == DEMO_KEY_DOWN && c.mA == key && (updates.empty() || updates.back() != update))
+            updates.push_back(update);
+    }
+    return updates;
+}
+
 bool ReadDemoCommandPayload(Buffer& buffer, DemoCommand& c)
 {
     bool ok = true;

@@ -97,6 +97,7 @@ bool PavoAppBase::ReadDemoFile(std::string& errorText)
     mDemoHeaderConsumed = true;
     mDemoCommandCount = -1;
     mDemoStopped = false;
+    mDemoShotUpdates = DemoUpdatesPressing(mDemoBuffer, VK_F11);
     return true;
 }
 
@@ -298,8 +299,10 @@ void PavoAppBase::PlayDemoCommands()
         if (DemoValuePending())
             return;
         mDemoHeaderConsumed = true;
-        // The input may take a screenshot: it sees the frame the loop's last draw left.
-        DrawOwedFrame();
+        // A screenshot taken by this update's input sees the frame the loop's last draw left,
+        // before any of that input.
+        if (mFrameOwed && std::binary_search(mDemoShotUpdates.begin(), mDemoShotUpdates.end(), mUpdateCount))
+            DrawOwedFrame();
         DemoCommand c;
         c.mShort = mDemoShortForm;
         c.mId = mDemoCommandId;

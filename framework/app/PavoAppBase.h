@@ -435,8 +435,8 @@ public:
     void HashDrawnFrame();
     void FlushFrameHash();
     // A headless playback has nobody watching it: the loop's draws are owed rather than made, and
-    // the owed frame is drawn only where something takes it (a frame hash, the input of a step,
-    // which may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). The
+    // the owed frame is drawn only where something takes it (a frame hash, the input of an update
+    // that may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). The
     // frames taken are the ones drawing every frame gives; PAVO_DRAW_EVERY_FRAME=1 draws them all.
     bool FramesUnwatched() const;
     void DrawOwedFrame();
@@ -650,6 +650,8 @@ public:
     std::string mDemoFileName = "pavoapp.dmo";
     Buffer mDemoBuffer;
     std::vector<DemoMarker> mDemoMarkers;
+    // The updates at which the demo presses F11 (a screenshot), ascending.
+    std::vector<int32_t> mDemoShotUpdates;
     int32_t mDemoTotalUpdates = 0;
     // Playback's mouse position; the cursor thread reads it.
     std::atomic<int32_t> mDemoMouseX{0};

@@ -69,9 +69,9 @@ bool PavoAppBase::RunLoopStep(bool* updated)
         FlushFrameHash();
         MSG msg;
         while (!mShutdown && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // A message may take a screenshot, which sees the frame the loop's last draw left; the
-            // frame timer's tick changes nothing drawn and comes every update.
-            if (msg.message != WM_TIMER)
+            // Live input reaches no widget while a demo plays, but a developer key (F11) may take a
+            // screenshot, which sees the frame the loop's last draw left.
+            if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
                 DrawOwedFrame();
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

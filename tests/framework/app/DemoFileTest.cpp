@@ -71,6 +71,54 @@ TEST(DemoStream, GapsBeyondFifteenUpdatesAreCarriedByFillers)
     EXPECT_EQ(ReadHeaders(shortHeader), (std::vector<Header>{{3, true, DEMO_SHORT_MOUSE_BUTTON}}));
 }
 
+// The updates a stream presses a key at: counted across fillers and commands of every size,
+// once per update, other keys and releases left out, a stream cut inside a command read up to it.
+TEST(DemoStream, TheUpdatesPressingAKeyAreFoundAcrossTheWholeStream)
+{
+    struct Step
+    {
+        int32_t update;
+        DemoCommand command;
+    };
+    DemoCommand block = Command(false, DEMO_DATA_BLOCK);
+    block.mBytes = {1, 2, 3, 4, 5};
+    const std::vector<Step> steps = {
+        {0, Command(false, DEMO_DISPLAY, 1, 60)},
+        {3, Command(true, DEMO_SHORT_MOUSE_MOVE, 4, -2)},
+        {3, Command(false, DEMO_KEY_DOWN, VK_F11)},
+        {4, Command(false, DEMO_KEY_UP, VK_F11)},
+        {4, Command(false, DEMO_KEY_DOWN, 'A')},
+        {50, block},
+        {50, Command(false, DEMO_KEY_DOWN, VK_F11)},
+        {50, Command(false, DEMO_KEY_DOWN, VK_F11)},
+        {51, Command(true, DEMO_SHORT_MOUSE_BUTTON, 1, 0)},
+        {1000, Command(false, DEMO_KEY_DOWN, VK_F11)},
+    };
+    Buffer stream;
+    int32_t last = 0;
+    int cut = 0;
+    for (const Step& step : steps) {
+        WriteDemoCommandHeader(stream, last, step.update, step.command.mShort, step.command.mId);
+        WriteDemoCommandPayload(stream, step.command);
+        last = step.update;
+        if (step.update == 50 && step.command.mId == DEMO_DATA_BLOCK)
+            cut = stream.SizeInBits() - 8;
+    }
+    EXPECT_EQ(DemoUpdatesPressing(stream, VK_F11), (std::vector<int32_t>{3, 50, 1000}));
+    EXPECT_EQ(DemoUpdatesPressing(stream, 'A'), (std::vector<int32_t>{4}));
+    EXPECT_TRUE(DemoUpdatesPressing(stream, VK_F12).empty());
+    // The caller's stream is left where it was.
+    EXPECT_EQ(stream.ReadPosition(), 0);
+
+    // Cut inside the data block: what comes before it is still found.
+    Buffer shortened;
+    for (int bit = 0; bit < cut; ++bit) {
+        const uint32_t value = stream.ReadBits(1);
+        shortened.WriteBits(value, 1);
+    }
+    EXPECT_EQ(DemoUpdatesPressing(shortened, VK_F11), (std::vector<int32_t>{3}));
+}
+
 TEST(DemoStream, EveryPayloadReadsBackAsWritten)
 {
     DemoCommand registry = Command(false, DEMO_REGISTRY_READ, 1);

@@ -166,6 +166,8 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
 {
     app->mPlaying = true;
     app->mDrawOnlyTakenFrames = true;
+    // No demo is loaded: its end must not close the window under the test.
+    app->mHeadlessCloseSent = true;
     // Whole phases, each ending in the loop's draw step, until one ends on an update with no hash.
     for (int phase = 0; phase < 40 && (app->mUpdateCount < 60 || app->mUpdateCount % 10 == 0); ++phase) {
         PavoClockAdvance(35);
@@ -184,17 +186,16 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
     EXPECT_EQ(widget.mDraws, last / 10) << "a frame nobody took was drawn";
     EXPECT_TRUE(app->presented.empty());
 
-    // Paused, the loop only hands over input: the timer's tick takes no frame, other input draws
-    // the owed one first.
+    // Paused, the loop only hands over input. Live input reaches no widget while a demo plays:
+    // the timer's tick and the mouse take no frame; a key (a developer key may take a screenshot)
+    // draws the owed one first.
     app->mPaused = true;
-    PostMessageW(app->mHWnd, WM_TIMER, 1, 0);
-    app->mLoopState = 0;
-    ASSERT_TRUE(app->RunLoopStep(nullptr));
-    EXPECT_EQ(widget.mDraws, last / 10);
-    PostMessageW(app->mHWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    app->mLoopState = 0;
-    ASSERT_TRUE(app->RunLoopStep(nullptr));
-    EXPECT_EQ(widget.mDraws, last / 10 + 1);
+    for (UINT message : {WM_TIMER, WM_MOUSEMOVE, WM_KEYDOWN}) {
+        PostMessageW(app->mHWnd, message, message == WM_KEYDOWN ? 'A' : 1, 0);
+        app->mLoopState = 0;
+        ASSERT_TRUE(app->RunLoopStep(nullptr));
+        EXPECT_EQ(widget.mDraws, last / 10 + (message == WM_KEYDOWN ? 1 : 0)) << "message " << message;
+    }
     ASSERT_EQ(app->mUpdateCount, last);
 
     app->PresentOwedFrame();
