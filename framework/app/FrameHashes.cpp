@@ -32,23 +32,28 @@ const char* FrameHashesPath()
     return path && *path ? path : nullptr;
 }
 
-// Four lanes of eight bytes a step, each word folded into its lane by a rotate, an exclusive or and
-// a multiply, the lanes folded together at the row's end: one lane's chain of multiplies held the
-// hash to a word every few cycles, and it runs on every tenth frame of every whole-program test,
+// Eight lanes of eight bytes a step, each word folded into its lane by a rotate, an exclusive or
+// and a multiply, the lanes folded together at the row's end: fewer lanes left the hash waiting on
+// each lane's chain of multiplies, and it runs on every tenth frame of every whole-program test,
 // under the sanitizers too. Runs are compared with each other only, never with stored values.
 uint64_t HashBytes(uint64_t hash, const uint8_t* bytes, size_t count)
 {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    constexpr int kLanes = 8;
     auto fold = [](uint64_t h, uint64_t word) { return (std::rotl(h, 29) ^ word) * kMultiplier; };
-    uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
+    uint64_t lanes[kLanes];
+    for (int k = 0; k < kLanes; ++k)
+        lanes[k] = hash ^ static_cast<uint64_t>(k);
     size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        uint64_t words[4];
+    for (; i + sizeof lanes <= count; i += sizeof lanes) {
+        uint64_t words[kLanes];
         std::memcpy(words, bytes + i, sizeof words);
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < kLanes; ++k)
             lanes[k] = fold(lanes[k], words[k]);
     }
-    hash = fold(fold(fold(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+    hash = lanes[0];
+    for (int k = 1; k < kLanes; ++k)
+        hash = fold(hash, lanes[k]);
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
