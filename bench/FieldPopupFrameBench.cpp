@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include "PaintedPicture.h"
 #include "PixmanSupport.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 
 using namespace Pavo;
 using PavoBench::Near;
+using PavoBench::PaintedPicture;
 using PavoBench::PixmanCopy;
 using PavoBench::RunAgreedFrames;
 
@@ -43,27 +45,6 @@ namespace {
 constexpr int kW = 1024, kH = 768;
 constexpr int kMainLayers = 12, kPopupLayers = 4;
 constexpr float kAppear = 0.5f;
-
-// Painted-looking layers: runs of opaque, clear and translucent pixels.
-std::vector<uint32_t> Picture(uint32_t seed, int w, int h, bool opaque)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint32_t> px(size_t(w) * h);
-    for (int y = 0; y < h; ++y) {
-        int left = 0, cls = 0;
-        for (int x = 0; x < w; ++x) {
-            if (left == 0) {
-                const int k = int(rng() % 100);
-                cls = k < 45 ? 0 : k < 80 ? 1 : 2;
-                left = 4 + int(rng() % 60);
-            }
-            --left;
-            const uint32_t a = opaque || cls == 0 ? 255 : cls == 1 ? 0 : 40 + rng() % 200;
-            px[size_t(y) * w + x] = a << 24 | (rng() & 0xFFFFFF);
-        }
-    }
-    return px;
-}
 
 struct LayerSpec
 {
@@ -115,7 +96,7 @@ struct Frame
 
     QstFieldLayer* MakeLayer(const LayerSpec& s, int depth, std::vector<pixman_image_t*>& images)
     {
-        const std::vector<uint32_t> px = Picture(s.seed, s.w, s.h, s.seed == 1);
+        const std::vector<uint32_t> px = PaintedPicture(s.seed, s.w, s.h, s.seed == 1);
         auto* data = new QstImageLayerData(depth);
         data->mImage = Memory(px, s.w, s.h).release();
         data->mWidth = float(s.w);
@@ -146,13 +127,13 @@ struct Frame
         scene->mFields["popup"] = popup;
         // The frame and the close button as the frame layout gives them.
         // A border with a clear middle, as a frame is painted.
-        std::vector<uint32_t> frame = Picture(60, 48, 48, true);
+        std::vector<uint32_t> frame = PaintedPicture(60, 48, 48, true);
         for (int y = 16; y < 32; ++y)
             for (int x = 16; x < 32; ++x)
                 frame[size_t(y) * 48 + x] = 0;
         frameImage = Memory(frame, 48, 48);
-        const std::vector<uint32_t> close = Picture(61, 60, 20, true);
-        const std::vector<uint32_t> in = Picture(62, 60, 20, false);
+        const std::vector<uint32_t> close = PaintedPicture(61, 60, 20, true);
+        const std::vector<uint32_t> in = PaintedPicture(62, 60, 20, false);
         closeImage = Memory(close, 60, 20);
         closeIn = Memory(in, 60, 20);
         closeLayer.mImage = closeImage.get();

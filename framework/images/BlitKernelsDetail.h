@@ -105,6 +105,12 @@ struct ShiftRow
 // through masked loads and stores (nothing past the row is read or written). Returns n. Only for
 // processors with AVX2.
 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k);
+// The same row drawn in one pass onto a 32-bit surface whose channels are bytes (red in bits 16..23,
+// or in 0..7 when redLow) with the surface rotation's pixel (Surface::Detail::RotatePixel): normal
+// mode weighs the destination by 256 - A, additive mode adds the colour's share (kr, kg, kb: the
+// colour times its alpha / 255) saturating; the byte above the channels is cleared where a pixel
+// draws. The row read and written as ShiftRowAvx2's; returns n. Only for processors with AVX2.
+int ShiftSurfaceRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& k, bool redLow);
 // The same row's alpha and channel sums (normal mode's weights scaled by the colour's alpha) for
 // writers of other pixel layouts: per pixel sumA[i] (0 where the pixel draws nothing), red << 16 |
 // blue in rb[i] and green in the low half of ga[i]. Each buffer holds n rounded up to eight. Only for

@@ -301,8 +301,59 @@ PAVO_AVX2 inline bool ShiftTaps(const uint32_t* s0, const uint32_t* s1, const Sh
     return true;
 }
 
+// How a translated row's pixels are written from their sums: Pixels takes the destination's lanes
+// (at dp, or the lanes of mask), the alpha sums, the colour's share of red and blue (bits 16..23 and
+// 0..7) and of green (low byte), and whether every tap was opaque; it returns what the lanes hold.
+
+// Over a memory image: the rotation's blend over the destination's alpha; additive, a saturating add.
+struct OverImage
+{
+    template <bool Tail>
+    PAVO_AVX2 static __m256i Pixels(const ShiftConstants& k, const uint32_t* dp, __m256i mask, __m256i sumA,
+                                    __m256i crb, __m256i cg, bool opaque)
+    {
+        if (!k.normal) // lanes with sumA = 0 add nothing
+            return _mm256_adds_epu8(LoadLanes<Tail>(dp, mask),
+                                    _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+        if (opaque && k.opaqueSum > 250) // no destination to read
+            return _mm256_or_si256(_mm256_or_si256(Splat(0xFF000000u), crb), _mm256_slli_epi32(cg, 8));
+        return NormalResult(LoadLanes<Tail>(dp, mask), sumA, crb, cg);
+    }
+};
+
+// Onto a 32-bit surface whose channels are bytes, red at the top (bits 16..23) or, RedLow, at the
+// bottom: the surface rotation's pixel, each channel ((256 - A) * d >> 8) plus the colour's share in
+// normal mode, d plus it saturated in additive mode, the byte above the channels cleared; lanes with
+// A = 0 keep the destination whole. Every channel's product stays below 2^16 (256 * 255), so each
+// is one 16-bit multiply's high half, red and blue side by side.
+template <bool RedLow> struct OntoSurface
+{
+    template <bool Tail>
+    PAVO_AVX2 static __m256i Pixels(const ShiftConstants& k, const uint32_t* dp, __m256i mask, __m256i sumA,
+                                    __m256i crb, __m256i cg, bool opaque)
+    {
+        if (RedLow)
+            crb = _mm256_or_si256(_mm256_srli_epi32(crb, 16), _mm256_slli_epi32(crb, 16));
+        const __m256i d = LoadLanes<Tail>(dp, mask);
+        __m256i out;
+        if (k.normal) {
+            const __m256i keep = _mm256_sub_epi32(Splat(256), sumA);
+            const __m256i keep2 = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+            const __m256i nrb =
+                _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_and_si256(d, Splat(0x00FF00FF)), 8), keep2);
+            const __m256i ng = _mm256_mulhi_epu16(_mm256_and_si256(d, Splat(0xFF00)), keep2);
+            out = _mm256_or_si256(_mm256_add_epi16(nrb, crb), _mm256_slli_epi32(_mm256_add_epi16(ng, cg), 8));
+        } else {
+            out = _mm256_adds_epu8(_mm256_and_si256(d, Splat(0x00FFFFFF)),
+                                   _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
+        }
+        // Over opaque taps every lane has the row's alpha sum, which draws.
+        return opaque ? out : _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(sumA, _mm256_setzero_si256()));
+    }
+};
+
 // Eight pixels (or the lanes of mask) of a translated row drawn.
-template <bool Right, bool Down, bool Tail>
+template <class Out, bool Right, bool Down, bool Tail>
 PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp,
                                  const ShiftConstants& k, __m256i mask)
 {
@@ -311,32 +362,25 @@ PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_
     bool opaque;
     if (!ShiftTaps<Right, Down, Tail>(s0, s1, k, mask, sums, sumA, opaque))
         return;
-    const __m256i alphaMask = Splat(0xFF000000u);
     const __m256i crb = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumRB, k.maskRB), k.mulRB);
     const __m256i cg = _mm256_mulhi_epu16(_mm256_and_si256(sums.sumGA, k.maskG), k.mulG);
-    __m256i out;
-    if (!k.normal) // lanes with sumA = 0 add nothing
-        out = _mm256_adds_epu8(LoadLanes<Tail>(dp, mask), _mm256_or_si256(crb, _mm256_slli_epi32(cg, 8)));
-    else if (opaque && k.opaqueSum > 250) // no destination to read
-        out = _mm256_or_si256(_mm256_or_si256(alphaMask, crb), _mm256_slli_epi32(cg, 8));
-    else
-        out = NormalResult(LoadLanes<Tail>(dp, mask), sumA, crb, cg);
+    const __m256i out = Out::template Pixels<Tail>(k, dp, mask, sumA, crb, cg, opaque);
     if (Tail)
         _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, out);
     else
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
 }
 
-template <bool Right, bool Down>
+template <class Out, bool Right, bool Down>
 PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftConstants& k)
 {
     const uint32_t* s1 = s0 + pitch;
     const __m256i none = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        ShiftGroup<Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
+        ShiftGroup<Out, Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
     if (i < n)
-        ShiftGroup<Right, Down, true>(s0 + i, s1 + i, d + i, k, TailMask(n - i));
+        ShiftGroup<Out, Right, Down, true>(s0 + i, s1 + i, d + i, k, TailMask(n - i));
     return n;
 }
 
@@ -405,9 +449,9 @@ void CheckTaps(const uint32_t* s0, int pitch, int n, int taps)
         CheckSpanRead(s0 + pitch, across);
 }
 
-} // namespace
-
-PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
+// A translated row written by Out, through the taps its weights keep.
+template <class Out>
+PAVO_AVX2 int ShiftRowOut(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
 {
     const int taps = TapSet(row);
     CheckTaps(s0, pitch, n, taps);
@@ -415,14 +459,28 @@ PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, co
     const ShiftConstants k = MakeShiftConstants(row);
     switch (taps) {
     case 3:
-        return ShiftRowTaps<true, true>(s0, pitch, d, n, k);
+        return ShiftRowTaps<Out, true, true>(s0, pitch, d, n, k);
     case 1:
-        return ShiftRowTaps<true, false>(s0, pitch, d, n, k);
+        return ShiftRowTaps<Out, true, false>(s0, pitch, d, n, k);
     case 2:
-        return ShiftRowTaps<false, true>(s0, pitch, d, n, k);
+        return ShiftRowTaps<Out, false, true>(s0, pitch, d, n, k);
     default:
-        return ShiftRowTaps<false, false>(s0, pitch, d, n, k);
+        return ShiftRowTaps<Out, false, false>(s0, pitch, d, n, k);
     }
+}
+
+} // namespace
+
+PAVO_AVX2 int ShiftRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row)
+{
+    return ShiftRowOut<OverImage>(s0, pitch, d, n, row);
+}
+
+PAVO_AVX2 int ShiftSurfaceRowAvx2(const uint32_t* s0, int pitch, uint32_t* d, int n, const ShiftRow& row,
+                                  bool redLow)
+{
+    return redLow ? ShiftRowOut<OntoSurface<true>>(s0, pitch, d, n, row)
+                  : ShiftRowOut<OntoSurface<false>>(s0, pitch, d, n, row);
 }
 
 PAVO_AVX2 void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& row, uint32_t* sumA,

@@ -36,6 +36,9 @@ struct FillTerms
 
 // For tests: false keeps the 32-bit blits to their SSE2 forms where AVX2 runs (default true).
 void AllowAvx2(bool allow);
+// For benchmarks and tests: false draws translated rows onto 32-bit surfaces as onto the other
+// layouts, their sums first and the pixels from them in a second pass (default true: one pass).
+void AllowOnePassShift(bool allow);
 
 // 65536 * num / den as a line walk's fixed-point step, saturated so a tiny denominator cannot
 // overflow the conversion.

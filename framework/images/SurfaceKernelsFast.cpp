@@ -875,20 +875,37 @@ PAVO_AVX2 int ShiftedPixelsAvx2(T* d, int n, const Format& f, const Detail::Rota
 
 #undef PAVO_AVX2
 
-// A translated row of n pixels from d, the first sampled at (u, v): its sums eight at a time from
-// neighbouring taps, the pixels written eight at a time in the surface's layout and the rest one by
-// one. Kept out of line so that the rotation's own loop stays as tight as it was.
+std::atomic<bool> gOnePassShift{true};
+
+// Whether translated rows onto this surface go in one pass: 32 bits with byte channels.
+bool OnePassShift(const Format& f)
+{
+    return f.bpp == 32 && f.mask[1] == 0xFF00 && (f.mask[0] | f.mask[2]) == 0xFF00FF &&
+           gOnePassShift.load(std::memory_order_relaxed);
+}
+
+// A translated row of n pixels from d, the first sampled at (u, v). Onto 32 bits with byte channels
+// (onePass) the row is drawn in one pass; other layouts take its sums eight at a time from
+// neighbouring taps, then write the pixels eight at a time in the surface's layout and the rest one
+// by one. Kept out of line so that the rotation's own loop stays as tight as it was.
 template <class T>
 __attribute__((noinline)) void ShiftedRow(T* d, int n, const Format& f, const Detail::RotateSetup& s,
                                           const Blit::Source& src, uint32_t u, uint32_t v,
-                                          Blit::Detail::ShiftRow& shift)
+                                          Blit::Detail::ShiftRow& shift, bool onePass)
 {
+    shift.SampleAt(u, v);
+    const uint32_t* s0 = src.Row(static_cast<int>(v >> 16)) + (u >> 16);
+    if constexpr (sizeof(T) == 4) {
+        if (onePass) {
+            Blit::Detail::ShiftSurfaceRowAvx2(s0, src.pitch, d, n, shift, f.mask[0] == 0xFF);
+            return;
+        }
+    }
     thread_local std::vector<uint32_t> sums;
     const size_t room = (static_cast<size_t>(n) + 7) & ~size_t(7);
     sums.resize(3 * room);
     uint32_t *a = sums.data(), *rb = a + room, *ga = rb + room;
-    shift.SampleAt(u, v);
-    Blit::Detail::ShiftSumsAvx2(src.Row(static_cast<int>(v >> 16)) + (u >> 16), src.pitch, n, shift, a, rb, ga);
+    Blit::Detail::ShiftSumsAvx2(s0, src.pitch, n, shift, a, rb, ga);
     for (int i = ShiftedPixelsAvx2(d, n, f, s, a, rb, ga); i < n; ++i)
         if (a[i] != 0)
             d[i] = static_cast<T>(Detail::RotatePixel(f, s, d[i], a[i], rb[i] >> 16, ga[i] & 0xFFFF, rb[i] & 0xFFFF));
@@ -922,14 +939,17 @@ bool Rotated(const Target& dst, const Format& f, const Blit::Source& src, const 
     const bool avx2 = UseAvx2();
     Blit::Detail::ShiftRow shift;
     shift.normal = s.normal;
-    shift.tint.white = s.white;
-    shift.tint.a = c.a;
+    shift.tint = Blit::Detail::RotateTint{s.white, c.a, c.r + 1u, c.g + 1u, c.b + 1u};
+    shift.kr = s.kAdd[0];
+    shift.kg = s.kAdd[1];
+    shift.kb = s.kAdd[2];
+    const bool onePass = OnePassShift(f);
     return Detail::RotateRows(
         srcRect, x, y, clip, angle, cx, cy, dst,
         [&](int rowY, int col, int n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
             T* d = dst.Row<T>(rowY) + col;
             if (avx2 && du == 0x10000 && dv == 0) {
-                ShiftedRow(d, n, f, s, src, u, v, shift);
+                ShiftedRow(d, n, f, s, src, u, v, shift, onePass);
                 return;
             }
             int i = 0;
@@ -1056,6 +1076,11 @@ void StretchNearest(const Target& dst, const Format& f, const Rect& d, const Nat
         DenseRow(dst.Row<uint16_t>(y) + d.mX + i0, row, n,
                  [&](__m128i dd, const Source8& ss) { return Nearest565(dd, ss, l); });
     }
+}
+
+void Detail::AllowOnePassShift(bool allow)
+{
+    gOnePassShift.store(allow, std::memory_order_relaxed);
 }
 
 bool BlitRotated(const Target& dst, const Format& f, const Blit::Source& src, const Rect& srcRect, float x, float y,

@@ -1,7 +1,9 @@
 // The sub-pixel blit at angle 0 takes the translated rows' fast path on a memory image and on 5-6-5
 // and 32-bit surfaces. It must draw exactly what the rotated walk draws pixel by pixel (the path
-// taken with the AVX2 forms off), and on a memory image what the reference rotation draws.
+// taken with the AVX2 forms off), and on a memory image what the reference rotation draws. Onto a
+// 32-bit surface the rows go in one pass, checked row length by row length against the reference.
 #include "DDImageTestUtil.h"
+#include "SurfaceTestUtil.h"
 
 #include <random>
 
@@ -139,6 +141,81 @@ TEST(SubPixelTranslation, SurfacesMatchTheRotatedWalk)
                 EXPECT_NE(got, before) << "the case draws something";
             }
     }
+}
+
+// The kernel level, row by row: rows of every length from 1 to 40 (the tails below eight, the exact
+// groups and the groups with a tail), sources of one alpha throughout (0, 1 and 255 at the edges of
+// the weights, 128, 254) or of mixed alphas, destinations of every alpha, white and tinted colours at
+// alpha 255, 128 and 0, both modes, whole-pixel positions (one tap) and fractional ones (two and four
+// taps), rows cut by the clip and by the surface's edges. The fast form, and on 32 bits the two-pass
+// form it replaced, must give the reference's bytes.
+TEST(SubPixelTranslation, RowsOfEveryLengthMatchTheReference)
+{
+    using SurfaceTest::Surf;
+    std::mt19937 rng(808);
+    const int kAlphas[] = {0, 1, 128, 254, 255, -1 /* random */, -2 /* a mix of the others */};
+    const Blit::Rgba kColours[] = {{255, 255, 255, 255}, {255, 255, 255, 128}, {255, 255, 255, 0},
+                                   {200, 90, 30, 255},   {60, 180, 250, 128},  {90, 200, 120, 0}};
+    const uint32_t kBackAlphas[] = {0xFF000000u, 0x00000000u, 0x80000000u, 0x01000000u};
+    // (x, y) offsets from a whole-pixel position: one tap, the right column, the row below, all four.
+    const float kFractions[][2] = {{0, 0}, {0, 0}, {0.5f, 0}, {0, 0.25f}, {0.625f, 0.375f}};
+    const int mixed[] = {0, 1, 128, 254, 255};
+    int trial = 0, drawn = 0;
+    for (const char* layout : {"x8r8g8b8", "x8b8g8r8", "r5g6b5"}) {
+        const SurfaceTest::Display d(SurfaceTest::Layout(layout));
+        for (int n = 1; n <= 40; ++n)
+            for (int alpha : kAlphas)
+                for (const Blit::Rgba& colour : kColours)
+                    for (int mode : {0, 1}) {
+                        // n + 1 columns and 3 rows: the walk leaves out the last of each.
+                        BlitTest::Canvas src(n + 1, 3);
+                        for (uint32_t& p : src.px) {
+                            const int a = alpha == -1   ? int(rng() & 0xFF)
+                                          : alpha == -2 ? mixed[rng() % 5]
+                                                        : alpha;
+                            p = uint32_t(a) << 24 | (rng() & 0xFFFFFF);
+                        }
+                        const int dw = 48, dh = 4;
+                        Surf back(dw, dh, d.format.bpp);
+                        for (int y = 0; y < dh; ++y)
+                            for (int x = 0; x < dw; ++x)
+                                back.Set(x, y, (rng() & 0x00FFFFFF) | kBackAlphas[(x + y + trial) % 4]);
+                        const auto& frac = kFractions[trial % 5];
+                        // Anywhere inside (twice), off the left edge, off the right edge, clipped on both
+                        // sides.
+                        const int place = trial / 5 % 5;
+                        const int x0 = place == 2   ? -int(rng() % 5)
+                                       : place == 3 ? dw - n + int(rng() % 5)
+                                                    : int(rng() % (dw - n));
+                        const Rect clip = place == 4
+                                              ? Rect(x0 + 1 + int(rng() % 3), 0, std::max(1, n - 4), dh)
+                                              : Rect(0, 0, dw, dh);
+                        const float x = float(x0) + frac[0], y = 1 + frac[1];
+                        SCOPED_TRACE(std::string(layout) + " n " + std::to_string(n) + " alpha " +
+                                     std::to_string(alpha) + " colour " + std::to_string(colour.r) + "," +
+                                     std::to_string(colour.a) + " mode " + std::to_string(mode) + " trial " +
+                                     std::to_string(trial));
+                        Surf want = back;
+                        Surface::BlitRotatedRef(want.T(), d.format, src.S(), Rect(0, 0, n + 1, 3), x, y, clip,
+                                                colour, mode, 0.0, 0, 0);
+                        drawn += want == back ? 0 : 1;
+                        for (bool onePass : {true, false}) {
+                            Surf got = back;
+                            Surface::Detail::AllowOnePassShift(onePass);
+                            Surface::BlitRotated(got.T(), d.format, src.S(), Rect(0, 0, n + 1, 3), x, y, clip,
+                                                 colour, mode, 0.0, 0, 0);
+                            Surface::Detail::AllowOnePassShift(true);
+                            ASSERT_TRUE(got.GuardIntact()) << "one pass " << onePass;
+                            for (int yy = 0; yy < dh; ++yy)
+                                for (int xx = 0; xx < dw; ++xx)
+                                    ASSERT_EQ(got.Get(xx, yy), want.Get(xx, yy))
+                                        << "at " << xx << "," << yy << " one pass " << onePass << " over "
+                                        << std::hex << back.Get(xx, yy);
+                        }
+                        ++trial;
+                    }
+    }
+    EXPECT_GT(drawn, trial / 3) << "many cases draw something";
 }
 
 } // namespace SubPixelTranslationTest

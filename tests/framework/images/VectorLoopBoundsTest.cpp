@@ -65,6 +65,15 @@ TEST_F(VectorLoopBounds, TranslatedRowsCheckTheTapsTheirWeightsKeep)
     auto oneRow = Pixels(kRow);
     EXPECT_EQ(ShiftRowAvx2(oneRow.data(), kRow, d.data(), kRow, whole), kRow);
 
+    // The one-pass surface row reads and writes what ShiftRowAvx2 does.
+    EXPECT_EQ(ShiftSurfaceRowAvx2(oneRow.data(), kRow, d.data(), kRow, whole, false), kRow);
+    EXPECT_EQ(ShiftSurfaceRowAvx2(src.data(), kRow + 1, d.data(), kRow, half, true), kRow);
+    EXPECT_DEATH(ShiftSurfaceRowAvx2(shortSrc.data(), kRow + 1, d.data(), kRow, half, false),
+                 "heap-buffer-overflow.*\n.*READ");
+    auto shortD = Pixels(kRow - 1);
+    EXPECT_DEATH(ShiftSurfaceRowAvx2(oneRow.data(), kRow, shortD.data(), kRow, whole, false),
+                 "heap-buffer-overflow.*\n.*WRITE");
+
     // The sums are stored eight at a time: buffers of kRow are short, of kRow rounded up are not.
     const int room = (kRow + 7) & ~7;
     auto a = Pixels(room), rb = Pixels(room), ga = Pixels(room), shortA = Pixels(kRow);
