@@ -75,6 +75,18 @@ protected:
         PavoClockSetManual(false);
     }
 
+    // 35 ms of the loop: three or four updates, the phase ending in the loop's draw step.
+    void RunPhase()
+    {
+        PavoClockAdvance(35);
+        for (int step = 0; step < 100; ++step) {
+            if (app->mLoopState == 3 || app->mLoopState == 0)
+                app->mLoopState = 1;
+            if (!app->Process(false))
+                break;
+        }
+    }
+
     // The hash file's lines as update -> hash.
     std::map<int32_t, uint64_t> Written() const
     {
@@ -119,15 +131,8 @@ protected:
 TEST_F(FrameHash, EachHashIsOfTheFrameTheLoopDrewForItsUpdate)
 {
     // 35 ms a phase: three or four updates before the loop would draw on its own.
-    for (int phase = 0; phase < 20 && app->mUpdateCount < 60; ++phase) {
-        PavoClockAdvance(35);
-        for (int step = 0; step < 100; ++step) {
-            if (app->mLoopState == 3 || app->mLoopState == 0)
-                app->mLoopState = 1;
-            if (!app->Process(false))
-                break;
-        }
-    }
+    for (int phase = 0; phase < 20 && app->mUpdateCount < 60; ++phase)
+        RunPhase();
     ASSERT_GE(app->mUpdateCount, 60);
     const auto written = Written();
     ASSERT_EQ(written.size(), static_cast<size_t>(app->mUpdateCount / 10));
@@ -169,15 +174,8 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
     // No demo is loaded: its end must not close the window under the test.
     app->mHeadlessCloseSent = true;
     // Whole phases, each ending in the loop's draw step, until one ends on an update with no hash.
-    for (int phase = 0; phase < 40 && (app->mUpdateCount < 60 || app->mUpdateCount % 10 == 0); ++phase) {
-        PavoClockAdvance(35);
-        for (int step = 0; step < 100; ++step) {
-            if (app->mLoopState == 3 || app->mLoopState == 0)
-                app->mLoopState = 1;
-            if (!app->Process(false))
-                break;
-        }
-    }
+    for (int phase = 0; phase < 40 && (app->mUpdateCount < 60 || app->mUpdateCount % 10 == 0); ++phase)
+        RunPhase();
     const int last = app->mUpdateCount;
     ASSERT_GE(last, 60);
     ASSERT_NE(last % 10, 0);
