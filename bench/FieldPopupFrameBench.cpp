@@ -6,8 +6,12 @@
 //
 // What our side does, and so the pixman side too: the backdrop is a picture drawn at half alpha;
 // the popup's layers are scaled with nearest sampling through the appear colour; the frame grid and
-// the close button go through the filtered stretch, which takes no colour (bilinear here, pixman's
-// nearest match to an area filter at a scale this close to 1).
+// the close button go through the filtered stretch (bilinear here, pixman's nearest match to an area
+// filter at a scale this close to 1), which takes the appear colour too. The appear colour tints
+// (its grey scales the channels) and fades (its alpha scales the coverage): on the pixman side each
+// picture is tinted into a scratch copy every frame, then composited through a mask of the alpha
+// alone (a component-alpha mask of the premultiplied colour would fade the screen under it by the
+// grey instead of the alpha).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -84,6 +88,11 @@ struct Frame
     pixman_image_t* closeP = nullptr;
     pixman_image_t* closeInP = nullptr;
     pixman_image_t* darkP = nullptr;
+    // Scratch copies the appear colour's tint goes into, each picture's own.
+    std::vector<pixman_image_t*> popupTinted;
+    pixman_image_t* frameTinted = nullptr;
+    pixman_image_t* closeTinted = nullptr;
+    pixman_image_t* closeInTinted = nullptr;
     std::vector<uint32_t> out;
     pixman_image_t* dst = nullptr;
 
@@ -163,6 +172,11 @@ struct Frame
         closeInP = PixmanCopy(in, 60, 20, stores.back());
         stores.emplace_back();
         darkP = PixmanCopy(black, kW, kH, stores.back());
+        for (const LayerSpec& l : PopupSpecs())
+            popupTinted.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, l.w, l.h, nullptr, 0));
+        frameTinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, 48, 48, nullptr, 0);
+        closeTinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, 60, 20, nullptr, 0);
+        closeInTinted = pixman_image_create_bits(PIXMAN_a8r8g8b8, 60, 20, nullptr, 0);
         out.resize(size_t(kW) * kH);
         dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, out.data(), kW * 4);
     }
@@ -173,7 +187,9 @@ struct Frame
             pixman_image_unref(i);
         for (auto* i : popupImages)
             pixman_image_unref(i);
-        for (auto* i : {frameP, closeP, closeInP, darkP, dst})
+        for (auto* i : popupTinted)
+            pixman_image_unref(i);
+        for (auto* i : {frameP, closeP, closeInP, darkP, dst, frameTinted, closeTinted, closeInTinted})
             pixman_image_unref(i);
         IMAGE_DARK_BACK = nullptr;
         scene->mFields.clear();
@@ -228,7 +244,8 @@ struct Frame
     // while the popup is scaled: its corner snapped to a device pixel about the scale origin, its
     // size scaled and rounded up, which at this scale gives every piece its own size back, so it
     // is drawn unscaled; cut to clip (device pixels).
-    void PutPiece(pixman_image_t* src, int sx, int sy, int w, int h, int x, int y, const Box& clip)
+    void PutPiece(pixman_image_t* src, pixman_image_t* mask, int sx, int sy, int w, int h, int x, int y,
+                  const Box& clip)
     {
         const float s = PopInScale(kAppear);
         const float ox = popup->mX + popup->mWidth * 0.5f, oy = popup->mY + popup->mHeight * 0.5f;
@@ -239,8 +256,8 @@ struct Frame
         const int x0 = std::max(dx, clip.x1), y0 = std::max(dy, clip.y1);
         const int x1 = std::min(dx + w, clip.x2), y1 = std::min(dy + h, clip.y2);
         if (x1 > x0 && y1 > y0)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, sx + x0 - dx, sy + y0 - dy, 0, 0, x0,
-                                     y0, x1 - x0, y1 - y0);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, sx + x0 - dx, sy + y0 - dy, 0, 0, x0, y0,
+                                     x1 - x0, y1 - y0);
     }
 
     void Pixman()
@@ -257,20 +274,27 @@ struct Frame
         pixman_image_unref(halfMask);
 
         const Color c = PopInColor(kAppear);
-        auto premul = [&](int v) { return uint16_t(v * c.mAlpha / 255 * 257); };
-        pixman_color_t tint = {premul(c.mRed), premul(c.mGreen), premul(c.mBlue), uint16_t(c.mAlpha * 257)};
-        pixman_image_t* mask = pixman_image_create_solid_fill(&tint);
-        pixman_image_set_component_alpha(mask, 1);
+        pixman_color_t grey = {uint16_t(c.mRed * 257), uint16_t(c.mGreen * 257), uint16_t(c.mBlue * 257), 0xFFFF};
+        pixman_image_t* tint = pixman_image_create_solid_fill(&grey);
+        pixman_image_set_component_alpha(tint, 1);
+        pixman_color_t alpha = {0, 0, 0, uint16_t(c.mAlpha * 257)};
+        pixman_image_t* fade = pixman_image_create_solid_fill(&alpha);
+        auto tinted = [&](pixman_image_t* from, pixman_image_t* to) {
+            pixman_image_composite32(PIXMAN_OP_SRC, from, tint, to, 0, 0, 0, 0, 0, 0, pixman_image_get_width(to),
+                                     pixman_image_get_height(to));
+            return to;
+        };
         const float s = PopInScale(kAppear);
         const float cx = popup->mX + popup->mWidth * 0.5f, cy = popup->mY + popup->mHeight * 0.5f;
         const auto popupSpecs = PopupSpecs();
         for (size_t i = 0; i < popupImages.size(); ++i) {
             const LayerSpec& l = popupSpecs[i];
-            PutScaled(popupImages[i], l.w, l.h, float(l.x - popup->mX), float(l.y - popup->mY), mask, s, cx,
-                      cy, PIXMAN_FILTER_NEAREST);
+            PutScaled(tinted(popupImages[i], popupTinted[i]), l.w, l.h, float(l.x - popup->mX),
+                      float(l.y - popup->mY), fade, s, cx, cy, PIXMAN_FILTER_NEAREST);
         }
         // The frame as nine pieces: corners once, edges and middle tiled under narrowed clips; then
-        // the close button's two faces. All uncoloured, placed as our side places them.
+        // the close button's two faces. All through the appear colour, placed as our side places them.
+        pixman_image_t* framePiece = tinted(frameP, frameTinted);
         const int cw = 16, mw = 16;
         const int fx = 0, fy = popup->mTopMargin, fw = popup->mWidth,
                   fh = popup->mHeight - popup->mBottomMargin - popup->mTopMargin;
@@ -278,31 +302,32 @@ struct Frame
         const Box all{0, 0, kW, kH};
         const Box across{left + cw, 0, left + fw - cw, kH}, down{0, top + cw, kW, top + fh - cw};
         const Box middle{across.x1, down.y1, across.x2, down.y2};
-        PutPiece(frameP, 0, 0, cw, cw, fx, fy, all);
-        PutPiece(frameP, 32, 0, cw, cw, fx + fw - cw, fy, all);
-        PutPiece(frameP, 0, 32, cw, cw, fx, fy + fh - cw, all);
-        PutPiece(frameP, 32, 32, cw, cw, fx + fw - cw, fy + fh - cw, all);
+        PutPiece(framePiece, fade, 0, 0, cw, cw, fx, fy, all);
+        PutPiece(framePiece, fade, 32, 0, cw, cw, fx + fw - cw, fy, all);
+        PutPiece(framePiece, fade, 0, 32, cw, cw, fx, fy + fh - cw, all);
+        PutPiece(framePiece, fade, 32, 32, cw, cw, fx + fw - cw, fy + fh - cw, all);
         for (int i = 0; i * mw < fw - 2 * cw; ++i) {
-            PutPiece(frameP, 16, 0, mw, cw, fx + cw + i * mw, fy, across);
-            PutPiece(frameP, 16, 32, mw, cw, fx + cw + i * mw, fy + fh - cw, across);
+            PutPiece(framePiece, fade, 16, 0, mw, cw, fx + cw + i * mw, fy, across);
+            PutPiece(framePiece, fade, 16, 32, mw, cw, fx + cw + i * mw, fy + fh - cw, across);
         }
         for (int j = 0; j * mw < fh - 2 * cw; ++j) {
-            PutPiece(frameP, 0, 16, cw, mw, fx, fy + cw + j * mw, down);
-            PutPiece(frameP, 32, 16, cw, mw, fx + fw - cw, fy + cw + j * mw, down);
+            PutPiece(framePiece, fade, 0, 16, cw, mw, fx, fy + cw + j * mw, down);
+            PutPiece(framePiece, fade, 32, 16, cw, mw, fx + fw - cw, fy + cw + j * mw, down);
         }
         for (int i = 0; i * mw < fw - 2 * cw; ++i)
             for (int j = 0; j * mw < fh - 2 * cw; ++j)
-                PutPiece(frameP, 16, 16, mw, mw, fx + cw + i * mw, fy + cw + j * mw, middle);
+                PutPiece(framePiece, fade, 16, 16, mw, mw, fx + cw + i * mw, fy + cw + j * mw, middle);
         const FieldButton* b = popup->mButtons[0];
-        PutPiece(closeP, 0, 0, 60, 20, b->mX, b->mY, all);
-        PutPiece(closeInP, 0, 0, 60, 20, b->mX, b->mY, all);
-        pixman_image_unref(mask);
+        PutPiece(tinted(closeP, closeTinted), fade, 0, 0, 60, 20, b->mX, b->mY, all);
+        PutPiece(tinted(closeInP, closeInTinted), fade, 0, 0, 60, 20, b->mX, b->mY, all);
+        pixman_image_unref(tint);
+        pixman_image_unref(fade);
     }
 };
 
 
-// Where nothing is resampled the two sides agree closely; on the popup's layers within the samplers'
-// difference.
+// Where nothing is resampled the two sides agree closely; on the popup's layers within the nearest
+// samplers' few units of difference.
 bool PixelsAgree(Frame& f)
 {
     f.Ours();
@@ -318,7 +343,7 @@ bool PixelsAgree(Frame& f)
     }
     // The base field, the frame's corner and edges and the close button, then the popup's layers.
     const Probe probes[] = {{5, 5, 3},     {1000, 700, 3}, {100, 600, 3}, {282, 176, 3},  {380, 183, 3},
-                            {290, 300, 3}, {735, 300, 3},  {505, 530, 3}, {512, 384, 40}, {480, 330, 40}};
+                            {290, 300, 3}, {735, 300, 3},  {505, 530, 3}, {512, 384, 8}, {480, 330, 8}};
     for (const Probe& p : probes)
         if (!Near(ours[p.y * kW + p.x], f.out[size_t(p.y) * kW + p.x], p.tolerance)) {
             std::fprintf(stderr, "FieldPopupFrame: pixel (%d, %d) ours %08X pixman %08X\n", p.x, p.y,
