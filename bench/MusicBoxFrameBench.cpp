@@ -42,7 +42,9 @@ Pixels Board(uint32_t seed, int w, int h)
     Pixels px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t v = 90 + uint32_t(60 * std::sin(y * 0.15) + 40 * std::sin(x * 0.05)) + rng() % 20;
+            // Kept within a byte: a negative double converted to an unsigned is undefined.
+            const uint32_t v = uint32_t(
+                std::clamp(90 + int(60 * std::sin(y * 0.15) + 40 * std::sin(x * 0.05)) + int(rng() % 20), 0, 255));
             px[size_t(y) * w + x] = 0xFF000000u | (v & 0xFF) << 16 | ((v * 3 / 4) & 0xFF) << 8 | ((v / 3) & 0xFF);
         }
     return px;

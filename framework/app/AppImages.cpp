@@ -8,15 +8,25 @@
 #include "framework/resources/ImageLib.h"
 
 #include <memory>
-#include <vector>
+#include <type_traits>
 
 namespace Pavo {
 
 namespace {
 
-// The lock each thread took, innermost last: the display can appear or go between a lock and its
-// unlock, and the unlock must release the lock that was taken, not the one that is current.
-thread_local std::vector<CriticalSection*> tDisplayLocksTaken;
+// The locks each thread took, innermost last: the display can appear or go between a lock and its
+// unlock, and the unlock must release the lock that was taken, not the one that is current. Plain
+// storage with nothing to destroy: images are still freed (and lock) while a thread's other
+// thread-locals and the program's statics are destroyed, after a destructor here would have run.
+struct DisplayLocksTaken
+{
+    // Deeper nesting is not recorded: its unlocks release the lock that is current then.
+    static constexpr int kRecorded = 64;
+    CriticalSection* sections[kRecorded];
+    int depth;
+};
+static_assert(std::is_trivially_destructible_v<DisplayLocksTaken>);
+thread_local DisplayLocksTaken tDisplayLocksTaken{};
 
 } // namespace
 
@@ -28,15 +38,21 @@ void PavoAppBase::LockDisplay()
         section->Enter();
     else
         mDisplayLock.lock();
-    tDisplayLocksTaken.push_back(section);
+    DisplayLocksTaken& taken = tDisplayLocksTaken;
+    if (taken.depth < DisplayLocksTaken::kRecorded)
+        taken.sections[taken.depth] = section;
+    ++taken.depth;
 }
 
 void PavoAppBase::UnlockDisplay()
 {
-    if (tDisplayLocksTaken.empty())
+    DisplayLocksTaken& taken = tDisplayLocksTaken;
+    if (taken.depth == 0)
         return; // never locked on this thread: nothing to release
-    CriticalSection* section = tDisplayLocksTaken.back();
-    tDisplayLocksTaken.pop_back();
+    --taken.depth;
+    CriticalSection* section = taken.depth < DisplayLocksTaken::kRecorded
+                                   ? taken.sections[taken.depth]
+                                   : (mDDInterface ? &mDDInterface->mCritSect : nullptr);
     if (section)
         section->Leave();
     else

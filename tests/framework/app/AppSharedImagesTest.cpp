@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -219,4 +221,28 @@ TEST(AppImages, CursorKindsFromTheWidgetsAreRecordedAndApplied)
     app.SetCustomCursorsEnabled(true);
     EXPECT_TRUE(app.mCustomCursorsEnabled);
     EXPECT_EQ(app.mCursorApplyCount, applied + 2);
+}
+
+// Images are freed while a thread's locals are destroyed (and the program's statics, after the main
+// thread's locals): the image lock they take then still works and is released.
+TEST(AppImages, AnImageFreedAsItsThreadEndsStillTakesTheLock)
+{
+    PavoAppBase app;
+    std::thread([] {
+        struct Holder
+        {
+            std::unique_ptr<MemoryImage> image;
+        };
+        // Made before this thread's first lock, so destroyed after anything that lock set up.
+        thread_local Holder holder;
+        holder.image = std::make_unique<MemoryImage>();
+        ASSERT_TRUE(holder.image->CreateBlank(4, 4));
+        DisplayLock lock(holder.image->mHost);
+    }).join();
+    // The lock was released as the image went: another thread takes it.
+    auto other = std::async(std::launch::async, [&app] {
+        app.LockDisplay();
+        app.UnlockDisplay();
+    });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the image lock was left held";
 }
