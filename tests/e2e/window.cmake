@@ -77,6 +77,8 @@ window_expect_preferred(-1 -1 "by the second run without a move")
 # Moved by hand: the new place is kept as the preferred position. (The window is looked up again:
 # the one found first may have been a window SDL replaced while setting it up.) A window manager
 # takes the target as the place of its frame, so the client lands where the manager puts it.
+# The trace of the run before says "show window" too: only this run's may end the wait.
+file(REMOVE "${SCRATCH}/trace.txt")
 e2e_start("${SCRATCH}" moved ON_X)
 e2e_wait_for("${SCRATCH}/trace.txt" "show window" "the window of the run to move")
 x11_game_window_at(${left} ${top} 1024 768 id)
