@@ -436,8 +436,8 @@ public:
     void FlushFrameHash();
     // A headless playback has nobody watching it: the loop's draws are owed rather than made, and
     // the owed frame is drawn only where something takes it (a frame hash, the input of an update
-    // that may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). The
-    // frames taken are the ones drawing every frame gives; PAVO_DRAW_EVERY_FRAME=1 draws them all.
+    // that may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). With frame
+    // hashes on they are the frames drawing every frame gives; PAVO_DRAW_EVERY_FRAME=1 draws them all.
     bool FramesUnwatched() const;
     void DrawOwedFrame();
     // At the loop's end: the last frame drawn, shown if it was not yet.
