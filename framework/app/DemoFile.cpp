@@ -1,5 +1,7 @@
 #include "framework/app/DemoFile.h"
 
+#include "platform/win32/WinInput.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -245,23 +247,31 @@ bool ReadDemoCommandHeader(Buffer& buffer, int32_t& delta, bool& shortForm, int3
     return true;
 }
 
-std::vector<int32_t> DemoUpdatesPressing(const Buffer& commands, int32_t key)
+std::vector<int32_t> DemoUpdatesTakingFrames(const Buffer& commands)
 {
     Buffer stream = commands;
     std::vector<int32_t> updates;
+    auto take = [&](int32_t update) {
+        if (updates.empty() || updates.back() != update)
+            updates.push_back(update);
+    };
     int32_t update = 0;
     int32_t delta = 0;
+    bool any = false;
     // Fewer than 8 bits left after a whole command are the last byte's padding.
     while (BitsLeft(stream) >= 8) {
         DemoCommand c;
         if (!ReadDemoCommandHeader(stream, delta, c.mShort, c.mId))
             break;
         update += delta;
+        any = true;
         if ((c.mShort || !DemoLongIdHasNoPayload(c.mId)) && !ReadDemoCommandPayload(stream, c))
             break;
-        if (!c.mShort && c.mId == DEMO_KEY_DOWN && c.mA == key && (updates.empty() || updates.back() != update))
-            updates.push_back(update);
+        if (!c.mShort && ((c.mId == DEMO_KEY_DOWN && c.mA == VK_F11) || c.mId == DEMO_CLOSE))
+            take(update);
     }
+    if (any)
+        take(update);
     return updates;
 }
 

@@ -88,9 +88,10 @@ bool ReadDemoCommandHeader(Buffer& buffer, int32_t& delta, bool& shortForm, int3
 // the bits left first; false when the payload does not fit (the read position is then
 // unspecified and the stream must be abandoned).
 bool ReadDemoCommandPayload(Buffer& buffer, DemoCommand& command);
-// The update counts, ascending, at which the command stream (read from its start) presses `key`;
-// the stream is read up to where it ends or breaks off.
-std::vector<int32_t> DemoUpdatesPressing(const Buffer& commands, int32_t key);
+// The update counts, ascending, at which the command stream (read from its start) takes a frame:
+// presses F11 (a screenshot), closes the window, or ends (a headless playback then closes); the
+// stream is read up to where it ends or breaks off.
+std::vector<int32_t> DemoUpdatesTakingFrames(const Buffer& commands);
 
 // The parts of a demo file.
 struct DemoFileContents

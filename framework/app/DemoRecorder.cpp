@@ -97,7 +97,7 @@ bool PavoAppBase::ReadDemoFile(std::string& errorText)
     mDemoHeaderConsumed = true;
     mDemoCommandCount = -1;
     mDemoStopped = false;
-    mDemoShotUpdates = DemoUpdatesPressing(mDemoBuffer, VK_F11);
+    mDemoTakenUpdates = DemoUpdatesTakingFrames(mDemoBuffer);
     return true;
 }
 
@@ -299,10 +299,6 @@ void PavoAppBase::PlayDemoCommands()
         if (DemoValuePending())
             return;
         mDemoHeaderConsumed = true;
-        // A screenshot taken by this update's input sees the frame the loop's last draw left,
-        // before any of that input.
-        if (mFrameOwed && std::binary_search(mDemoShotUpdates.begin(), mDemoShotUpdates.end(), mUpdateCount))
-            DrawOwedFrame();
         DemoCommand c;
         c.mShort = mDemoShortForm;
         c.mId = mDemoCommandId;

@@ -434,11 +434,14 @@ public:
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
-    // A headless playback has nobody watching it: the loop's draws are owed rather than made, and
-    // the owed frame is drawn only where something takes it (a frame hash, the input of an update
-    // that may take a screenshot, and the run's end, whose frame PAVO_FRAME_DUMP writes). With frame
-    // hashes on they are the frames drawing every frame gives; PAVO_DRAW_EVERY_FRAME=1 draws them all.
+    // A headless playback has nobody watching it: the loop's draws are owed rather than made. A
+    // frame is drawn where something takes it: a frame hash; the draw steps shortly before an update
+    // at which the demo takes a screenshot, closes or ends (its input comes after that update, and
+    // sees the last draw step's frame); a live key; and the run's end, whose frame PAVO_FRAME_DUMP
+    // writes. PAVO_DRAW_EVERY_FRAME=1 draws them all.
     bool FramesUnwatched() const;
+    // Whether the demo takes a frame at an update the next phase of the loop may reach.
+    bool DemoTakesFrameSoon() const;
     void DrawOwedFrame();
     // At the loop's end: the last frame drawn, shown if it was not yet.
     void PresentOwedFrame();
@@ -650,8 +653,8 @@ public:
     std::string mDemoFileName = "pavoapp.dmo";
     Buffer mDemoBuffer;
     std::vector<DemoMarker> mDemoMarkers;
-    // The updates at which the demo presses F11 (a screenshot), ascending.
-    std::vector<int32_t> mDemoShotUpdates;
+    // The updates at which the demo takes a frame (a screenshot, the close, its end), ascending.
+    std::vector<int32_t> mDemoTakenUpdates;
     int32_t mDemoTotalUpdates = 0;
     // Playback's mouse position; the cursor thread reads it.
     std::atomic<int32_t> mDemoMouseX{0};

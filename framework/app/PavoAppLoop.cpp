@@ -338,9 +338,9 @@ bool PavoAppBase::DrawDirtyStuff()
     }
 
     if (FramesUnwatched()) {
-        // The frame is owed; a hash asked for it takes it now.
+        // The frame is owed, unless a hash asks for it or input soon takes it.
         mFrameOwed = true;
-        if (mFrameHashPending != 0) {
+        if (mFrameHashPending != 0 || DemoTakesFrameSoon()) {
             DrawWidgetsUnpresented();
             HashDrawnFrame();
         }
@@ -406,6 +406,15 @@ bool PavoAppBase::DrawDirtyStuff()
 bool PavoAppBase::FramesUnwatched() const
 {
     return mDrawOnlyTakenFrames && mPlaying;
+}
+
+bool PavoAppBase::DemoTakesFrameSoon() const
+{
+    // A phase runs at most ceil(speed x 10) updates once loading is handed over, and at most the
+    // accumulator's 20 before: a frame taken within that many updates may see this draw step's.
+    const int32_t reach = static_cast<int32_t>(std::ceil(std::max(mSpeedFactor, 1.0) * 10.0)) + 20;
+    auto next = std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
+    return next != mDemoTakenUpdates.end() && *next - mUpdateCount <= reach;
 }
 
 void PavoAppBase::DrawWidgetsUnpresented()

@@ -27,12 +27,18 @@ e2e_demo_compile("${WORK_DIR}/russian.demo" "${russian}" "${WORK_DIR}/russian.dm
 # chest's close-up with the pool up and the key taken out, a subtitle of the letter's cut scene.
 set(shots name_dialog main_menu subtitle scene popup cut_scene)
 
-# One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first);
-# further arguments are more environment settings.
+# One playback of the compiled <demo> on <folder> into the scratch folder <name> (emptied first),
+# its frames hashed; further arguments are more environment settings, and NO_HASHES hashes none.
 function(road_play name folder demo)
   e2e_scratch(${name})
-  program_run("${SCRATCH}" "${folder}" rc out
-    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" ${ARGN}
+  set(env ${ARGN})
+  list(FIND env NO_HASHES no_hashes)
+  if(NOT no_hashes EQUAL -1)
+    list(REMOVE_ITEM env NO_HASHES)
+  else()
+    list(APPEND env "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt")
+  endif()
+  program_run("${SCRATCH}" "${folder}" rc out ENV "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" ${env}
     ARGS -play "-demofile=${demo}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit code ${rc}:\n${out}")
@@ -135,21 +141,29 @@ if(russian_count LESS russian_least)
   message(FATAL_ERROR "the Russian road drew ${russian_count} frame hashes, not up to the hall")
 endif()
 e2e_expect_same_hashes("${WORK_DIR}/russian1/hashes.txt" "${WORK_DIR}/russian2/hashes.txt" "the Russian replay")
-file(GLOB russian_taken RELATIVE "${WORK_DIR}/russian2" "${WORK_DIR}/russian2/data/Lanternmoor/_screenshots/*.png")
-list(LENGTH russian_taken russian_shot_count)
-if(russian_shot_count LESS 4)
-  message(FATAL_ERROR "the Russian road took ${russian_shot_count} screenshots, not 4")
-endif()
-foreach(picture IN LISTS russian_taken ITEMS frame.png)
-  if(NOT EXISTS "${WORK_DIR}/russian1/${picture}" OR NOT EXISTS "${WORK_DIR}/russian2/${picture}")
-    message(FATAL_ERROR "a Russian replay wrote no ${picture}")
+# The screenshots and the last frame of two playbacks, byte for byte.
+function(road_expect_same_pictures one other)
+  file(GLOB taken RELATIVE "${WORK_DIR}/${other}" "${WORK_DIR}/${other}/data/Lanternmoor/_screenshots/*.png")
+  list(LENGTH taken shot_count)
+  if(shot_count LESS 4)
+    message(FATAL_ERROR "${other} took ${shot_count} screenshots, not 4")
   endif()
-  file(SHA256 "${WORK_DIR}/russian1/${picture}" drawn_sum)
-  file(SHA256 "${WORK_DIR}/russian2/${picture}" every_sum)
-  if(NOT drawn_sum STREQUAL every_sum)
-    message(FATAL_ERROR "${picture} differs between the Russian replays drawing what they take and every frame")
-  endif()
-endforeach()
+  foreach(picture IN LISTS taken ITEMS frame.png)
+    if(NOT EXISTS "${WORK_DIR}/${one}/${picture}" OR NOT EXISTS "${WORK_DIR}/${other}/${picture}")
+      message(FATAL_ERROR "${one} or ${other} wrote no ${picture}")
+    endif()
+    file(SHA256 "${WORK_DIR}/${one}/${picture}" one_sum)
+    file(SHA256 "${WORK_DIR}/${other}/${picture}" other_sum)
+    if(NOT one_sum STREQUAL other_sum)
+      message(FATAL_ERROR "${picture} differs between ${one}, drawing what it takes, and ${other}, drawing every frame")
+    endif()
+  endforeach()
+endfunction()
+road_expect_same_pictures(russian1 russian2)
+# Without hashes too: a screenshot sees the last draw step's frame, before its update's input.
+road_play(russian3 "${russian}" "${WORK_DIR}/russian.dmo" NO_HASHES)
+road_play(russian4 "${russian}" "${WORK_DIR}/russian.dmo" NO_HASHES PAVO_DRAW_EVERY_FRAME=1)
+road_expect_same_pictures(russian3 russian4)
 program_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
   "in Russian ${russian_count}; screenshots in ${screens}")

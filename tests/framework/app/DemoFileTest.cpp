@@ -71,9 +71,10 @@ TEST(DemoStream, GapsBeyondFifteenUpdatesAreCarriedByFillers)
     EXPECT_EQ(ReadHeaders(shortHeader), (std::vector<Header>{{3, true, DEMO_SHORT_MOUSE_BUTTON}}));
 }
 
-// The updates a stream presses a key at: counted across fillers and commands of every size,
-// once per update, other keys and releases left out, a stream cut inside a command read up to it.
-TEST(DemoStream, TheUpdatesPressingAKeyAreFoundAcrossTheWholeStream)
+// The updates a stream takes a frame at: its F11 presses and closes, and its last command's update
+// (a headless playback closes there), counted across fillers and commands of every size, once per
+// update; other keys and releases left out; a stream cut inside a command ends where it breaks off.
+TEST(DemoStream, TheUpdatesTakingAFrameAreFoundAcrossTheWholeStream)
 {
     struct Step
     {
@@ -92,7 +93,8 @@ TEST(DemoStream, TheUpdatesPressingAKeyAreFoundAcrossTheWholeStream)
         {50, Command(false, DEMO_KEY_DOWN, VK_F11)},
         {50, Command(false, DEMO_KEY_DOWN, VK_F11)},
         {51, Command(true, DEMO_SHORT_MOUSE_BUTTON, 1, 0)},
-        {1000, Command(false, DEMO_KEY_DOWN, VK_F11)},
+        {700, Command(false, DEMO_CLOSE)},
+        {1000, Command(false, DEMO_KEY_UP, 'A')},
     };
     Buffer stream;
     int32_t last = 0;
@@ -104,19 +106,18 @@ TEST(DemoStream, TheUpdatesPressingAKeyAreFoundAcrossTheWholeStream)
         if (step.update == 50 && step.command.mId == DEMO_DATA_BLOCK)
             cut = stream.SizeInBits() - 8;
     }
-    EXPECT_EQ(DemoUpdatesPressing(stream, VK_F11), (std::vector<int32_t>{3, 50, 1000}));
-    EXPECT_EQ(DemoUpdatesPressing(stream, 'A'), (std::vector<int32_t>{4}));
-    EXPECT_TRUE(DemoUpdatesPressing(stream, VK_F12).empty());
+    EXPECT_EQ(DemoUpdatesTakingFrames(stream), (std::vector<int32_t>{3, 50, 700, 1000}));
     // The caller's stream is left where it was.
     EXPECT_EQ(stream.ReadPosition(), 0);
+    EXPECT_TRUE(DemoUpdatesTakingFrames(Buffer()).empty());
 
-    // Cut inside the data block: what comes before it is still found.
+    // Cut inside the data block: what comes before it is still found, and the stream ends there.
     Buffer shortened;
     for (int bit = 0; bit < cut; ++bit) {
         const uint32_t value = stream.ReadBits(1);
         shortened.WriteBits(value, 1);
     }
-    EXPECT_EQ(DemoUpdatesPressing(shortened, VK_F11), (std::vector<int32_t>{3}));
+    EXPECT_EQ(DemoUpdatesTakingFrames(shortened), (std::vector<int32_t>{3, 50}));
 }
 
 TEST(DemoStream, EveryPayloadReadsBackAsWritten)

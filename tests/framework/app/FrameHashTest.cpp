@@ -196,13 +196,34 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
     }
     ASSERT_EQ(app->mUpdateCount, last);
 
+    // A demo that takes a frame soon (a screenshot, its close or its end) has the draw steps before
+    // that update drawn: its input comes after the update and sees the last draw step's frame.
+    app->mPaused = false;
+    const int before = widget.mDraws;
+    const size_t hashesBefore = Written().size();
+    app->mDemoTakenUpdates = {app->mUpdateCount + 200};
+    RunPhase();
+    EXPECT_EQ(widget.mDraws - before, static_cast<int>(Written().size() - hashesBefore))
+        << "a draw step far from the frame taken drew";
+    // Close to it every draw step draws; phases until one ends on an update with no hash.
+    int drawnAt = 0;
+    for (int phase = 0; phase < 10 && (drawnAt == 0 || drawnAt % 10 == 0); ++phase) {
+        app->mDemoTakenUpdates = {app->mUpdateCount + 8};
+        const int draws = widget.mDraws;
+        RunPhase();
+        drawnAt = app->mUpdateCount;
+        EXPECT_EQ(widget.mDraws, draws + 1) << "the draw step before the frame taken did not draw";
+    }
+    app->mDemoTakenUpdates.clear();
+    ASSERT_NE(drawnAt % 10, 0);
+
     app->PresentOwedFrame();
     ASSERT_EQ(app->presented.size(), 1u);
     const uint64_t shown = app->presented.back().second;
     for (const auto& [update, hash] : written)
         EXPECT_EQ(hash, FrameOf(update)) << "update " << update;
-    EXPECT_EQ(shown, FrameOf(last, true));
-    EXPECT_NE(shown, FrameOf(last - 1, true));
+    EXPECT_EQ(shown, FrameOf(drawnAt, true));
+    EXPECT_NE(shown, FrameOf(drawnAt - 1, true));
     // Nothing is owed any more: the end presents once.
     app->PresentOwedFrame();
     EXPECT_EQ(app->presented.size(), 1u);
