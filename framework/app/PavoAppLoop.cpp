@@ -410,9 +410,13 @@ bool PavoAppBase::FramesUnwatched() const
 
 bool PavoAppBase::DemoTakesFrameSoon() const
 {
-    // A phase runs at most ceil(speed x 10) updates once loading is handed over, and at most the
-    // accumulator's 20 before: a frame taken within that many updates may see this draw step's.
-    const int32_t reach = static_cast<int32_t>(std::ceil(std::max(mSpeedFactor, 1.0) * 10.0)) + 20;
+    // The next draw step comes after the next phase, which runs at most the accumulator's 20
+    // updates (playback has no refresh pacing and so no fractional steps), and at most
+    // ceil(speed x 10) once loading is handed over: a frame taken further ahead sees a later draw
+    // step's frame.
+    constexpr int32_t kAccumulatedUpdates = 20;
+    const int32_t perPhase = static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0));
+    const int32_t reach = (mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates) + 1;
     auto next = std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
     return next != mDemoTakenUpdates.end() && *next - mUpdateCount <= reach;
 }
