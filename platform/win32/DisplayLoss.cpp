@@ -4,10 +4,21 @@
 // gets an exit handler that returns instead; Xlib then keeps the connection marked dead (every
 // later request on it does nothing), and the window layer posts WM_CLOSE, so the program leaves
 // through its own exit path and saves what a close saves.
+//
+// A message box is shown by a copy of the process that SDL forks, on a connection of its own. When
+// the server goes while a box is up, that copy must end at once, without the program's exit
+// handlers and static destructors (they are the program's, run in a copy: they would write its
+// log and files over the running program's); the program itself then finds its box unanswered,
+// goes on, and loses its own connection as above. A server on its way out may first answer the
+// program's next requests with errors (a drawable it has destroyed): Xlib's default error handler
+// would end the program there, so on the program's connection an error is told and passed over:
+// the frame is drawn in software, and a failed request loses at most one presented frame.
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/win32/SdlVideo.h"
 #include "platform/win32/UserState.h"
@@ -27,11 +38,28 @@ std::atomic<bool> g_closePosted{false};
 // The connection of the program's windows: only its loss can be survived (SDL opens others of
 // its own, a message box's, whose exit handler stays Xlib's).
 std::atomic<Display*> g_kept{nullptr};
+// The program's own process: any other that reaches the handler is a copy forked for a box.
+std::atomic<pid_t> g_program{0};
 
 extern "C" void KeepRunningAfterLoss(Display*, void*) {}
 
+XErrorHandler g_xlibErrorHandler = nullptr;
+
+extern "C" int OnXError(Display* display, XErrorEvent* event)
+{
+    if (display != g_kept.load())
+        return g_xlibErrorHandler ? g_xlibErrorHandler(display, event) : 0;
+    char text[160] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "window layer: X error on the program's connection passed over: %s (request %d.%d)\n", text,
+                 event->request_code, event->minor_code);
+    return 0;
+}
+
 extern "C" int OnDisplayLost(Display* display)
 {
+    if (g_program.load() != 0 && ::getpid() != g_program.load())
+        ::_exit(1); // the box's copy: its parent sees the box fail and goes on
     g_lost.store(true);
     if (display == g_kept.load()) {
         std::fprintf(stderr, "window layer: the X server %s went away; the program closes\n", DisplayString(display));
@@ -49,7 +77,11 @@ namespace Pavo::Platform::Sdl {
 
 void WatchDisplayLoss()
 {
+    g_program.store(::getpid());
     XSetIOErrorHandler(&OnDisplayLost);
+    XErrorHandler previous = XSetErrorHandler(&OnXError);
+    if (previous != &OnXError)
+        g_xlibErrorHandler = previous;
 }
 
 void KeepRunningOnDisplayLoss(SDL_Window* window)

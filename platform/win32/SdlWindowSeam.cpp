@@ -12,6 +12,7 @@
 #include "platform/win32/WinMessageBox.h"
 #include "platform/win32/WinSdlWindow.h"
 #include "platform/win32/WinText.h"
+#include "platform/win32/WinWindow.h"
 
 using namespace Pavo::Platform;
 using namespace Pavo::Platform::User;
@@ -94,6 +95,15 @@ pid_t VideoThread()
     return g_videoThread.load();
 }
 
+// The window's own SDL calls are for the video thread only, and for no one once the display went
+// away: showing and hiding wait for the server's answer, which a dead connection never gives.
+namespace {
+bool SdlWindowReachable(const Window& w)
+{
+    return w.sdl && VideoThread() == CurrentThread() && !PavoDisplayLost();
+}
+} // namespace
+
 void CreateWindowFor(Window& w)
 {
     if (!HasRealWindows() || w.sdl || w.IsChild() || VideoThread() != CurrentThread())
@@ -139,7 +149,7 @@ void DestroyWindowOf(Window& w)
 
 void SyncGeometry(Window& w)
 {
-    if (!w.sdl || VideoThread() != CurrentThread())
+    if (!SdlWindowReachable(w))
         return;
     const Uint32 flags = SDL_GetWindowFlags(w.sdl);
     if (flags & SDL_WINDOW_FULLSCREEN)
@@ -159,7 +169,7 @@ void SyncGeometry(Window& w)
 
 void SyncVisibility(Window& w)
 {
-    if (!w.sdl || VideoThread() != CurrentThread())
+    if (!SdlWindowReachable(w))
         return;
     SDL_SetWindowAlwaysOnTop(w.sdl, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     if (w.visible) {
@@ -173,14 +183,14 @@ void SyncVisibility(Window& w)
 
 void SyncTitle(Window& w)
 {
-    if (!w.sdl || VideoThread() != CurrentThread())
+    if (!SdlWindowReachable(w))
         return;
     SDL_SetWindowTitle(w.sdl, WideToUtf8(w.title).c_str());
 }
 
 void Raise(Window& w)
 {
-    if (!w.sdl || VideoThread() != CurrentThread())
+    if (!SdlWindowReachable(w))
         return;
     SDL_RaiseWindow(w.sdl);
 }

@@ -15,6 +15,11 @@ std::atomic<bool> g_delivered{false};
 
 extern "C" void OnCloseSignal(int signal)
 {
+    // A closed terminal hangs up more than once (the shell passes its SIGHUP on to the job, and the
+    // kernel sends one more when the shell is gone): a repeat is not a player who insists, and
+    // ending at it would lose the save the first one started.
+    if (g_signalled && signal == SIGHUP)
+        return;
     if (g_signalled) {
         // The second one: the program did not get out in time, so it ends now.
         std::signal(signal, SIG_DFL);
@@ -38,6 +43,8 @@ void InstallCloseSignals()
         action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
+        // The terminal that started the game closed: leave as at a logout, saving what a close saves.
+        sigaction(SIGHUP, &action, nullptr);
     });
 }
 
@@ -54,7 +61,8 @@ void DeliverCloseSignal()
         g_delivered.store(false); // nobody to tell yet
         return;
     }
-    PavoTrace(std::string("signal ") + (g_signalled == SIGINT ? "SIGINT" : "SIGTERM") + " -> WM_CLOSE");
+    const char* name = g_signalled == SIGINT ? "SIGINT" : g_signalled == SIGHUP ? "SIGHUP" : "SIGTERM";
+    PavoTrace(std::string("signal ") + name + " -> WM_CLOSE");
     std::lock_guard<std::mutex> lock(S().mutex);
     PostLocked(windows.front(), WM_CLOSE, 0, 0);
 }

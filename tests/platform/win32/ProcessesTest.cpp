@@ -167,7 +167,8 @@ TEST(SingleInstance, AnotherUsersPeerAndAnUnregisteredNameAreNotDelivered)
 
 TEST(Signals, TheFirstSignalClosesTheWindowAndTheSecondEndsTheProgram)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    // SIGHUP: the terminal the game was started from closed.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempDir dir;
         Peer peer(dir, "peer", {"signals", dir / "ready", dir / "close", "0"});
         ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
@@ -189,6 +190,29 @@ TEST(Signals, TheFirstSignalClosesTheWindowAndTheSecondEndsTheProgram)
     ::kill(peer.Pid(), SIGINT);
     int status = peer.Wait();
     ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+namespace Pavo::Platform::User {
+void InstallCloseSignals();
+}
+
+TEST(Signals, AHangUpRepeatedByTheClosingTerminalDoesNotEndTheProgramBeforeItSaves)
+{
+    // The shell passes its SIGHUP on and the kernel sends another: the second finds the program
+    // still closing. raise() runs the handler on the raising thread before it returns, so the
+    // order is the one written; only the player's own second Ctrl+C ends it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Pavo::Platform::User::InstallCloseSignals();
+        std::raise(SIGHUP);
+        std::raise(SIGHUP);
+        std::raise(SIGINT);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
