@@ -415,7 +415,7 @@ TEST_F(ProfileScreens, AnEntryIsHitOnItsPaintAndSoundsOnlyWithAName)
 // show whole, as the same line drawn unclipped at the same place.
 TEST_F(ProfileScreens, TheNameFieldShowsTheTailsOfItsLetters)
 {
-    for (const std::wstring typed : {std::wstring(L"Gwendolyn"), std::wstring(L"Щукиндуj")}) {
+    for (const wchar_t* typed : {L"Gwendolyn", L"Щукиндуj"}) {
         std::wstring name = typed;
         auto* dialog = new TPsdEditDialog("ProfDlgCreateOk", "ProfDlgCreateCancel", "ProfDlgCreateText", &name, true);
         EditWidget* field = dialog->mEditField;

@@ -2,8 +2,8 @@
 // game's own fonts and the rule its widget writes by, must keep its ink inside its box: a close-up's
 // captions on their plates, the diary's headings and notes on its pages, the dialogs' messages and
 // captions, the tutorials and the found-item line in their frame, the tool tips in their box. The ink
-// is found on the pixels: each text is drawn alone onto a clear canvas larger than the screen, so
-// whatever runs over its box shows. The texts of the sections not laid out here are listed.
+// is found on the pixels: each text is drawn alone onto a clear canvas reaching well past its box,
+// so whatever runs over the box shows. The texts of the sections not laid out here are listed.
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
@@ -120,9 +120,8 @@ std::string Narrow(const std::wstring& text)
 class SampleTextFit : public ::testing::Test
 {
 protected:
-    // The canvas reaches past the screen on every side, so text drawn over a box's edge is seen.
-    static constexpr int32_t kMargin = 200;
-    static constexpr int32_t kW = 1024 + 2 * kMargin, kH = 768 + 2 * kMargin;
+    // The canvas reaches this far past the box on every side, so text drawn over its edge shows.
+    static constexpr int32_t kMargin = 120;
 
     void SetUp() override
     {
@@ -140,25 +139,26 @@ protected:
     Font* TextFont() { return mBitmapFonts["text18"].get(); }
     Font* Head() { return mBitmapFonts["head28"].get(); }
 
-    // The bounding box, in screen coordinates, of what `draw` puts on a clear canvas (empty when
-    // nothing). The drawing is given screen coordinates.
-    Rect Ink(const std::function<void(Graphics&)>& draw)
+    // The bounding box, in screen coordinates, of what `draw` puts on a clear canvas round `box`
+    // (empty when nothing). The drawing is given screen coordinates.
+    Rect Ink(const Rect& box, const std::function<void(Graphics&)>& draw)
     {
+        const int32_t w = box.mWidth + 2 * kMargin, h = box.mHeight + 2 * kMargin;
         MemoryImage canvas;
-        std::vector<uint32_t> clear(static_cast<size_t>(kW) * kH, 0);
-        canvas.SetPixels(clear.data(), kW, kH, true);
+        std::vector<uint32_t> clear(static_cast<size_t>(w) * h, 0);
+        canvas.SetPixels(clear.data(), w, h, true);
         {
             Graphics g(&canvas);
-            g.mTransX = kMargin;
-            g.mTransY = kMargin;
+            g.mTransX = static_cast<float>(kMargin - box.mX);
+            g.mTransY = static_cast<float>(kMargin - box.mY);
             g.mColor = Color(255, 255, 255, 255);
             draw(g);
         }
         const uint32_t* bits = canvas.GetPixels();
-        int32_t x0 = kW, y0 = kH, x1 = -1, y1 = -1;
-        for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x)
-                if ((bits[static_cast<size_t>(y) * kW + x] >> 24) > 24) {
+        int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if ((bits[static_cast<size_t>(y) * w + x] >> 24) > 24) {
                     x0 = std::min(x0, x);
                     y0 = std::min(y0, y);
                     x1 = std::max(x1, x);
@@ -166,14 +166,14 @@ protected:
                 }
         if (x1 < 0)
             return Rect();
-        return Rect(x0 - kMargin, y0 - kMargin, x1 - x0 + 1, y1 - y0 + 1);
+        return Rect(x0 - kMargin + box.mX, y0 - kMargin + box.mY, x1 - x0 + 1, y1 - y0 + 1);
     }
 
     // One line centred on a button: x = (width − text width) / 2, baseline = (height − descent +
     // ascent) / 2 of the button's rectangle, as the close-ups' buttons and the shell's captions write.
     Rect Caption(Font* font, const std::wstring& text, const Rect& button)
     {
-        return Ink([&](Graphics& g) {
+        return Ink(button, [&](Graphics& g) {
             g.mFont = font;
             const int32_t x = button.mX + static_cast<int32_t>(0.5f * (button.mWidth - g.MeasureTextWidth(text)));
             const int32_t y =
@@ -185,7 +185,7 @@ protected:
     // ascent) / 2 of the button, which is its face's rectangle.
     Rect ButtonCaption(Font* font, const std::wstring& text, const Rect& face)
     {
-        return Ink([&](Graphics& g) {
+        return Ink(face, [&](Graphics& g) {
             g.mFont = font;
             const int32_t width = font->WideTextWidth(text, 1, 1, 0);
             const int32_t ascent = font->Ascent();
@@ -196,7 +196,7 @@ protected:
     // (justification 0), right-aligned (1) or from the left edge (−1).
     Rect LineIn(Font* font, const std::wstring& text, const Rect& rect, int32_t justification)
     {
-        return Ink([&](Graphics& g) {
+        return Ink(rect, [&](Graphics& g) {
             g.mFont = font;
             const int32_t width = g.MeasureTextWidth(text);
             const int32_t x = justification < 0 ? rect.mX
@@ -207,7 +207,7 @@ protected:
     }
     Rect Wrapped(Font* font, const std::wstring& text, const Rect& rect, int32_t justification = -1)
     {
-        return Ink([&](Graphics& g) {
+        return Ink(rect, [&](Graphics& g) {
             g.mFont = font;
             // The wrapped writer stops at its clip, not at its rectangle: the canvas is the clip.
             g.WriteWrappedText(text, rect, -1, justification, nullptr);
@@ -223,7 +223,7 @@ protected:
         int32_t widest = 0;
         const int32_t height = measure.MeasureWrappedTextHeight(300, text, -1, &widest);
         const Rect box(0, 0, widest + 12, height + 8);
-        const Rect ink = Ink([&](Graphics& g) {
+        const Rect ink = Ink(box, [&](Graphics& g) {
             g.mFont = mItalic.get();
             g.WriteWrappedText(text, Rect(6, 4, box.mWidth - 10, box.mHeight), -1, -1, nullptr);
         });
