@@ -258,6 +258,8 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     const auto menu = LayerRects("data/gui/ingamemenu");
     const auto options = LayerRects("data/gui/options");
     const auto profiles = LayerRects("data/gui/profiles");
+    const auto hall = LayerRects("data/scenes/hall");
+    const auto workshop = LayerRects("data/scenes/workshop");
     // Where a shell text is written, by its Interface key: a line (font, rectangle, justification),
     // wrapped text, or a button's caption.
     struct ShellPlace
@@ -391,6 +393,15 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 ++checked;
             } else if (s == "TrashDialog") {
                 // The found item's name, checked in its sentence above.
+            } else if (s == "TextLayers") {
+                // A text layer writes centred and wrapped from the top of its picture: a cabinet's
+                // name on the plate along the picture's top, at most two lines (46 pixels) high and
+                // 4 pixels in from its sides; the hall's sign on its board.
+                const bool sign = k == "hall_sign";
+                const std::string layer = sign ? "room/sign" : "room/" + k.substr(k.find('_') + 1);
+                const Rect picture = (sign ? hall : workshop).at(layer);
+                const Rect plate = sign ? picture : Rect(picture.mX + 4, picture.mY, picture.mWidth - 8, 46);
+                expectInside(Wrapped(TextFont(), t.text, picture, 0), plate);
             } else if (s == "Scenes") {
                 // Exit labels: SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables.
             } else {
@@ -399,8 +410,9 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
         }
     }
     EXPECT_GT(checked, 100);
-    // The shell's screens, the credits, the hidden-object list, the letter and the scenes' text
-    // layers draw in places this test does not lay out yet.
+    // The credits, the hidden-object board's list and counter, the pause line, the title's skip
+    // line, the letter and the note, and the words painted into the main menu's pictures draw in
+    // places this test does not lay out yet.
     std::string rest;
     for (const std::string& place : unplaced)
         rest += " " + place;
