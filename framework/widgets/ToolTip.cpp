@@ -7,6 +7,8 @@
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
+#include <algorithm>
+
 namespace Pavo {
 
 namespace {
@@ -60,6 +62,12 @@ void ToolTip::Update(float frameTime)
         int32_t x = manager->mMouseX + kPointerGapX;
         int32_t y = manager->mMouseY + kPointerGapY;
         mAbove = y + mHeight >= manager->mHeight;
+        const int32_t belowX = std::min(x, manager->mWidth - mWidth);
+        for (const Rect& clear : mKeepClear) {
+            const Rect overlap = Rect::Intersect(Rect(belowX, y, mWidth, mHeight), clear);
+            if (overlap.mWidth > 0 && overlap.mHeight > 0)
+                mAbove = true;
+        }
         StepTowards(mAboveFraction, step, mAbove ? 1.0f : 0.0f);
         x -= static_cast<int32_t>(mPointerOffsetX * mAboveFraction);
         y -= static_cast<int32_t>(mPointerOffsetY * mAboveFraction);

@@ -1,12 +1,14 @@
 // A small box that follows the mouse pointer with a hint, word-wrapped at 300 pixels. It fades a
 // text in, fades it out when it is replaced, cleared or its time is up, and glides above and to the
-// left of the pointer when it would leave the screen at the bottom. Its owner calls Update once per
-// frame.
+// left of the pointer when it would leave the screen at the bottom, or cover a rectangle its owner
+// keeps clear. Its owner calls Update once per frame.
 #pragma once
 
+#include "framework/graphics/Rect.h"
 #include "framework/widgets/Widget.h"
 
 #include <string>
+#include <vector>
 
 namespace Pavo {
 
@@ -18,8 +20,10 @@ public:
     float mPointerOffsetX = 10.0f;
     // The text height + 53, set by the layout.
     float mPointerOffsetY = 0.0f;
-    // Below the pointer the tip would reach the bottom of the screen.
+    // Below the pointer the tip would reach the bottom of the screen or cover a kept-clear rectangle.
     bool mAbove = false;
+    // Screen rectangles the tip keeps clear of (the owner's HUD widgets that must stay readable).
+    std::vector<Rect> mKeepClear;
     // 0 to 1, animated toward mAbove.
     float mAboveFraction = 0.0f;
     float mFade = 0.0f;

@@ -200,13 +200,34 @@ void QstBook::BuildPages(const std::vector<int32_t>& noteNumbers)
             }
         }
         mPages.push_back(std::move(page));
-        if (lang.HasString(mFolder, FormatString("rec%02d_%d", n, part + 1))) {
+        if (static_cast<uint32_t>(part) + 1 < NotePageCount(mFolder, n)) {
             ++part;
         } else {
             ++note;
             part = 0;
         }
     }
+}
+
+uint32_t QstBook::NotePageCount(const std::string& folder, int32_t n)
+{
+    Lang& lang = *Lang::Instance();
+    uint32_t pages = 1;
+    while (lang.HasString(folder, FormatString("rec%02d_%u", n, pages)))
+        ++pages;
+    return pages;
+}
+
+uint32_t QstBook::SpreadOfLastRecord(const std::string& clusterName,
+                                     const std::vector<std::pair<std::string, int>>& records)
+{
+    if (records.empty())
+        return 0;
+    const std::string folder = FolderFor(clusterName);
+    uint64_t first = 0;
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        first += NotePageCount(folder, NoteNumber(records[i].first));
+    return static_cast<uint32_t>(std::min<uint64_t>(first, UINT32_MAX) & ~1ull);
 }
 
 uint32_t QstBook::LastSpreadPage() const

@@ -88,6 +88,12 @@ public:
     static int32_t NoteNumber(const std::string& recordName);
     // The folder (and language section) of a cluster's diary.
     static std::string FolderFor(const std::string& clusterName);
+    // How many pages the book lays note n out over: its first page and one for each of the
+    // continuation texts "rec%02d_1", "rec%02d_2", ... that follow on without a gap.
+    static uint32_t NotePageCount(const std::string& folder, int32_t n);
+    // The left page of the spread on which the book lays out the last of the cluster's records.
+    static uint32_t SpreadOfLastRecord(const std::string& clusterName,
+                                       const std::vector<std::pair<std::string, int>>& records);
 
 private:
     // A layer of the layout, or null (also without a layout).

@@ -310,9 +310,14 @@ void QstField::Update(float dt)
     for (FieldButton* button : mButtons)
         if (button)
             button->Update(dt);
+    // Pointing at an exit shows that exit's label, not every exit's: another exit's label may stand
+    // right over the door pointed at.
+    std::string exitKey;
+    const QstItemState* pointedExit = mExitLabelsEnabled && mHoveredLayer ? mHoveredLayer->GetExitState(exitKey) : nullptr;
     for (auto it = mExitLabels.begin(); it != mExitLabels.end();) {
         ExitLabel& label = it->second;
-        const float visibleTarget = label.mPresent && (label.mHovered || mExitLabelsEnabled) ? 1.0f : 0.0f;
+        const bool shown = label.mHovered || (pointedExit && label.mState == pointedExit);
+        const float visibleTarget = label.mPresent && shown ? 1.0f : 0.0f;
         StepTowards(label.mPulse, 3 * dt, label.mHovered ? 1.0f : 0.0f);
         StepTowards(label.mVisibility, 3 * dt, visibleTarget);
         if (visibleTarget == 0 && label.mVisibility == 0)

@@ -24,6 +24,8 @@ namespace Pavo {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// A locked button's face under its filling part: light enough for the dark caption on the plate.
+constexpr int32_t kLockedFaceAlpha = 128;
 
 int32_t Alpha255(float fraction)
 {
@@ -133,6 +135,12 @@ void FieldButton::Draw(Graphics& g)
     const Color base = g.mColor;
     if (mNormal.mImage)
         g.DrawImageAt(mNormal.mImage, mNormal.mOffsetX, mNormal.mOffsetY);
+    // While its lock runs the whole face shows faintly under the part filled so far, so the plate
+    // reads as the button it will be and its caption stands on it from the start.
+    if (mReady < 1.0f && mIn.mImage) {
+        g.mColor = WithAlphaScaled(base, kLockedFaceAlpha);
+        g.DrawImageAt(mIn.mImage, mIn.mOffsetX, mIn.mOffsetY);
+    }
     if (mReady != 0 && mHoverFraction != 1 && mPressFraction != 1 && mIn.mImage) {
         g.mColor = WithAlphaScaled(base, Alpha255((1 - mPressFraction) * (1 - mHoverFraction)));
         const int32_t width = static_cast<int32_t>(mIn.mImage->mWidth * mReady);
@@ -148,11 +156,10 @@ void FieldButton::Draw(Graphics& g)
             g.DrawImageAt(mDn.mImage, mDn.mOffsetX, mDn.mOffsetY);
         }
     }
-    const int32_t textAlpha = std::min(static_cast<int32_t>(255 * mReadyFraction), 255);
-    if (textAlpha > 0 && FONT_BUTTON) {
+    // The caption is there from the start: an empty plate that fills tells a player nothing.
+    if (FONT_BUTTON) {
         g.mFont = FONT_BUTTON;
-        g.mColor = Color::Modulate(base, Color(ShellTextColor.mRed, ShellTextColor.mGreen, ShellTextColor.mBlue,
-                                               textAlpha));
+        g.mColor = Color::Modulate(base, ShellTextColor);
         const int32_t x = static_cast<int32_t>(0.5f * (mWidth - g.MeasureTextWidth(mTooltip)));
         const int32_t y = static_cast<int32_t>(0.5f * (mHeight - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent()));
         g.DrawText(mTooltip, x, y);

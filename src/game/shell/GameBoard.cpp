@@ -164,6 +164,8 @@ void GameBoard::CreateHud()
     mProgress = new GameProgress(mLayout->FindLayer("progress/progress_empty"),
                                  mLayout->FindLayer("progress/progress_full"));
     AddHudWidget(mProgress);
+    // The compass sits right above the bar: its tip goes above the pointer rather than over the bar.
+    mToolTip->mKeepClear = {Rect(mProgress->mX, mProgress->mY, mProgress->mWidth, mProgress->mHeight)};
 
     if (GuiLayer* frame = mLayout->FindLayer("interface")) {
         auto* frameWidget = new TImageWidget(frame->mImage);

@@ -1,5 +1,7 @@
 #include "src/game/shell/TPsdEditDialog.h"
 
+#include <algorithm>
+
 #include "framework/app/PavoAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -92,7 +94,10 @@ TPsdEditDialog::TPsdEditDialog(const std::string& okKey, const std::string& canc
         if (FONT_BUTTON)
             mEditField->ChangeFont(FONT_BUTTON, nullptr);
         const Rect place = mLayout->GetLayerRect("profile_name", true);
-        const int32_t lineHeight = FONT_BUTTON ? FONT_BUTTON->Height() : place.mHeight;
+        // The field clips its text to its bounds, and a font's height is its size, which leaves the
+        // tails of g, y and p below it: the field takes the whole painted box when that is taller,
+        // the text centred in it.
+        const int32_t lineHeight = FONT_BUTTON ? std::max(FONT_BUTTON->Height(), place.mHeight) : place.mHeight;
         mEditField->SetBounds(place.mX, place.mY, place.mWidth, lineHeight);
         mEditField->mText = *mEditedText;
         mEditField->mCursor = static_cast<int32_t>(mEditField->mText.size());

@@ -162,6 +162,38 @@ TEST_F(TextBubbles, TipFollowsThePointerAndGlidesAboveItNearTheBottom)
     EXPECT_EQ(tip->mY, 60);
 }
 
+// A HUD widget right below the pointer (the compass's progress bar) stays readable: a tip that
+// would cover it, also when pushed in from the right edge, goes above the pointer; one that clears
+// it stays below.
+TEST_F(TextBubbles, TipGoesAboveThePointerRatherThanOverAKeptClearRectangle)
+{
+    auto* tip = Own(new ToolTip());
+    tip->SetText(L"Oil", -1);
+    ASSERT_LE(tip->mWidth, 48);
+    tip->mKeepClear = {Rect(W - 40, 70, 30, 6)};
+    struct Case
+    {
+        const char* what;
+        int32_t x, y;
+        bool above;
+    };
+    const Case cases[] = {
+        {"over the rectangle", W - 45, 20, true},
+        {"pushed in over it from the right edge", W - 3, 20, true},
+        {"its bottom one row above it", W - 45, 70 - 40 - tip->mHeight, false},
+        {"left of it", 2, 20, false},
+        {"below it", W - 45, 76 - 40, false},
+    };
+    for (const Case& c : cases) {
+        Move(c.x, c.y);
+        for (int i = 0; i < 3; ++i)
+            tip->Update(kFrame);
+        EXPECT_EQ(tip->mAbove, c.above) << c.what;
+        const Rect overlap = Rect::Intersect(tip->GetBounds(), tip->mKeepClear[0]);
+        EXPECT_FALSE(overlap.mWidth > 0 && overlap.mHeight > 0) << c.what;
+    }
+}
+
 TEST_F(TextBubbles, TipDrawsNothingAtFadeZeroAndItsBoxTextAndFrameWhenShown)
 {
     auto* tip = Own(new ToolTip());

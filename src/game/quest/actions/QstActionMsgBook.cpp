@@ -2,16 +2,14 @@
 
 #include "src/Lang.h"
 #include "src/game/ground/GameControllerCommon.h"
+#include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/actions/QstActionDataMsgBook.h"
 
 #include "framework/log/ProcessLog.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace Pavo {
 
@@ -30,15 +28,9 @@ void QstActionMsgBook::Start()
     }
     const std::string& cluster = scene->GetCluster();
     DiaryEntry& entry = GameControllerCommon::Instance()->GetPlayerInfo()->GetDiaryEntry(cluster);
-    // The records' numbers (their line counts, not the note numbers their names hold), summed
-    // from 1, decide the page the diary opens on. The numbers come from the profile too: the sum
-    // is wide enough for any of them.
-    int64_t sum = 1;
-    for (const auto& [name, lines] : entry.mRecords) {
-        if (name == mData->mRecord)
+    for (const auto& record : entry.mRecords)
+        if (record.first == mData->mRecord)
             return;
-        sum += lines;
-    }
     const std::string section = cluster == "boat" ? "book_old" : "book_new";
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "rec%02d_", std::atoi(mData->mRecord.c_str()));
@@ -46,8 +38,10 @@ void QstActionMsgBook::Start()
     while (Lang::Instance()->HasString(section, prefix + std::to_string(lines + 1)))
         ++lines;
     entry.mRecords.emplace_back(mData->mRecord, lines);
-    const int64_t page = sum <= 2 ? 0 : (sum % 2 ? sum - 1 : sum - 2);
-    entry.mPage = static_cast<unsigned>(std::min<int64_t>(page, std::numeric_limits<unsigned>::max()));
+    // The diary opens on the new note's spread. A note takes its first page and one per line, so
+    // summing the line counts alone falls a page short for every note before it: the page comes
+    // from the book's own layout instead.
+    entry.mPage = QstBook::SpreadOfLastRecord(cluster, entry.mRecords);
     entry.mNewRecord = true;
     scene->FireDiaryRecordAdded();
 }

@@ -5,6 +5,7 @@
 #include "QstGameControllerSceneStoreFixture.h"
 
 #include "src/game/ground/GameControllerCommon.h"
+#include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstField.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
@@ -13,10 +14,12 @@
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/SBackFromHOGData.h"
 #include "src/game/quest/actions/QstAction.h"
+#include "src/game/quest/actions/QstActionDataMsgBook.h"
 #include "src/game/quest/actions/QstActionWait.h"
 #include "src/game/quest/actions/QstActor.h"
 #include "src/game/quest/actions/QstGameFlow.h"
 
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/particles/EmitterFile.h"
 #include "framework/particles/ParticlesCommon.h"
@@ -287,8 +290,8 @@ TEST_F(ActionTest, DiaryRecords)
     EXPECT_EQ(house.mPage, 0u);
     EXPECT_TRUE(house.mNewRecord);
     EXPECT_EQ(mDiaryFired, 1);
-    // The records' numbers (their line counts), not their names, are summed: 1 + 4 = 5, odd:
-    // page 4 (the names would give 1 + 3 = 4, page 2).
+    // Note 3 takes pages 0 to 4 (its first page and its four lines): note 4 starts on page 5, the
+    // right page of the spread 4/5.
     Run("book4");
     EXPECT_EQ(house.mRecords.back(), (std::pair<std::string, int>("4", 1)));
     EXPECT_EQ(house.mPage, 4u);
@@ -299,6 +302,78 @@ TEST_F(ActionTest, DiaryRecords)
     const DiaryEntry& boat = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary["boat"];
     ASSERT_EQ(boat.mRecords.size(), 1u);
     EXPECT_EQ(boat.mRecords[0], (std::pair<std::string, int>("1", 1))) << "book_old for the boat";
+}
+
+// The diary opens where the book itself lays the newest note out, over notes of any length: the
+// sample road's notes 1, 2, 3, 5, 7 of one line each put note 7 on page 8, where a sum of the
+// line counts would give page 4.
+TEST_F(ActionTest, TheDiaryOpensOnTheSpreadOfTheNewestNote)
+{
+    namespace fs = std::filesystem;
+    const fs::path gui = fs::path(ScratchDir()) / "data" / "gui" / "notebook";
+    fs::remove_all(gui);
+    fs::create_directories(gui.parent_path());
+    fs::copy(LayerSet("qd_notebook"), gui, fs::copy_options::recursive);
+    GameControllerCommon::Instance()->LoadSharedLayouts();
+    std::wstring lang = L"[book_new]\r\n";
+    // Notes 1 to 7 of one line each, as the sample story has them; notes 11 to 15 with 0, 3, 2, 0
+    // and 1 lines; note 16's second line has no first one, so the book ends the note before it.
+    for (int n = 1; n <= 7; ++n)
+        lang += FormatWideString(L"head%02d=Note %d\r\nrec%02d=a\r\nrec%02d_1=b\r\n", n, n, n, n);
+    const int lines[] = {0, 3, 2, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        const int n = 11 + i;
+        lang += FormatWideString(L"head%02d=Note %d\r\nrec%02d=a\r\n", n, n, n);
+        for (int l = 1; l <= lines[i]; ++l)
+            lang += FormatWideString(L"rec%02d_%d=x\r\n", n, l);
+    }
+    lang += L"head16=Note 16\r\nrec16=a\r\nrec16_2=c\r\n";
+    WriteLang(lang);
+
+    struct Case
+    {
+        std::vector<std::string> notes;
+        unsigned page; // the left page of the last note's spread
+    };
+    const Case cases[] = {
+        {{"1", "2", "3", "5", "7"}, 8},
+        {{"1"}, 0},
+        {{"1", "2"}, 2},
+        {{"11", "12"}, 0},             // note 12 on page 1
+        {{"11", "12", "13"}, 4},       // 1 + 4 pages before it
+        {{"12", "13", "14", "15"}, 8}, // 4 + 3 + 1 pages before it
+        {{"16", "11"}, 0},             // note 16 takes one page
+        {{"13", "1", "14"}, 4},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& n : c.notes)
+            trace += n + " ";
+        SCOPED_TRACE(trace);
+        DiaryEntry& entry = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary["house"];
+        entry = DiaryEntry();
+        for (const std::string& n : c.notes) {
+            QstActionDataMsgBook data("note");
+            data.mRecord = n;
+            std::unique_ptr<QstAction> action(data.CreateAction(mHall->mActor, nullptr, QstActionCreator()));
+            ASSERT_NE(action, nullptr);
+            action->Start();
+        }
+        ASSERT_EQ(entry.mRecords.size(), c.notes.size());
+        EXPECT_EQ(entry.mPage, c.page);
+        // The book opens there, and that spread shows the newest note's heading.
+        auto* book = new QstBook("house", nullptr);
+        const uint32_t shown = book->mCurrentPage;
+        EXPECT_EQ(shown, c.page);
+        const std::wstring heading = L"Note " + std::wstring(c.notes.back().begin(), c.notes.back().end());
+        bool found = false;
+        for (uint32_t p = shown; p < shown + 2 && p < book->mPages.size(); ++p)
+            found = found || book->mPages[p].mHeading == heading;
+        EXPECT_TRUE(found) << "the spread " << shown << " does not begin note " << c.notes.back();
+        delete book;
+    }
+    GameControllerCommon::Instance()->FreeSharedLayouts();
+    fs::remove_all(gui);
 }
 
 TEST_F(ActionTest, MessageBubble)

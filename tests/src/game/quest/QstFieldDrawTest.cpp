@@ -67,6 +67,10 @@ protected:
         auto alpha = [&](float f) { return Color(base.mRed, base.mGreen, base.mBlue, base.mAlpha * int(255 * f) / 255); };
         g.mColor = base;
         g.DrawImageAt(b.mNormal.mImage, b.mX + b.mNormal.mOffsetX, b.mY + b.mNormal.mOffsetY);
+        if (b.mReady < 1) {
+            g.mColor = Color(base.mRed, base.mGreen, base.mBlue, base.mAlpha * 128 / 255);
+            g.DrawImageAt(b.mIn.mImage, b.mX + b.mIn.mOffsetX, b.mY + b.mIn.mOffsetY);
+        }
         if (b.mReady != 0 && b.mHoverFraction != 1 && b.mPressFraction != 1) {
             g.mColor = alpha((1 - b.mPressFraction) * (1 - b.mHoverFraction));
             g.DrawImagePart(b.mIn.mImage, b.mX + b.mIn.mOffsetX, b.mY + b.mIn.mOffsetY,
@@ -82,13 +86,10 @@ protected:
                 g.DrawImageAt(b.mDn.mImage, b.mX + b.mDn.mOffsetX, b.mY + b.mDn.mOffsetY);
             }
         }
-        const int textAlpha = std::min(int(255 * b.mReadyFraction), 255);
-        if (textAlpha > 0) {
-            g.mFont = FONT_BUTTON;
-            g.mColor = Color::Modulate(base, Color(43, 14, 0, textAlpha));
-            g.DrawText(b.mTooltip, b.mX + int(0.5f * (b.mWidth - g.MeasureTextWidth(b.mTooltip))),
-                       b.mY + int(0.5f * (b.mHeight - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent())));
-        }
+        g.mFont = FONT_BUTTON;
+        g.mColor = Color::Modulate(base, Color(43, 14, 0, 255));
+        g.DrawText(b.mTooltip, b.mX + int(0.5f * (b.mWidth - g.MeasureTextWidth(b.mTooltip))),
+                   b.mY + int(0.5f * (b.mHeight - FONT_BUTTON->Descent() + FONT_BUTTON->Ascent())));
     }
 
     std::unique_ptr<BMFont> mFont;
@@ -183,13 +184,16 @@ TEST_F(FieldDrawTest, ButtonFadesAndTheLockFillFromTheLeft)
         });
         EXPECT_EQ(got, want) << c.what;
     }
-    // The locked "in" face covers only its left part: the right part shows the normal face.
+    // The locked "in" face covers only its left part: the right part shows the normal face under
+    // the faint whole face, which the caption stands on from the start.
     close->mShowFraction = 1;
     close->mReady = 0.5f;
     close->mReadyFraction = 0;
     close->mHoverFraction = 0;
     close->mPressFraction = 0;
     const auto locked = DrawOn(w, h, [&](Graphics& g) {
+        // As the field's open transform leaves it: the faces take the colour's alpha.
+        g.mColorizeImages = true;
         g.mColor = Color(255, 255, 255, 255);
         close->Draw(g);
     });
@@ -197,7 +201,12 @@ TEST_F(FieldDrawTest, ButtonFadesAndTheLockFillFromTheLeft)
     const int left = close->mX + close->mIn.mOffsetX + 4;
     const int right = close->mX + close->mIn.mOffsetX + close->mIn.mImage->mWidth - 6;
     EXPECT_EQ(locked[y * w + left], 0xFFA08060u);  // close/close_in
-    EXPECT_EQ(locked[y * w + right], 0xFF806040u); // bottom
+    const uint32_t faint = locked[y * w + right];
+    for (int shift : {0, 8, 16}) {
+        const uint32_t c = faint >> shift & 0xFF, under = 0x806040u >> shift & 0xFF, face = 0xA08060u >> shift & 0xFF;
+        EXPECT_GT(c, under) << std::hex << faint << ": bottom and close_in half and half";
+        EXPECT_LT(c, face) << std::hex << faint;
+    }
 }
 
 TEST_F(FieldDrawTest, LayerAlphaAndScaleAboutTheOrigin)

@@ -271,7 +271,6 @@ TEST_F(SampleSceneTest, EveryClickableThingIsAboveTheHud)
 // lies on the screen above the HUD's bar, which is drawn over the scene.
 TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
 {
-    UseShippedLang();
     // Larger than the game's label font, so the test's margin is the stricter one.
     BMFont font(std::string(PAVO_TEST_FONTS) + "/dejavu20.txt");
     FONT_TEXT_BOLD = &font;
@@ -279,7 +278,14 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
     ASSERT_EQ(hud.count("interface"), 1u);
     const int hudTop = hud.at("interface")[1];
     std::set<std::string> exits;
+    for (const char* table : {"lang_ru.ini", "lang.ini"})
     for (const char* name : {"hall", "gallery", "workshop"}) {
+        SCOPED_TRACE(table);
+        CopyFromGame("res/lang.ini");
+        std::filesystem::copy_file(std::filesystem::path(PAVO_GAME_DIR) / "res" / table,
+                                   std::filesystem::path(ScratchDir()) / "res" / "lang.ini",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Lang::Instance()->Reload();
         CopyScene(name);
         QstScene* scene = MakeScene(name);
         scene->SetBounds(0, 0, 1024, 768);
@@ -327,6 +333,14 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
                         EXPECT_LE(r.mX + r.mWidth, 1024) << what << " " << part;
                         EXPECT_LE(r.mY + r.mHeight, hudTop) << what << " " << part << ": under the HUD";
                     }
+                    // Only the exit pointed at shows its label: another exit's may stand over it.
+                    for (int i = 0; i < 40; ++i)
+                        main->Update(0.01f);
+                    for (const auto& [other, otherLabel] : main->mExitLabels)
+                        if (other != state)
+                            EXPECT_EQ(otherLabel.mVisibility, 0.0f)
+                                << what << ": the label \"" << std::string(otherLabel.mText.begin(), otherLabel.mText.end())
+                                << "\" shows too";
                     main->OnMouseLeave();
                 }
             }

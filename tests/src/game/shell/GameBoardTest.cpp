@@ -227,6 +227,9 @@ TEST_F(GameBoardTest, BuildsTheHudAndWiresSceneAndPool)
     EXPECT_EQ(board->mHudWidgets[3], board->mBubble);
     EXPECT_EQ(board->mHudWidgets[4], board->mBookButton);
     EXPECT_EQ(board->mHudWidgets[5], board->mToolTip);
+    // The compass's tip never covers the progress bar under it.
+    EXPECT_EQ(board->mToolTip->mKeepClear, (std::vector<Rect>{board->mProgress->GetBounds()}));
+    EXPECT_GT(board->mProgress->mWidth, 0);
     const std::vector<Widget*> children = Children(board);
     for (Widget* plain : {static_cast<Widget*>(scene), static_cast<Widget*>(board->mPoolWidget),
                           static_cast<Widget*>(board->mHintWidget), static_cast<Widget*>(board->mAvatar)}) {

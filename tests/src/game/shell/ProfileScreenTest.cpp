@@ -6,6 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/widgets/EditWidget.h"
 #include "framework/widgets/ScaleButton.h"
 #include "framework/widgets/TGameButton.h"
 #include "src/game/ground/GameControllerCommon.h"
@@ -17,6 +18,8 @@
 #include "src/game/shell/TitleScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Pavo;
 
@@ -408,13 +411,60 @@ TEST_F(ProfileScreens, AnEntryIsHitOnItsPaintAndSoundsOnlyWithAName)
     EXPECT_EQ(mApp->mUiSounds, std::vector<int32_t>{1});
 }
 
+// The name field clips its text to its bounds: the tails of g, y and j (and of Cyrillic д, у, щ)
+// show whole, as the same line drawn unclipped at the same place.
+TEST_F(ProfileScreens, TheNameFieldShowsTheTailsOfItsLetters)
+{
+    for (const wchar_t* typed : {L"Gwendolyn", L"Щукиндуj"}) {
+        std::wstring name = typed;
+        auto* dialog = new TPsdEditDialog("ProfDlgCreateOk", "ProfDlgCreateCancel", "ProfDlgCreateText", &name, true);
+        EditWidget* field = dialog->mEditField;
+        ASSERT_NE(field, nullptr);
+        field->mAnchor = -1;
+        const int32_t w = field->mWidth + 40, h = field->mHeight + 40;
+        auto inkRows = [&](const std::function<void(Graphics&)>& draw) {
+            MemoryImage canvas;
+            std::vector<uint32_t> clear(static_cast<size_t>(w) * h, 0);
+            canvas.SetPixels(clear.data(), w, h, true);
+            {
+                Graphics g(&canvas);
+                g.mTransX = 20;
+                g.mTransY = 20;
+                draw(g);
+            }
+            int32_t top = h, bottom = -1;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    if (canvas.GetPixels()[static_cast<size_t>(y) * w + x] >> 24) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return std::pair<int32_t, int32_t>(top, bottom);
+        };
+        const auto inField = inkRows([&](Graphics& g) { field->Draw(g); });
+        const auto whole = inkRows([&](Graphics& g) {
+            g.mFont = FONT_BUTTON;
+            g.mColor = Color(255, 255, 255, 255);
+            g.DrawText(field->mText, 4, (field->mHeight - FONT_BUTTON->Height()) / 2 + FONT_BUTTON->Ascent());
+        });
+        ASSERT_GE(whole.second, 0);
+        EXPECT_EQ(inField, whole) << "rows " << inField.first << ".." << inField.second << " of "
+                                  << whole.first << ".." << whole.second << " shown";
+        // And the line stays in the painted box.
+        const Rect box = dialog->mLayout->GetLayerRect("profile_name", false);
+        EXPECT_GE(field->mY, box.mY);
+        EXPECT_LE(field->mY + field->mHeight, box.mY + box.mHeight);
+        delete dialog;
+    }
+}
+
 TEST_F(ProfileScreens, TheNameDialogMovesALoneOkToTheMiddleAndTakesOnlyTheLeftButton)
 {
     std::wstring name;
     auto* dialog = new TPsdEditDialog("ProfDlgCreateOk", "", "ProfDlgCreateText", &name, false);
-    // OK at 50 and Cancel at 240, both 160 wide: OK moves right by 95.
-    EXPECT_EQ(dialog->mOkButton->mX, 145);
-    EXPECT_EQ(dialog->mLayout->FindLayer("left_button")->mX, 40 + 95);
+    // OK at 125 and Cancel at 315, both 160 wide: OK moves right by 95.
+    EXPECT_EQ(dialog->mOkButton->mX, 220);
+    EXPECT_EQ(dialog->mLayout->FindLayer("left_button")->mX, 115 + 95);
     EXPECT_FALSE(dialog->mLayout->FindLayer("right_button")->mVisible);
     EXPECT_FALSE(dialog->mLayout->FindLayer("profile_name")->mVisible);
     EXPECT_TRUE(dialog->mLayout->FindLayer("profile_bar")->mVisible);

@@ -1,0 +1,420 @@
+// Every text of the sample game's language tables, English and Russian, drawn in its place with the
+// game's own fonts and the rule its widget writes by, must keep its ink inside its box: a close-up's
+// captions on their plates, the diary's headings and notes on its pages, the dialogs' messages and
+// captions, the tutorials and the found-item line in their frame, the tool tips in their box. The ink
+// is found on the pixels: each text is drawn alone onto a clear canvas reaching well past its box,
+// so whatever runs over the box shows. The texts of the sections not laid out here are listed.
+#include "framework/graphics/BMFont.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
+#include "framework/images/ImageHost.h"
+#include "framework/images/MemoryImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Pavo;
+
+namespace {
+
+const std::string kGame = std::string(PAVO_GAME_DIR) + "/";
+
+struct Text
+{
+    std::string section, key;
+    std::wstring text;
+};
+
+// The entries of a UTF-16LE table with BOM, in file order (comment lines aside).
+std::vector<Text> ReadTable(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string bytes = all.str();
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << path;
+    std::vector<Text> texts;
+    std::wstring line;
+    std::string section;
+    auto finish = [&] {
+        if (!line.empty() && line[0] != L';' && line[0] != L'#') {
+            if (line[0] == L'[') {
+                section = std::string(line.begin() + 1, line.begin() + static_cast<long>(line.find(L']')));
+            } else {
+                const size_t equals = line.find(L'=');
+                if (equals != std::wstring::npos)
+                    texts.push_back({section, std::string(line.begin(), line.begin() + static_cast<long>(equals)),
+                                     line.substr(equals + 1)});
+            }
+        }
+        line.clear();
+    };
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const wchar_t unit =
+            static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit == L'\n')
+            finish();
+        else if (unit != L'\r')
+            line += unit;
+    }
+    finish();
+    return texts;
+}
+
+// "name=x y w h ..." of a generated layer set.
+std::map<std::string, Rect> LayerRects(const std::string& folder)
+{
+    std::ifstream in(kGame + folder + "/layers.ini");
+    std::map<std::string, Rect> rects;
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == '[' || equals == std::string::npos)
+            continue;
+        std::istringstream numbers(line.substr(equals + 1));
+        Rect r;
+        numbers >> r.mX >> r.mY >> r.mWidth >> r.mHeight;
+        rects[line.substr(0, equals)] = r;
+    }
+    EXPECT_FALSE(rects.empty()) << folder;
+    return rects;
+}
+
+Rect Union(const Rect& a, const Rect& b)
+{
+    const int32_t x = std::min(a.mX, b.mX), y = std::min(a.mY, b.mY);
+    return Rect(x, y, std::max(a.mX + a.mWidth, b.mX + b.mWidth) - x, std::max(a.mY + a.mHeight, b.mY + b.mHeight) - y);
+}
+
+std::string Show(const Rect& r)
+{
+    return "(" + std::to_string(r.mX) + ", " + std::to_string(r.mY) + ", " + std::to_string(r.mWidth) + " x " +
+           std::to_string(r.mHeight) + ")";
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        const uint32_t u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+class SampleTextFit : public ::testing::Test
+{
+protected:
+    // The canvas reaches this far past the box on every side, so text drawn over its edge shows.
+    static constexpr int32_t kMargin = 120;
+
+    void SetUp() override
+    {
+        for (const char* name : {"button17", "text18", "head28"}) {
+            mBitmapFonts[name] = std::make_unique<BMFont>(kGame + "data/fonts/" + name + ".txt");
+            ASSERT_TRUE(mBitmapFonts[name]->IsLoaded()) << name;
+        }
+        // As the resource manifest makes them: "!sys:Tahoma" 12 bold, and 10 italic.
+        mBold = std::make_unique<SysFont>("Tahoma", 12, true, false, false);
+        mItalic = std::make_unique<SysFont>("Tahoma", 10, false, true, false);
+        ASSERT_TRUE(mBold->IsLoaded() && mItalic->IsLoaded());
+    }
+
+    Font* Button() { return mBitmapFonts["button17"].get(); }
+    Font* TextFont() { return mBitmapFonts["text18"].get(); }
+    Font* Head() { return mBitmapFonts["head28"].get(); }
+
+    // The bounding box, in screen coordinates, of what `draw` puts on a clear canvas round `box`
+    // (empty when nothing). The drawing is given screen coordinates.
+    Rect Ink(const Rect& box, const std::function<void(Graphics&)>& draw)
+    {
+        const int32_t w = box.mWidth + 2 * kMargin, h = box.mHeight + 2 * kMargin;
+        MemoryImage canvas;
+        std::vector<uint32_t> clear(static_cast<size_t>(w) * h, 0);
+        canvas.SetPixels(clear.data(), w, h, true);
+        {
+            Graphics g(&canvas);
+            g.mTransX = static_cast<float>(kMargin - box.mX);
+            g.mTransY = static_cast<float>(kMargin - box.mY);
+            g.mColor = Color(255, 255, 255, 255);
+            draw(g);
+        }
+        const uint32_t* bits = canvas.GetPixels();
+        int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if ((bits[static_cast<size_t>(y) * w + x] >> 24) > 24) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 < 0)
+            return Rect();
+        return Rect(x0 - kMargin + box.mX, y0 - kMargin + box.mY, x1 - x0 + 1, y1 - y0 + 1);
+    }
+
+    // One line centred on a button: x = (width − text width) / 2, baseline = (height − descent +
+    // ascent) / 2 of the button's rectangle, as the close-ups' buttons and the shell's captions write.
+    Rect Caption(Font* font, const std::wstring& text, const Rect& button)
+    {
+        return Ink(button, [&](Graphics& g) {
+            g.mFont = font;
+            const int32_t x = button.mX + static_cast<int32_t>(0.5f * (button.mWidth - g.MeasureTextWidth(text)));
+            const int32_t y =
+                button.mY + static_cast<int32_t>(0.5f * (button.mHeight - font->Descent() + font->Ascent()));
+            g.DrawText(text, x, y);
+        });
+    }
+    // A shell button's label: x = (width − text width) / 2, baseline = (height − ascent / 6 − 1 +
+    // ascent) / 2 of the button, which is its face's rectangle.
+    Rect ButtonCaption(Font* font, const std::wstring& text, const Rect& face)
+    {
+        return Ink(face, [&](Graphics& g) {
+            g.mFont = font;
+            const int32_t width = font->WideTextWidth(text, 1, 1, 0);
+            const int32_t ascent = font->Ascent();
+            g.DrawText(text, face.mX + (face.mWidth - width) / 2, face.mY + (face.mHeight - ascent / 6 - 1 + ascent) / 2);
+        });
+    }
+    // One line in a rectangle, its baseline at y + (height + ascent − descent) / 2: centred
+    // (justification 0), right-aligned (1) or from the left edge (−1).
+    Rect LineIn(Font* font, const std::wstring& text, const Rect& rect, int32_t justification)
+    {
+        return Ink(rect, [&](Graphics& g) {
+            g.mFont = font;
+            const int32_t width = g.MeasureTextWidth(text);
+            const int32_t x = justification < 0 ? rect.mX
+                              : justification == 0 ? rect.mX + (rect.mWidth - width) / 2
+                                                   : rect.mX + rect.mWidth - width;
+            g.DrawText(text, x, rect.mY + (rect.mHeight + font->Ascent() - font->Descent()) / 2);
+        });
+    }
+    Rect Wrapped(Font* font, const std::wstring& text, const Rect& rect, int32_t justification = -1)
+    {
+        return Ink(rect, [&](Graphics& g) {
+            g.mFont = font;
+            // The wrapped writer stops at its clip, not at its rectangle: the canvas is the clip.
+            g.WriteWrappedText(text, rect, -1, justification, nullptr);
+        });
+    }
+    // The tool tip's box sized to its text (wrapped at 300 pixels), and the text's ink as the tip
+    // writes it at (6, 4) in a column of the box's width − 10; the box placed at the origin.
+    std::pair<Rect, Rect> ToolTipBox(const std::wstring& text)
+    {
+        Graphics measure;
+        measure.mClipRect = Rect(0, 0, 1024, 768);
+        measure.mFont = mItalic.get();
+        int32_t widest = 0;
+        const int32_t height = measure.MeasureWrappedTextHeight(300, text, -1, &widest);
+        const Rect box(0, 0, widest + 12, height + 8);
+        const Rect ink = Ink(box, [&](Graphics& g) {
+            g.mFont = mItalic.get();
+            g.WriteWrappedText(text, Rect(6, 4, box.mWidth - 10, box.mHeight), -1, -1, nullptr);
+        });
+        return {box, ink};
+    }
+
+    DefaultImageHost mHost;
+    std::map<std::string, std::unique_ptr<BMFont>> mBitmapFonts;
+    std::unique_ptr<SysFont> mBold, mItalic;
+};
+
+bool Inside(const Rect& ink, const Rect& box)
+{
+    return ink.mX >= box.mX && ink.mY >= box.mY && ink.mX + ink.mWidth <= box.mX + box.mWidth &&
+           ink.mY + ink.mHeight <= box.mY + box.mHeight;
+}
+
+Rect Inset(const Rect& r, int32_t dx, int32_t dy)
+{
+    return Rect(r.mX + dx, r.mY + dy, r.mWidth - 2 * dx, r.mHeight - 2 * dy);
+}
+
+} // namespace
+
+TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
+{
+    const auto ramka = LayerRects("data/gui/ramka");
+    const auto book = LayerRects("data/gui/notebook");
+    const auto dialog = LayerRects("data/gui/dialog");
+    const auto trash = LayerRects("data/gui/closeup_trash");
+    const auto exitScreen = LayerRects("data/gui/exit");
+    const auto menu = LayerRects("data/gui/ingamemenu");
+    const auto options = LayerRects("data/gui/options");
+    const auto profiles = LayerRects("data/gui/profiles");
+    const auto hall = LayerRects("data/scenes/hall");
+    const auto workshop = LayerRects("data/scenes/workshop");
+    // Where a shell text is written, by its Interface key: a line (font, rectangle, justification),
+    // wrapped text, or a button's caption.
+    struct ShellPlace
+    {
+        enum Kind { Line, Wrap, Button } kind;
+        Font* font;
+        Rect rect;
+        int32_t justification = 0;
+    };
+    const Rect entry = profiles.at("profiles/profile0/profile_in");
+    const std::map<std::string, ShellPlace> shell = {
+        {"ExitConfirm", {ShellPlace::Wrap, Head(), exitScreen.at("text"), 0}},
+        {"Yes", {ShellPlace::Button, Button(), exitScreen.at("buttons/yes/yes_in")}},
+        {"No", {ShellPlace::Button, Button(), exitScreen.at("buttons/no/no_in")}},
+        {"Resume", {ShellPlace::Button, Button(), menu.at("resume/resume_in")}},
+        {"Options", {ShellPlace::Button, Button(), menu.at("options/options_in")}},
+        {"MainMenu", {ShellPlace::Button, Button(), menu.at("mainmenu/mainmenu_in")}},
+        {"Menu", {ShellPlace::Line, Head(), menu.at("menu"), 0}},
+        {"OptionsHead", {ShellPlace::Line, Head(), options.at("placeholders/options"), 1}},
+        {"OptionsSfx", {ShellPlace::Line, mBold.get(), options.at("placeholders/sound"), 0}},
+        {"OptionsMusic", {ShellPlace::Line, mBold.get(), options.at("placeholders/music"), 0}},
+        {"OptionsAmbient", {ShellPlace::Line, mBold.get(), options.at("placeholders/ambient"), 0}},
+        {"OptionsCustomCursors", {ShellPlace::Line, mBold.get(), options.at("placeholders/cursor"), -1}},
+        {"OptionsChangeMode", {ShellPlace::Wrap, TextFont(), options.at("placeholders/changemode"), -1}},
+        {"OptionsBack", {ShellPlace::Button, Button(), options.at("buttons/close/close_in")}},
+        {"OptionsWindowed", {ShellPlace::Button, Button(), options.at("buttons/changemode/changemode_in")}},
+        {"OptionsFullScreen", {ShellPlace::Button, Button(), options.at("buttons/changemode/changemode_in")}},
+        {"ProfileHead", {ShellPlace::Line, Head(), profiles.at("placeholders/profile"), 1}},
+        {"ProfileText", {ShellPlace::Line, mBold.get(), profiles.at("placeholders/select"), 0}},
+        {"ProfileCreate", {ShellPlace::Button, Button(), profiles.at("buttons/create/create_in")}},
+        {"ProfileDelete", {ShellPlace::Button, Button(), profiles.at("buttons/delete/delete_in")}},
+        {"ProfileRename", {ShellPlace::Button, Button(), profiles.at("buttons/rename/rename_in")}},
+        {"ProfileBack", {ShellPlace::Button, Button(), profiles.at("buttons/close/close_in")}},
+        // A free entry's text, where a player's name goes.
+        {"EmptyProfileText",
+         {ShellPlace::Wrap, mBold.get(), Rect(entry.mX + 38, entry.mY + 15, entry.mWidth - 70, entry.mHeight - 40),
+          -1}},
+    };
+    // A close-up's button is the union of its plate and its three faces; its caption keeps 4 pixels
+    // inside the face.
+    const Rect closeButton = Union(Union(ramka.at("bottom"), ramka.at("close/close_in")),
+                                   Union(ramka.at("close/close_ac"), ramka.at("close/close_dn")));
+    const Rect skipButton = Union(Union(ramka.at("up"), ramka.at("skip/skip_in")),
+                                  Union(ramka.at("skip/skip_ac"), ramka.at("skip/skip_dn")));
+    // The diary's first note has a picture: its text starts 10 pixels below it.
+    const Rect noteText = book.at("text_left");
+    const Rect picture = book.at("book_new/records/note_01");
+    const int32_t belowPicture = picture.mY + picture.mHeight + 10;
+    const Rect firstNoteText(noteText.mX, belowPicture, noteText.mWidth,
+                             noteText.mHeight - (belowPicture - noteText.mY));
+    // A name as long as the dialog takes (ten letters), with descenders, for the messages that name
+    // a player.
+    const std::wstring name = L"Gwendolynn";
+
+    int checked = 0;
+    std::set<std::string> unplaced;
+    for (const char* file : {"lang.ini", "lang_ru.ini"}) {
+        const std::vector<Text> texts = ReadTable(kGame + "res/" + file);
+        ASSERT_GT(texts.size(), 100u) << file;
+        std::map<std::string, std::wstring> trashNames;
+        for (const Text& t : texts)
+            if (t.section == "TrashDialog")
+                trashNames[t.key] = t.text;
+        for (const Text& t : texts) {
+            const std::string what = std::string(file) + " [" + t.section + "] " + t.key + " \"" + Narrow(t.text) + "\"";
+            Rect ink, box;
+            auto expectInside = [&](const Rect& i, const Rect& b) {
+                ++checked;
+                EXPECT_GT(i.mWidth, 0) << what << ": nothing drawn";
+                EXPECT_TRUE(Inside(i, b)) << what << ": ink " << Show(i) << " outside its box " << Show(b);
+            };
+            const std::string& s = t.section;
+            const std::string& k = t.key;
+            const auto shellPlace = s == "Interface" ? shell.find(k) : shell.end();
+            if (shellPlace != shell.end()) {
+                const ShellPlace& p = shellPlace->second;
+                if (p.kind == ShellPlace::Button)
+                    expectInside(ButtonCaption(p.font, t.text, p.rect), Inset(p.rect, 4, 0));
+                else if (p.kind == ShellPlace::Line)
+                    expectInside(LineIn(p.font, t.text, p.rect, p.justification), p.rect);
+                else
+                    expectInside(Wrapped(p.font, t.text, p.rect, p.justification), p.rect);
+            } else if (s == "Interface" && k == "FieldClose") {
+                expectInside(Caption(Button(), t.text, closeButton), Inset(ramka.at("close/close_in"), 4, 0));
+            } else if (s == "Interface" && k == "FieldSkip") {
+                expectInside(Caption(Button(), t.text, skipButton), Inset(ramka.at("skip/skip_in"), 4, 0));
+            } else if (s == "Interface" && k == "close") {
+                expectInside(ButtonCaption(Button(), t.text, book.at("buttons/close/close_in")),
+                             Inset(book.at("buttons/close/close_in"), 4, 0));
+                expectInside(ButtonCaption(Button(), t.text, trash.at("close/close_in")),
+                             Inset(trash.at("close/close_in"), 4, 0));
+            } else if (s == "book_new" && k.rfind("head", 0) == 0) {
+                expectInside(LineIn(mBold.get(), t.text, book.at("date_left"), 0), book.at("date_left"));
+            } else if (s == "book_new" && k.rfind("rec", 0) == 0) {
+                const bool first = k == "rec01";
+                const Rect rect = first ? firstNoteText : noteText;
+                expectInside(Wrapped(TextFont(), t.text, rect), rect);
+            } else if (s == "Interface" && std::regex_match(k, std::regex("ProfDlg.*Text"))) {
+                std::wstring text = t.text;
+                const size_t at = text.find(L"%s");
+                if (at != std::wstring::npos)
+                    text = text.substr(0, at) + name + text.substr(at + 2);
+                expectInside(LineIn(Head(), text, dialog.at("dialog"), 0), dialog.at("dialog"));
+            } else if (s == "Interface" && std::regex_match(k, std::regex("ProfDlg.*"))) {
+                for (const char* face : {"buttons/ok/ok_in", "buttons/close/close_in"})
+                    expectInside(ButtonCaption(Button(), t.text, dialog.at(face)), Inset(dialog.at(face), 4, 0));
+            } else if (s == "Tutor" || (s == "Interface" && k == "TrashDialog")) {
+                std::vector<std::wstring> lines;
+                if (s == "Tutor") {
+                    lines.push_back(t.text);
+                } else {
+                    for (const auto& [item, found] : trashNames) {
+                        std::wstring text = t.text;
+                        const size_t at = text.find(L"%s");
+                        lines.push_back(at == std::wstring::npos ? text
+                                                                 : text.substr(0, at) + found + text.substr(at + 2));
+                    }
+                }
+                for (const std::wstring& line : lines)
+                    expectInside(Wrapped(mBold.get(), line, trash.at("placeholders/text")),
+                                 trash.at("placeholders/text"));
+            } else if ((s == "Interface" && (k == "HintToolTip" || k == "NoMoreHints")) || s == "PoolItems" ||
+                       s == "Hint") {
+                const auto [tip, tipInk] = ToolTipBox(t.text);
+                expectInside(tipInk, tip);
+                EXPECT_LE(tip.mWidth, 312) << what << ": a word longer than the tip's column";
+            } else if (s == "MsgBubble" || s == "Movie") {
+                // The bubble grows round its text in a 300-pixel column: only a word can overflow.
+                const auto [tip, tipInk] = ToolTipBox(t.text);
+                EXPECT_LE(tipInk.mWidth, 300) << what << ": a word longer than the bubble's column";
+                ++checked;
+            } else if (s == "TrashDialog") {
+                // The found item's name, checked in its sentence above.
+            } else if (s == "TextLayers") {
+                // A text layer writes centred and wrapped from the top of its picture: a cabinet's
+                // name on the plate along the picture's top, at most two lines (46 pixels) high and
+                // 4 pixels in from its sides; the hall's sign on its board.
+                const bool sign = k == "hall_sign";
+                const std::string layer = sign ? "room/sign" : "room/" + k.substr(k.find('_') + 1);
+                const Rect picture = (sign ? hall : workshop).at(layer);
+                const Rect plate = sign ? picture : Rect(picture.mX + 4, picture.mY, picture.mWidth - 8, 46);
+                expectInside(Wrapped(TextFont(), t.text, picture, 0), plate);
+            } else if (s == "Scenes") {
+                // Exit labels: SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables.
+            } else {
+                unplaced.insert(s + (s == "Interface" ? "/" + k : ""));
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    // The credits, the hidden-object board's list and counter, the pause line, the title's skip
+    // line, the letter and the note, and the words painted into the main menu's pictures draw in
+    // places this test does not lay out yet.
+    std::string rest;
+    for (const std::string& place : unplaced)
+        rest += " " + place;
+    std::cout << "not laid out here:" << rest << "\n";
+}
