@@ -197,3 +197,30 @@ TEST(SampleCutPicturesTest, AJigsawPieceFitsOnlyItsNeighbours)
         }
     EXPECT_GT(checked, 0);
 }
+
+// The tray, less the margin the scatter keeps, holds a slot of a piece's size for each loose piece,
+// inside the board and clear of the picture's place, so the pieces start apart and in view.
+TEST(SampleCutPicturesTest, TheJigsawTrayHoldsEachLoosePieceApart)
+{
+    const Picture board = ReadLayer("puzzle/back");
+    const Picture tray = ReadLayer("puzzle/redy");
+    ASSERT_TRUE(board.mImage && tray.mImage);
+    std::vector<Picture> pieces;
+    for (int32_t n = 1; n <= 6; ++n) {
+        pieces.push_back(ReadLayer("puzzle/parts/0" + std::to_string(n)));
+        ASSERT_TRUE(pieces.back().mImage) << n;
+    }
+    const int32_t x = tray.mX + 20;
+    const int32_t y = tray.mY + 20;
+    const int32_t width = tray.Width() - 40;
+    const int32_t height = tray.Height() - 40;
+    EXPECT_GE((width / pieces[0].Width()) * (height / pieces[0].Height()), static_cast<int32_t>(pieces.size()) - 1);
+    EXPECT_GE(x, board.mX);
+    EXPECT_GE(y, board.mY);
+    EXPECT_LE(x + width, board.mX + board.Width());
+    EXPECT_LE(y + height, board.mY + board.Height());
+    for (const Picture& piece : pieces)
+        EXPECT_TRUE(piece.mX + piece.Width() <= x || piece.mY + piece.Height() <= y || piece.mX >= x + width ||
+                    piece.mY >= y + height)
+            << "the tray lies over the picture's place at " << piece.mX << ", " << piece.mY;
+}

@@ -368,3 +368,37 @@ TEST_F(SampleSceneTest, BackFromTheLibraryTheCompassPointsAtTheLectern)
     EXPECT_EQ(uses[0].mPoolEntry.mItem, hall->FindItem("book"));
     hall->mPool = nullptr;
 }
+
+// The key used on the padlock leaves the hall's chest drawn open, not shut with its hasp, and the
+// open chest still opens its close-up, where the letter waits until it is taken.
+TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
+{
+    UseShippedLang();
+    CopyScene("hall");
+    QstScene* hall = MakeScene("hall");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    QstItem* key = hall->FindItem("key");
+    QstItem* lock = hall->FindItem("lock");
+    QstItem* chest = hall->FindItem("chest");
+    ASSERT_TRUE(key && lock && chest);
+    ASSERT_EQ(chest->mCurrentState->mName, "normal");
+    QstPoolData pool;
+    hall->mPool = &pool;
+    key->SetState("pool", true);
+    pool.PutItem(key, "pool", "", nullptr, true, nullptr, nullptr);
+    ASSERT_TRUE(key->mCurrentState->UseItem("hall:lock", "locked"));
+    for (int step = 0; step < 100 && lock->mCurrentState->mName != "open"; ++step)
+        hall->RunActions(0.1f);
+    ASSERT_EQ(lock->mCurrentState->mName, "open");
+    EXPECT_EQ(chest->mCurrentState->mName, "open");
+    std::vector<std::string> drawn;
+    for (QstFieldItemLayer* layer : chest->mCurrentState->mLayers)
+        drawn.push_back(layer->mLayer->mData->GetName());
+    EXPECT_EQ(drawn, std::vector<std::string>{"room/chest_open"});
+    const std::string onClick = chest->mCurrentState->mOnClickAction;
+    ASSERT_FALSE(onClick.empty()) << "the open chest opens nothing";
+    const auto* popup = dynamic_cast<const QstActionDataAddPopupField*>(hall->FindActionData(onClick + "_01"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->mFieldName, "chest");
+    hall->mPool = nullptr;
+}
