@@ -369,8 +369,8 @@ TEST_F(SampleSceneTest, BackFromTheLibraryTheCompassPointsAtTheLectern)
     hall->mPool = nullptr;
 }
 
-// The key used on the padlock leaves the hall's chest drawn open, not shut with its hasp, and the
-// open chest still opens its close-up, where the letter waits until it is taken.
+// The key used on the padlock leaves the hall's chest drawn open, not shut with its hasp; the open
+// chest still opens its close-up while the letter waits in it, and stays open once it is taken.
 TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
 {
     UseShippedLang();
@@ -400,5 +400,14 @@ TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
     const auto* popup = dynamic_cast<const QstActionDataAddPopupField*>(hall->FindActionData(onClick + "_01"));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mFieldName, "chest");
+    // The letter taken, the chest stays drawn open with nothing more to open.
+    QstItem* letter = hall->FindItem("letter");
+    ASSERT_EQ(letter->mCurrentState->mName, "normal");
+    letter->CreateAction(letter, letter->mCurrentState->mOnClickAction, true, true);
+    for (int step = 0; step < 5 && chest->mCurrentState->mName != "empty"; ++step)
+        hall->RunActions(0.1f);
+    EXPECT_EQ(chest->mCurrentState->mName, "empty");
+    EXPECT_EQ(chest->mCurrentState->mLayers.front()->mLayer->mData->GetName(), "room/chest_open");
+    EXPECT_TRUE(chest->mCurrentState->mOnClickAction.empty());
     hall->mPool = nullptr;
 }
