@@ -5,6 +5,7 @@
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -382,10 +383,22 @@ TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
     QstItem* chest = hall->FindItem("chest");
     ASSERT_TRUE(key && lock && chest);
     ASSERT_EQ(chest->mCurrentState->mName, "normal");
-    QstPoolData pool;
-    hall->mPool = &pool;
+    // The actions use the game's pool of the scene's cluster, which outlives the scene: emptied
+    // of the hall's things at the end.
+    QstPoolData* pool = QstGameControllerScene::Instance()->GetPool(hall->GetCluster());
+    ASSERT_NE(pool, nullptr);
+    struct Emptied
+    {
+        QstPoolData* pool;
+        std::vector<QstItem*> items;
+        ~Emptied()
+        {
+            for (QstItem* item : items)
+                pool->RemoveItem(item);
+        }
+    } emptied{pool, {key, hall->FindItem("letter")}};
     key->SetState("pool", true);
-    pool.PutItem(key, "pool", "", nullptr, true, nullptr, nullptr);
+    pool->PutItem(key, "pool", "", nullptr, true, nullptr, nullptr);
     ASSERT_TRUE(key->mCurrentState->UseItem("hall:lock", "locked"));
     for (int step = 0; step < 100 && lock->mCurrentState->mName != "open"; ++step)
         hall->RunActions(0.1f);
@@ -409,5 +422,4 @@ TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
     EXPECT_EQ(chest->mCurrentState->mName, "empty");
     EXPECT_EQ(chest->mCurrentState->mLayers.front()->mLayer->mData->GetName(), "room/chest_open");
     EXPECT_TRUE(chest->mCurrentState->mOnClickAction.empty());
-    hall->mPool = nullptr;
 }
