@@ -17,9 +17,9 @@ minigame_demo(lock15 "${game}" "${DATA_DIR}/lock15.demo" TWICE)
 minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door won_lock15)
 e2e_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
 minigame_expect_cabinet("${lock15_FRAME}" 692 310 SOLVED "the lock15")
-# The shot with four keys in: the cover over the tiles gone (a tile's sky where its dark brown was)
-# and the skip button shown above the close-up (brown over the dark wall).
-minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 b GREATER 150 "the tiles uncovered")
+# The shot with four keys in: the cover over the tiles gone (a tile's rosy sky where its dark brown
+# was) and the skip button shown above the close-up (brown over the dark wall).
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 r GREATER 130 "the tiles uncovered")
 minigame_expect_channel("${lock15_SHOTS}/image1.png" 470 68 r GREATER 75 "the skip button shown")
 
 # The puzzle from a prepared state (tests/e2e/data/puzzle_state.xml: the anchor part at its place,
@@ -31,7 +31,7 @@ e2e_expect_items("${puzzle_WORKSHOP}" "the puzzle" open_puzzle:solved)
 minigame_expect_cabinet("${puzzle_FRAME}" 872 310 SOLVED "the puzzle")
 # The first shot: the loose parts' middles show the picture (bright sky or meadow) where the state
 # put them, not the dark tray.
-foreach(point "269;507" "747;227")
+foreach(point "609;207" "609;480")
   list(GET point 0 x)
   list(GET point 1 y)
   minigame_expect_channel("${puzzle_SHOTS}/image1.png" ${x} ${y} g GREATER 90 "a loose part where the state put it")

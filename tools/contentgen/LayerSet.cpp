@@ -27,7 +27,7 @@ struct LayerLook
     uint32_t colour = 0x8A6A40;
     uint32_t second = 0x3A2A18;
     int opacity = 255;
-    // cut=x,y,w,h: the part at (x, y) of a w x h picture (looks picture, picture_detail);
+    // cut=x,y,w,h: the part at (x, y) of a w x h picture (looks picture, picture_detail, valley);
     // cell=col,row,cols,rows: a jigsaw piece of a picture of cols x rows cells (look jigsaw).
     int cut[4] = {0, 0, 0, 0};
     int cell[4] = {0, 0, 1, 1};
@@ -278,6 +278,9 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
     } else if (l.look == "picture" || l.look == "picture_detail") {
         PaintPictureCut(c, l.colour, l.second, l.cut[2] ? l.cut[2] : l.width, l.cut[3] ? l.cut[3] : l.height, l.cut[0],
                         l.cut[1], l.look == "picture_detail");
+    } else if (l.look == "valley") {
+        PaintValleyCut(c, l.colour, l.second, l.cut[2] ? l.cut[2] : l.width, l.cut[3] ? l.cut[3] : l.height, l.cut[0],
+                       l.cut[1]);
     } else if (l.look == "jigsaw") {
         // The canvas is the cell with a fifth of it as margin on each side.
         const int cellW = l.width * 5 / 7;

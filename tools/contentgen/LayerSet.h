@@ -24,7 +24,7 @@
 // (Paint.h): metaldisc, dial (pointer up), lamp and lamp_0 ... lamp_9 (with that numeral), ring,
 // hairpin, needle (pointing up from the bottom).
 // Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape
-// given by cut=x,y,w,h), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
+// given by cut=x,y,w,h), valley (likewise, of a valley painted for sliding tiles), jigsaw (a piece given by cell=col,row,cols,rows, with round tabs), keybow,
 // lensring, glare, ticks. The music box (Paint.h): note_1 ... note_7 (a note in that hue, outlined in
 // the colour), drum (a brass face of five bands), drumshade (the colour toward the top and bottom at
 // the layer's opacity), drumlines (rims and grooves of seven columns), notepegs (the seven hues in a

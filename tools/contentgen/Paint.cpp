@@ -1229,6 +1229,147 @@ void DrawLandscape(cairo_t* cr, uint32_t colour, uint32_t second, int w, int h, 
     }
 }
 
+// A river valley at sundown. The light runs from the low sun on the left to the dusk on the right
+// and from the sky down to the dark foreground, and something crosses every line of a 3 x 3 cut
+// (the sun, a spire, a peak, clouds, the river, the road, a tree), so a part beside any other than
+// its own neighbour shows a step in colour or a feature cut off. Drawn over the sky and ground,
+// whose light runs the same ways (PaintValleyCut).
+void DrawValley(cairo_t* cr, double w, double h)
+{
+    // The sun, half behind the far hills, across the first column's upper line.
+    cairo_arc(cr, w * 0.17, h * 0.34, h * 0.1, 0, 2 * M_PI);
+    SetColour(cr, 0xFFF4C8);
+    cairo_fill(cr);
+    // Long clouds lit from below, across the top row's two lines.
+    auto cloud = [&](double x0, double x1, double y, double thick, uint32_t tint) {
+        cairo_move_to(cr, x0, y);
+        cairo_curve_to(cr, x0 + (x1 - x0) * 0.3, y - thick, x0 + (x1 - x0) * 0.7, y - thick * 1.4, x1, y);
+        cairo_curve_to(cr, x0 + (x1 - x0) * 0.7, y + thick * 0.6, x0 + (x1 - x0) * 0.3, y + thick * 0.5, x0, y);
+        cairo_close_path(cr);
+        SetColour(cr, tint, 0.9);
+        cairo_fill(cr);
+    };
+    cloud(w * 0.1, w * 0.56, h * 0.13, h * 0.05, 0xF8D0C0);
+    cloud(w * 0.5, w * 0.92, h * 0.23, h * 0.045, 0xB8A8D0);
+    // A mountain on the right whose snowy peak crosses the third column's upper line.
+    cairo_move_to(cr, w * 0.55, h * 0.52);
+    cairo_line_to(cr, w * 0.83, h * 0.22);
+    cairo_line_to(cr, w * 1.05, h * 0.45);
+    cairo_line_to(cr, w * 1.05, h * 0.52);
+    cairo_close_path(cr);
+    cairo_pattern_t* rock = cairo_pattern_create_linear(w * 0.55, 0, w, 0);
+    cairo_pattern_add_color_stop_rgb(rock, 0, 0.55, 0.45, 0.55);
+    cairo_pattern_add_color_stop_rgb(rock, 1, 0.25, 0.25, 0.42);
+    cairo_set_source(cr, rock);
+    cairo_fill(cr);
+    cairo_pattern_destroy(rock);
+    cairo_move_to(cr, w * 0.77, h * 0.285);
+    cairo_line_to(cr, w * 0.83, h * 0.22);
+    cairo_line_to(cr, w * 0.89, h * 0.285);
+    cairo_line_to(cr, w * 0.85, h * 0.27);
+    cairo_line_to(cr, w * 0.82, h * 0.295);
+    cairo_line_to(cr, w * 0.8, h * 0.275);
+    cairo_close_path(cr);
+    SetColour(cr, 0xF4F0F8);
+    cairo_fill(cr);
+    // Far hills rising to the right, from gold to violet.
+    cairo_move_to(cr, 0, h * 0.62);
+    for (double x = 0; x <= w; x += 6)
+        cairo_line_to(cr, x, h * (0.5 - 0.1 * x / w) - h * 0.025 * std::sin(x * 0.05) - h * 0.015 * std::sin(x * 0.13));
+    cairo_line_to(cr, w, h * 0.62);
+    cairo_close_path(cr);
+    cairo_pattern_t* far = cairo_pattern_create_linear(0, 0, w, 0);
+    cairo_pattern_add_color_stop_rgb(far, 0, 0.78, 0.62, 0.42);
+    cairo_pattern_add_color_stop_rgb(far, 1, 0.36, 0.32, 0.5);
+    cairo_set_source(cr, far);
+    cairo_fill(cr);
+    cairo_pattern_destroy(far);
+    // The near hill in the middle, carrying the spire across the middle column's upper line.
+    const double tx = w * 0.46;
+    cairo_move_to(cr, w * 0.2, h * 0.66);
+    cairo_curve_to(cr, w * 0.32, h * 0.5, w * 0.58, h * 0.46, w * 0.8, h * 0.62);
+    cairo_line_to(cr, w * 0.8, h * 0.7);
+    cairo_line_to(cr, w * 0.2, h * 0.7);
+    cairo_close_path(cr);
+    cairo_pattern_t* hill = cairo_pattern_create_linear(w * 0.2, 0, w * 0.8, 0);
+    cairo_pattern_add_color_stop_rgb(hill, 0, 0.55, 0.6, 0.25);
+    cairo_pattern_add_color_stop_rgb(hill, 1, 0.2, 0.32, 0.3);
+    cairo_set_source(cr, hill);
+    cairo_fill(cr);
+    cairo_pattern_destroy(hill);
+    cairo_rectangle(cr, tx, h * 0.24, w * 0.035, h * 0.28);
+    FillVertical(cr, h * 0.24, h * 0.52, 0xF0D0A8, 0xB89878);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, tx + w * 0.035, h * 0.24, w * 0.035, h * 0.28);
+    FillVertical(cr, h * 0.24, h * 0.52, 0x8A6A60, 0x5A4A48);
+    cairo_new_path(cr);
+    cairo_move_to(cr, tx - w * 0.015, h * 0.24);
+    cairo_line_to(cr, tx + w * 0.035, h * 0.12);
+    cairo_line_to(cr, tx + w * 0.085, h * 0.24);
+    cairo_close_path(cr);
+    SetColour(cr, 0xA83A2A);
+    cairo_fill(cr);
+    for (double wy : {0.3, 0.4}) {
+        cairo_rectangle(cr, tx + w * 0.025, h * wy, w * 0.02, h * 0.035);
+        SetColour(cr, 0xFFD870);
+        cairo_fill(cr);
+    }
+    // The river from below the mountain down to the lower left, widening as it comes near; it
+    // crosses the middle row's right line, the middle column's lower line and the bottom row's
+    // left line.
+    {
+        const double x[5] = {0.84, 0.66, 0.5, 0.3, 0.12};
+        const double y[5] = {0.5, 0.58, 0.7, 0.8, 1.02};
+        const double half[5] = {0.006, 0.014, 0.025, 0.04, 0.06};
+        cairo_move_to(cr, w * (x[0] - half[0]), h * y[0]);
+        for (int i = 1; i < 5; ++i)
+            cairo_curve_to(cr, w * (x[i - 1] - half[i - 1]), h * (y[i - 1] + 0.05), w * (x[i] - half[i]),
+                           h * (y[i] - 0.05), w * (x[i] - half[i]), h * y[i]);
+        cairo_line_to(cr, w * (x[4] + half[4]), h * y[4]);
+        for (int i = 3; i >= 0; --i)
+            cairo_curve_to(cr, w * (x[i + 1] + half[i + 1]), h * (y[i + 1] - 0.05), w * (x[i] + half[i]),
+                           h * (y[i] + 0.05), w * (x[i] + half[i]), h * y[i]);
+        cairo_close_path(cr);
+    }
+    cairo_pattern_t* water = cairo_pattern_create_linear(0, h * 0.5, 0, h);
+    cairo_pattern_add_color_stop_rgb(water, 0, 0.95, 0.85, 0.7);
+    cairo_pattern_add_color_stop_rgb(water, 1, 0.45, 0.6, 0.85);
+    cairo_set_source(cr, water);
+    cairo_fill(cr);
+    cairo_pattern_destroy(water);
+    // A pale road from the lower right up toward the spire, across the right column's lower line
+    // and the bottom row's right line.
+    cairo_move_to(cr, w * 0.98, h * 1.02);
+    cairo_curve_to(cr, w * 0.9, h * 0.85, w * 0.7, h * 0.8, w * 0.78, h * 0.62);
+    cairo_curve_to(cr, w * 0.72, h * 0.6, w * 0.62, h * 0.6, w * 0.56, h * 0.52);
+    cairo_set_line_width(cr, w * 0.025);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    SetColour(cr, 0xD8C090);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    // A tall poplar across the first column's lower line, and a few trees along the water.
+    cairo_rectangle(cr, w * 0.115, h * 0.6, w * 0.014, h * 0.16);
+    SetColour(cr, 0x4A3018);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.122, h * 0.6);
+    cairo_scale(cr, w * 0.045, h * 0.13);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetColour(cr, 0x3A5A1A);
+    cairo_fill(cr);
+    for (int i = 0; i < 4; ++i) {
+        const double x = w * (0.6 + 0.08 * i);
+        const double y = h * (0.88 - 0.03 * i);
+        cairo_rectangle(cr, x - w * 0.006, y, w * 0.012, h * 0.06);
+        SetColour(cr, 0x3A2410);
+        cairo_fill(cr);
+        cairo_arc(cr, x, y, h * 0.035, 0, 2 * M_PI);
+        SetColour(cr, Blend(0x4A6A1A, 0x1A3A3A, i / 3.0));
+        cairo_fill(cr);
+    }
+}
+
 // Grain in picture coordinates, so neighbouring parts carry on each other's blotches.
 void PictureGrain(Canvas& canvas, int cutX, int cutY)
 {
@@ -1265,6 +1406,36 @@ void PaintPictureCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW
     PictureGrain(canvas, cutX, cutY);
 }
 
+void PaintValleyCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY)
+{
+    // Sky over ground, each the bilinear mix of its corners' colours: lit on the left.
+    const uint32_t sky[4] = {0xF8B878, colour, Blend(colour, 0xFFE8B0, 0.35), 0xFFE8B0};
+    // The ground darkens toward the front as well, so the rows differ at every point.
+    const uint32_t ground[4] = {0xD0C458, second, Shade(second, 0.3), 0x704A1C};
+    cairo_surface_t* surface = canvas.Surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < canvas.Height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const double v = (y + cutY + 0.5) / fullH;
+        const uint32_t* corners = v < 0.5 ? sky : ground;
+        const double down = v < 0.5 ? v * 2 : v * 2 - 1;
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const double across = (x + cutX + 0.5) / fullW;
+            row[x] = 0xFF000000u | Blend(Blend(corners[0], corners[1], across), Blend(corners[3], corners[2], across),
+                                         down);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_t* cr = canvas.Cr();
+    cairo_save(cr);
+    cairo_translate(cr, -cutX, -cutY);
+    DrawValley(cr, fullW, fullH);
+    cairo_restore(cr);
+    PictureGrain(canvas, cutX, cutY);
+}
+
 void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols, int rows, int col, int row,
                       int cellW, int cellH)
 {
@@ -1272,8 +1443,12 @@ void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols
     const double tab = cellW / 5.0;
     const double radius = tab * 0.7;
     const double shift = radius * 0.3;
-    // Each inner edge carries one round tab: the left or upper cell owns it when its column plus
-    // row is even, and it reaches into the other cell, which has the same circle cut out.
+    // Each inner edge carries one round tab that reaches into the other cell, which has the same
+    // circle cut out. A cell whose column plus row is even has its tabs left and right and its
+    // cuts above and below, an odd cell the other way round, so no two edges of a piece that meet
+    // at a corner are both cut in. Along its edge a tab sits before or after the middle, so that
+    // two edges whose tabs point the same way hold them at different places: a piece fits only
+    // its own neighbours.
     struct Bump
     {
         double x, y;
@@ -1281,23 +1456,26 @@ void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols
     };
     std::vector<Bump> bumps;
     auto even = [](int c, int r) { return (c + r) % 2 == 0; };
-    const double cx = tab + cellW / 2.0;
-    const double cy = tab + cellH / 2.0;
+    const double along = 0.15;
+    // Where the tab of the edge right of (c, r) sits down that edge, and that of the edge below
+    // (c, r) across it.
+    auto rightTabY = [&](int r) { return tab + cellH * (0.5 + (r % 2 ? along : -along)); };
+    auto lowerTabX = [&](int c) { return tab + cellW * (0.5 + (c % 4 < 2 ? -along : along)); };
     if (col < cols - 1) {
-        const bool first = even(col, row);
-        bumps.push_back({tab + cellW + (first ? shift : -shift), cy, first});
+        const bool out = even(col, row);
+        bumps.push_back({tab + cellW + (out ? shift : -shift), rightTabY(row), out});
     }
     if (col > 0) {
-        const bool first = even(col - 1, row);
-        bumps.push_back({tab + (first ? shift : -shift), cy, !first});
+        const bool in = even(col - 1, row);
+        bumps.push_back({tab + (in ? shift : -shift), rightTabY(row), !in});
     }
     if (row < rows - 1) {
-        const bool first = even(col, row);
-        bumps.push_back({cx, tab + cellH + (first ? shift : -shift), first});
+        const bool out = !even(col, row);
+        bumps.push_back({lowerTabX(col), tab + cellH + (out ? shift : -shift), out});
     }
     if (row > 0) {
-        const bool first = even(col, row - 1);
-        bumps.push_back({cx, tab + (first ? shift : -shift), !first});
+        const bool in = !even(col, row - 1);
+        bumps.push_back({lowerTabX(col), tab + (in ? shift : -shift), !in});
     }
     cairo_save(cr);
     cairo_rectangle(cr, tab, tab, cellW, cellH);

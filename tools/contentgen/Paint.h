@@ -134,6 +134,10 @@ namespace ContentGen {
 // only a closer look shows (a flag on the tower, a boat, birds).
 void PaintPictureCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY,
                      bool detail);
+// The part at (cutX, cutY) of a river valley at sundown of fullW x fullH, painted for sliding tiles:
+// its light runs across and down the whole picture and something crosses every line of a 3 x 3
+// cut, so only the parts in their own places make it whole.
+void PaintValleyCut(Canvas& canvas, uint32_t colour, uint32_t second, int fullW, int fullH, int cutX, int cutY);
 // One piece of a jigsaw over that picture: a grid of cols x rows cells of cellW x cellH, the piece
 // at (col, row). The canvas is the cell with a margin of a fifth of the cell on every side; edges
 // toward a neighbour carry a round tab or the matching notch, outer edges are straight.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace Pavo {
 
@@ -159,14 +160,40 @@ void QstFieldPuzzle::OnShow()
     const Image* tray = mTray->mImage;
     const Rect area(static_cast<int32_t>(mTray->mX) - mX + 20, static_cast<int32_t>(mTray->mY) - mY + 20,
                     (tray ? tray->mWidth : 0) - 40, (tray ? tray->mHeight : 0) - 40);
-    for (Part* part : mParts) {
-        if (part->mComplete)
-            continue;
-        // A part larger than the area gets an inverted range; it still lands somewhere near.
-        part->mX = static_cast<int32_t>(RandomBetween(static_cast<float>(area.mX),
-                                                      static_cast<float>(area.mX + area.mWidth - part->mWidth)));
-        part->mY = static_cast<int32_t>(RandomBetween(static_cast<float>(area.mY),
-                                                      static_cast<float>(area.mY + area.mHeight - part->mHeight)));
+    // Each loose part gets a slot of the tray to itself, the slots as many whole part sizes as fit
+    // across and down and taken in a random order, and lies at random within it. Drawn anywhere
+    // over the whole tray, parts pile up and hide one another.
+    std::vector<Part*> loose;
+    int32_t partWidth = 1;
+    int32_t partHeight = 1;
+    for (Part* part : mParts)
+        if (!part->mComplete) {
+            loose.push_back(part);
+            partWidth = std::max(partWidth, part->mWidth);
+            partHeight = std::max(partHeight, part->mHeight);
+        }
+    if (loose.empty())
+        return;
+    const int32_t columns = std::max<int32_t>(1, area.mWidth / partWidth);
+    // A tray too small for a slot each: more rows, which then overlap.
+    const int32_t rows = std::max<int32_t>({1, area.mHeight / partHeight,
+                                            static_cast<int32_t>((loose.size() + columns - 1) / columns)});
+    std::vector<int32_t> slots(static_cast<size_t>(columns * rows));
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = static_cast<int32_t>(i);
+    for (size_t i = slots.size(); i > 1; --i) {
+        const auto pick = std::min(static_cast<size_t>(RandomBetween(0.0f, static_cast<float>(i))), i - 1);
+        std::swap(slots[i - 1], slots[pick]);
+    }
+    const float slotWidth = static_cast<float>(area.mWidth) / static_cast<float>(columns);
+    const float slotHeight = static_cast<float>(area.mHeight) / static_cast<float>(rows);
+    for (size_t i = 0; i < loose.size(); ++i) {
+        Part* part = loose[i];
+        const float x = static_cast<float>(area.mX) + static_cast<float>(slots[i] % columns) * slotWidth;
+        const float y = static_cast<float>(area.mY) + static_cast<float>(slots[i] / columns) * slotHeight;
+        // A part larger than its slot gets an inverted range; it still lands somewhere near.
+        part->mX = static_cast<int32_t>(RandomBetween(x, x + slotWidth - static_cast<float>(part->mWidth)));
+        part->mY = static_cast<int32_t>(RandomBetween(y, y + slotHeight - static_cast<float>(part->mHeight)));
     }
 }
 

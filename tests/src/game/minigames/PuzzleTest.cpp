@@ -4,6 +4,7 @@
 #include "Mg2Room.h"
 
 #include "src/game/minigames/QstFieldPuzzle.h"
+#include "platform/win32/WinRand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,36 @@ TEST_F(PuzzleTest, BuildsPartsWithTheAnchorInPlaceAndScattersTheRest)
     for (Part* part : puzzle->mParts)
         after.emplace_back(part->mX, part->mY);
     EXPECT_EQ(after, before);
+}
+
+// Whatever the random draws, each loose part lies on the tray in a slot of its own (the tray holds
+// two columns of four): none covers another, so the player sees and can take each one.
+TEST_F(PuzzleTest, LoosePartsLieApartOnTheTray)
+{
+    for (unsigned seed : {1u, 2u, 3u, 7u, 42u, 1000u, 31337u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        pavo_srand(seed);
+        auto* puzzle = OpenPuzzle();
+        ASSERT_NE(puzzle, nullptr);
+        const Rect area(560 + 20 - puzzle->mX, 140 + 20 - puzzle->mY, 180, 360);
+        std::vector<Rect> placed;
+        for (Part* part : puzzle->mParts) {
+            if (part->mComplete)
+                continue;
+            const Rect at(part->mX, part->mY, part->mWidth, part->mHeight);
+            EXPECT_GE(at.mX, area.mX);
+            EXPECT_GE(at.mY, area.mY);
+            EXPECT_LE(at.mX + at.mWidth, area.mX + area.mWidth);
+            EXPECT_LE(at.mY + at.mHeight, area.mY + area.mHeight);
+            for (const Rect& other : placed) {
+                const Rect both = Rect::Intersect(at, other);
+                EXPECT_TRUE(both.mWidth <= 0 || both.mHeight <= 0) << "two loose parts overlap " << at.mX << "," << at.mY << " " << other.mX << "," << other.mY << " " << at.mWidth << " area " << area.mX << "," << area.mY;
+            }
+            placed.push_back(at);
+        }
+        EXPECT_EQ(placed.size(), 3u);
+        ReleaseScene();
+    }
 }
 
 TEST_F(PuzzleTest, MissingPiecesOfTheBoardLeaveAPlainField)

@@ -5,6 +5,7 @@
 #include "src/game/quest/Layer/QstLayer.h"
 #include "src/game/quest/Layer/QstLayerData.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -381,4 +382,58 @@ TEST_F(SampleSceneTest, BackFromTheLibraryTheCompassPointsAtTheLectern)
     EXPECT_EQ(uses[0].mItem, hall->FindItem("lectern"));
     EXPECT_EQ(uses[0].mPoolEntry.mItem, hall->FindItem("book"));
     hall->mPool = nullptr;
+}
+
+// The key used on the padlock leaves the hall's chest drawn open, not shut with its hasp; the open
+// chest still opens its close-up while the letter waits in it, and stays open once it is taken.
+TEST_F(SampleSceneTest, TheKeyOnThePadlockLeavesTheChestStandingOpen)
+{
+    UseShippedLang();
+    CopyScene("hall");
+    QstScene* hall = MakeScene("hall");
+    ASSERT_TRUE(Boxes().empty()) << Trace();
+    QstItem* key = hall->FindItem("key");
+    QstItem* lock = hall->FindItem("lock");
+    QstItem* chest = hall->FindItem("chest");
+    ASSERT_TRUE(key && lock && chest);
+    ASSERT_EQ(chest->mCurrentState->mName, "normal");
+    // The actions use the game's pool of the scene's cluster, which outlives the scene: emptied
+    // of the hall's things at the end.
+    QstPoolData* pool = QstGameControllerScene::Instance()->GetPool(hall->GetCluster());
+    ASSERT_NE(pool, nullptr);
+    struct Emptied
+    {
+        QstPoolData* pool;
+        std::vector<QstItem*> items;
+        ~Emptied()
+        {
+            for (QstItem* item : items)
+                pool->RemoveItem(item);
+        }
+    } emptied{pool, {key, hall->FindItem("letter")}};
+    key->SetState("pool", true);
+    pool->PutItem(key, "pool", "", nullptr, true, nullptr, nullptr);
+    ASSERT_TRUE(key->mCurrentState->UseItem("hall:lock", "locked"));
+    for (int step = 0; step < 100 && lock->mCurrentState->mName != "open"; ++step)
+        hall->RunActions(0.1f);
+    ASSERT_EQ(lock->mCurrentState->mName, "open");
+    EXPECT_EQ(chest->mCurrentState->mName, "open");
+    std::vector<std::string> drawn;
+    for (QstFieldItemLayer* layer : chest->mCurrentState->mLayers)
+        drawn.push_back(layer->mLayer->mData->GetName());
+    EXPECT_EQ(drawn, std::vector<std::string>{"room/chest_open"});
+    const std::string onClick = chest->mCurrentState->mOnClickAction;
+    ASSERT_FALSE(onClick.empty()) << "the open chest opens nothing";
+    const auto* popup = dynamic_cast<const QstActionDataAddPopupField*>(hall->FindActionData(onClick + "_01"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->mFieldName, "chest");
+    // The letter taken, the chest stays drawn open with nothing more to open.
+    QstItem* letter = hall->FindItem("letter");
+    ASSERT_EQ(letter->mCurrentState->mName, "normal");
+    letter->CreateAction(letter, letter->mCurrentState->mOnClickAction, true, true);
+    for (int step = 0; step < 5 && chest->mCurrentState->mName != "empty"; ++step)
+        hall->RunActions(0.1f);
+    EXPECT_EQ(chest->mCurrentState->mName, "empty");
+    EXPECT_EQ(chest->mCurrentState->mLayers.front()->mLayer->mData->GetName(), "room/chest_open");
+    EXPECT_TRUE(chest->mCurrentState->mOnClickAction.empty());
 }
