@@ -40,13 +40,6 @@ class ProbeBoard : public Widget
 public:
     void Update() override
     {
-        // The loading thread works in real time, while the manual clock moves only when the main
-        // thread sleeps: updates run on meanwhile would hand the image over at an update that
-        // depends on how the threads were scheduled (late enough, after a test has looked for it).
-        // Like the game's loading screen the board waits for the loading, but without letting game
-        // time pass, so every run hands the image over at the same update.
-        while (gAppBase->mLoadingStarted && !gAppBase->mLoadingDone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mRandom = gMersenneRandom.Next();
         int32_t update = gAppBase->mUpdateCount;
         // Values from outside, asked for while the game runs.
@@ -136,6 +129,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
         mPending = GetImage(mImagePath, true);
         ++mLoadingCount;
+    }
+    bool DoUpdateFrames() override
+    {
+        // The loading thread works in real time, while the manual clock moves only when the main
+        // thread sleeps: updates run on meanwhile would hand the image over at an update that
+        // depends on how the threads were scheduled (late enough, after a test has looked for it).
+        // Like the game's loading screen the probe waits for its loading, but without letting game
+        // time pass, so every run hands the image over before its first update.
+        while (mLoadingStarted && !mLoadingDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return PavoAppBase::DoUpdateFrames();
     }
     void OnBackgroundLoadDone() override
     {
