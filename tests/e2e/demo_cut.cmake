@@ -60,7 +60,8 @@ file(WRITE "${SCRATCH}/cuts.txt" "${lines}\n")
 
 # One cut played in a world of its own (parallel runs must not share the single-instance guard's
 # folder), with the recording's registry; a run that does not end is killed well before the
-# test's time-out and named by its exit code (124 or 137).
+# test's time-out and named by its exit code (124 or 137). A playback that ends otherwise than
+# with 0 or 1 stops xargs (exit 255), so a fault that hangs every cut costs one round, not all.
 e2e_env("%DIR%" env)
 list(TRANSFORM env REPLACE "%DIR%" "$d")
 list(TRANSFORM env PREPEND "\"")
@@ -71,7 +72,9 @@ mkdir -p \"$d/data\" \"$d/runtime\" && cp -r registry \"$d/\" && cp data/probe-i
 head -c \"$1\" run.dmo > \"$d/cut.dmo\" || exit 1
 d=\"$PWD/$d\"
 env ${env} timeout -k 10 120 '${PROGRAM}' -play \"-demofile=$d/cut.dmo\" > \"$d/out.txt\" 2>&1
-echo $? > \"$d/rc\"")
+rc=$?
+echo $rc > \"$d/rc\"
+case $rc in 0|1) ;; *) exit 255 ;; esac")
 file(REMOVE_RECURSE "${SCRATCH}/cuts")
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 set(jobs 4)
@@ -79,18 +82,17 @@ if(cores LESS jobs)
   set(jobs 2)
 endif()
 execute_process(COMMAND xargs -P ${jobs} -n 1 sh -c "${play}" sh INPUT_FILE "${SCRATCH}/cuts.txt"
-  WORKING_DIRECTORY "${SCRATCH}" RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the cut playbacks could not be started (${rc})")
-endif()
+  WORKING_DIRECTORY "${SCRATCH}" RESULT_VARIABLE xargs_rc ERROR_VARIABLE xargs_err)
 
 set(played 0)
 set(refused 0)
+set(unplayed "")
 foreach(cut IN LISTS cuts)
   set(what "cut at ${cut} of ${size} bytes")
   set(dir "${SCRATCH}/cuts/${cut}")
   if(NOT EXISTS "${dir}/rc")
-    message(FATAL_ERROR "${what}: no exit code recorded")
+    list(APPEND unplayed ${cut}) # not started after a failed one, which is named below
+    continue()
   endif()
   file(STRINGS "${dir}/rc" rc)
   file(READ "${dir}/out.txt" out)
@@ -103,5 +105,8 @@ foreach(cut IN LISTS cuts)
     message(FATAL_ERROR "${what}: the playback did not end cleanly (${rc}):\n${out}")
   endif()
 endforeach()
+if(unplayed)
+  message(FATAL_ERROR "cuts at ${unplayed} of ${size} bytes were not played (xargs ${xargs_rc}): ${xargs_err}")
+endif()
 list(LENGTH cuts count)
 message(STATUS "${size} bytes cut ${count} ways: ${played} cut demos played to their end, ${refused} refused")
