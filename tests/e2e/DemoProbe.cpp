@@ -11,8 +11,10 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Pavo;
@@ -122,8 +124,22 @@ public:
     void LoadInBackground() override
     {
         mLoadingTotal = 1;
+        // A test's stand-in for a loading thread the machine keeps waiting: real time, not the clock's.
+        if (const char* delay = std::getenv("PAVO_PROBE_LOAD_DELAY_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
         mPending = GetImage(mImagePath, true);
         ++mLoadingCount;
+    }
+    bool DoUpdateFrames() override
+    {
+        // The loading thread works in real time, while the manual clock moves only when the main
+        // thread sleeps: updates run on meanwhile would hand the image over at an update that
+        // depends on how the threads were scheduled (late enough, after a test has looked for it).
+        // Like the game's loading screen the probe waits for its loading, but without letting game
+        // time pass, so every run hands the image over before its first update.
+        while (mLoadingStarted && !mLoadingDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return PavoAppBase::DoUpdateFrames();
     }
     void OnBackgroundLoadDone() override
     {

@@ -19,6 +19,9 @@
 //   profile_tool puzzle-drags GAME SCENE FIELD START
 //                                         prints the demo lines that drag the puzzle FIELD's saved
 //                                         loose parts onto the joined ones, one after another
+//   profile_tool batch                    runs the commands of standard input, one a line, the
+//                                         arguments separated by tabs (\n, \t, \\ in them), each
+//                                         output followed by "exit <code>"
 // "get", "set", "field", "file" and the two step writers act on another profile with --profile
 // NAME (before the command); "settings.ini" then keeps naming the current one. Only the game ini's
 // defaults are never read: "get" reports what the profile itself holds.
@@ -90,7 +93,7 @@ int Usage()
     std::fprintf(stderr, "usage: profile_tool [--folder DIR] [--profile NAME] create NAME | select NAME | current | "
                          "list | file [NAME] | hex NAME | get SECTION KEY | set SECTION KEY VALUE | "
                          "field SCENE FIELD | lock15-turns GAME SCENE FIELD START | "
-                         "puzzle-drags GAME SCENE FIELD START\n");
+                         "puzzle-drags GAME SCENE FIELD START | batch\n");
     return 2;
 }
 
@@ -557,11 +560,9 @@ int PrintPuzzleDrags(GameField& f, long start)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One command, its arguments as on the command line; returns its exit code.
+int Run(std::vector<std::string> args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     std::wstring folder;
     std::wstring other;
     bool hasOther = false;
@@ -680,4 +681,52 @@ int main(int argc, char** argv)
         return command == "lock15-turns" ? PrintLockTurns(f, start) : PrintPuzzleDrags(f, start);
     }
     return Usage();
+}
+
+// "batch": the commands of standard input, one a line with its arguments separated by tabs (a
+// newline, tab or backslash in an argument written \n, \t, \\), each run as its own process would
+// run it (a fresh store reads the files again), its output followed by "exit <code>". A test that
+// runs many commands pays one start of this tool, not one each.
+int RunBatch()
+{
+    char buffer[65536];
+    std::string line;
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+        line += buffer;
+        if (line.empty() || line.back() != '\n')
+            continue; // a line longer than the buffer: read on
+        line.pop_back();
+        std::vector<std::string> args;
+        std::istringstream in(line);
+        std::string arg;
+        while (std::getline(in, arg, '\t')) {
+            std::string plain;
+            for (size_t i = 0; i < arg.size(); ++i) {
+                const char next = i + 1 < arg.size() ? arg[i + 1] : '\0';
+                if (arg[i] == '\\' && (next == 'n' || next == 't' || next == '\\')) {
+                    plain += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+                    ++i;
+                } else {
+                    plain += arg[i];
+                }
+            }
+            args.push_back(plain);
+        }
+        line.clear();
+        const int rc = Run(args);
+        std::fflush(stderr);
+        std::printf("exit %d\n", rc);
+        std::fflush(stdout);
+    }
+    return line.empty() ? 0 : Usage(); // a last line without its end is no command
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "batch")
+        return RunBatch();
+    return Run(args);
 }

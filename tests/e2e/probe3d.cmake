@@ -26,7 +26,9 @@ function(probe_run name out_frame)
 endfunction()
 
 probe_run(software softwareFrame)
-probe_run(device deviceFrame ENV REGISTRY:Is3D=1)
+# The 3-D run's loading thread is held up for 3 s of real time: the box and the last frame must
+# still show the loaded image, however late the thread ends against the manual clock.
+probe_run(device deviceFrame ENV REGISTRY:Is3D=1 PAVO_PROBE_LOAD_DELAY_MS=3000)
 
 # The 3-D run passed the device test and its Video Stats box says 3-D draws, with the loaded
 # image's texture; the software run never tested the device.

@@ -3,6 +3,7 @@
 # field's saved state picked out of its scene's state, another profile read without becoming
 # current, a tampered file refused as the game refuses it, and the lock15's turns and the puzzle's
 # drags written from saved workshops on the program folder GAME_DIR.
+cmake_policy(SET CMP0007 NEW) # the batches' lists hold empty outputs
 set(data "${WORK_DIR}/data")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${data}")
@@ -21,6 +22,82 @@ function(expect expected_rc expected_out)
   if(NOT rc STREQUAL "${expected_rc}" OR NOT out STREQUAL "${expected_out}")
     message(FATAL_ERROR "profile_tool ${ARGN}: exit ${rc}, printed \"${out}\"; expected exit ${expected_rc}, \"${expected_out}\"")
   endif()
+endfunction()
+
+# The step writers' cases run in batches: queue() adds a command (its arguments) and
+# expect_later() one with its expected exit code and output; run_queue() runs the queued ones in
+# one start of the tool ("profile_tool batch"), sets RC_<n> and OUT_<n> (stripped) of the n-th, from
+# 0, in the caller's scope, checks those given with expect_later() and empties the queue. The
+# store's own cases above run one process each: what one process writes, a later one must read.
+set(queued "")
+set(queued_count 0)
+set(expected "")
+# The batch line of a command: its arguments separated by tabs, with \\, \n and \t for those
+# characters in them.
+function(batch_line out)
+  set(words "")
+  foreach(arg IN LISTS ARGN)
+    string(REPLACE "\\" "\\\\" arg "${arg}")
+    string(REPLACE "\n" "\\n" arg "${arg}")
+    string(REPLACE "\t" "\\t" arg "${arg}")
+    list(APPEND words "${arg}")
+  endforeach()
+  list(JOIN words "\t" line)
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+function(queue)
+  batch_line(line ${ARGV})
+  set(queued "${queued}${line}\n" PARENT_SCOPE)
+  math(EXPR n "${queued_count} + 1")
+  set(queued_count ${n} PARENT_SCOPE)
+  list(APPEND expected "-" "-") # checked by the caller
+  set(expected "${expected}" PARENT_SCOPE)
+endfunction()
+function(expect_later expected_rc expected_out)
+  batch_line(line ${ARGN})
+  set(queued "${queued}${line}\n" PARENT_SCOPE)
+  math(EXPR n "${queued_count} + 1")
+  set(queued_count ${n} PARENT_SCOPE)
+  list(APPEND expected "${expected_rc}" "${expected_out}")
+  set(expected "${expected}" PARENT_SCOPE)
+endfunction()
+function(run_queue)
+  file(WRITE "${WORK_DIR}/batch.txt" "${queued}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" PAVO_HEADLESS=1 ${PROFILE_TOOL} batch
+    INPUT_FILE "${WORK_DIR}/batch.txt" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCHALL "[^\n]*\n" lines "${out}")
+  string(REGEX MATCHALL "[^\n]*\n" commands "${queued}")
+  set(n 0)
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^exit (-?[0-9]+)\n$")
+      string(APPEND text "${line}")
+      continue()
+    endif()
+    set(got_rc "${CMAKE_MATCH_1}")
+    string(STRIP "${text}" text)
+    math(EXPR at "${n} * 2")
+    list(GET expected ${at} expected_rc)
+    math(EXPR at "${at} + 1")
+    list(GET expected ${at} expected_out)
+    if(NOT expected_rc STREQUAL "-" AND (NOT got_rc STREQUAL expected_rc OR NOT text STREQUAL expected_out))
+      list(GET commands ${n} command)
+      string(REPLACE "\t" " " command "${command}")
+      string(REPLACE "\\n" "\n" command "${command}")
+      string(STRIP "${command}" command)
+      message(FATAL_ERROR "profile_tool ${command}: exit ${got_rc}, printed \"${text}\"; expected exit ${expected_rc}, \"${expected_out}\"")
+    endif()
+    set(RC_${n} "${got_rc}" PARENT_SCOPE)
+    set(OUT_${n} "${text}" PARENT_SCOPE)
+    math(EXPR n "${n} + 1")
+    set(text "")
+  endforeach()
+  if(NOT rc EQUAL 0 OR NOT n EQUAL queued_count)
+    message(FATAL_ERROR "profile_tool batch: exit ${rc}, ${n} of ${queued_count} commands answered:\n${out}${err}")
+  endif()
+  set(queued "" PARENT_SCOPE)
+  set(queued_count 0 PARENT_SCOPE)
+  set(expected "" PARENT_SCOPE)
 endfunction()
 
 # No store yet: no current profile, nothing listed.
@@ -76,9 +153,10 @@ endif()
 
 # The drawn games' steps from a saved workshop, on the program folder's scene and art.
 expect(0 "" select Bob)
-function(workshop_state state)
-  expect(0 "" set Scenes workshop "<Scene>${state}</Scene>")
-endfunction()
+# A state written into the workshop's scene, checked to be taken; its command follows it.
+macro(workshop_state state)
+  expect_later(0 "" set Scenes workshop "<Scene>${state}</Scene>")
+endmacro()
 set(keys "lock0=\"0\" lock1=\"-3.14159\" lock2=\"0\" lock3=\"3.14159\"")
 # The tiles one turn from solved, for each of the eight turns: the other way round solves them, a
 # clockwise turn by a left click on the knob, a counterclockwise one by the right button over it.
@@ -96,11 +174,11 @@ foreach(case "1;cw;3,0,2,4,1,5,6,7,8" "1;ccw;1,4,2,0,3,5,6,7,8" "2;cw;0,4,1,3,5,
   else()
     set(turn "905 click ${folder}_0${knob}/round_0${knob}")
   endif()
-  expect(0 "${head}\n${turn}" lock15-turns "${GAME_DIR}" workshop lock15 905)
+  expect_later(0 "${head}\n${turn}" lock15-turns "${GAME_DIR}" workshop lock15 905)
 endforeach()
 # Two turns (the first knob's block clockwise, then the fourth's): undone in the other order.
 workshop_state("<Field name=\"lock15\" ${keys} parts=\"3,0,2,4,7,1,6,8,5\" />")
-expect(0 "# The lock15 from its saved tiles 3,0,2,4,7,1,6,8,5: 2 turns, one a second.
+expect_later(0 "# The lock15 from its saved tiles 3,0,2,4,7,1,6,8,5: 2 turns, one a second.
 0 point ${folder}_04/round_04
 0 mouse-button down -1
 1 mouse-button up -1
@@ -115,17 +193,36 @@ foreach(state
     "<Field name=\"lock15\" ${keys} />"
     "<Field name=\"puzzle\" />")
   workshop_state("${state}")
-  expect(1 "" lock15-turns "${GAME_DIR}" workshop lock15 0)
+  expect_later(1 "" lock15-turns "${GAME_DIR}" workshop lock15 0)
 endforeach()
-expect(1 "" lock15-turns "${GAME_DIR}" workshop no_such_field 0)
+expect_later(1 "" lock15-turns "${GAME_DIR}" workshop no_such_field 0)
 
 # The puzzle as tests/e2e/data/puzzle_state.xml leaves it (the first part joined at its place, five
 # loose parts side by side): each loose part pressed at its middle and dragged so its anchor meets
 # the joined parts', the next one a neighbour of what is joined by then.
 file(READ "${CMAKE_CURRENT_LIST_DIR}/data/puzzle_state.xml" puzzle)
 string(STRIP "${puzzle}" puzzle)
-expect(0 "" set Scenes workshop "${puzzle}")
-tool(rc out puzzle-drags "${GAME_DIR}" workshop puzzle 400)
+expect_later(0 "" set Scenes workshop "${puzzle}")
+queue(puzzle-drags "${GAME_DIR}" workshop puzzle 400)
+set(drags ${queued_count})
+# The second part under the third (later in the list, so in front): pressed where the third does
+# not cover it, left of the third's body.
+string(REPLACE "<Part x=\"509\" y=\"97\"" "<Part x=\"420\" y=\"97\"" overlapped "${puzzle}")
+expect_later(0 "" set Scenes workshop "${overlapped}")
+queue(puzzle-drags "${GAME_DIR}" workshop puzzle 0)
+set(overlapped_drags ${queued_count})
+# No joined part, or no saved parts: nothing to write.
+string(REPLACE "is_complete=\"1\"" "is_complete=\"0\"" loose "${puzzle}")
+foreach(state "${loose}" "<Scene><Field name=\"puzzle\" skip_time=\"0\" tutor=\"1\" /></Scene>")
+  expect_later(0 "" set Scenes workshop "${state}")
+  expect_later(1 "" puzzle-drags "${GAME_DIR}" workshop puzzle 0)
+endforeach()
+run_queue()
+
+# The first puzzle: its drags in order, each press at the part's middle, each drop on the anchor.
+math(EXPR drags "${drags} - 1")
+set(rc "${RC_${drags}}")
+set(out "${OUT_${drags}}")
 string(REGEX MATCHALL "[0-9]+ mouse-to [0-9]+ [0-9]+\n[0-9]+ mouse-button down 1" presses "${out}")
 string(REGEX MATCHALL "# puzzle/parts/0[2-6] onto" order "${out}")
 string(REGEX MATCHALL "[0-9]+ mouse-to [0-9]+ [0-9]+\n[0-9]+ mouse-button up 1" drops "${out}")
@@ -135,20 +232,13 @@ if(NOT rc EQUAL 0 OR NOT presses STREQUAL expected_presses OR NOT drops STREQUAL
    OR NOT order STREQUAL "# puzzle/parts/02 onto;# puzzle/parts/03 onto;# puzzle/parts/04 onto;# puzzle/parts/05 onto;# puzzle/parts/06 onto")
   message(FATAL_ERROR "the puzzle's drags (exit ${rc}):\n${out}")
 endif()
-# The second part under the third (later in the list, so in front): pressed where the third does
-# not cover it, left of the third's body.
-string(REPLACE "<Part x=\"509\" y=\"97\"" "<Part x=\"420\" y=\"97\"" overlapped "${puzzle}")
-expect(0 "" set Scenes workshop "${overlapped}")
-tool(rc out puzzle-drags "${GAME_DIR}" workshop puzzle 0)
+# The overlapped one: the second part pressed left of the third's body.
+math(EXPR overlapped_drags "${overlapped_drags} - 1")
+set(rc "${RC_${overlapped_drags}}")
+set(out "${OUT_${overlapped_drags}}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "parts/02 onto the joined parts\n[0-9]+ mouse-to ([0-9]+) ([0-9]+)\n")
   message(FATAL_ERROR "the overlapped puzzle's drags (exit ${rc}):\n${out}")
 endif()
 if(NOT CMAKE_MATCH_1 LESS 610)
   message(FATAL_ERROR "the second part is pressed at x ${CMAKE_MATCH_1}, where the third covers it:\n${out}")
 endif()
-# No joined part, or no saved parts: nothing to write.
-string(REPLACE "is_complete=\"1\"" "is_complete=\"0\"" loose "${puzzle}")
-foreach(state "${loose}" "<Scene><Field name=\"puzzle\" skip_time=\"0\" tutor=\"1\" /></Scene>")
-  expect(0 "" set Scenes workshop "${state}")
-  expect(1 "" puzzle-drags "${GAME_DIR}" workshop puzzle 0)
-endforeach()

@@ -3,6 +3,7 @@
 //
 //   pavo_democ compile <script> <file.dmo> [<game folder>]
 //   pavo_democ dump <file.dmo>            (the script on standard output)
+//   pavo_democ ends <file.dmo>            (where each part of the file ends, below)
 //
 // Script lines ('#' starts a comment):
 //   version <n>          seed <n>          product <text>       total <update count>
@@ -26,6 +27,9 @@
 //   <update count> hog-click <picture> <object> [dx dy]
 // Update counts never go down; gaps of more than 15 get their fillers automatically, and the
 // dump leaves fillers out, so a dump compiles back to the same file.
+// ends prints, one a line, the length in bytes of the shortest prefix of the file that holds each
+// of its parts whole, and the part: the header's fields in order, then the command stream's
+// headers and payloads (fillers too), read as the player reads them; a test cuts the file there.
 #include "framework/app/DemoFile.h"
 #include "framework/base/StrUtil.h"
 #include "framework/resources/IniFile.h"
@@ -411,6 +415,58 @@ int Dump(const char* path)
     return 0;
 }
 
+int Ends(const char* path)
+{
+    bool opened = false;
+    std::vector<uint8_t> bytes = ReadFile(path, opened);
+    if (!opened) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    DemoFileContents contents;
+    std::string error;
+    bool seedRead = false;
+    if (!ParseDemoFile(bytes, nullptr, contents, error, seedRead)) {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    // The header's fields as the reader takes them; the marker block is whatever lies between the
+    // version text and the total.
+    const size_t start = bytes.size() - contents.mCommands.size();
+    size_t at = 0;
+    auto field = [&](size_t size, const char* name) {
+        at += size;
+        std::printf("%zu %s\n", at, name);
+    };
+    field(4, "magic");
+    field(4, "version");
+    field(4, "seed");
+    field(2, "product length");
+    field(contents.mVersionText.size(), "product");
+    if (contents.mVersion > 1) {
+        field(4, "marker block length");
+        field(start - 4 - at, "marker block");
+    }
+    field(4, "total");
+    Buffer stream;
+    stream.WriteBlock(contents.mCommands.data(), contents.mCommands.size());
+    auto bytesAt = [&]() { return start + static_cast<size_t>((stream.ReadPosition() + 7) / 8); };
+    int32_t update = 0;
+    DemoCommand command;
+    int32_t delta = 0;
+    while (ReadDemoCommandHeader(stream, delta, command.mShort, command.mId)) {
+        update += delta;
+        const std::string name = DemoCommandName(command.mShort, command.mId);
+        std::printf("%zu header of %s at update %d\n", bytesAt(), name.c_str(), update);
+        if (command.mShort || !DemoLongIdHasNoPayload(command.mId)) {
+            if (!ReadDemoCommandPayload(stream, command))
+                return 0; // cut in this payload: nothing after it is whole
+            std::printf("%zu payload of %s at update %d\n", bytesAt(), name.c_str(), update);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -419,6 +475,8 @@ int main(int argc, char** argv)
         return Compile(argv[2], argv[3], argc == 5 ? argv[4] : ".");
     if (argc == 3 && std::string(argv[1]) == "dump")
         return Dump(argv[2]);
-    std::fprintf(stderr, "usage: pavo_democ compile <script> <file.dmo> [<game folder>] | dump <file.dmo>\n");
+    if (argc == 3 && std::string(argv[1]) == "ends")
+        return Ends(argv[2]);
+    std::fprintf(stderr, "usage: pavo_democ compile <script> <file.dmo> [<game folder>] | dump <file.dmo> | ends <file.dmo>\n");
     return 2;
 }
