@@ -18,9 +18,10 @@ minigame_expect_sounds("${lock15_DIR}" "${game}" "the lock15" key_01 open_door w
 e2e_expect_items("${lock15_WORKSHOP}" "the lock15" open_lock15:solved)
 minigame_expect_cabinet("${lock15_FRAME}" 692 310 SOLVED "the lock15")
 # The shot with four keys in: the cover over the tiles gone (a tile's rosy sky where its dark brown
-# was) and the skip button shown above the close-up (brown over the dark wall).
+# was) and the skip button shown above the close-up: its plate's face whole (grey, red about 134,
+# where the face still charging is drawn at half strength over the dark wall, about 87).
 minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 230 r GREATER 130 "the tiles uncovered")
-minigame_expect_channel("${lock15_SHOTS}/image1.png" 470 68 r GREATER 75 "the skip button shown")
+minigame_expect_channel("${lock15_SHOTS}/image1.png" 390 68 r GREATER 110 "the skip button shown")
 
 # The puzzle from a prepared state (tests/e2e/data/puzzle_state.xml: the anchor part at its place,
 # five loose parts at known places): each loose part dragged onto a joined neighbour fuses.
