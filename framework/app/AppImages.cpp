@@ -117,7 +117,12 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
         return nullptr;
     MemoryImage* image = NewImage();
     image->mFilePath = path;
-    if (!image->SetPixels(decoded->mBits, decoded->mWidth, decoded->mHeight, true)) {
+    // The decoded buffer becomes the image's own: no copy of the pixels.
+    const int32_t width = decoded->mWidth;
+    const int32_t height = decoded->mHeight;
+    uint32_t* bits = decoded->ReleaseBits();
+    if (!image->AdoptPixels(bits, width, height, true)) {
+        delete[] bits;
         delete image;
         return nullptr;
     }

@@ -259,6 +259,25 @@ bool MemoryImage::SetPixels(const uint32_t* pixels, int32_t width, int32_t heigh
     return true;
 }
 
+bool MemoryImage::AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan)
+{
+    if (!bits || !IsSizeAllowed(width, height)) {
+        PLOG_ERROR("MemoryImage::AdoptPixels: refused image size %d x %d", width, height);
+        return false;
+    }
+    FreePalette();
+    if (bits != mBits)
+        delete[] mBits;
+    mBits = bits;
+    mWidth = width;
+    mHeight = height;
+    mBits[static_cast<size_t>(width) * static_cast<size_t>(height)] = GUARD_WORD;
+    MarkPixelsChanged();
+    if (rescan)
+        UpdateAlphaFlags();
+    return true;
+}
+
 bool MemoryImage::CreateBlank(int32_t width, int32_t height)
 {
     const bool allowed = IsSizeAllowed(width, height);

@@ -12,8 +12,9 @@ class Image
 {
 public:
     Image() = default;
-    // Allocates width x height pixels (contents undefined); mBits stays null when the size is
-    // refused (see MaxImageSide/MaxImagePixels) or memory runs out.
+    // Allocates width x height pixels (contents undefined) and one spare word after them, so a
+    // memory image can take the buffer over as it is (its guard word goes there); mBits stays null
+    // when the size is refused (see MaxImageSide/MaxImagePixels) or memory runs out.
     Image(int width, int height);
     virtual ~Image();
     Image(const Image&) = delete;
@@ -22,6 +23,9 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     uint32_t* GetBits() const { return mBits; }
+    // Hands the buffer (width x height + 1 words, from new[]) to the caller and leaves the image
+    // empty, 0 x 0.
+    uint32_t* ReleaseBits();
 
     int mWidth = 0;
     int mHeight = 0;
