@@ -112,7 +112,10 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
 {
     if (path.empty())
         return nullptr;
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImage(path.c_str(), true));
+    // A picture of the same files handed back by an image gone (a board seen before) is taken over
+    // rather than decoded again.
+    ImageLib::PictureKeyRef key;
+    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageKept(path.c_str(), true, &key));
     if (!decoded)
         return nullptr;
     MemoryImage* image = NewImage();
@@ -126,6 +129,7 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
         delete image;
         return nullptr;
     }
+    image->mReadFrom = std::move(key);
     if (commit)
         image->Commit();
     return image;

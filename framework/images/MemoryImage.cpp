@@ -70,6 +70,13 @@ MemoryImage::~MemoryImage()
         mHost->GetImageSet().erase(this);
     }
     mHost->ReleaseImageTextures(*this);
+    // Pixels changed in any way (drawn on, palettised and rebuilt, read back from a surface) no
+    // longer hash as read, and are freed with the rest.
+    if (mReadFrom && mBits && IsSizeAllowed(mWidth, mHeight) &&
+        ImageLib::HashPixels(mBits, PixelCount()) == ImageLib::KeptPixelsHash(*mReadFrom)) {
+        ImageLib::KeepPicture(mReadFrom, mBits, mWidth, mHeight);
+        mBits = nullptr;
+    }
     FreeBuffers();
 }
 

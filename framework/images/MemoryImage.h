@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/images/Image.h"
+#include "framework/resources/ImageLib.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,10 @@ public:
     bool mStretchedFilteredStale = true;
     // The owner of the image set this image is registered in.
     ImageHost* mHost = nullptr;
+    // The files the pixels were read from (ImageLib::ReadImageKept): when the image goes with its
+    // pixels as they were read, the buffer is handed back to be taken by the next read of those
+    // files. Not copied with the image.
+    ImageLib::PictureKeyRef mReadFrom;
 
     // Registers with the current global host.
     MemoryImage();
