@@ -9,8 +9,12 @@ PROGRAM_FOLDER is a build's program folder (build/Release/game); its build's too
 compiles the script against it. Two folders (before and after a change) are compared side by
 side: the repetitions are interleaved, and the fastest CPU time of each is reported (noise only
 adds time). Each is played twice a repetition: "plain" (no test hooks) and "hashes" (frame hashes
-and the frame dump on, as the test runs it). The default script is the first segment, the main
-road from a first run to its first save point (tests/e2e/data/main_road.demo).
+and the frame dump on, as the test runs it). The CPU time is the whole of each process, its start-up
+included; "start-up" is the part of it spent starting: the same processes closed at their first
+update. A playback that went out of step (its log says "Demo playback stopped") ends early, with
+exit code 0, and would count as fast as it was short: it fails the bench. The default script is the
+first segment, the main road from a first run to its first save point
+(tests/e2e/data/main_road.demo).
 
 --whole-game FOLDER plays the whole demo instead: the segment scripts e2e.whole_game stitched into
 its work folder (build/Debug/tests/e2e/whole_game/NN_name.demo, after a run of that test), in
@@ -27,7 +31,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 
-MODES = ("plain", "hashes")
+MODES = ("plain", "hashes", "start-up")
 
 
 def demo_updates(script):
@@ -48,7 +52,8 @@ def whole_game_scripts(folder):
 
 
 def prepare(folder, scripts, work, index):
-    """A copy of the program folder and the scripts compiled against it."""
+    """A copy of the program folder, the scripts compiled against it, and each script's start-up run
+    (its head, then a close at the first update) compiled likewise."""
     folder = os.path.abspath(folder)
     democ = os.path.join(os.path.dirname(folder), "tools", "pavo_democ")
     if not os.access(os.path.join(folder, "lanternmoor"), os.X_OK):
@@ -62,7 +67,26 @@ def prepare(folder, scripts, work, index):
         dmo = os.path.join(work, f"demo{index}_{n}.dmo")
         subprocess.run([democ, "compile", script, dmo, game], check=True, stdout=subprocess.DEVNULL)
         demos.append(dmo)
-    return game, demos
+    starts = []
+    for n, script in enumerate(scripts):
+        dmo = os.path.join(work, f"start{index}_{n}.dmo")
+        subprocess.run([democ, "compile", startup_script(script, work, n), dmo, game], check=True,
+                       stdout=subprocess.DEVNULL)
+        starts.append(dmo)
+    return game, {"plain": demos, "hashes": demos, "start-up": starts}
+
+
+def startup_script(script, work, n):
+    """The script's head (version, seed, product) with a close at the first update."""
+    head = []
+    with open(script, encoding="utf-8") as f:
+        for line in f:
+            if re.match(r"\s*(version|seed|product)\s", line):
+                head.append(line.rstrip("\n"))
+    path = os.path.join(work, f"start{n}.demo")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(head + ["total 1", "1 close", ""]))
+    return path
 
 
 def play_all(game, demos, mode, core, work):
@@ -111,6 +135,10 @@ def play(game, dmo, mode, core, work, before):
         sys.exit(f"{game}: exit code {proc.returncode} ({mode}); output in {scratch}/out.txt")
     if mode == "hashes" and not os.path.exists(env["PAVO_FRAME_DUMP"]):
         sys.exit(f"{game}: no frame dump")
+    with open(os.path.join(scratch, "data", "Lanternmoor", "log.html"), encoding="utf-8", errors="replace") as f:
+        stopped = re.search(r"Demo playback stopped[^<\n]*", f.read())
+    if stopped:
+        sys.exit(f"{game}: {stopped.group(0)} ({mode}, {dmo}); the bench would count a short run")
     return usage.ru_utime + usage.ru_stime, scratch
 
 
@@ -134,16 +162,17 @@ def main():
         for rep in range(args.reps):
             for mode in MODES:
                 for i, (game, demos) in enumerate(prepared):
-                    cpu = play_all(game, demos, mode, args.core, work)
+                    cpu = play_all(game, demos[mode], mode, args.core, work)
                     best[(i, mode)] = min(best.get((i, mode), cpu), cpu)
-                    print(f"  rep {rep + 1} {mode:6} {args.folders[i]}: {cpu:.2f} s CPU", file=sys.stderr)
+                    print(f"  rep {rep + 1} {mode:8} {args.folders[i]}: {cpu:.2f} s CPU", file=sys.stderr)
         print(f"{title} ({len(scripts)} segments): {game_seconds:.1f} s of game time, core {args.core}, "
               f"fastest of {args.reps}")
-        print(f"{'program folder':50} {'mode':7} {'CPU s':>7} {'x real time':>12}")
+        print(f"{'program folder':50} {'mode':8} {'CPU s':>7} {'x real time':>12}")
         for mode in MODES:
             for i, folder in enumerate(args.folders):
                 cpu = best[(i, mode)]
-                print(f"{folder:50} {mode:7} {cpu:7.2f} {game_seconds / cpu:11.1f}x")
+                speed = "" if mode == "start-up" else f"{game_seconds / cpu:11.1f}x"
+                print(f"{folder:50} {mode:8} {cpu:7.2f} {speed}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -3,7 +3,14 @@
 #include "src/GameApp.h"
 #include "src/ProgramEntry.h"
 
+#include <malloc.h>
+
 int main()
 {
+    // Pictures of megabytes are allocated and freed at every board switch. Freed memory is kept for
+    // the next ones (up to a bound) rather than handed back to the system and faulted in again page
+    // by page, which costs more than decoding them.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     return Pavo::RunApplication(new Pavo::GameApp());
 }

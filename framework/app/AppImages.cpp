@@ -112,15 +112,24 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
 {
     if (path.empty())
         return nullptr;
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImage(path.c_str(), true));
+    // A picture of the same files handed back by an image gone (a board seen before) is taken over
+    // rather than decoded again.
+    ImageLib::PictureKeyRef key;
+    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageKept(path.c_str(), true, &key));
     if (!decoded)
         return nullptr;
     MemoryImage* image = NewImage();
     image->mFilePath = path;
-    if (!image->SetPixels(decoded->mBits, decoded->mWidth, decoded->mHeight, true)) {
+    // The decoded buffer becomes the image's own: no copy of the pixels.
+    const int32_t width = decoded->mWidth;
+    const int32_t height = decoded->mHeight;
+    uint32_t* bits = decoded->ReleaseBits();
+    if (!image->AdoptPixels(bits, width, height, true)) {
+        delete[] bits;
         delete image;
         return nullptr;
     }
+    image->mReadFrom = std::move(key);
     if (commit)
         image->Commit();
     return image;

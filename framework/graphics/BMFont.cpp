@@ -25,7 +25,11 @@ Image* LoadPageImage(const std::string& path)
     if (!decoded || !decoded->mBits)
         return nullptr;
     auto* image = new MemoryImage();
-    if (!image->SetPixels(decoded->mBits, decoded->mWidth, decoded->mHeight, true)) {
+    const int32_t width = decoded->mWidth;
+    const int32_t height = decoded->mHeight;
+    uint32_t* bits = decoded->ReleaseBits();
+    if (!image->AdoptPixels(bits, width, height, true)) {
+        delete[] bits;
         delete image;
         return nullptr;
     }

@@ -70,6 +70,13 @@ MemoryImage::~MemoryImage()
         mHost->GetImageSet().erase(this);
     }
     mHost->ReleaseImageTextures(*this);
+    // Pixels changed in any way (drawn on, palettised and rebuilt, read back from a surface) no
+    // longer hash as read, and are freed with the rest.
+    if (mReadFrom && mBits && IsSizeAllowed(mWidth, mHeight) &&
+        ImageLib::HashPixels(mBits, PixelCount()) == ImageLib::KeptPixelsHash(*mReadFrom)) {
+        ImageLib::KeepPicture(mReadFrom, mBits, mWidth, mHeight);
+        mBits = nullptr;
+    }
     FreeBuffers();
 }
 
@@ -253,6 +260,25 @@ bool MemoryImage::SetPixels(const uint32_t* pixels, int32_t width, int32_t heigh
             std::memset(mBits, 0, count * sizeof(uint32_t));
     }
     mBits[count] = GUARD_WORD;
+    MarkPixelsChanged();
+    if (rescan)
+        UpdateAlphaFlags();
+    return true;
+}
+
+bool MemoryImage::AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan)
+{
+    if (!bits || !IsSizeAllowed(width, height)) {
+        PLOG_ERROR("MemoryImage::AdoptPixels: refused image size %d x %d", width, height);
+        return false;
+    }
+    FreePalette();
+    if (bits != mBits)
+        delete[] mBits;
+    mBits = bits;
+    mWidth = width;
+    mHeight = height;
+    mBits[static_cast<size_t>(width) * static_cast<size_t>(height)] = GUARD_WORD;
     MarkPixelsChanged();
     if (rescan)
         UpdateAlphaFlags();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/images/Image.h"
+#include "framework/resources/ImageLib.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,10 @@ public:
     bool mStretchedFilteredStale = true;
     // The owner of the image set this image is registered in.
     ImageHost* mHost = nullptr;
+    // The files the pixels were read from (ImageLib::ReadImageKept): when the image goes with its
+    // pixels as they were read, the buffer is handed back to be taken by the next read of those
+    // files. Not copied with the image.
+    ImageLib::PictureKeyRef mReadFrom;
 
     // Registers with the current global host.
     MemoryImage();
@@ -140,6 +145,11 @@ public:
     // Copies width x height pixels in (null pixels: all zero). Returns false, leaving the image
     // unchanged, when the size is negative or too large.
     virtual bool SetPixels(const uint32_t* pixels, int32_t width, int32_t height, bool rescan);
+    // As SetPixels, but takes the buffer over instead of copying it: bits holds width x height
+    // pixels and room for the guard word after them, allocated with new[]. The old buffer is freed.
+    // Returns false, leaving the image unchanged and the buffer the caller's, when bits is null or
+    // the size is not allowed.
+    bool AdoptPixels(uint32_t* bits, int32_t width, int32_t height, bool rescan);
     // A transparent black image of that size. Returns false, leaving an empty 0 x 0 image, when the
     // size is negative or too large.
     virtual bool CreateBlank(int32_t width, int32_t height);

@@ -58,11 +58,13 @@ struct ColourReader
 {
     const char* ext;
     Image* (*read)(const char*);
+    // Decodes the file's bytes in memory the way read decodes the file; null for a reader that seeks.
+    Image* (*decode)(ImageSource&);
 };
 
 const ColourReader kColourReaders[] = {
-    {".tga", ReadTga}, {".jpg", ReadJpeg},     {".png", ReadPng},
-    {".gif", ReadGif}, {".j2k", ReadJpeg2000}, {".jp2", ReadJpeg2000},
+    {".tga", ReadTga, DecodeTga},     {".jpg", ReadJpeg, DecodeJpeg},  {".png", ReadPng, DecodePng},
+    {".gif", ReadGif, DecodeGif},     {".j2k", ReadJpeg2000, nullptr}, {".jp2", ReadJpeg2000, nullptr},
 };
 
 // Calls visit(file name, reader) for each file a colour read of name tries, in order, until it
@@ -79,7 +81,7 @@ template <class Visit> bool ForEachColourFile(const std::string& name, Visit vis
     for (const ColourReader& reader : kColourReaders) {
         if (!ext.empty() && _stricmp(ext.c_str(), reader.ext) != 0)
             continue;
-        if (visit(base + reader.ext, reader.read))
+        if (visit(base + reader.ext, reader))
             return true;
     }
     return false;
@@ -88,8 +90,8 @@ template <class Visit> bool ForEachColourFile(const std::string& name, Visit vis
 Image* ReadColour(const std::string& name)
 {
     Image* image = nullptr;
-    ForEachColourFile(name, [&](const std::string& file, Image* (*read)(const char*)) {
-        image = read(file.c_str());
+    ForEachColourFile(name, [&](const std::string& file, const ColourReader& reader) {
+        image = reader.read(file.c_str());
         return image != nullptr;
     });
     return image;
@@ -97,7 +99,7 @@ Image* ReadColour(const std::string& name)
 
 bool ColourFileExists(const std::string& name)
 {
-    return ForEachColourFile(name, [](const std::string& file, Image* (*)(const char*)) {
+    return ForEachColourFile(name, [](const std::string& file, const ColourReader&) {
         PakFile* opened = PakOpen(file.c_str());
         if (!opened)
             return false;
@@ -106,8 +108,8 @@ bool ColourFileExists(const std::string& name)
     });
 }
 
-// The alpha companions ReadImage looks for, in its order: "_name" in the same folder, then
-// "name_".
+} // namespace
+
 std::string LeadingCompanion(const std::string& name)
 {
     size_t slash = name.find_last_of("\\/");
@@ -115,7 +117,46 @@ std::string LeadingCompanion(const std::string& name)
     return name.substr(0, split) + "_" + name.substr(split);
 }
 
-} // namespace
+WholeFile FirstColourFile(const std::string& name, size_t maxBytes)
+{
+    WholeFile found;
+    ForEachColourFile(name, [&](const std::string& file, const ColourReader& reader) {
+        PakFile* opened = PakOpen(file.c_str());
+        if (!opened)
+            return false;
+        found.present = true;
+        found.decode = reader.decode;
+        PakSource source(opened);
+        const long size = source.Remaining();
+        if (size < 0 || static_cast<unsigned long>(size) > maxBytes) {
+            found.tooLarge = true;
+        } else if (reader.decode) {
+            found.bytes.resize(static_cast<size_t>(size));
+            found.bytes.resize(source.Read(found.bytes.data(), found.bytes.size()));
+        }
+        PakClose(opened);
+        return true;
+    });
+    return found;
+}
+
+Image* MergeAlpha(std::unique_ptr<Image> colour, std::unique_ptr<Image> alpha, uint32_t alphaOnlyColor)
+{
+    if (!alpha)
+        return colour.release();
+    if (colour) {
+        if (colour->mWidth == alpha->mWidth && colour->mHeight == alpha->mHeight) {
+            size_t count = static_cast<size_t>(colour->mWidth) * static_cast<size_t>(colour->mHeight);
+            for (size_t i = 0; i < count; ++i)
+                colour->mBits[i] = (colour->mBits[i] & 0x00FFFFFF) | (alpha->mBits[i] << 24);
+        }
+        return colour.release();
+    }
+    size_t count = static_cast<size_t>(alpha->mWidth) * static_cast<size_t>(alpha->mHeight);
+    for (size_t i = 0; i < count; ++i)
+        alpha->mBits[i] = (alpha->mBits[i] << 24) | alphaOnlyColor;
+    return alpha.release();
+}
 
 void SetAlphaOnlyColor(uint32_t rgb)
 {
@@ -141,22 +182,7 @@ Image* ReadImage(const char* name, bool lookForAlpha)
         alpha.reset(ReadColour(fileName + "_"));
     if (!alpha && !fileName.empty() && fileName.back() == '_')
         alpha.reset(ReadColour(fileName));
-    if (!alpha)
-        return colour.release();
-
-    if (colour) {
-        if (colour->mWidth == alpha->mWidth && colour->mHeight == alpha->mHeight) {
-            size_t count = static_cast<size_t>(colour->mWidth) * static_cast<size_t>(colour->mHeight);
-            for (size_t i = 0; i < count; ++i)
-                colour->mBits[i] = (colour->mBits[i] & 0x00FFFFFF) | (alpha->mBits[i] << 24);
-        }
-        return colour.release();
-    }
-    size_t count = static_cast<size_t>(alpha->mWidth) * static_cast<size_t>(alpha->mHeight);
-    uint32_t rgb = tAlphaOnlyColor;
-    for (size_t i = 0; i < count; ++i)
-        alpha->mBits[i] = (alpha->mBits[i] << 24) | rgb;
-    return alpha.release();
+    return MergeAlpha(std::move(colour), std::move(alpha), tAlphaOnlyColor);
 }
 
 bool ImageFileExists(const char* name, bool lookForAlpha)

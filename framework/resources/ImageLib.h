@@ -2,7 +2,9 @@
 // file layer (archives first, then the disk); writers write straight to the disk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace ImageLib {
 
@@ -12,8 +14,9 @@ class Image
 {
 public:
     Image() = default;
-    // Allocates width x height pixels (contents undefined); mBits stays null when the size is
-    // refused (see MaxImageSide/MaxImagePixels) or memory runs out.
+    // Allocates width x height pixels (contents undefined) and one spare word after them, so a
+    // memory image can take the buffer over as it is (its guard word goes there); mBits stays null
+    // when the size is refused (see MaxImageSide/MaxImagePixels) or memory runs out.
     Image(int width, int height);
     virtual ~Image();
     Image(const Image&) = delete;
@@ -22,6 +25,9 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     uint32_t* GetBits() const { return mBits; }
+    // Hands the buffer (width x height + 1 words, from new[]) to the caller and leaves the image
+    // empty, 0 x 0.
+    uint32_t* ReleaseBits();
 
     int mWidth = 0;
     int mHeight = 0;
@@ -45,6 +51,35 @@ Image* ReadJpeg(const char* name);
 Image* ReadPng(const char* name);
 Image* ReadGif(const char* name);
 Image* ReadJpeg2000(const char* name);
+
+// Pictures kept for the next read of the same files. A board switch reads the pictures of a board
+// seen before again, and decoding them is most of its cost; so an image read with ReadImageKept
+// whose pixels are still as read when it goes hands its buffer back (KeepPicture), and the next
+// read of the same files takes that buffer instead of decoding. The key is the content of the files
+// read (a 128-bit hash of each file's bytes and its size, the decoder, the alpha-only colour): a
+// file changed by anything (a language folder copied over the program folder, the scene editor, a
+// dump, a reload) is a new key, so no picture comes back stale. A picture is given to one reader at
+// a time. The pictures kept take at most the limit in pixel bytes, the least recently kept going
+// first; 0 keeps none. Shared by all threads.
+struct PictureKey;
+using PictureKeyRef = std::shared_ptr<const PictureKey>;
+constexpr size_t kKeptPicturesDefaultLimit = 96u * 1024 * 1024;
+
+// As ReadImage; *key is set to the picture's key when it may be kept, else to null (a JPEG 2000
+// file, a file that did not decode, keeping off).
+Image* ReadImageKept(const char* name, bool lookForAlpha, PictureKeyRef* key);
+// Hash of count pixels; KeptPixelsHash is that of the picture as it was read.
+uint64_t HashPixels(const uint32_t* bits, size_t count);
+uint64_t KeptPixelsHash(const PictureKey& key);
+// Takes over bits (width x height + 1 words from new[]): the pixels of the picture read under key,
+// unchanged. Freed at once when they do not fit in the limit or the same picture is kept already.
+void KeepPicture(const PictureKeyRef& key, uint32_t* bits, int width, int height);
+void SetKeptPicturesLimit(size_t bytes);
+size_t GetKeptPicturesLimit();
+// Pixel bytes and pictures kept now.
+size_t KeptPicturesBytes();
+size_t KeptPicturesCount();
+void ClearKeptPictures();
 
 // Colour (24-bit RGB) given to an image made from an alpha companion alone; 0xFFFFFF by
 // default. Kept per thread: a caller sets it around its own reads.

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 struct PakFile;
 
@@ -55,6 +58,24 @@ private:
 
 // Opens a file of the file layer and decodes it; null when it does not open or decode.
 Image* ReadWith(const char* name, Image* (*decode)(ImageSource&));
+
+// The first file a colour read of name opens (ReadImage's order), read whole: its decoder (null for
+// JPEG 2000, which seeks in its file) and its bytes; present is false when none opens, tooLarge
+// when it was not read because it holds more than maxBytes.
+struct WholeFile
+{
+    bool present = false;
+    bool tooLarge = false;
+    Image* (*decode)(ImageSource&) = nullptr;
+    std::vector<uint8_t> bytes;
+};
+WholeFile FirstColourFile(const std::string& name, size_t maxBytes);
+// The alpha companions ReadImage looks for, in its order: "_name", then "name_", then name itself
+// when it ends in '_'.
+std::string LeadingCompanion(const std::string& name);
+// ReadImage's merge: colour's alpha from alpha's grey (same size only), or alpha alone in the
+// alpha-only colour; either may be null.
+Image* MergeAlpha(std::unique_ptr<Image> colour, std::unique_ptr<Image> alpha, uint32_t alphaOnlyColor);
 
 // Each returns a new image, or null for a broken or unsupported file.
 Image* DecodeTga(ImageSource& source);

@@ -12,7 +12,7 @@ Image::Image(int width, int height)
 {
     if (!ImageSizeAllowed(width, height))
         return;
-    mBits = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
+    mBits = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height) + 1];
     if (mBits) {
         mWidth = width;
         mHeight = height;
@@ -22,6 +22,15 @@ Image::Image(int width, int height)
 Image::~Image()
 {
     delete[] mBits;
+}
+
+uint32_t* Image::ReleaseBits()
+{
+    uint32_t* bits = mBits;
+    mBits = nullptr;
+    mWidth = 0;
+    mHeight = 0;
+    return bits;
 }
 
 bool ImageSizeAllowed(long long width, long long height)

@@ -30,7 +30,7 @@ void QuietWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-struct DecodeState
+struct PngDecodeState
 {
     png_structp png;
     png_infop info;
@@ -39,7 +39,7 @@ struct DecodeState
 };
 
 // The function holding the jump point keeps only plain data.
-bool Decode(DecodeState& s, ImageSource& source)
+bool DecodeRows(PngDecodeState& s, ImageSource& source)
 {
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!s.png)
@@ -89,8 +89,8 @@ bool Decode(DecodeState& s, ImageSource& source)
 
 Image* DecodePng(ImageSource& source)
 {
-    DecodeState state{};
-    bool ok = Decode(state, source);
+    PngDecodeState state{};
+    bool ok = DecodeRows(state, source);
     if (state.png)
         png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
     delete[] state.rows;

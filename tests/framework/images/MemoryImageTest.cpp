@@ -130,6 +130,41 @@ TEST(MemoryImageTest, SetPixelsCopiesAndGuards)
     EXPECT_EQ(image.mChangeCount, 2u);
 }
 
+TEST(MemoryImageTest, AdoptPixelsTakesTheBufferAsItIs)
+{
+    DefaultImageHost host;
+    MemoryImage image(&host);
+    const uint32_t before[2] = {0xFF0000FF, 0xFF00FF00};
+    ASSERT_TRUE(image.SetPixels(before, 2, 1, true));
+    ASSERT_TRUE(image.ConvertToPalette());
+    ASSERT_TRUE(image.IsPalettized());
+
+    // A decoded buffer: 3 x 2 pixels and the spare word, which holds anything until adopted.
+    uint32_t* bits = new uint32_t[7]{0xFF000001, 0xFF000002, 0x00000000, 0x80000004, 0xFF000005, 0xFF000006, 0};
+    const uint32_t count = image.mChangeCount;
+    ASSERT_TRUE(image.AdoptPixels(bits, 3, 2, true));
+    EXPECT_EQ(image.mBits, bits);
+    EXPECT_EQ(image.mWidth, 3);
+    EXPECT_EQ(image.mHeight, 2);
+    EXPECT_TRUE(HasGuard(image));
+    // The old palette would otherwise be read back instead of the new pixels.
+    EXPECT_FALSE(image.IsPalettized());
+    EXPECT_EQ(image.GetPixelAt(0, 1), 0x80000004u);
+    EXPECT_GT(image.mChangeCount, count);
+    EXPECT_TRUE(image.mHasTrans);
+    EXPECT_TRUE(image.mHasAlpha);
+    EXPECT_FALSE(image.mAlphaStale);
+
+    // A refused size or no buffer leaves the image as it was and the buffer with the caller.
+    uint32_t* refused = new uint32_t[2];
+    EXPECT_FALSE(image.AdoptPixels(refused, MemoryImage::MAX_DIMENSION + 1, 1, true));
+    EXPECT_FALSE(image.AdoptPixels(nullptr, 3, 2, true));
+    delete[] refused;
+    EXPECT_EQ(image.mBits, bits);
+    EXPECT_EQ(image.mWidth, 3);
+    EXPECT_EQ(image.GetPixelAt(2, 1), 0xFF000006u);
+}
+
 TEST(MemoryImageTest, SetPixelsWithItsOwnBufferChangesNothing)
 {
     DefaultImageHost host;
