@@ -286,10 +286,11 @@ void Profiles::PreloadProfiles()
             std::string keptAs;
             std::string reason;
             MoveAside(file, keptAs, reason);
-            PLOG_ERROR("Profile damaged (no name): \"%s\"; %s%s", file.c_str(), keptAs.empty() ? "not moved: " : "kept as ",
+            PLOG_ERROR("Profile damaged (no name): \"%s\"; %s%s", file.c_str(),
+                       keptAs.empty() ? "not moved: " : "kept as ",
                        keptAs.empty() ? reason.c_str() : keptAs.c_str());
-            ShowDamagedMessage(L"The profile file \"" + AnsiToWide(file) + L"\"", L"no name in [Main]", keptAs,
-                               reason);
+            ShowDamagedMessage(L"The profile file \"" + AnsiToWide(file) + L"\"", L"no name in [Main]",
+                               keptAs, reason);
             continue;
         }
         if (mProfiles.count(name))
@@ -404,8 +405,8 @@ bool Profiles::WriteReported(const std::wstring& path, const std::string& bytes,
     if (Platform::WriteFileAtomic(host, bytes, 0666, &error)) {
         // Saved: only a power cut right now could still undo it, which is no news for the player.
         if (error != 0)
-            PLOG_ERROR("Profile saved, but its folder could not be flushed to the disk: \"%s\": %s", host.c_str(),
-                       std::strerror(error));
+            PLOG_ERROR("Profile saved, but its folder could not be flushed to the disk: \"%s\": %s",
+                       host.c_str(), std::strerror(error));
         failedBytes.clear();
         return true;
     }

@@ -76,8 +76,8 @@ void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
                 break;
             const DWORD error = GetLastError();
             if (error != ERROR_ALREADY_EXISTS) {
-                PLOG_ERROR("Screenshot not kept: \"%s\" could not be moved to \"%s\" (error %u)", temp.c_str(),
-                           name.c_str(), static_cast<unsigned>(error));
+                PLOG_ERROR("Screenshot not kept: \"%s\" could not be moved to \"%s\" (error %u)",
+                           temp.c_str(), name.c_str(), static_cast<unsigned>(error));
                 break;
             }
             if (number == INT32_MAX)

@@ -260,12 +260,16 @@ TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
             store.GetProfileNames(names);
             EXPECT_EQ(names, std::vector<std::wstring>{L"Ann"});
             EXPECT_EQ(store.GetString("Game", "level"), "5");
-            EXPECT_EQ(Trace().find("message box caption=\"Error!\" text=\"The profile file \\\"profile1.prf\\\" is "
-                                   "damaged (no name in [Main]). Its file is kept aside as \\\"profile1.prf.damaged2\\\"; "
-                                   "choose or create another profile.\""),
-                      Trace().rfind("message box"))
+            EXPECT_EQ(
+                Trace().find(
+                    "message box caption=\"Error!\" text=\"The profile file \\\"profile1.prf\\\" is "
+                    "damaged (no name in [Main]). Its file is kept aside as \\\"profile1.prf.damaged2\\\"; "
+                    "choose or create another profile.\""),
+                Trace().rfind("message box"))
                 << Trace();
-            EXPECT_EQ(LogCount("Profile damaged (no name): \"profile1.prf\"; kept as profile1.prf.damaged2"), 1) << mLog;
+            EXPECT_EQ(LogCount("Profile damaged (no name): \"profile1.prf\"; kept as profile1.prf.damaged2"),
+                      1)
+                << mLog;
             EXPECT_FALSE(fs::exists(ProfileDir() / "profile1.prf"));
             EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged2"), c.bytes);
             EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged"), "kept from before");

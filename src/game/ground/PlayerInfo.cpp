@@ -93,7 +93,8 @@ void PlayerInfo::Save()
             clusters += ",";
         clusters += cluster;
     }
-    profiles->SetValue(kMainSection, kProgressKey, mStoredProgress.TextFor(mProgress, FormatFloat(mProgress)));
+    profiles->SetValue(kMainSection, kProgressKey,
+                       mStoredProgress.TextFor(mProgress, FormatFloat(mProgress)));
     profiles->SetValue(kMainSection, kNotebookKey, clusters);
     profiles->SetValue(kMainSection, kGameCompleteKey,
                        mStoredGameComplete.TextFor(mGameComplete, mGameComplete ? "1" : "0"));

@@ -125,8 +125,8 @@ bool QstScene::LoadStateXml(const std::string& text)
     // it either. The player is told once, here.
     auto keep = [&](const std::string& what) {
         mSavedStateKept = true;
-        PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\")", mName.c_str(),
-                   what.c_str(), source.c_str());
+        PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\")",
+                   mName.c_str(), what.c_str(), source.c_str());
         OnXmlError("The saved state of scene \"" + mName + "\" in \"" + source + "\" " + what +
                        ". The scene starts anew; the saved state is kept as it is.",
                    nullptr);
@@ -172,9 +172,10 @@ bool QstScene::LoadStateXml(const std::string& text)
         if (!item->mStates.count(state)) {
             // A content update renamed or removed the state: the item shows its start state, and the
             // entry waits for the scene file that has the state again.
-            PLOG_ERROR("Scene \"%s\": item \"%s\" has no state \"%s\" in \"%s\"; its saved entry is kept as it "
-                       "is (%s)",
-                       mName.c_str(), name.c_str(), state.c_str(), mFileName.c_str(), element.Source().c_str());
+            PLOG_ERROR(
+                "Scene \"%s\": item \"%s\" has no state \"%s\" in \"%s\"; its saved entry is kept as it "
+                "is (%s)",
+                mName.c_str(), name.c_str(), state.c_str(), mFileName.c_str(), element.Source().c_str());
             item->SetState(item->mStartStateName, true);
             mCarriedItems.emplace(name, PrintXmlElement(e));
             continue;

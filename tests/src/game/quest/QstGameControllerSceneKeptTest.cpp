@@ -207,7 +207,8 @@ TEST_F(ProfileFixture, ASavedItemStateTheSceneNoLongerHasIsCarriedUntilThePlayer
     scene->LoadState();
     EXPECT_EQ(StateOf(scene, "key"), "normal");
     EXPECT_EQ(StateOf(scene, "door"), "open");
-    EXPECT_EQ(LogCount("Scene \"qs2a\": item \"key\" has no state \"taken\" in \"" + scene->mFileName + "\""), 1)
+    EXPECT_EQ(LogCount("Scene \"qs2a\": item \"key\" has no state \"taken\" in \"" + scene->mFileName + "\""),
+              1)
         << mLog;
     EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
     mStore->ClearStore();

@@ -139,8 +139,8 @@ TEST_F(PlayerProgress, StoredTextsThatDoNotReadAsTheyStandAreKeptUntilTheValueCh
         float progress;
     };
     const Case cases[] = {
-        {"inf", 0.0f},       {"-inf", 0.0f},      {"nan", 0.0f},   {"junk", 0.0f}, {"1e39", 1.0e6f},
-        {"-1e39", -1.0e6f}, {"3e9", 1.0e6f},     {"0.5abc", 0.5f}, {"0.50", 0.5f}, {" 0.25 ,x", 0.25f},
+        {"inf", 0.0f},      {"-inf", 0.0f},  {"nan", 0.0f},    {"junk", 0.0f}, {"1e39", 1.0e6f},
+        {"-1e39", -1.0e6f}, {"3e9", 1.0e6f}, {"0.5abc", 0.5f}, {"0.50", 0.5f}, {" 0.25 ,x", 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
