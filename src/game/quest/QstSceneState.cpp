@@ -127,9 +127,11 @@ bool QstScene::LoadStateXml(const std::string& text)
         mSavedStateKept = true;
         PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\")",
                    mName.c_str(), what.c_str(), source.c_str());
-        OnXmlError("The saved state of scene \"" + mName + "\" in \"" + source + "\" " + what +
-                       ". The scene starts anew; the saved state is kept as it is.",
-                   nullptr);
+        OnXmlError(
+            "The saved state of scene \"" + mName + "\" in \"" + source + "\" " + what +
+                ". The scene starts anew for this session; its saved state is kept as it is, and nothing "
+                "done in the scene now is saved over it.",
+            nullptr);
         return false;
     };
     TiXmlDocument doc;
