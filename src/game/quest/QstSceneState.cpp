@@ -123,12 +123,14 @@ bool QstScene::LoadStateXml(const std::string& text)
     const std::string source = SavedSceneStateSource(mName);
     // Cut off, flipped or oversized: nothing in it can be trusted, and the next save must not wipe
     // it either. The player is told once, here.
-    auto keep = [&](const std::string& what) {
+    // what: how it is damaged; detail: the parser's words, if any.
+    auto keep = [&](const std::string& what, const std::string& detail) {
         mSavedStateKept = true;
-        PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\")",
-                   mName.c_str(), what.c_str(), source.c_str());
+        PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\"%s%s)",
+                   mName.c_str(), what.c_str(), source.c_str(), detail.empty() ? "" : ": ", detail.c_str());
         OnXmlError(
             "The saved state of scene \"" + mName + "\" in \"" + source + "\" " + what +
+                (detail.empty() ? std::string() : " (" + detail + ")") +
                 ". The scene starts anew for this session; its saved state is kept as it is, and nothing "
                 "done in the scene now is saved over it.",
             nullptr);
@@ -136,11 +138,11 @@ bool QstScene::LoadStateXml(const std::string& text)
     };
     TiXmlDocument doc;
     if (!ParseBoundedXml(doc, text.c_str()))
-        return keep(std::string("is not XML (") + doc.ErrorDesc() + ")");
+        return keep("is not XML", doc.ErrorDesc());
     doc.SetValue(source);
     TiXmlElement* rootElement = doc.RootElement();
     if (!rootElement || rootElement->ValueStr() != "Scene")
-        return keep("has no root \"Scene\"");
+        return keep("has no root \"Scene\"", "");
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
     // An element without a name stops the loading: the text is damaged, later ones may rest on it.
