@@ -78,6 +78,20 @@ void ShowStoreBox(const std::wstring& text)
         MessageBoxW(nullptr, text.c_str(), L"Error!", MB_OK | MB_ICONWARNING);
 }
 
+// The box for a damaged profile file: what is damaged and how, where its file went (or why it
+// stayed).
+void ShowDamagedMessage(const std::wstring& what, const std::wstring& cause, const std::string& keptAs,
+                        const std::string& reason)
+{
+    std::wstring text = what + L" is damaged (" + cause + L"). ";
+    if (!keptAs.empty())
+        text += L"Its file is kept aside as \"" + AnsiToWide(keptAs) + L"\"";
+    else
+        text += L"Its file could not be moved aside (" + Utf8ToWide(reason) + L") and is left as it is";
+    text += L"; choose or create another profile.";
+    ShowStoreBox(text);
+}
+
 // The bare names of the "*.prf" files in the profiles folder.
 std::vector<std::string> ListProfileFiles()
 {
@@ -267,6 +281,16 @@ void Profiles::PreloadProfiles()
         if (!found) {
             PLOG_INFO("Error in profile ini: Can't find \"key\" in [Main] of \"%s\": no key \"Name\"",
                       file.c_str());
+            // Cut off, zeroed or edited: no player can reach it, so it is told and set aside as a
+            // damaged one is, rather than lie unseen in the folder.
+            std::string keptAs;
+            std::string reason;
+            MoveAside(file, keptAs, reason);
+            PLOG_ERROR("Profile damaged (no name): \"%s\"; %s%s", file.c_str(),
+                       keptAs.empty() ? "not moved: " : "kept as ",
+                       keptAs.empty() ? reason.c_str() : keptAs.c_str());
+            ShowDamagedMessage(L"The profile file \"" + AnsiToWide(file) + L"\"", L"no name in [Main]",
+                               keptAs, reason);
             continue;
         }
         if (mProfiles.count(name))
@@ -302,23 +326,15 @@ uint16_t Profiles::Checksum(const IniDocument<char>& document)
 void Profiles::ShowBadCrcMessage(const std::wstring& profileName, const std::string& fileName,
                                  const std::string& keptAs, const std::string& reason)
 {
-    std::wstring text =
-        L"The profile \"" + profileName + L"\" is damaged (Bad CRC: \"" + AnsiToWide(fileName) + L"\"). ";
-    if (!keptAs.empty())
-        text += L"Its file is kept aside as \"" + AnsiToWide(keptAs) + L"\"";
-    else
-        text += L"Its file could not be moved aside (" + Utf8ToWide(reason) + L") and is left as it is";
-    text += L"; choose or create another profile.";
-    ShowStoreBox(text);
+    ShowDamagedMessage(L"The profile \"" + profileName + L"\"", L"Bad CRC: \"" + AnsiToWide(fileName) + L"\"",
+                       keptAs, reason);
 }
 
-void Profiles::SetAside(ProfileMap::iterator it)
+bool Profiles::MoveAside(const std::string& file, std::string& keptAs, std::string& reason) const
 {
-    const std::wstring name = it->first;
-    const std::string file = it->second.fileName;
     const std::wstring from = PathOf(file);
-    std::string keptAs;
-    std::string reason;
+    keptAs.clear();
+    reason.clear();
     // Never over another file: an earlier damaged copy keeps its name.
     for (int n = 1; n < 1000 && keptAs.empty() && reason.empty(); ++n) {
         const std::string aside = file + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
@@ -329,6 +345,16 @@ void Profiles::SetAside(ProfileMap::iterator it)
     }
     if (keptAs.empty() && reason.empty())
         reason = "no free name";
+    return !keptAs.empty();
+}
+
+void Profiles::SetAside(ProfileMap::iterator it)
+{
+    const std::wstring name = it->first;
+    const std::string file = it->second.fileName;
+    std::string keptAs;
+    std::string reason;
+    MoveAside(file, keptAs, reason);
     PLOG_ERROR("Profile damaged (Bad CRC): \"%s\"; %s%s", file.c_str(),
                keptAs.empty() ? "not moved: " : "kept as ", keptAs.empty() ? reason.c_str() : keptAs.c_str());
     // Out of the store for this run: nothing reads it, and no save ever writes over it.
@@ -377,6 +403,10 @@ bool Profiles::WriteReported(const std::wstring& path, const std::string& bytes,
     const std::string host = Platform::ResolveWidePath(path.c_str());
     int error = 0;
     if (Platform::WriteFileAtomic(host, bytes, 0666, &error)) {
+        // Saved: only a power cut right now could still undo it, which is no news for the player.
+        if (error != 0)
+            PLOG_ERROR("Profile saved, but its folder could not be flushed to the disk: \"%s\": %s",
+                       host.c_str(), std::strerror(error));
         failedBytes.clear();
         return true;
     }

@@ -2,8 +2,9 @@
 // per-user folder, verified by a CRC-16 of its values, and "settings.ini" naming the profile
 // that was current when the program last ended.  Values are read through ProfAnyVal, which
 // falls back to the defaults of "res\game.ini".  A profile whose checksum fails is moved aside
-// ("<file>.damaged") and leaves the store, with a box naming it; a file that cannot be written
-// is told in a box and logged.  Main thread only.
+// ("<file>.damaged") and leaves the store, with a box naming it; so is a profile file without a
+// name, when the store lists the folder.  A file that cannot be written is told in a box and
+// logged.  Main thread only.
 #pragma once
 
 #include "framework/base/StringTokenizer.h"
@@ -121,6 +122,8 @@ private:
     void StampChecksum(Pavo::IniDocument<char>& document);
     // The entry's file read and verified; null when it cannot be read or is damaged (handled).
     std::unique_ptr<Pavo::IniDocument<char>> ReadVerified(ProfileMap::iterator it);
+    // The file renamed to the first free "<file>.damaged[N]"; false (reason says why) when it stays.
+    bool MoveAside(const std::string& file, std::string& keptAs, std::string& reason) const;
     void SetAside(ProfileMap::iterator it);
     bool WriteProfile(ProfileEntry& entry);
     bool WriteSettings();

@@ -8,6 +8,7 @@
 #include "framework/base/StrUtil.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/DDImage.h"
+#include "framework/log/ProcessLog.h"
 #include "framework/resources/ImageLib.h"
 #include "platform/win32/Win32.h"
 
@@ -71,8 +72,15 @@ void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
         int32_t number = NextScreenshotNumber(folder + "/");
         for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {
             std::string name = folder + "/image" + std::to_string(number) + ".png";
-            if (MoveFileExA(temp.c_str(), name.c_str(), 0) || GetLastError() != ERROR_ALREADY_EXISTS ||
-                number == INT32_MAX)
+            if (MoveFileExA(temp.c_str(), name.c_str(), 0))
+                break;
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS) {
+                PLOG_ERROR("Screenshot not kept: \"%s\" could not be moved to \"%s\" (error %u)",
+                           temp.c_str(), name.c_str(), static_cast<unsigned>(error));
+                break;
+            }
+            if (number == INT32_MAX)
                 break;
         }
     }

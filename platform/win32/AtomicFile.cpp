@@ -80,6 +80,8 @@ template <class TargetTest> void RemoveStaleTemps(const std::string& folder, Tar
         ForgetDirectoryListing(folder);
 }
 
+std::atomic<FolderSync> gFolderSync{&::fsync};
+
 // Flushes the folder's entries (a rename in it) to the disk. A file system that cannot flush a
 // folder (EINVAL) has nothing to flush.
 bool SyncFolder(const std::string& folder, int& error)
@@ -89,7 +91,7 @@ bool SyncFolder(const std::string& folder, int& error)
         error = errno;
         return false;
     }
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    bool ok = gFolderSync.load()(fd) == 0 || errno == EINVAL;
     if (!ok)
         error = errno;
     ::close(fd);
@@ -165,12 +167,24 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
         fail(errno);
     if (failure != 0)
         ::unlink(temp.c_str());
-    else
-        SyncFolder(folder, failure);
     ForgetDirectoryListing(folder);
+    if (failure != 0) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    // The new content is in place from here on, whatever the flush says: the caller must not
+    // tell the player a save was lost.
+    int flushFailure = 0;
+    SyncFolder(folder, flushFailure);
     if (error)
-        *error = failure;
-    return failure == 0;
+        *error = flushFailure;
+    return true;
+}
+
+void SetFolderSyncForTest(FolderSync sync)
+{
+    gFolderSync = sync ? sync : &::fsync;
 }
 
 } // namespace Pavo::Platform

@@ -15,10 +15,16 @@ namespace Pavo::Platform {
 // cut leaves either the old file or the new one whole. Temporary files of the same target that
 // processes no longer running left behind are removed first. mode is the permission of a newly
 // created file (before the umask). False when the file could not be written (error, when given,
-// gets the errno of the step that failed); the old content then stays as it was, except when only
-// the folder's flush failed: the new content is in place but may not survive a power cut.
+// gets the errno of the step that failed); the old content then stays as it was. True once the new
+// content is in place; error then gets 0, or the errno of the folder's flush when only that failed
+// (the new content may then not survive a power cut: worth a log line, not a lost save).
 bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666,
                      int* error = nullptr);
+
+// Test seam: replaces the flush of the folder after the rename (fsync on the folder's descriptor:
+// 0, or -1 with errno set); null restores it.
+using FolderSync = int (*)(int fd);
+void SetFolderSyncForTest(FolderSync sync);
 
 // Removes the temporary files of hostPath ("<path>.tmp<pid>" or "<path>.tmp<pid>-<n>") whose
 // process no longer runs; those of a live process are left alone.

@@ -4,6 +4,8 @@
 
 #include "framework/base/StrUtil.h"
 #include "framework/log/ProcessLog.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/FileMove.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
@@ -159,15 +161,12 @@ TEST_F(ProfilesTest, HexNamesDecode)
     WriteFile(ProfileDir() / "a.prf", "[main]\r\nNAME=0041006E006E");
     WriteFile(ProfileDir() / "b.prf",
               "[Main]\r\nName=0042006f0062\r\n[Other]\r\nName=0058\r\n[MAIN]\r\nname=0042006f00621");
-    WriteFile(ProfileDir() / "c.prf", "[Other]\r\nName=0043");
     WriteFile(ProfileDir() / "d.txt", "[Main]\r\nName=0044");
     Profiles store;
     std::vector<std::wstring> names;
     store.GetProfileNames(names);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
-    EXPECT_EQ(LogCount("Error in profile ini: Can't find \"key\" in [Main]"), 1);
-    EXPECT_EQ(LogCount("Error in profile ini: Can't find \"key\" in [Main] of \"c.prf\": no key \"Name\""),
-              1);
+    EXPECT_EQ(LogCount("Error in profile ini"), 0);
     EXPECT_TRUE(store.HasProfile(L"Bob"));
     EXPECT_FALSE(store.HasProfile(L"bob"));
 }
@@ -227,6 +226,91 @@ TEST_F(ProfilesTest, ADamagedProfileIsToldKeptAsideAndTheStoreGoesOnWithoutIt)
     EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged2"), text);
     const std::string trace = Trace();
     EXPECT_EQ(trace.find("is damaged"), trace.rfind("is damaged")) << "told once";
+}
+
+// A file no player can reach (no name in [Main]) is damaged like one whose checksum fails: told in
+// the same box, kept aside byte for byte, and the store goes on with the good ones.
+TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string good = ProfileText(L"Ann", {{"level", "5"}});
+    const Case cases[] = {
+        {"NulBytes", std::string(4096, '\0')},
+        {"Empty", ""},
+        {"NameCutOff", good.substr(0, good.find("Name="))},
+        {"NameElsewhere", "[Other]\r\nName=0043"},
+        {"NotIni", "\x89PNG\r\n\x1a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(ProfileDir());
+        fs::remove(mDir / "trace.txt");
+        mLog.clear();
+        WriteFile(ProfileDir() / "profile0.prf", good);
+        WriteFile(ProfileDir() / "profile1.prf", c.bytes);
+        // An earlier one kept aside stays as it is.
+        WriteFile(ProfileDir() / "profile1.prf.damaged", "kept from before");
+        {
+            Profiles store;
+            std::vector<std::wstring> names;
+            store.GetProfileNames(names);
+            EXPECT_EQ(names, std::vector<std::wstring>{L"Ann"});
+            EXPECT_EQ(store.GetString("Game", "level"), "5");
+            EXPECT_EQ(
+                Trace().find(
+                    "message box caption=\"Error!\" text=\"The profile file \\\"profile1.prf\\\" is "
+                    "damaged (no name in [Main]). Its file is kept aside as \\\"profile1.prf.damaged2\\\"; "
+                    "choose or create another profile.\""),
+                Trace().rfind("message box"))
+                << Trace();
+            EXPECT_EQ(LogCount("Profile damaged (no name): \"profile1.prf\"; kept as profile1.prf.damaged2"),
+                      1)
+                << mLog;
+            EXPECT_FALSE(fs::exists(ProfileDir() / "profile1.prf"));
+            EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged2"), c.bytes);
+            EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged"), "kept from before");
+            ASSERT_TRUE(store.CreateProfile(L"Bob"));
+            store.SelectProfile(L"Bob");
+            store.SaveAll();
+        }
+        // Told once: the next start finds nothing to tell.
+        Profiles again;
+        std::vector<std::wstring> names;
+        again.GetProfileNames(names);
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+        const std::string trace = Trace();
+        EXPECT_EQ(trace.find("is damaged"), trace.rfind("is damaged")) << trace;
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf.damaged2"), c.bytes);
+    }
+}
+
+// Where the file system refuses the no-replace flag of the host's rename (EINVAL), a damaged
+// profile is still set aside, and never over a file kept aside before.
+TEST_F(ProfilesTest, ADamagedProfileIsSetAsideWhereTheNoReplaceFlagIsRefused)
+{
+    std::string text = ProfileText(L"Ann", {{"level", "5"}});
+    text[text.find("level=5") + 6] = '9';
+    WriteFile(ProfileDir() / "profile0.prf", text);
+    WriteFile(ProfileDir() / "profile0.prf.damaged", "kept from before");
+    Platform::SetNoReplaceRenameForTest([](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    });
+    bool loaded = true;
+    {
+        Profiles store;
+        loaded = store.LoadCurrentProfile();
+    }
+    Platform::SetNoReplaceRenameForTest(nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(Trace().find("kept aside as \\\"profile0.prf.damaged2\\\""), std::string::npos) << Trace();
+    EXPECT_FALSE(fs::exists(ProfileDir() / "profile0.prf"));
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged2"), text);
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf.damaged"), "kept from before");
 }
 
 TEST_F(ProfilesTest, ADamagedProfileThatIsNotCurrentIsFoundWhenItIsRead)
@@ -657,6 +741,30 @@ TEST_F(ProfilesTest, ASaveThatCannotBeWrittenIsToldOncePerSavePointAndLogged)
     store.SaveAll();
     EXPECT_EQ(boxes(), 2);
     EXPECT_EQ(ReadProfileFile(ProfileDir()), "not a folder");
+}
+
+// The new file is in place and only the folder's flush after the rename failed: the save stands,
+// the log has it, and the player is not told that anything may be lost.
+TEST_F(ProfilesTest, AFolderFlushThatFailsAfterTheSaveIsLoggedNotTold)
+{
+    Profiles store;
+    ASSERT_TRUE(store.CreateProfile(L"Ann"));
+    store.SelectProfile(L"Ann");
+    store.SetValue("Game", "level", "1");
+    Platform::SetFolderSyncForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const bool saved = store.SaveCurrentProfile();
+    Platform::SetFolderSyncForTest(nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+    EXPECT_EQ(LogCount("Profile saved, but its folder could not be flushed to the disk: \"" +
+                       (ProfileDir() / "profile0.prf").string() + "\": Input/output error"),
+              1)
+        << mLog;
+    Profiles again;
+    EXPECT_EQ(again.GetString("Game", "level"), "1");
 }
 
 TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)

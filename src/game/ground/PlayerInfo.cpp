@@ -1,5 +1,6 @@
 #include "src/game/ground/PlayerInfo.h"
 
+#include "framework/base/FileNumber.h"
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
@@ -71,7 +72,8 @@ double PlayerInfo::StoredTimePlayed(const std::wstring& profile)
 
 void PlayerInfo::SaveTimePlayed()
 {
-    Profiles::Instance()->SetValue(kLevelsSection, kTimePlayedKey, FormatSeconds(mTimePlayed));
+    Profiles::Instance()->SetValue(kLevelsSection, kTimePlayedKey,
+                                   mStoredTimePlayed.TextFor(mTimePlayed, FormatSeconds(mTimePlayed)));
 }
 
 void PlayerInfo::Save()
@@ -83,27 +85,48 @@ void PlayerInfo::Save()
         std::string value = std::to_string(entry.mPage) + (entry.mNewRecord ? ",1" : ",0");
         for (const auto& [name, number] : entry.mRecords)
             value += "," + name + "," + std::to_string(number);
+        const auto stored = mStoredDiary.find(cluster);
+        if (stored != mStoredDiary.end())
+            value = stored->second.TextFor(entry, value);
         profiles->SetValue(kNotebookSection, cluster, value);
         if (!clusters.empty())
             clusters += ",";
         clusters += cluster;
     }
-    profiles->SetValue(kMainSection, kProgressKey, FormatFloat(mProgress));
+    profiles->SetValue(kMainSection, kProgressKey,
+                       mStoredProgress.TextFor(mProgress, FormatFloat(mProgress)));
     profiles->SetValue(kMainSection, kNotebookKey, clusters);
-    profiles->SetValue(kMainSection, kGameCompleteKey, mGameComplete ? "1" : "0");
+    profiles->SetValue(kMainSection, kGameCompleteKey,
+                       mStoredGameComplete.TextFor(mGameComplete, mGameComplete ? "1" : "0"));
 }
 
 void PlayerInfo::Load()
 {
     Profiles* profiles = Profiles::Instance();
+    mStoredTimePlayed = {};
+    mStoredProgress = {};
+    mStoredGameComplete = {};
+    mStoredDiary.clear();
     mTimePlayed = 0;
-    if (profiles->HasValue(kLevelsSection, kTimePlayedKey))
-        mTimePlayed = ParseSeconds(profiles->GetString(kLevelsSection, kTimePlayedKey));
+    if (profiles->HasValue(kLevelsSection, kTimePlayedKey)) {
+        const std::string text = profiles->GetString(kLevelsSection, kTimePlayedKey);
+        mTimePlayed = ParseSeconds(text);
+        mStoredTimePlayed.Hold(text, mTimePlayed);
+    }
     mProgress = 0;
-    if (profiles->HasValue(kMainSection, kProgressKey))
-        profiles->GetValueList(kMainSection, kProgressKey).ReadFloat(mProgress);
-    mGameComplete = profiles->HasValue(kMainSection, kGameCompleteKey) &&
-                    profiles->GetString(kMainSection, kGameCompleteKey) == "1";
+    if (profiles->HasValue(kMainSection, kProgressKey)) {
+        const std::string text = profiles->GetString(kMainSection, kProgressKey);
+        StringTokenizer(text).ReadFloat(mProgress);
+        // Drawn as a share of the bar's width: bounded as numbers read from scene files are.
+        mProgress = BoundFileNumber(mProgress);
+        mStoredProgress.Hold(text, mProgress);
+    }
+    mGameComplete = false;
+    if (profiles->HasValue(kMainSection, kGameCompleteKey)) {
+        const std::string text = profiles->GetString(kMainSection, kGameCompleteKey);
+        mGameComplete = text == "1";
+        mStoredGameComplete.Hold(text, mGameComplete);
+    }
     mDiary.clear();
     if (!profiles->HasValue(kMainSection, kNotebookKey))
         return;
@@ -124,6 +147,8 @@ void PlayerInfo::Load()
             if (!name.empty())
                 entry.mRecords.emplace_back(name, number);
         }
+        if (profiles->HasValue(kNotebookSection, cluster))
+            mStoredDiary[cluster].Hold(profiles->GetString(kNotebookSection, cluster), entry);
     }
 }
 

@@ -73,8 +73,13 @@ public:
     // Saved "Field" and "Item" entries naming what the scene does not have (a content update
     // removed it), printed, by name: every save writes them back as they were, in their places
     // among the scene's own.
+    // An item whose saved state the scene lacks is carried the same way under the item's name,
+    // until the player moves the item off its start state.
     std::multimap<std::string, std::string> mCarriedFields;
     std::multimap<std::string, std::string> mCarriedItems;
+    // The saved state was no XML or had no root "Scene": the scene runs from its start for this
+    // session and no save writes over the player's text, so it can still be mended.
+    bool mSavedStateKept = false;
 
     // Reads nothing until Init.
     explicit QstScene(const std::string& name);
@@ -206,9 +211,11 @@ public:
     // carried over.
     std::string SaveStateXml();
     // Applies a saved-state document. A field or item the scene does not have is reported and
-    // carried over (so is a field's group, by the field); the rest still loads. False when the text
-    // was ignored, loading stopped at an element without a name (reported; what came before stays,
-    // the popups are not reopened), or something was carried over.
+    // carried over (so is a field's group, by the field, and an item's state the item lacks, logged);
+    // the rest still loads. A text that is no XML, or has no root "Scene", is told and kept
+    // (`mSavedStateKept`). False when the text was kept, loading stopped at an element without a
+    // name (reported; what came before stays, the popups are not reopened), or something was
+    // carried over.
     bool LoadStateXml(const std::string& text);
 
     // ---- Hints ----

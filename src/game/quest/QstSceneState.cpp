@@ -67,7 +67,10 @@ std::string QstScene::SaveStateXml()
         for (; carriedItem != mCarriedItems.end() && carriedItem->first < name; ++carriedItem)
             AppendXmlText(rootElement.get(), carriedItem->second);
         if (!item->mCurrentState || item->mCurrentState->mName == item->mStartStateName)
-            continue;
+            continue; // a carried entry of its name, if any, goes out with the next flush
+        // The player moved it on since: that stands over a saved state the scene did not have.
+        while (carriedItem != mCarriedItems.end() && carriedItem->first == name)
+            carriedItem = mCarriedItems.erase(carriedItem);
         QstXmlElement element(&root, "Item");
         element.SetStringAttribute("state", item->mCurrentState->mName);
         element.SetStringAttribute("name", name);
@@ -86,8 +89,8 @@ std::string QstScene::SaveStateXml()
 
 void QstScene::SaveState()
 {
-    // What the player saved stays for the day the file is good again.
-    if (!mFileLoaded)
+    // What the player saved stays for the day the file, or the saved text, is good again.
+    if (!mFileLoaded || mSavedStateKept)
         return;
     const std::string text = SaveStateXml();
     Profiles* profiles = Profiles::Instance();
@@ -114,22 +117,32 @@ bool QstScene::LoadStateXml(const std::string& text)
 {
     mCarriedFields.clear();
     mCarriedItems.clear();
+    mSavedStateKept = false;
     if (text.empty())
         return true;
     const std::string source = SavedSceneStateSource(mName);
-    TiXmlDocument doc;
-    if (!ParseBoundedXml(doc, text.c_str())) {
-        PLOG_ERROR("Scene \"%s\": saved state is not XML, ignored (\"%s\": %s)", mName.c_str(),
-                   source.c_str(), doc.ErrorDesc());
+    // Cut off, flipped or oversized: nothing in it can be trusted, and the next save must not wipe
+    // it either. The player is told once, here.
+    // what: how it is damaged; detail: the parser's words, if any.
+    auto keep = [&](const std::string& what, const std::string& detail) {
+        mSavedStateKept = true;
+        PLOG_ERROR("Scene \"%s\": saved state %s, kept as it is; the scene starts anew (\"%s\"%s%s)",
+                   mName.c_str(), what.c_str(), source.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+        OnXmlError(
+            "The saved state of scene \"" + mName + "\" in \"" + source + "\" " + what +
+                (detail.empty() ? std::string() : " (" + detail + ")") +
+                ". The scene starts anew for this session; its saved state is kept as it is, and nothing "
+                "done in the scene now is saved over it.",
+            nullptr);
         return false;
-    }
+    };
+    TiXmlDocument doc;
+    if (!ParseBoundedXml(doc, text.c_str()))
+        return keep("is not XML", doc.ErrorDesc());
     doc.SetValue(source);
     TiXmlElement* rootElement = doc.RootElement();
-    if (!rootElement || rootElement->ValueStr() != "Scene") {
-        PLOG_ERROR("Scene \"%s\": saved state has no root \"Scene\", ignored (\"%s\")", mName.c_str(),
-                   source.c_str());
-        return false;
-    }
+    if (!rootElement || rootElement->ValueStr() != "Scene")
+        return keep("has no root \"Scene\"", "");
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
     // An element without a name stops the loading: the text is damaged, later ones may rest on it.
@@ -156,6 +169,18 @@ bool QstScene::LoadStateXml(const std::string& text)
         QstItem* item = FindItem(name);
         if (!item) {
             element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
+            mCarriedItems.emplace(name, PrintXmlElement(e));
+            continue;
+        }
+        const std::string state = element.GetString("state", item->mStartStateName);
+        if (!item->mStates.count(state)) {
+            // A content update renamed or removed the state: the item shows its start state, and the
+            // entry waits for the scene file that has the state again.
+            PLOG_ERROR(
+                "Scene \"%s\": item \"%s\" has no state \"%s\" in \"%s\"; its saved entry is kept as it "
+                "is (%s)",
+                mName.c_str(), name.c_str(), state.c_str(), mFileName.c_str(), element.Source().c_str());
+            item->SetState(item->mStartStateName, true);
             mCarriedItems.emplace(name, PrintXmlElement(e));
             continue;
         }

@@ -4,10 +4,14 @@
 
 #include "framework/app/FileWriteQueue.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/log/ProcessLog.h"
+#include "platform/win32/FileMove.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 using namespace Pavo;
@@ -98,6 +102,49 @@ TEST(ScreenshotTest, TheLargestNumberDoesNotEndScreenshots)
     EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image5.png"), w, h).size(), 64u * 48u);
     std::ifstream largest(world.User("_screenshots/image2147483647.png"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(largest), {}), "taken");
+}
+
+// On a file system that refuses the no-replace flag the shot still gets the next free number; a
+// move that fails for another reason is logged, not dropped without a word.
+TEST(ScreenshotTest, WithoutTheNoReplaceFlagShotsAreKeptAndAFailedMoveIsLogged)
+{
+    DevTest::AppWithDisplay world("1024x768x32@60");
+    ASSERT_EQ(world.mResult, DDInterface::RESULT_OK);
+    const std::string log = world.User("log.html");
+    Singletone<ProcessLog>::Instance()->Open(log.c_str());
+    std::mutex lock;
+    std::string output;
+    PavoSetDebugOutputHook([&](const std::string& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        output += text;
+    });
+    fs::create_directories(world.User("_screenshots"));
+    std::ofstream(world.User("_screenshots/image1.png")) << "taken";
+    Platform::SetNoReplaceRenameForTest([](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    });
+    world.mApp->TakeScreenshot();
+    WaitForFileWrites();
+    Platform::SetNoReplaceRenameForTest([](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    });
+    world.mApp->TakeScreenshot();
+    WaitForFileWrites();
+    Platform::SetNoReplaceRenameForTest(nullptr);
+    PavoSetDebugOutputHook(nullptr);
+
+    std::ifstream one(world.User("_screenshots/image1.png"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), "taken");
+    int w = 0, h = 0;
+    EXPECT_EQ(DevTest::DecodeWithImageMagick(world.User("_screenshots/image2.png"), w, h).size(), 64u * 48u);
+    EXPECT_FALSE(fs::exists(world.User("_screenshots/image3.png")));
+    for (const auto& entry : fs::directory_iterator(world.User("_screenshots")))
+        EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_NE(output.find("Screenshot not kept: "), std::string::npos) << output;
+    EXPECT_NE(output.find("image3.png\" (error "), std::string::npos) << output;
 }
 
 TEST(ScreenshotTest, UnwritableFolderIsSkippedSilently)

@@ -1,5 +1,6 @@
-// Whole-file saves: the rename over the target, and the temporary files that a save cut off by
-// a kill leaves behind, removed by the next save of the same file unless their process still runs.
+// Whole-file saves: the rename over the target, a write that fails half-way, a folder flush that
+// fails after the rename, and the temporary files that a save cut off by a kill leaves behind,
+// removed by the next save of the same file unless their process still runs.
 #include "platform/win32/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -146,4 +148,72 @@ TEST(AtomicFile, OnlyTemporaryFilesOfTheSavedFileAreTouched)
     std::set<std::string> expect = kept;
     expect.insert("x.ini");
     EXPECT_EQ(Names(t.Path()), expect);
+}
+
+// A save cut off half-way by a real file-size limit (EFBIG, with SIGXFSZ ignored so the write
+// fails rather than kills): never renamed over the good file, never reported as a success. In a
+// child process, so the limit binds no other thread of the test program.
+TEST(AtomicFile, AWriteThatFailsHalfWayLeavesTheGoodFileAndFails)
+{
+    TempDir t;
+    const std::string good(1000, 'g');
+    t.Write("profile0.prf", good);
+    struct Case
+    {
+        size_t limit;
+        size_t size;
+    };
+    // Nothing written at all; a first write cut short, the next refused.
+    const Case cases[] = {{0, 100}, {4096, 100000}, {4096, 4097}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit;
+            if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(10);
+            limit.rlim_cur = c.limit;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(11);
+            int error = 0;
+            const bool saved = WriteFileAtomic(t / "profile0.prf", std::string(c.size, 'n'), 0666, &error);
+            ::_exit(saved ? 1 : error == EFBIG ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported saved; 2: another error";
+        EXPECT_EQ(t.Read("profile0.prf"), good);
+        EXPECT_EQ(Names(t.Path()), (std::set<std::string>{"profile0.prf"}));
+    }
+}
+
+// Only the folder's flush after the rename fails: the new content is in place and the call says
+// so, with the flush's error for the log.
+TEST(AtomicFile, AFolderFlushThatFailsAfterTheRenameIsNoLostSave)
+{
+    TempDir t;
+    t.Write("profile0.prf", "old");
+    SetFolderSyncForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
+    int error = 0;
+    const bool saved = WriteFileAtomic(t / "profile0.prf", "new", 0666, &error);
+    SetFolderSyncForTest(nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(t.Read("profile0.prf"), "new");
+    EXPECT_EQ(Names(t.Path()), (std::set<std::string>{"profile0.prf"}));
+    // A file system that cannot flush folders at all has nothing to report.
+    SetFolderSyncForTest([](int) {
+        errno = EINVAL;
+        return -1;
+    });
+    EXPECT_TRUE(WriteFileAtomic(t / "profile0.prf", "newer", 0666, &error));
+    SetFolderSyncForTest(nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(t.Read("profile0.prf"), "newer");
 }

@@ -257,6 +257,31 @@ TEST_F(ChainTest, NothingClickedInTheWinsClosingFadeRunsTheWinAgain)
     EXPECT_FALSE(skip->mVisible);
 }
 
+// The other order: the skip's win is still on its way (it runs after the update) when the player
+// picks the chain up and drops it in the same update. The drop finds the game won: the group runs
+// once, through the skip.
+TEST_F(ChainTest, ADropInTheUpdateOfASkipDoesNotRunTheWinAgain)
+{
+    QstFieldChain* chain = OpenChain("type=\"chain\"", "type=\"chain\" skip_time=\"0.5\"");
+    ASSERT_NE(chain, nullptr);
+    FieldButton* skip = chain->mButtons[1];
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return skip->mReady == 1.0f; }));
+    NewSounds();
+    Click(chain->mX + skip->mX + skip->mWidth / 2, chain->mY + skip->mY + skip->mHeight / 2);
+    ASSERT_TRUE(chain->mWon);
+    Click(kCoil.mX, kCoil.mY);
+    ASSERT_TRUE(chain->mActive) << "the chain is picked up in the skip's update";
+    Click(kEmpty.mX, kEmpty.mY);
+    EXPECT_FALSE(chain->mActive);
+    std::vector<std::string> sounds = NewSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "won_chain"), 0) << "the drop ran the win";
+    Steps(5);
+    EXPECT_EQ(ItemState("prize"), "chain");
+    sounds = NewSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "won_chain"), 1);
+}
+
 TEST_F(ChainTest, TheHandSnapsOnOpeningThenFollowsAtTenThousandPixelsASecond)
 {
     QstFieldChain* chain = OpenChain();

@@ -30,6 +30,8 @@ struct Damage
     std::vector<std::string> stack;
     // Items the pool holds afterwards.
     size_t poolItems;
+    // qs2a's entry after the next save point; null: not checked here.
+    const char* savedA = nullptr;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out)
@@ -48,10 +50,16 @@ std::string Deep()
 const std::string kDeep = Deep();
 
 const Damage kDamages[] = {
-    {"Unparsable", "<Scene><Item name=", nullptr, "", "saved state is not XML", "normal", "closed", true, {"main"}, 1},
-    {"TooDeep", kDeep.c_str(), nullptr, "", "saved state is not XML", "normal", "closed", true, {"main"}, 1},
-    {"WrongRoot", "<Pool draw_fields=\"close\" />", nullptr, "", "has no root \"Scene\"", "normal", "closed", true,
-     {"main"}, 1},
+    // Damaged past reading: told once, the scene starts anew, and the text outlives the save.
+    {"Unparsable", "<Scene><Item name=", nullptr, "saved state of scene \\\"qs2a\\\" in \\\"profile0.prf [Scenes] qs2a\\\" is not XML",
+     "saved state is not XML", "normal", "closed", true, {"main"}, 1, "<Scene><Item name="},
+    {"CutBeforeItsEnd", "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" />", nullptr, "is not XML",
+     "saved state is not XML", "normal", "closed", true, {"main"}, 1,
+     "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" />"},
+    {"TooDeep", kDeep.c_str(), nullptr, "is not XML", "saved state is not XML", "normal", "closed", true, {"main"}, 1,
+     kDeep.c_str()},
+    {"WrongRoot", "<Pool draw_fields=\"close\" />", nullptr, "has no root \\\"Scene\\\"", "saved state has no root \"Scene\"",
+     "normal", "closed", true, {"main"}, 1, "<Pool draw_fields=\"close\" />"},
     {"MissingField",
      "<Scene draw_fields=\"close\"><Field name=\"main\"><VisibleGroup name=\"dust\" is_visible=\"0\" exception=\"\" />"
      "</Field><Field name=\"gone\" /><Item state=\"taken\" name=\"key\" /></Scene>",
@@ -66,8 +74,13 @@ const Damage kDamages[] = {
      nullptr, "Attribute \\\"name\\\" not found", "", "normal", "open", true, {"main"}, 1},
     {"FieldWithoutName", "<Scene draw_fields=\"close\"><Field /><Item state=\"taken\" name=\"key\" /></Scene>",
      nullptr, "Attribute \\\"name\\\" not found", "", "normal", "closed", true, {"main"}, 1},
-    {"UnknownState", "<Scene draw_fields=\"close\"><Item state=\"nope\" name=\"key\" /></Scene>", nullptr, "", "",
-     "normal", "closed", true, {"main", "close"}, 1},
+    // A state a content update renamed: the item starts over, its entry waits for the old file.
+    {"UnknownState",
+     "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"nope\" name=\"key\" /></Scene>",
+     nullptr, "", "item \"key\" has no state \"nope\" in \"data\\scenes\\qs2a.xml\"", "normal", "open", true,
+     {"main", "close"}, 1,
+     "<Scene draw_fields=\"close\">\n    <Item state=\"open\" name=\"door\" />\n    <Item state=\"nope\" name=\"key\" "
+     "/>\n</Scene>\n"},
     {"PoolItemMissing", nullptr,
      "<Pool><PoolPlace item=\"qs2b:gone\" item_state=\"normal\" /><PoolPlace item=\"qs2b:key\" item_state=\"taken\" />"
      "</Pool>",
@@ -111,6 +124,7 @@ TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
     const std::string trace = Trace();
     if (*damage.box) {
         EXPECT_NE(trace.find(damage.box), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("message box"), trace.rfind("message box")) << "told once: " << trace;
     } else {
         EXPECT_EQ(trace.find("message box"), std::string::npos) << trace;
     }
@@ -137,6 +151,9 @@ TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
     mStore->ClearStore();
     ReloadProfile();
     EXPECT_EQ(Value("Scenes", "qs2b"), kGoodSceneB);
+    if (damage.savedA) {
+        EXPECT_EQ(Value("Scenes", "qs2a"), damage.savedA);
+    }
     EXPECT_EQ(Value("Notes", "kept"), "a,b , c");
     EXPECT_EQ(Value("Main", "Pools"), "attic");
     if (!damage.pool) {

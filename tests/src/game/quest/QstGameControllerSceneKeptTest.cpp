@@ -191,3 +191,45 @@ TEST_F(ProfileFixture, EntriesForWhatAContentUpdateRemovedAreCarriedOver)
                                        "    <PoolPlace item=\"qs2a:coin\" item_state=\"gone\" />\n"
                                        "</Pool>\n");
 }
+
+// A content update renames one state of an item by one bit: the item shows its start state, the
+// saved entry outlives every save until the old file is back, and the player moving the item on
+// under the update is what then counts.
+TEST_F(ProfileFixture, ASavedItemStateTheSceneNoLongerHasIsCarriedUntilThePlayerMovesTheItem)
+{
+    const std::string update =
+        Replaced(ReadQs2Fixture("qs2_room.xml"), "<State name=\"taken\"/>", "<State name=\"takeo\"/>");
+    WriteScene("qs2a", update);
+    Set("Scenes", "qs2a", kSavedA);
+    ReloadProfile();
+    mLog.clear();
+    QstScene* scene = mStore->GetScene("qs2a");
+    scene->LoadState();
+    EXPECT_EQ(StateOf(scene, "key"), "normal");
+    EXPECT_EQ(StateOf(scene, "door"), "open");
+    EXPECT_EQ(LogCount("Scene \"qs2a\": item \"key\" has no state \"taken\" in \"" + scene->mFileName + "\""),
+              1)
+        << mLog;
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+    mStore->ClearStore();
+    ReloadProfile();
+    EXPECT_EQ(Value("Scenes", "qs2a"), kSavedA);
+
+    // The old file back: the key is taken again.
+    WriteRooms({"qs2a"});
+    scene = mStore->GetScene("qs2a");
+    scene->LoadState();
+    EXPECT_EQ(StateOf(scene, "key"), "taken");
+    mStore->ClearStore();
+    EXPECT_EQ(Value("Scenes", "qs2a"), kSavedA);
+
+    // Under the update again the player takes the key: the new state replaces the carried one.
+    WriteScene("qs2a", update);
+    scene = mStore->GetScene("qs2a");
+    scene->LoadState();
+    ASSERT_EQ(StateOf(scene, "key"), "normal");
+    ASSERT_TRUE(scene->FindItem("key")->SetState("takeo", true));
+    mStore->ClearStore();
+    ReloadProfile();
+    EXPECT_EQ(Value("Scenes", "qs2a"), Replaced(kSavedA, "state=\"taken\"", "state=\"takeo\""));
+}

@@ -23,9 +23,11 @@ void PrintTo(const SavedStateFault& fault, std::ostream* out)
 
 const SavedStateFault kSavedStateFaults[] = {
     {"SceneNotXml", "<Scene><Item name=", nullptr,
-     "Scene \"qs2a\": saved state is not XML, ignored (\"profile0.prf [Scenes] qs2a\": "},
+     "Scene \"qs2a\": saved state is not XML, kept as it is; the scene starts anew (\"profile0.prf [Scenes] "
+     "qs2a\": "},
     {"SceneWrongRoot", "<Pool/>", nullptr,
-     "Scene \"qs2a\": saved state has no root \"Scene\", ignored (\"profile0.prf [Scenes] qs2a\")"},
+     "Scene \"qs2a\": saved state has no root \"Scene\", kept as it is; the scene starts anew "
+     "(\"profile0.prf [Scenes] qs2a\")"},
     {"SceneBaseFieldReopened", "<Scene draw_fields=\"main\"/>", nullptr,
      "Scene \"qs2a\": saved field \"main\" is already on screen, not opened again "
      "(\"profile0.prf [Scenes] qs2a\", line 1)"},

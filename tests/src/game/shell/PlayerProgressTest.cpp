@@ -12,6 +12,14 @@ using GameFlowTest::UseGameIni;
 
 namespace {
 
+// "%g" of a float, as the profile holds progress.
+std::string FormatFloatForTest(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 class PlayerProgress : public FlowFixture
 {
 protected:
@@ -119,6 +127,53 @@ TEST_F(PlayerProgress, DamagedValuesLoadWhatTheyCan)
     EXPECT_TRUE(Player()->mDiary["B"].mRecords.empty());
     EXPECT_FALSE(Player()->mGameComplete);
     EXPECT_FLOAT_EQ(Player()->mProgress, 0.0f);
+}
+
+// Numbers the game cannot use as they stand are bounded as scene files' numbers are, and their
+// text is saved back as it was until the game has a value of its own to write.
+TEST_F(PlayerProgress, StoredTextsThatDoNotReadAsTheyStandAreKeptUntilTheValueChanges)
+{
+    struct Case
+    {
+        const char* text;
+        float progress;
+    };
+    const Case cases[] = {
+        {"inf", 0.0f},      {"-inf", 0.0f},  {"nan", 0.0f},    {"junk", 0.0f}, {"1e39", 1.0e6f},
+        {"-1e39", -1.0e6f}, {"3e9", 1.0e6f}, {"0.5abc", 0.5f}, {"0.50", 0.5f}, {" 0.25 ,x", 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Set("Main", "Progress", c.text);
+        Set("Levels", "TimePlayed", "-12");
+        Set("Main", "IsGameComplete", "yes");
+        Set("Main", "Notebook", "A");
+        Set("Notebook", "A", "x,1,rec,inf");
+        ReloadProfile();
+        Player()->Load();
+        EXPECT_EQ(Player()->mProgress, c.progress);
+        EXPECT_EQ(Player()->mTimePlayed, 0.0);
+        EXPECT_FALSE(Player()->mGameComplete);
+        EXPECT_EQ(Player()->mDiary["A"].mPage, 0u);
+        Player()->Save();
+        ReloadProfile();
+        EXPECT_EQ(Value("Main", "Progress"), c.text);
+        EXPECT_EQ(Value("Levels", "TimePlayed"), "-12");
+        EXPECT_EQ(Value("Main", "IsGameComplete"), "yes");
+        EXPECT_EQ(Value("Notebook", "A"), "x,1,rec,inf");
+
+        // Play changes them: the game's own numbers are written.
+        Player()->AddProgress();
+        Player()->mTimePlayed += 1.5;
+        Player()->mGameComplete = true;
+        Player()->mDiary["A"].mPage = 1;
+        Player()->Save();
+        ReloadProfile();
+        EXPECT_EQ(Value("Main", "Progress"), FormatFloatForTest(c.progress + 1.0f / 22.0f));
+        EXPECT_EQ(Value("Levels", "TimePlayed"), "1.5");
+        EXPECT_EQ(Value("Main", "IsGameComplete"), "1");
+        EXPECT_EQ(Value("Notebook", "A"), "1,1,rec,0");
+    }
 }
 
 TEST_F(PlayerProgress, AddProgressIsSavedAtOnceAndNotCapped)
