@@ -53,6 +53,8 @@ public:
     void SwitchBoard(BaseBoard* board);
     // The end of a board transition.
     void OnTransformEnded() override;
+    // The hidden-object board's find list fades and strikes its rows once per drawn frame.
+    bool DrawChangesState() override;
     // Loading thread: the board being loaded counts one image (the loading screen redraws itself).
     void StepLoadingProgress();
     // The loading screen's hand-over: the loaded board becomes active and shown.

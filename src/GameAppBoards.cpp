@@ -8,6 +8,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/ground/BaseBoard.h"
 #include "src/game/ground/GuiLayout.h"
+#include "src/game/ispy/ISpy.h"
 #include "src/game/shell/LoadingScreen.h"
 
 #include <algorithm>
@@ -96,6 +97,17 @@ void GameApp::CompleteSwitch()
     BaseBoard* next = mQueuedBoards.front();
     mQueuedBoards.pop_front();
     StartSwitch(next);
+}
+
+bool GameApp::DrawChangesState()
+{
+    // The board being switched to is drawn by the transition before it becomes current.
+    for (BaseBoard* board : {mBoard, mNextBoard}) {
+        auto* hog = dynamic_cast<ISpy*>(board);
+        if (hog && hog->DrawChangesState())
+            return true;
+    }
+    return false;
 }
 
 void GameApp::OnTransformEnded()

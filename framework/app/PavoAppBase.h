@@ -442,6 +442,10 @@ public:
     bool FramesUnwatched() const;
     // Whether the demo takes a frame at an update the next phase of the loop may reach.
     bool DemoTakesFrameSoon() const;
+    // Whether the next draw of the widgets changes their state (an animation stepped once per
+    // drawn frame): an unwatched playback then draws that step too, so what the game does next
+    // does not depend on which frames were taken.
+    virtual bool DrawChangesState();
     void DrawOwedFrame();
     // At the loop's end: the last frame drawn, shown if it was not yet.
     void PresentOwedFrame();

@@ -338,9 +338,13 @@ bool PavoAppBase::DrawDirtyStuff()
     }
 
     if (FramesUnwatched()) {
-        // The frame is owed, unless a hash asks for it or input soon takes it.
+        // The overlays keep their own time (the time left is redrawn once a second of draw steps),
+        // so they step here as they would in a watched playback.
+        PrepareDeveloperOverlays();
+        // The frame is owed, unless a hash asks for it, input soon takes it or drawing it changes
+        // what the widgets do next.
         mFrameOwed = true;
-        if (mFrameHashPending != 0 || DemoTakesFrameSoon()) {
+        if (mFrameHashPending != 0 || DemoTakesFrameSoon() || DrawChangesState()) {
             DrawWidgetsUnpresented();
             HashDrawnFrame();
         }
@@ -412,13 +416,19 @@ bool PavoAppBase::DemoTakesFrameSoon() const
 {
     // The next draw step comes after the next phase, which runs at most the accumulator's 20
     // updates (playback has no refresh pacing and so no fractional steps), and at most
-    // ceil(speed x 10) once loading is handed over: a frame taken further ahead sees a later draw
-    // step's frame.
+    // ceil(speed x 10) once loading is handed over. Every update's input comes before its phase's
+    // draw step, so the input of the phase's last update still sees this step's frame; a frame
+    // taken further ahead sees a later draw step's.
     constexpr int32_t kAccumulatedUpdates = 20;
     const int32_t perPhase = static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0));
-    const int32_t reach = (mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates) + 1;
+    const int32_t reach = mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates;
     auto next = std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
     return next != mDemoTakenUpdates.end() && *next - mUpdateCount <= reach;
+}
+
+bool PavoAppBase::DrawChangesState()
+{
+    return false;
 }
 
 void PavoAppBase::DrawWidgetsUnpresented()
@@ -444,8 +454,10 @@ void PavoAppBase::PresentOwedFrame()
     if (!mPresentOwed || mDisplayLost)
         return;
     // The run's last frame as the loop would have shown it, developer overlays and all. The loop
-    // has ended: Redraw lets this one present through.
-    PrepareDeveloperOverlays();
+    // has ended: Redraw lets this one present through. Unwatched, the overlays stepped at every
+    // draw step already; one more step here would show a later time than a watched run.
+    if (!FramesUnwatched())
+        PrepareDeveloperOverlays();
     BlitDeveloperOverlays();
     mPresentingLastFrame = true;
     Redraw(nullptr);

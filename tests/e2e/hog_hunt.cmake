@@ -36,11 +36,13 @@ function(hog_profile name)
   set(SCRATCH "${SCRATCH}" PARENT_SCOPE)
 endfunction()
 
-# Plays <demo>.dmo in the scratch folder <scratch>, with F11 presses at the given updates.
+# Plays <demo>.dmo in the scratch folder <scratch>, with F11 presses at the given updates; settings
+# in HOG_ENV go into the program's environment.
 function(hog_play scratch demo)
   program_screenshot_keys("${scratch}/keys.txt" ${ARGN})
   program_run("${scratch}" "${game}" rc out
-    ENV "PAVO_FRAME_HASHES=${scratch}/hashes.txt" "PAVO_INPUT_SCRIPT=${scratch}/keys.txt"
+    ENV "PAVO_FRAME_HASHES=${scratch}/hashes.txt" "PAVO_FRAME_DUMP=${scratch}/frame.png"
+      "PAVO_INPUT_SCRIPT=${scratch}/keys.txt" ${HOG_ENV}
     ARGS -play "-demofile=${WORK_DIR}/${demo}.dmo")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${scratch}: exit code ${rc}:\n${out}")
@@ -103,10 +105,20 @@ if(NOT used_count EQUAL 7)
   message(FATAL_ERROR "the profile counts ${used_count} found names, not 7:\n${profile}")
 endif()
 
-# A second replay draws the same frames.
+# A second replay draws every frame, as a watched playback does, and takes the same frames: the
+# find list's rows fade in and are struck once per frame drawn, which the first replay, drawing
+# only the frames it takes, must still step at every draw step. (The screenshots, taken by live
+# keys, may show one update later there: docs/demos.md.)
 hog_profile(hunt2)
+set(HOG_ENV PAVO_DRAW_EVERY_FRAME=1)
 hog_play("${SCRATCH}" hunt ${shots})
-e2e_expect_same_hashes("${first}/hashes.txt" "${SCRATCH}/hashes.txt" "the second replay")
+unset(HOG_ENV)
+e2e_expect_same_hashes("${first}/hashes.txt" "${SCRATCH}/hashes.txt" "the second replay, drawing every frame")
+file(SHA256 "${first}/frame.png" first_frame)
+file(SHA256 "${SCRATCH}/frame.png" every_frame)
+if(NOT first_frame STREQUAL every_frame)
+  message(FATAL_ERROR "the last frame differs between the replay drawing what it takes and the one drawing every frame")
+endif()
 e2e_count_hashes("${first}/hashes.txt" count distinct)
 
 # Left mid-hunt, without the hint: the hunt's frames until the compass, other ones once the hint

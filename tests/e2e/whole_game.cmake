@@ -17,8 +17,9 @@
 # build folder as screenshots/<segment>_<name>.png. "version", "seed" and "product" lines go to the
 # script's head (the first of each), "total" is the stitched script's last update.
 #
-# Each segment is played twice, each time from the same saved data, and both playbacks must draw
-# the same frames. From the second segment on, a short run (the segment's first part, then the
+# Each segment is played twice, each time from the same saved data, and both playbacks must take
+# the same frames: hashes, screenshots and the last frame; a differing hash names its update and the
+# part of the script playing there. From the second segment on, a short run (the segment's first part, then the
 # window closed) shows what its first save point wrote: the profile must hold what the segment before
 # saved (scene states, pools, hidden-object usage, progress, diary, levels), its checksum aside.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
@@ -33,7 +34,7 @@ program_copy(game)
 # The stitched script of <segment file> in <out>; <from> is the scratch folder whose saved profile
 # the profile tool reads (empty for the first segment). Sets <shots_var> to the names of the F11
 # screenshots in their order, and <first_var> to the first part's file and length ("file|length").
-function(whole_game_stitch segment from out shots_var first_var)
+function(whole_game_stitch segment from out shots_var first_var starts_var)
   get_filename_component(segment_name "${segment}" NAME_WE)
   # Comment lines may hold semicolons: they are never read into lists.
   file(STRINGS "${segment}" entries ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
@@ -47,6 +48,7 @@ function(whole_game_stitch segment from out shots_var first_var)
   set(last 0)
   set(first "")
   set(generated 0)
+  set(starts "")
   foreach(entry IN LISTS entries)
     string(STRIP "${entry}" entry)
     if(entry STREQUAL "" OR entry MATCHES "^#")
@@ -57,8 +59,10 @@ function(whole_game_stitch segment from out shots_var first_var)
       continue()
     elseif(entry MATCHES "^script (.+)$")
       set(part "${DATA_DIR}/${CMAKE_MATCH_1}")
+      set(part_name "${CMAKE_MATCH_1}")
     elseif(entry MATCHES "^part (.+)$")
       set(part "${parts_dir}/${CMAKE_MATCH_1}")
+      set(part_name "${CMAKE_MATCH_1}")
     elseif(entry MATCHES "^profile (.+)$")
       if(from STREQUAL "")
         message(FATAL_ERROR "${segment}: \"${entry}\" in the first segment, which has no saved profile")
@@ -72,6 +76,7 @@ function(whole_game_stitch segment from out shots_var first_var)
       endif()
       math(EXPR generated "${generated} + 1")
       set(part "${WORK_DIR}/${segment_name}_profile${generated}.demo")
+      set(part_name "the lines of profile_tool ${CMAKE_MATCH_1}")
       file(WRITE "${part}" "# profile_tool ${args}\n${printed}\n")
     else()
       message(FATAL_ERROR "${segment}: cannot read \"${entry}\"")
@@ -79,6 +84,7 @@ function(whole_game_stitch segment from out shots_var first_var)
     if(NOT EXISTS "${part}")
       message(FATAL_ERROR "${segment}: no part ${part}")
     endif()
+    list(APPEND starts "${offset}|${part_name}")
     file(STRINGS "${part}" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
     set(length "")
     set(end 0)
@@ -150,6 +156,7 @@ function(whole_game_stitch segment from out shots_var first_var)
   file(WRITE "${out}" "${head_version}\n${head_seed}\n${head_product}\ntotal ${last}\n${body}")
   set(${shots_var} "${shots}" PARENT_SCOPE)
   set(${first_var} "${first}" PARENT_SCOPE)
+  set(${starts_var} "${starts}" PARENT_SCOPE)
 endfunction()
 
 # A fresh scratch folder <name> holding the per-user data and registry of <from> (when given), the
@@ -168,10 +175,11 @@ endfunction()
 
 # Plays the compiled <dmo> in the scratch folder <name> made from <from>; fails unless it exits 0,
 # the demo played to its end and the log misses nothing.
+# Settings after <dmo> go into the program's environment.
 function(whole_game_play name from dmo)
   whole_game_scratch(${name} "${from}")
   program_run("${SCRATCH}" "${game}" rc out
-    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png"
+    ENV "PAVO_FRAME_HASHES=${SCRATCH}/hashes.txt" "PAVO_FRAME_DUMP=${SCRATCH}/frame.png" ${ARGN}
     ARGS -play "-demofile=${dmo}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit code ${rc}:\n${out}")
@@ -180,6 +188,55 @@ function(whole_game_play name from dmo)
   program_expect_nothing_missing("${SCRATCH}" "${name}")
   file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
   e2e_expect_absent("${log}" "${name}'s log" "Image not found")
+endfunction()
+
+# Two playbacks <one> and <other> of segment <name> took the same frames: hashes, screenshots and
+# the last frame. A differing hash names its update and the part of the script (<starts>: "first
+# update|part") that was playing there.
+function(whole_game_expect_same_play name one other starts)
+  file(STRINGS "${WORK_DIR}/${one}/hashes.txt" hashes_one)
+  file(STRINGS "${WORK_DIR}/${other}/hashes.txt" hashes_other)
+  list(LENGTH hashes_one count)
+  list(LENGTH hashes_other count_other)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${one} wrote no frame hashes")
+  endif()
+  set(at 0)
+  foreach(line IN LISTS hashes_one)
+    if(at GREATER_EQUAL count_other)
+      message(FATAL_ERROR "${name}: ${other} wrote ${count_other} hashes, ${one} ${count}")
+    endif()
+    list(GET hashes_other ${at} line_other)
+    if(NOT line STREQUAL line_other)
+      string(REGEX MATCH "^[0-9]+" update "${line}")
+      set(playing "")
+      foreach(start IN LISTS starts)
+        string(REPLACE "|" ";" start "${start}")
+        list(GET start 0 from_update)
+        list(GET start 1 part)
+        if(from_update LESS_EQUAL update)
+          set(playing "${part} (from update ${from_update})")
+        endif()
+      endforeach()
+      message(FATAL_ERROR "${name}: the frame of update ${update}, in ${playing}, differs between "
+        "${one} and ${other}: \"${line}\" against \"${line_other}\"")
+    endif()
+    math(EXPR at "${at} + 1")
+  endforeach()
+  if(NOT count EQUAL count_other)
+    message(FATAL_ERROR "${name}: ${one} wrote ${count} frame hashes, ${other} ${count_other}")
+  endif()
+  file(GLOB taken RELATIVE "${WORK_DIR}/${one}" "${WORK_DIR}/${one}/data/Lanternmoor/_screenshots/*.png")
+  foreach(picture IN LISTS taken ITEMS frame.png)
+    if(NOT EXISTS "${WORK_DIR}/${other}/${picture}")
+      message(FATAL_ERROR "${name}: ${other} wrote no ${picture}")
+    endif()
+    file(SHA256 "${WORK_DIR}/${one}/${picture}" one_sum)
+    file(SHA256 "${WORK_DIR}/${other}/${picture}" other_sum)
+    if(NOT one_sum STREQUAL other_sum)
+      message(FATAL_ERROR "${name}: ${picture} differs between ${one} and ${other}")
+    endif()
+  endforeach()
 endfunction()
 
 # The current profile's file of a scratch folder without its checksum line, as one text.
@@ -276,11 +333,11 @@ set(from "")
 set(played "")
 foreach(segment IN LISTS segments)
   get_filename_component(name "${segment}" NAME_WE)
-  whole_game_stitch("${segment}" "${from}" "${WORK_DIR}/${name}.demo" shots first)
+  whole_game_stitch("${segment}" "${from}" "${WORK_DIR}/${name}.demo" shots first starts)
   e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${WORK_DIR}/${name}.dmo")
   whole_game_play(${name} "${from}" "${WORK_DIR}/${name}.dmo")
   whole_game_play(${name}_again "${from}" "${WORK_DIR}/${name}.dmo")
-  e2e_expect_same_hashes("${WORK_DIR}/${name}/hashes.txt" "${WORK_DIR}/${name}_again/hashes.txt" "${name} played again")
+  whole_game_expect_same_play(${name} ${name} ${name}_again "${starts}")
   if(NOT from STREQUAL "")
     whole_game_expect_resumed(${name} "${from}" "${first}")
   endif()

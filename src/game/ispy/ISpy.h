@@ -89,6 +89,8 @@ public:
     void OnLeaveLevel() override;
 
     void Draw(Graphics& g) override;
+    // Whether the next Draw changes the find list (it steps once per drawn frame).
+    bool DrawChangesState();
     void OnDetachedFromManager(WidgetManager* manager) override;
     void OnKeyDown(int32_t key) override;
     void OnMouseLeave() override;

@@ -101,6 +101,12 @@ void ISpy::ReloadSettings()
     Settings() = ReadDrawSettings();
 }
 
+bool ISpy::DrawChangesState()
+{
+    const TPicture* picture = LivePicture();
+    return picture && picture->mNotepad.DrawChangesState();
+}
+
 void ISpy::Draw(Graphics& g)
 {
     g.mColor = Color(0, 0, 0, 255);

@@ -395,6 +395,17 @@ void TNotepad::LoadState(const std::string& section)
     Layout();
 }
 
+bool TNotepad::DrawChangesState() const
+{
+    if (mDisabled || CountRemaining() == 0 || !FONT_CORBEL)
+        return false;
+    for (const TRecord& row : mRows) {
+        if (row.mVisible && (row.mFadingIn || (row.mCount == 0 && !row.mStriking)))
+            return true;
+    }
+    return false;
+}
+
 void TNotepad::Draw(Graphics& graphics)
 {
     Font* font = FONT_CORBEL;

@@ -88,6 +88,8 @@ public:
 
     void OnMessage(int id, TMessenger* sender, TMessageData* data) override;
     void Draw(Graphics& graphics) override;
+    // Whether the next Draw changes a row (a fade-in step, or the strike of a completed row).
+    bool DrawChangesState() const;
 
     // Drops all rows (a new hunt).
     void ClearRows();

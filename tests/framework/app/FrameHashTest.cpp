@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -50,7 +52,9 @@ public:
             presented.emplace_back(mUpdateCount, hash);
         PavoAppBase::Redraw(rect);
     }
+    bool DrawChangesState() override { return drawStepsState && drawStepsState(); }
     std::vector<std::pair<int32_t, uint64_t>> presented;
+    std::function<bool()> drawStepsState;
 };
 
 class FrameHash : public ::testing::Test
@@ -227,4 +231,161 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
     // Nothing is owed any more: the end presents once.
     app->PresentOwedFrame();
     EXPECT_EQ(app->presented.size(), 1u);
+}
+
+namespace {
+
+// The same loop without frame hashes: no update ends its phase for a hash, so phases run as long as
+// the loop lets them, and only the look-ahead decides which draw steps an unwatched playback draws.
+class UnwatchedReach : public FrameHash
+{
+protected:
+    void SetUp() override
+    {
+        ::unsetenv("PAVO_FRAME_HASHES");
+        FrameHash::SetUp();
+        app->mPlaying = true;
+        app->mHeadlessCloseSent = true;
+    }
+
+    // Starts the run afresh: update 0 on the screen, an empty accumulator.
+    void Restart(bool unwatched, std::vector<int32_t> taken, bool handedOver)
+    {
+        app->mDrawOnlyTakenFrames = unwatched;
+        app->mDemoTakenUpdates = std::move(taken);
+        app->mLoadingHandedOver = handedOver;
+        app->mUpdateCount = 0;
+        app->mPhaseSteps = 0;
+        app->mLoopState = 1;
+        widget.mUpdates = 0;
+        widget.Invalidate();
+        app->mWidgetManager->DrawScreen();
+        widget.mDraws = 0;
+        app->ResetFrameTiming();
+    }
+
+    uint64_t ScreenHash()
+    {
+        uint64_t hash = 0;
+        EXPECT_TRUE(HashScreenSurface(*dynamic_cast<DDImage*>(app->mWidgetManager->mScreenImage), hash));
+        return hash;
+    }
+
+    // Runs the loop until update `last`, the clock moving by `ms` whenever the loop would sleep,
+    // and returns for every update the screen at the input step right after it: the frame a
+    // screenshot the demo takes at that update sees.
+    std::map<int32_t, uint64_t> SeenByInput(int32_t last, DWORD ms)
+    {
+        std::map<int32_t, uint64_t> seen;
+        while (app->mUpdateCount < last) {
+            PavoClockAdvance(ms);
+            for (int step = 0; step < 1000; ++step) {
+                if (app->mLoopState == 3 || app->mLoopState == 0) {
+                    app->mLoopState = 1;
+                    if (!seen.count(app->mUpdateCount))
+                        seen[app->mUpdateCount] = ScreenHash();
+                }
+                if (!app->Process(false))
+                    break;
+            }
+        }
+        return seen;
+    }
+};
+
+} // namespace
+
+// A frame the demo takes at update T is seen by T's input, after the last draw step before it. The
+// next draw step comes at most one phase later: ten updates once loading is handed over, the
+// accumulator's twenty before. Every taken update in reach sees what a watched playback shows;
+// a draw step further than one phase from the next frame taken draws nothing.
+TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
+{
+    struct Case
+    {
+        bool handedOver;
+        int32_t phase;
+    };
+    for (const Case c : {Case{true, 10}, Case{false, 20}}) {
+        SCOPED_TRACE(c.handedOver ? "loading handed over" : "loading not handed over");
+        // Whole phases: the clock moves by two phases' worth (capped at 200 ms) at each sleep.
+        const DWORD ms = static_cast<DWORD>(std::min(2 * c.phase, 20) * 10);
+        Restart(false, {}, c.handedOver);
+        const auto watched = SeenByInput(6 * c.phase, ms);
+        // The watched run's draw steps fall every phase: update T's input sees the step at or
+        // before T - 1 rounded down to a phase.
+        for (int32_t taken = c.phase + 1; taken <= 4 * c.phase; ++taken) {
+            ASSERT_EQ(watched.at(taken), watched.at((taken - 1) / c.phase * c.phase + 1)) << taken;
+            Restart(true, {taken}, c.handedOver);
+            const auto seen = SeenByInput(taken, ms);
+            EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
+            // Only the last draw step before the frame taken drew: the one before it is a whole
+            // phase further away.
+            EXPECT_EQ(widget.mDraws, 1) << "draws before the frame taken at update " << taken;
+        }
+    }
+}
+
+namespace {
+
+// Fades in by a step at every frame drawn, as the hidden-object find list's rows do.
+class DrawFadeWidget : public Widget
+{
+public:
+    void Update() override { Invalidate(); }
+    void Draw(Graphics& g) override
+    {
+        if (mAlpha < 255)
+            mAlpha = std::min(mAlpha + 15, 255);
+        g.mColor = Color(40, 80, 120, mAlpha);
+        g.FillRectangle(0, 0, mWidth, mHeight);
+    }
+    int mAlpha = 0;
+};
+
+} // namespace
+
+// A widget whose draws step its state says so, and an unwatched playback then draws those steps:
+// after any run of phases it stands where a watched playback leaves it, frame hashes and all.
+TEST_F(UnwatchedReach, DrawStepsThatChangeTheWidgetsDrawUnwatchedToo)
+{
+    DrawFadeWidget fade;
+    fade.SetBounds(10, 10, 40, 40);
+    app->mWidgetManager->AddChild(&fade);
+    app->drawStepsState = [&] { return fade.mAlpha < 255; };
+    std::map<int32_t, int> alphaAt[2];
+    for (bool unwatched : {false, true}) {
+        fade.mAlpha = 0;
+        Restart(unwatched, {}, true);
+        // Phases of three or four updates, each ending in a draw step.
+        for (int phase = 0; phase < 30; ++phase) {
+            RunPhase();
+            alphaAt[unwatched][app->mUpdateCount] = fade.mAlpha;
+        }
+    }
+    app->mWidgetManager->RemoveChild(&fade);
+    EXPECT_EQ(alphaAt[1], alphaAt[0]);
+    EXPECT_EQ(alphaAt[0].rbegin()->second, 255);
+}
+
+// The time left that a playback shows is redrawn at most once a second of draw steps; unwatched, the
+// draw steps still step it, so the last frame shows what a watched playback shows last.
+TEST_F(UnwatchedReach, TheTimeLeftShowsWhatAWatchedPlaybackShows)
+{
+    // About 4.3 s left at the redraw a second in, 3.9 s at the end.
+    app->mDemoTotalUpdates = 530;
+    uint64_t last[2] = {0, 0};
+    for (bool unwatched : {true, false}) {
+        Restart(unwatched, {}, true);
+        app->mOverlays.Release();
+        app->mOverlays.mDemoTickValid = false;
+        app->presented.clear();
+        // 1.4 s: the time left is redrawn at the first draw step and a second later, not at the end.
+        for (int phase = 0; phase < 40; ++phase)
+            RunPhase();
+        app->PresentOwedFrame();
+        ASSERT_FALSE(app->presented.empty());
+        last[unwatched] = app->presented.back().second;
+    }
+    EXPECT_EQ(last[1], last[0]);
 }
