@@ -932,6 +932,30 @@ const uint64_t* Reciprocals()
 
 } // namespace
 
+bool BlitTranslatedWhole(const Target& dst, const Source& src, int width, int height, int x, int y,
+                         const Rect& area, const Rgba& c, int mode, const uint8_t* sat)
+{
+    if (!UseAvx2() || (mode != 0 && mode != 1) || (mode == 1 && !IsStandardTable(sat)))
+        return false;
+    // The rows' constants as BlitRotated sets them for a translation, sampled at fraction 0.
+    const bool white = c.IsWhite();
+    Detail::ShiftRow row;
+    row.normal = mode == 0;
+    row.tint = Detail::RotateTint{white, c.a, c.r + 1u, c.g + 1u, c.b + 1u};
+    if (!white) {
+        row.kr = c.a * c.r / 255;
+        row.kg = c.a * c.g / 255;
+        row.kb = c.a * c.b / 255;
+    }
+    row.SampleAt(0, 0);
+    const int x0 = std::max(x, area.mX), x1 = std::min(x + width, area.mX + area.mWidth);
+    const int y0 = std::max(y, area.mY), y1 = std::min(y + height, area.mY + area.mHeight);
+    if (x1 > x0)
+        for (int r = y0; r < y1; ++r)
+            Detail::ShiftRowAvx2(src.Row(r - y) + (x0 - x), src.pitch, dst.Row(r) + x0, x1 - x0, row);
+    return true;
+}
+
 // The reference walk with the columns cut to the destination once per row, the four texels'
 // weighted channel sums taken two at a time with SSE2 and the T division by reciprocal.
 bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, float x, float y,

@@ -7,8 +7,6 @@
 // the alpha weights are too.
 #include <immintrin.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <type_traits>
 
 #include "framework/base/SpanCheck.h"
@@ -404,11 +402,7 @@ PAVO_AVX2 int ShiftRowTaps(const uint32_t* s0, int pitch, uint32_t* d, int n, co
 {
     const uint32_t* s1 = s0 + pitch;
     const __m256i none = _mm256_setzero_si256();
-    // The pixels up to a 32-byte boundary of the destination as one masked group, so that no store
-    // of the row's whole groups straddles a cache line.
-    int i = std::min(n, static_cast<int>((0 - (reinterpret_cast<uintptr_t>(d) >> 2)) & 7));
-    if (i > 0)
-        ShiftGroup<Out, Right, Down, true>(s0, s1, d, k, TailMask(i));
+    int i = 0;
     for (; i + 8 <= n; i += 8)
         ShiftGroup<Out, Right, Down, false>(s0 + i, s1 + i, d + i, k, none);
     if (i < n)
