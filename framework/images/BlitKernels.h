@@ -119,5 +119,12 @@ bool BlitRotatedRef(const Target& dst, const Source& src, const Rect& srcRect, f
 bool BlitRotated(const Target& dst, const Source& src, const Rect& srcRect, float x, float y,
                  const Rect& clip, const Rgba& c, int mode, double angle, float cx, float cy,
                  const uint8_t* sat);
+// The rotation by 0 to a whole-pixel position (x, y) in one pass: every pixel of the width x height
+// block of src that lies in area (inside dst) samples its own texel alone, as the walk samples the
+// block's inner pixels and the edge strips its last column and row (MemoryImage::BlitSubPixelEdges).
+// False, drawing nothing, where it has no fast form (no AVX2, a mode but normal and additive, an
+// additive blit through another table): the caller then walks.
+bool BlitTranslatedWhole(const Target& dst, const Source& src, int width, int height, int x, int y,
+                         const Rect& area, const Rgba& c, int mode, const uint8_t* sat);
 
 } // namespace Pavo::Blit

@@ -56,6 +56,9 @@ int ColorizeRowPairsAvx2(const uint32_t* s, int sPitch, uint32_t* d, int dPitch,
 // StretchFiltered): alpha da + (255 - da) * a / 255, each channel ((a * s) >> 8) + ((d * (256 - a))
 // >> 8), clear source pixels skipped; whole groups of eight, returns how many pixels it drew.
 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n);
+// The same blend through a colour (r, g, b, a): the coverage and each channel x * k / 255 first.
+int FilteredOverTintedRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b,
+                              uint32_t a);
 // The run blit's blend of a partly transparent run onto an opaque destination (weight = source
 // alpha, result opaque), in whole groups of eight.
 int OpaqueBlendRowAvx2(const uint32_t* s, uint32_t* d, int n);

@@ -371,10 +371,6 @@ PAVO_AVX2 inline void Store8(uint32_t* p, __m256i v)
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
-PAVO_AVX2 inline bool AllTransparent8(__m256i v)
-{
-    return _mm256_testz_si256(v, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
-}
 
 template <int Form> PAVO_AVX2 inline __m256i AdditiveTerms8(__m256i s, __m256i krb, __m256i kg)
 {
@@ -385,22 +381,26 @@ template <int Form> PAVO_AVX2 inline __m256i AdditiveTerms8(__m256i s, __m256i k
         const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, rbMask), krb), 8);
         const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), kg), green);
         return _mm256_or_si256(rb, g);
+    } else if constexpr (Form == 2) {
+        // The alpha byte moved to the top of both 16-bit halves of its pixel in one shuffle: the
+        // high half of c * (a << 8) is (c * a) >> 8, and with green left in place, (g << 8) * (a << 8)
+        // holds (g * a) >> 8 in its high half's upper byte.
+        const __m256i alphaHigh = _mm256_shuffle_epi8(
+            s, _mm256_setr_epi32(0x03800380, 0x07800780, 0x0B800B80, 0x0F800F80, 0x03800380, 0x07800780,
+                                 0x0B800B80, 0x0F800F80));
+        const __m256i rb = _mm256_mulhi_epu16(_mm256_and_si256(s, rbMask), alphaHigh);
+        const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(s, green), alphaHigh), green);
+        return _mm256_or_si256(rb, g);
     } else {
         const __m256i ga = _mm256_srli_epi16(s, 8);
         const __m256i aw = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(ga, 0xF5), 0xF5);
-        if constexpr (Form == 2) {
-            const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, rbMask), aw), 8);
-            const __m256i g = _mm256_and_si256(_mm256_mullo_epi16(ga, aw), green);
-            return _mm256_or_si256(rb, g);
-        } else {
-            const __m256i low = _mm256_set1_epi32(0x0000FFFF);
-            const __m256i p = _mm256_mullo_epi16(_mm256_and_si256(s, rbMask), krb);
-            const __m256i red = _mm256_mulhi_epu16(p, aw);
-            const __m256i blue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), aw), 8);
-            const __m256i g = _mm256_mulhi_epu16(_mm256_mullo_epi16(ga, kg), aw);
-            const __m256i lanes = _mm256_or_si256(_mm256_and_si256(low, blue), _mm256_andnot_si256(low, red));
-            return _mm256_or_si256(lanes, _mm256_slli_epi32(_mm256_and_si256(g, low), 8));
-        }
+        const __m256i low = _mm256_set1_epi32(0x0000FFFF);
+        const __m256i p = _mm256_mullo_epi16(_mm256_and_si256(s, rbMask), krb);
+        const __m256i red = _mm256_mulhi_epu16(p, aw);
+        const __m256i blue = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 8), aw), 8);
+        const __m256i g = _mm256_mulhi_epu16(_mm256_mullo_epi16(ga, kg), aw);
+        const __m256i lanes = _mm256_or_si256(_mm256_and_si256(low, blue), _mm256_andnot_si256(low, red));
+        return _mm256_or_si256(lanes, _mm256_slli_epi32(_mm256_and_si256(g, low), 8));
     }
 }
 
@@ -410,15 +410,15 @@ PAVO_AVX2 inline void AdditiveEight(const uint32_t* s, uint32_t* d, __m256i krb,
     Store8(d, _mm256_adds_epu8(Load8(d), AdditiveTerms8<Form>(Load8(s), krb, kg)));
 }
 
-// Fewer than eight pixels through a padded group.
+// Fewer than eight pixels through masked loads and stores, which touch no lane past n: a call to copy
+// them in and out of a padded group cost as much as a row's whole groups.
 template <int Form>
 PAVO_AVX2 inline void AdditivePartial(const uint32_t* s, uint32_t* d, int n, __m256i krb, __m256i kg)
 {
-    alignas(32) uint32_t sp[8] = {}, dp[8] = {};
-    std::memcpy(sp, s, static_cast<size_t>(n) * 4);
-    std::memcpy(dp, d, static_cast<size_t>(n) * 4);
-    AdditiveEight<Form>(sp, dp, krb, kg);
-    std::memcpy(d, dp, static_cast<size_t>(n) * 4);
+    const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s), mask);
+    const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d), mask, _mm256_adds_epu8(dv, AdditiveTerms8<Form>(sv, krb, kg)));
 }
 
 template <int Form>
@@ -437,18 +437,14 @@ PAVO_AVX2 void AdditiveRowsAvx2(const Target& dst, int x, int y, const Source& s
         int i = std::min(width, AlignmentLead(d));
         if (i > 0)
             AdditivePartial<Form>(s, d, i, krb, kg);
-        for (; i + 64 <= width; i += 64) {
-            if constexpr (Form >= 2) {
-                // As in AdditiveRows: a transparent block of the source leaves the destination alone.
-                __m256i any = Load8(s + i);
-                for (int k = 8; k < 64; k += 8)
-                    any = _mm256_or_si256(any, Load8(s + i + k));
-                if (AllTransparent8(any))
-                    continue;
-            }
-            // No prefetch hints here: with them this loop measured no faster than the SSE2 one.
-            for (int k = 0; k < 64; k += 8)
-                AdditiveEight<Form>(s + i + k, d + i + k, krb, kg);
+        // Every block is drawn, transparent ones too (they add nothing): skipping blocks of clear
+        // source pixels measured slower here than the reads and writes it spares, the test's
+        // mispredictions and the broken stream of destination lines costing more.
+        for (; i + 32 <= width; i += 32) {
+            AdditiveEight<Form>(s + i, d + i, krb, kg);
+            AdditiveEight<Form>(s + i + 8, d + i + 8, krb, kg);
+            AdditiveEight<Form>(s + i + 16, d + i + 16, krb, kg);
+            AdditiveEight<Form>(s + i + 24, d + i + 24, krb, kg);
         }
         for (; i + 8 <= width; i += 8)
             AdditiveEight<Form>(s + i, d + i, krb, kg);
@@ -765,12 +761,14 @@ bool StretchFilteredOneToOne(const Target& dst, const Rect& d, const Source& ima
         return false;
     const int x0 = static_cast<int>(src.mX), y0 = static_cast<int>(src.mY);
     const bool white = colour.IsWhite();
-    const bool avx2 = white && UseAvx2();
+    const bool avx2 = UseAvx2();
     const uint32_t ka = colour.a, kr = colour.r, kg = colour.g, kb = colour.b;
     for (int r = 0; r < d.mHeight; ++r) {
         const uint32_t* srow = image.Row(y0 + r) + x0;
         uint32_t* drow = dst.Row(d.mY + r) + d.mX;
-        int c = avx2 ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth) : 0;
+        int c = !avx2  ? 0
+                : white ? Detail::FilteredOverRowAvx2(srow, drow, d.mWidth)
+                        : Detail::FilteredOverTintedRowAvx2(srow, drow, d.mWidth, kr, kg, kb, ka);
         if (white) {
             for (; c < d.mWidth; ++c) {
                 const uint32_t s = srow[c], a = A(s);
@@ -933,6 +931,30 @@ const uint64_t* Reciprocals()
 }
 
 } // namespace
+
+bool BlitTranslatedWhole(const Target& dst, const Source& src, int width, int height, int x, int y,
+                         const Rect& area, const Rgba& c, int mode, const uint8_t* sat)
+{
+    if (!UseAvx2() || (mode != 0 && mode != 1) || (mode == 1 && !IsStandardTable(sat)))
+        return false;
+    // The rows' constants as BlitRotated sets them for a translation, sampled at fraction 0.
+    const bool white = c.IsWhite();
+    Detail::ShiftRow row;
+    row.normal = mode == 0;
+    row.tint = Detail::RotateTint{white, c.a, c.r + 1u, c.g + 1u, c.b + 1u};
+    if (!white) {
+        row.kr = c.a * c.r / 255;
+        row.kg = c.a * c.g / 255;
+        row.kb = c.a * c.b / 255;
+    }
+    row.SampleAt(0, 0);
+    const int x0 = std::max(x, area.mX), x1 = std::min(x + width, area.mX + area.mWidth);
+    const int y0 = std::max(y, area.mY), y1 = std::min(y + height, area.mY + area.mHeight);
+    if (x1 > x0)
+        for (int r = y0; r < y1; ++r)
+            Detail::ShiftRowAvx2(src.Row(r - y) + (x0 - x), src.pitch, dst.Row(r) + x0, x1 - x0, row);
+    return true;
+}
 
 // The reference walk with the columns cut to the destination once per row, the four texels'
 // weighted channel sums taken two at a time with SSE2 and the T division by reciprocal.

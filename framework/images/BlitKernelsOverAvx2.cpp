@@ -279,6 +279,32 @@ PAVO_AVX2 inline __m256i Mix16(__m256i s, __m256i d, __m256i a, __m256i ia)
 
 } // namespace
 
+namespace {
+
+// The filtered blend of eight pixels: source coverage a (32-bit lanes), its red and blue in the
+// halves of rb and its green in the low half of ga (the high halves of ga are ignored) over dp.
+PAVO_AVX2 inline __m256i FilteredOver8(__m256i dp, __m256i a, __m256i rb, __m256i ga)
+{
+    const __m256i da = _mm256_srli_epi32(dp, 24);
+    const __m256i na =
+        _mm256_add_epi32(da, Div255_8(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), a)));
+    // Each channel ((a * s) >> 8) + ((d * (256 - a)) >> 8): both products fit 16 bits.
+    const __m256i aw = Widen8(a), iw = Widen8(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
+    const __m256i orb = _mm256_and_si256(Mix16(rb, RB8(dp), aw, iw), _mm256_set1_epi32(0x00FF00FF));
+    const __m256i og = _mm256_and_si256(Mix16(ga, GA8(dp), aw, iw), _mm256_set1_epi32(0xFF));
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(na, 24), orb), _mm256_slli_epi32(og, 8));
+    // Pixels of no coverage leave the destination.
+    return _mm256_blendv_epi8(out, dp, _mm256_cmpeq_epi32(a, _mm256_setzero_si256()));
+}
+
+// floor(x / 255) for 0 <= x <= 65025 in 16-bit lanes (x + 1 + (x >> 8) stays below 2^16).
+PAVO_AVX2 inline __m256i Div255_16(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+} // namespace
+
 PAVO_AVX2 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n)
 {
     CheckSpanRead(s, n);
@@ -288,19 +314,27 @@ PAVO_AVX2 int FilteredOverRowAvx2(const uint32_t* s, uint32_t* d, int n)
         const __m256i sp = LoadOver8(s + i);
         if (AllTransparent8(sp))
             continue;
-        const __m256i dp = LoadOver8(d + i);
-        const __m256i a = _mm256_srli_epi32(sp, 24), da = _mm256_srli_epi32(dp, 24);
-        const __m256i na = _mm256_add_epi32(
-            da, Div255_8(_mm256_madd_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), a)));
-        // Each channel ((a * s) >> 8) + ((d * (256 - a)) >> 8): both products fit 16 bits.
-        const __m256i aw = Widen8(a), iw = Widen8(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
-        const __m256i rb = _mm256_and_si256(Mix16(RB8(sp), RB8(dp), aw, iw), _mm256_set1_epi32(0x00FF00FF));
-        const __m256i g = _mm256_and_si256(Mix16(GA8(sp), GA8(dp), aw, iw), _mm256_set1_epi32(0xFF));
-        const __m256i out =
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(na, 24), rb), _mm256_slli_epi32(g, 8));
-        // Clear source pixels leave the destination.
-        const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-        Store8(d + i, _mm256_blendv_epi8(out, dp, clear));
+        Store8(d + i, FilteredOver8(LoadOver8(d + i), _mm256_srli_epi32(sp, 24), RB8(sp), GA8(sp)));
+    }
+    return i;
+}
+
+PAVO_AVX2 int FilteredOverTintedRowAvx2(const uint32_t* s, uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b,
+                                        uint32_t a)
+{
+    CheckSpanRead(s, n);
+    CheckSpanWrite(d, n);
+    // Each channel and the coverage times the colour's, / 255 (exact: every product is at most 255 * 255).
+    const __m256i krb = _mm256_set1_epi32(static_cast<int>(r << 16 | b)),
+                  kga = _mm256_set1_epi32(static_cast<int>(a << 16 | g));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = LoadOver8(s + i);
+        if (AllTransparent8(sp))
+            continue;
+        const __m256i rb = Div255_16(_mm256_mullo_epi16(RB8(sp), krb));
+        const __m256i ga = Div255_16(_mm256_mullo_epi16(GA8(sp), kga));
+        Store8(d + i, FilteredOver8(LoadOver8(d + i), _mm256_srli_epi32(ga, 16), rb, ga));
     }
     return i;
 }

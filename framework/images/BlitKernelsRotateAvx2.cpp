@@ -7,6 +7,8 @@
 // the alpha weights are too.
 #include <immintrin.h>
 
+#include <type_traits>
+
 #include "framework/base/SpanCheck.h"
 #include "framework/images/BlitKernelsDetail.h"
 
@@ -237,6 +239,11 @@ PAVO_AVX2 inline __m256i TapWeight(__m256i p, __m256i w, bool scale, __m256i alp
 struct ShiftConstants
 {
     bool normal, scale;
+    // Normal mode in white: a pixel drawn from an opaque top-left tap alone (a whole-pixel offset) is
+    // each channel (c * w) >> 8 for that tap's opaque weight w, which is one 16-bit multiply's high
+    // half with w << 8 (wholeWeight, in both halves).
+    bool white;
+    __m256i wholeWeight;
     uint32_t opaqueSum;         // the alpha sum over an opaque source
     __m256i o00, o01, o10, o11; // the taps' weights over an opaque source, in both halves
     __m256i w00, w01, w10, w11; // the position weights
@@ -357,6 +364,25 @@ template <class Out, bool Right, bool Down, bool Tail>
 PAVO_AVX2 inline void ShiftGroup(const uint32_t* s0, const uint32_t* s1, uint32_t* dp,
                                  const ShiftConstants& k, __m256i mask)
 {
+    if constexpr (!Right && !Down && std::is_same_v<Out, OverImage>) {
+        // Eight opaque pixels at a whole-pixel offset in white, the commonest group of a scene's
+        // layers: their result straight from the pixels. An opaque weight of 251 or more draws
+        // opaque with no destination to read, as OverImage's general form does.
+        if (k.white && k.opaqueSum > 250) {
+            const __m256i p = LoadLanes<Tail>(s0, mask), alphaMask = Splat(0xFF000000u);
+            if (_mm256_testc_si256(p, alphaMask)) {
+                const __m256i rb = _mm256_mulhi_epu16(_mm256_and_si256(p, Splat(0x00FF00FF)), k.wholeWeight);
+                const __m256i g = _mm256_and_si256(
+                    _mm256_mulhi_epu16(_mm256_and_si256(p, Splat(0xFF00)), k.wholeWeight), Splat(0xFF00));
+                const __m256i out = _mm256_or_si256(_mm256_or_si256(alphaMask, rb), g);
+                if (Tail)
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, out);
+                else
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), out);
+                return;
+            }
+        }
+    }
     TapSums sums;
     __m256i sumA;
     bool opaque;
@@ -426,6 +452,8 @@ PAVO_AVX2 ShiftConstants MakeShiftConstants(const ShiftRow& row)
     k.w10 = Splat(row.w10);
     k.w11 = Splat(row.w11);
     k.tintA = Splat(row.tint.a);
+    k.white = row.normal && row.tint.white;
+    k.wholeWeight = Splat(c00 << 24 | c00 << 8);
     k.maskRB = Splat(row.normal ? 0xFFFFFF00u : 0xFF00FFFFu);
     k.maskG = Splat(row.normal ? 0xFF00u : 0xFFFFu);
     k.mulRB = Splat(row.normal ? (row.tint.r1 << 16 | row.tint.b1) : (row.kr << 16 | row.kb));

@@ -14,6 +14,27 @@ void MemoryImage::BlitImageSubPixel(Image* src, float x, float y, const Rect& sr
                                     const Color& color, int32_t drawMode)
 {
     src->mDrawn = true;
+    // At a whole-pixel position every pixel samples its own texel alone, so the walk and its edge
+    // strips come to one pass over the block, without the walk's per-row set-up three times over.
+    // Positions this near keep the walk's 16.16 steps exact.
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    if (source && x == std::floor(x) && y == std::floor(y) && std::fabs(x) < 16384 && std::fabs(y) < 16384) {
+        const Rect sr = Rect::Intersect(srcRect, Rect(0, 0, source->mWidth, source->mHeight));
+        const Rect area = Rect::Intersect(clip, Rect(0, 0, mWidth, mHeight));
+        const int bx = static_cast<int>(x) + sr.mX - srcRect.mX, by = static_cast<int>(y) + sr.mY - srcRect.mY;
+        const Rect drawn = Rect::Intersect(area, Rect(bx, by, sr.mWidth, sr.mHeight));
+        uint32_t* bits = drawn.mWidth > 0 && drawn.mHeight > 0 ? GetPixels() : nullptr;
+        if (bits) {
+            thread_local std::vector<uint32_t> scratch;
+            const Blit::Source s = Blit::ReadSource(*source, sr, scratch);
+            const uint8_t* sat = mHost ? mHost->GetSaturationTable() : Blit::StandardSaturationTable();
+            if (Blit::BlitTranslatedWhole(Blit::Target{bits, mWidth, mWidth, mHeight}, s, sr.mWidth, sr.mHeight,
+                                          bx, by, area, Blit::Rgba::From(color), drawMode, sat)) {
+                MarkPixelsChanged();
+                return;
+            }
+        }
+    }
     BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
     BlitSubPixelEdges(src, x, y, srcRect, clip, color, drawMode);
 }

@@ -234,8 +234,9 @@ TEST(BlitKernel, ColorizedFastMatchesReferenceOnGlyphSizedBlocks)
 
 TEST(BlitKernel, AdditiveFastMatchesReferenceOnWideRowsWithTransparentBlocks)
 {
-    // Rows long enough for the fast kernel's blocks of 64, whose transparent blocks it skips when the
-    // source alpha weighs the terms (and must not skip when it does not).
+    // Rows long enough for the fast kernel's unrolled blocks, with its masked groups before the first
+    // aligned pixel and after the last whole group, through clear stretches whose pixels add nothing
+    // (colour bits set, so a term that forgets the alpha shows).
     std::mt19937 rng(99);
     const uint8_t* sat = StandardSaturationTable();
     for (AlphaKind sk : {AlphaKind::Runs, AlphaKind::Noise})

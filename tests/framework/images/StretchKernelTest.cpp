@@ -135,7 +135,7 @@ TEST(StretchKernel, FilteredUnscaledMatchesReference)
     // pieces touching the image's edges, and near misses (a fraction in, or a column past the
     // image) that must take the general filter.
     std::mt19937 rng(515);
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 300; ++trial) {
         const int sw = 1 + int(rng() % 40), sh = 1 + int(rng() % 30);
         Canvas src(sw, sh, 1);
         FillRandom(src, rng,
@@ -158,8 +158,12 @@ TEST(StretchKernel, FilteredUnscaledMatchesReference)
         }
         const Rect d(int(rng() % 6), int(rng() % 6), w, h);
         const RectD s(sx, sy, w, h);
-        const Rgba col = trial % 4 == 3 ? Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF)
-                                        : Rgba(255, 255, 255, 255);
+        // White, and colours through which pieces are drawn as a popup appears: a faded grey,
+        // channels and alpha at their ends, any colour.
+        const Rgba colours[] = {Rgba(255, 255, 255, 255), Rgba(128, 128, 128, 140), Rgba(255, 0, 255, 1),
+                                Rgba(0, 255, 0, 255),     Rgba(255, 255, 255, 128),
+                                Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, rng() & 0xFF)};
+        const Rgba col = trial % 2 == 0 ? colours[0] : colours[trial / 2 % 6];
         Canvas a = dst;
         StretchFilteredRef(a.T(), d, src.S(), sw, sh, s, col);
         for (bool avx2 : {true, false}) {

@@ -41,6 +41,16 @@ const Case kCases[] = {
     {"clip on the left and top", 4.5f, 3.25f, Rect(0, 0, 24, 14), Rect(9, 7, 39, 25)},
     {"clip on the right and bottom", 14, 12, Rect(0, 0, 24, 14), Rect(0, 0, 30, 20)},
     {"clip inside, fractional", 8.625f, 6.125f, Rect(0, 0, 24, 14), Rect(12, 9, 11, 6)},
+    // A memory image draws whole-pixel positions in one pass: the walk's block and edges together.
+    {"whole, part of the source", 11, 4, Rect(3, 2, 17, 9), Rect(0, 0, kW, kH)},
+    {"whole, past the left edge", -6, 4, Rect(0, 0, 24, 14), Rect(0, 0, kW, kH)},
+    {"whole, past the top edge", 9, -5, Rect(0, 0, 24, 14), Rect(0, 0, kW, kH)},
+    {"whole, past the right edge", 31, 8, Rect(0, 0, 24, 14), Rect(0, 0, kW, kH)},
+    {"whole, past the bottom edge", 10, 23, Rect(0, 0, 24, 14), Rect(0, 0, kW, kH)},
+    {"whole, clip inside", 8, 6, Rect(0, 0, 24, 14), Rect(12, 9, 11, 6)},
+    {"whole, one column", 5, 6, Rect(7, 0, 1, 14), Rect(0, 0, kW, kH)},
+    {"whole, one row", 5, 6, Rect(0, 5, 24, 1), Rect(0, 0, kW, kH)},
+    {"whole, source rectangle past the picture", 3, 2, Rect(18, 9, 10, 8), Rect(0, 0, kW, kH)},
 };
 
 struct Look
