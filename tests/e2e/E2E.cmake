@@ -188,6 +188,27 @@ function(e2e_stop scratch name rc_var)
   set(${rc_var} "${rc}" PARENT_SCOPE)
 endfunction()
 
+# Ends the X server of the test's own (xvfb.sh names it in XVFB_PID) under the program e2e_start
+# ran as <name>, which must then leave as at a lost display: exit 1, no sanitizer report, the loss
+# in its process log. <what> says when, for the messages; <out_var> gets the program's output.
+function(e2e_take_display_away scratch name what out_var)
+  execute_process(COMMAND kill -TERM $ENV{XVFB_PID} RESULT_VARIABLE killed)
+  if(NOT killed EQUAL 0)
+    message(FATAL_ERROR "the X server (pid $ENV{XVFB_PID}) could not be ended")
+  endif()
+  e2e_wait_for("${scratch}/${name}.rc" "\n" "the game to end after its display went ${what}" MINUTES 10)
+  file(READ "${scratch}/${name}.rc" rc)
+  string(STRIP "${rc}" rc)
+  file(READ "${scratch}/${name}.out" out)
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "the game exited with ${rc} after its display went ${what}, not 1:\n${out}")
+  endif()
+  e2e_expect_absent("${out}" "the game's output after its display went ${what}" "Sanitizer" "runtime error" "SEGV")
+  file(READ "${scratch}/data/Lanternmoor/log.html" log)
+  e2e_expect_contains("${log}" "The display went away" "the process log")
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
 # Frame hashes (PAVO_FRAME_HASHES files) of two runs must be the same.
 function(e2e_expect_same_hashes expected actual what)
   file(READ "${expected}" a)
