@@ -375,21 +375,30 @@ int Compile(const char* scriptPath, const char* outPath, const std::string& root
     return out ? 0 : 1;
 }
 
-int Dump(const char* path)
+// Reads and parses a demo file, saying on stderr what stopped it.
+bool ReadParsedDemo(const char* path, std::vector<uint8_t>& bytes, DemoFileContents& contents)
 {
     bool opened = false;
-    std::vector<uint8_t> bytes = ReadFile(path, opened);
+    bytes = ReadFile(path, opened);
     if (!opened) {
         std::fprintf(stderr, "cannot read %s\n", path);
-        return 1;
+        return false;
     }
-    DemoFileContents contents;
     std::string error;
     bool seedRead = false;
     if (!ParseDemoFile(bytes, nullptr, contents, error, seedRead)) {
         std::fprintf(stderr, "%s: %s\n", path, error.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int Dump(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    DemoFileContents contents;
+    if (!ReadParsedDemo(path, bytes, contents))
+        return 1;
     std::printf("version %u\nseed %u\nproduct %s\ntotal %d\n", contents.mVersion, contents.mSeed,
                 contents.mVersionText.c_str(), contents.mTotalUpdates);
     for (const DemoMarker& marker : contents.mMarkers)
@@ -417,19 +426,10 @@ int Dump(const char* path)
 
 int Ends(const char* path)
 {
-    bool opened = false;
-    std::vector<uint8_t> bytes = ReadFile(path, opened);
-    if (!opened) {
-        std::fprintf(stderr, "cannot read %s\n", path);
-        return 1;
-    }
+    std::vector<uint8_t> bytes;
     DemoFileContents contents;
-    std::string error;
-    bool seedRead = false;
-    if (!ParseDemoFile(bytes, nullptr, contents, error, seedRead)) {
-        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+    if (!ReadParsedDemo(path, bytes, contents))
         return 1;
-    }
     // The header's fields as the reader takes them; the marker block is whatever lies between the
     // version text and the total.
     const size_t start = bytes.size() - contents.mCommands.size();
