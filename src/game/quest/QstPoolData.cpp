@@ -446,7 +446,14 @@ void QstPoolData::StopHighlight()
 
 float QstPoolData::GetSlideOffset() const
 {
-    return mSlideDistance * (0.5f - 0.5f * std::cos(PI_F * mSlideFraction));
+    const float slide = mSlideDistance * (0.5f - 0.5f * std::cos(PI_F * mSlideFraction));
+    const Rect& clear = mKeptClear;
+    if (clear.mWidth <= 0 || clear.mHeight <= 0 || clear.mX >= mPanelX + mPanelWidth ||
+        clear.mX + clear.mWidth <= mPanelX)
+        return slide;
+    // Never below the panel's lowered place, where its places still show.
+    const float below = static_cast<float>(std::min(clear.mY + clear.mHeight - mPanelY, mSlideDistance));
+    return std::max(slide, below);
 }
 
 Vector2F QstPoolData::MouseInPanel() const
@@ -699,6 +706,12 @@ void QstPoolData::MouseDown(int32_t x, int32_t y, int32_t, int32_t)
     if (mDragPermission.IsBound() && !mDragPermission(entry->mItem, entry->mStateDraw->mState))
         return;
     mHeldDrag = new QstPoolItemDrag(entry->mItem);
+    // The picture stays held where it was pressed: the press point from the centre of the picture in
+    // the place, back in the item's own pixels.
+    const QstItemStateDraw* draw = entry->mStateDraw;
+    if (entry->mFitScale > 0.0f)
+        mHeldDrag->HoldAt((x - (draw->mX + draw->mWidth * 0.5f)) / entry->mFitScale,
+                          (y - (draw->mY + draw->mHeight * 0.5f)) / entry->mFitScale);
     HandToListeners(mHeldDrag);
 }
 
