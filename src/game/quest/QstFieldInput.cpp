@@ -115,10 +115,6 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
     int32_t kind = CursorNone;
     if (UpdateButtonHover(x, y) >= 0) {
         kind = CursorNone;
-    } else if (mExitLabelsEnabled && HoverExitLabels(x, y)) {
-        // On the way from an exit to its shown label the exit's cursor stays. A label not shown
-        // holds nothing: its circle overlaps its exit, which must still show its cursor there.
-        kind = mCursorType;
     } else {
         QstFieldLayer* hit = FindLayerAt(x, y);
         if (!hit || hit->FilterHover(x, y, kind)) {
@@ -143,6 +139,10 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
                 kind = mHoveredLayer->GetCursorType(text);
             }
         }
+        // An exit's label circle (its sign, shown while the pointer is in it) leads out however the
+        // pointer came there: the door shows, and the click goes out through the label.
+        if (!GetHeldItem() && HoverExitLabels(x, y))
+            kind = CursorLeave;
     }
     if (kind != mCursorType) {
         mCursorType = kind;

@@ -201,24 +201,26 @@ TEST_F(FieldInputTest, AnExitLeadsOutWhereverTheDoorCursorShowsAndNowhereElse)
     const ExitLabel& label = field->mExitLabels.begin()->second;
     EXPECT_EQ(label.mText, L"To the garden");
     EXPECT_EQ(label.mState, State("door"));
-    // Its circle encloses the exit's bounds: beside the exit (3 px off its edge) is inside, beyond
-    // is not. Come from the door, the door cursor stays there and a click leads out.
+    // Its circle (where its sign shows) encloses the exit's bounds: beside the exit (3 px off its
+    // edge) is inside, beyond is not. However the pointer comes there, the door shows and a click
+    // leads out; beyond it the arrow shows and a click there does nothing.
     const Point beside(centre.mX + 13, centre.mY);
-    MoveTo(field, centre);
-    MoveTo(field, beside);
-    EXPECT_TRUE(label.mHovered);
-    EXPECT_EQ(field->mCursorType, CursorLeave);
-    Click(field, beside);
-    EXPECT_EQ(door->mCreated.size(), 2u);
-    MoveTo(field, Point(centre.mX + 16, centre.mY + 10));
+    const Point beyond(centre.mX + 16, centre.mY + 10);
+    for (const Point& from : {centre, Centre("key"), beyond}) {
+        const size_t before = door->mCreated.size();
+        MoveTo(field, from);
+        MoveTo(field, beside);
+        EXPECT_TRUE(label.mHovered);
+        EXPECT_EQ(field->mCursorType, CursorLeave);
+        Click(field, beside);
+        EXPECT_EQ(door->mCreated.size(), before + 1);
+    }
+    MoveTo(field, beyond);
     EXPECT_FALSE(label.mHovered);
-    // Come from elsewhere the arrow shows there, and the click does what the arrow says: nothing.
-    MoveTo(field, Centre("key"));
-    MoveTo(field, beside);
-    EXPECT_TRUE(label.mHovered);
     EXPECT_EQ(field->mCursorType, CursorNone);
-    Click(field, beside);
-    EXPECT_EQ(door->mCreated.size(), 2u);
+    const size_t before = door->mCreated.size();
+    Click(field, beyond);
+    EXPECT_EQ(door->mCreated.size(), before);
     EXPECT_EQ(mFaces.mFaces, std::vector<int32_t>{AvatarFaceRequest::kClickedNothing});
 
     // Shown while the mouse is on the exit; it fades out and goes once the exit is left.

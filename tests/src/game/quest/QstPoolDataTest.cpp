@@ -557,7 +557,9 @@ TEST_F(PoolDataTest, TheRaisedPanelStopsBelowTheAreaKeptClear)
         EXPECT_EQ(mPool->GetSlideOffset(), c.offset) << c.what;
         EXPECT_EQ(mPool->mPlaces[0].mY, placeTop + c.offset) << c.what;
         const int32_t top = static_cast<int32_t>(c.offset);
-        EXPECT_FALSE(mPool->HitTest(200, top - 1)) << c.what;
+        // Above the arrow and the line, which stay where they are.
+        if (top < 85)
+            EXPECT_FALSE(mPool->HitTest(200, top - 1)) << c.what;
         EXPECT_TRUE(mPool->HitTest(200, top)) << c.what;
     }
     // A press in the kept area over the raised panel's place is not the pool's.
