@@ -200,6 +200,7 @@ public:
 
     // How far the panel is slid down: by the slide, and below the kept-clear area.
     float GetSlideOffset() const;
+    float SlideOffsetAt(float fraction) const;
     // The index of the place the panel point is over, or -1.
     int32_t FindPlaceAt(float x, float y) const;
     // Items close up into the holes; at least five places stay.

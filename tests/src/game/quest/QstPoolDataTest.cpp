@@ -524,6 +524,57 @@ TEST_F(PoolDataTest, DraggedItemStaysHeldWhereItWasTakenAndASecondClickGivesItBa
     EXPECT_FLOAT_EQ(lamp.mDragScale, 0.75f);
 }
 
+namespace {
+// Stands for the scene under the panel: counts the presses that reach it.
+class PressesBeneath : public Widget
+{
+public:
+    void OnMouseButtonDown(int32_t, int32_t, int32_t, int32_t) override { ++mPresses; }
+    int mPresses = 0;
+};
+} // namespace
+
+// The panel sinks three seconds after the pointer left; a player heading back for a place presses
+// where it was. While it sinks that press is the pool's, and the panel comes back up under the
+// pointer; once down, the place it leaves is the scene's again.
+TEST_F(PoolDataTest, APressWhereTheSinkingPanelWasIsThePoolsNotTheScenes)
+{
+    PressesBeneath scene;
+    scene.SetBounds(0, 0, 800, 600);
+    mManager->AddChild(&scene);
+    MakePool();
+    PutAtOnce("key");
+    RaisePanel();
+    const Point key = PlaceCentre(0);
+    MouseTo(400, 100);
+    // Sunk past the place's middle: the panel drawn no longer covers the point.
+    ASSERT_TRUE(StepUntil([&] { return mPool->GetSlideOffset() > key.mY - mPool->mPanelY + 2; }));
+    ASSERT_LT(mPool->mSlideFraction, 1.0f);
+    MouseTo(key.mX, key.mY);
+    EXPECT_TRUE(mPool->mMouseOver);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(scene.mPresses, 0);
+    EXPECT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; })) << "back up under the pointer";
+    // Up, its place takes the key.
+    MouseTo(key.mX, key.mY);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    ASSERT_EQ(mPool->mHeldDrag, nullptr);
+    // Down and at rest, the point above the lowered panel belongs to the scene.
+    MouseTo(400, 100);
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 1.0f; }));
+    MouseTo(key.mX, key.mY);
+    EXPECT_FALSE(mPool->mMouseOver);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(scene.mPresses, 1);
+    mManager->RemoveChild(&scene);
+}
+
 // A close-up's buttons over the panel's place stay seen and pressable: the raised panel stops below
 // the area kept clear, and its picture, hit test and places all move together.
 TEST_F(PoolDataTest, TheRaisedPanelStopsBelowTheAreaKeptClear)
