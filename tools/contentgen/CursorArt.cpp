@@ -148,26 +148,54 @@ void DrawLens(cairo_t* cr, double cx, double cy, double r)
     cairo_pattern_destroy(glass);
 }
 
+// The game draws a cursor picture centred on the pointer: a picture that points (the arrow's tip,
+// the finger) goes into a canvas twice its cell's size with that point at the middle, so the player
+// clicks where the picture points.
+constexpr int kPointedCanvas = 64;
+
+void CopyPointedAt(const Canvas& cell, Canvas& out, int pointX, int pointY)
+{
+    cairo_surface_flush(cell.Surface());
+    cairo_set_source_surface(out.Cr(), cell.Surface(), kPointedCanvas / 2 - pointX, kPointedCanvas / 2 - pointY);
+    cairo_paint(out.Cr());
+    cairo_surface_flush(out.Surface());
+}
+
+// The arrow's tip and the pointing finger's top in their 32 x 32 cells.
+constexpr int kArrowTipX = 2;
+constexpr int kArrowTipY = 1;
+constexpr int kFingerTipX = 13;
+constexpr int kFingerTipY = 1;
+
 } // namespace
 
 bool WriteArrow(const std::string& dir)
 {
-    Canvas arrow(32, 32);
-    DrawArrow(arrow);
+    Canvas arrowCell(32, 32);
+    DrawArrow(arrowCell);
+    Canvas arrow(kPointedCanvas, kPointedCanvas);
+    CopyPointedAt(arrowCell, arrow, kArrowTipX, kArrowTipY);
     // The red arrow is its silhouette alone, coloured by the manifest's alpha colour.
-    Canvas red(32, 32);
-    ArrowPath(red.Cr());
-    cairo_set_source_rgb(red.Cr(), 1, 1, 1);
-    cairo_fill(red.Cr());
+    Canvas redCell(32, 32);
+    ArrowPath(redCell.Cr());
+    cairo_set_source_rgb(redCell.Cr(), 1, 1, 1);
+    cairo_fill(redCell.Cr());
+    Canvas red(kPointedCanvas, kPointedCanvas);
+    CopyPointedAt(redCell, red, kArrowTipX, kArrowTipY);
     return SaveSplit(arrow, dir + "/arrow.png", dir + "/arrow_alpha.png") && SaveAlphaOnly(red, dir + "/_arrow_red.png");
 }
 
 bool WriteHands(const std::string& dir)
 {
-    Canvas hand(32, 32);
-    DrawHand(hand, PointingHand, PointingCreases, 21);
-    Canvas grab(32, 32);
-    DrawHand(grab, GrabbingHand, GrabbingCreases, 22);
+    Canvas handCell(32, 32);
+    DrawHand(handCell, PointingHand, PointingCreases, 21);
+    Canvas grabCell(32, 32);
+    DrawHand(grabCell, GrabbingHand, GrabbingCreases, 22);
+    // The grabbing hand replaces the pointing one in place (a frozen cursor), so both share the point.
+    Canvas hand(kPointedCanvas, kPointedCanvas);
+    CopyPointedAt(handCell, hand, kFingerTipX, kFingerTipY);
+    Canvas grab(kPointedCanvas, kPointedCanvas);
+    CopyPointedAt(grabCell, grab, kFingerTipX, kFingerTipY);
     return SaveSplit(hand, dir + "/hand.png", dir + "/hand_alpha.png") &&
            SaveSplit(grab, dir + "/hand2.png", dir + "/hand2_alpha.png");
 }

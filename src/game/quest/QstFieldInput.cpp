@@ -115,10 +115,6 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
     int32_t kind = CursorNone;
     if (UpdateButtonHover(x, y) >= 0) {
         kind = CursorNone;
-    } else if (mExitLabelsEnabled && HoverExitLabels(x, y)) {
-        // On the way from an exit to its shown label the exit's cursor stays. A label not shown
-        // holds nothing: its circle overlaps its exit, which must still show its cursor there.
-        kind = mCursorType;
     } else {
         QstFieldLayer* hit = FindLayerAt(x, y);
         if (!hit || hit->FilterHover(x, y, kind)) {
@@ -143,6 +139,10 @@ void QstField::OnMouseMove(int32_t x, int32_t y)
                 kind = mHoveredLayer->GetCursorType(text);
             }
         }
+        // An exit's label circle (its sign, shown while the pointer is in it) leads out however the
+        // pointer came there: the door shows, and the click goes out through the label.
+        if (!GetHeldItem() && HoverExitLabels(x, y))
+            kind = CursorLeave;
     }
     if (kind != mCursorType) {
         mCursorType = kind;
@@ -232,26 +232,29 @@ void QstField::OnMouseButtonDown(int32_t x, int32_t y, int32_t button, int32_t c
             RequestFace(ran ? AvatarFaceRequest::kUsedItem : AvatarFaceRequest::kClickedNothing);
         }
     } else {
-        for (auto& [state, label] : mExitLabels)
-            if (label.mPresent && label.mHovered) {
-                label.mState->OnClick();
-                return;
-            }
-        if (mCursorType != CursorLeave) {
-            if (IsClickAllowed(x, y)) {
-                if (mHoveredLayer)
-                    mHoveredLayer->OnClick(x, y);
-                else
-                    OnFieldClick(x, y, nullptr);
-            }
-            if (mCursorType == CursorPopupField) {
-                mCursorType = CursorNone;
-                SetAppCursor(1);
-            } else if (mCursorType == CursorNone) {
-                RequestFace(AvatarFaceRequest::kClickedNothing);
-            } else if (mCursorType != CursorHint) {
-                RequestFace(AvatarFaceRequest::kClickedAction);
-            }
+        // The cursor decides what a click does: a label's circle leads out only where the door shows.
+        if (mCursorType == CursorLeave)
+            for (auto& [state, label] : mExitLabels)
+                if (label.mPresent && label.mHovered) {
+                    label.mState->OnClick();
+                    return;
+                }
+        // The click goes where the cursor was chosen: the hovered layer. Over an exit's picture
+        // the door shows, so the exit's own click leads out there, not only through its label.
+        if (IsClickAllowed(x, y)) {
+            if (mHoveredLayer)
+                mHoveredLayer->OnClick(x, y);
+            else
+                OnFieldClick(x, y, nullptr);
+        }
+        if (mCursorType == CursorPopupField) {
+            mCursorType = CursorNone;
+            SetAppCursor(1);
+        } else if (mCursorType == CursorNone) {
+            RequestFace(AvatarFaceRequest::kClickedNothing);
+        } else if (mCursorType != CursorHint && mCursorType != CursorLeave) {
+            // Leaving asks no face, whether through the exit or its label.
+            RequestFace(AvatarFaceRequest::kClickedAction);
         }
     }
     if (kindAtStart == CursorPopupField) {

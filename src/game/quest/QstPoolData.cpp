@@ -446,7 +446,19 @@ void QstPoolData::StopHighlight()
 
 float QstPoolData::GetSlideOffset() const
 {
-    return mSlideDistance * (0.5f - 0.5f * std::cos(PI_F * mSlideFraction));
+    return SlideOffsetAt(mSlideFraction);
+}
+
+float QstPoolData::SlideOffsetAt(float fraction) const
+{
+    const float slide = mSlideDistance * (0.5f - 0.5f * std::cos(PI_F * fraction));
+    const Rect& clear = mKeptClear;
+    if (clear.mWidth <= 0 || clear.mHeight <= 0 || clear.mX >= mPanelX + mPanelWidth ||
+        clear.mX + clear.mWidth <= mPanelX)
+        return slide;
+    // Never below the panel's lowered place, where its places still show.
+    const float below = static_cast<float>(std::min(clear.mY + clear.mHeight - mPanelY, mSlideDistance));
+    return std::max(slide, below);
 }
 
 Vector2F QstPoolData::MouseInPanel() const
@@ -665,7 +677,12 @@ void QstPoolData::OnButtonClick(int32_t, int32_t) {}
 
 bool QstPoolData::HitTest(int32_t x, int32_t y)
 {
+    // While it slides the panel also holds the place it has when up: a press aimed at a place as the
+    // panel sinks away from under the pointer is the pool's, not the scene's beneath (and the panel,
+    // under the pointer again, comes back up).
+    const bool sliding = mSlideFraction > 0.0f && mSlideFraction < 1.0f;
     return ImageHit(mPanelImage, x, y - static_cast<int32_t>(GetSlideOffset())) ||
+           (sliding && ImageHit(mPanelImage, x, y - static_cast<int32_t>(SlideOffsetAt(0.0f)))) ||
            ImageHit(mArrowImage, x - mArrowX, y - mArrowY) || ImageHit(mLineImage, x - mLineX, y - mLineY);
 }
 
@@ -699,6 +716,12 @@ void QstPoolData::MouseDown(int32_t x, int32_t y, int32_t, int32_t)
     if (mDragPermission.IsBound() && !mDragPermission(entry->mItem, entry->mStateDraw->mState))
         return;
     mHeldDrag = new QstPoolItemDrag(entry->mItem);
+    // The picture stays held where it was pressed: the press point from the centre of the picture in
+    // the place, back in the item's own pixels.
+    const QstItemStateDraw* draw = entry->mStateDraw;
+    if (entry->mFitScale > 0.0f)
+        mHeldDrag->HoldAt((x - (draw->mX + draw->mWidth * 0.5f)) / entry->mFitScale,
+                          (y - (draw->mY + draw->mHeight * 0.5f)) / entry->mFitScale);
     HandToListeners(mHeldDrag);
 }
 

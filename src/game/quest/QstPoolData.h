@@ -6,6 +6,7 @@
 
 #include "framework/base/Delegate.h"
 #include "framework/graphics/DrawTransform.h"
+#include "framework/graphics/Rect.h"
 #include "framework/graphics/Vector2F.h"
 
 #include <cstdint>
@@ -140,6 +141,10 @@ public:
     Delegate<void(const std::wstring& text, float seconds)> mHoverDelegate;
     // The panel stays down and shows no tool tips while set.
     bool mForcedHidden = false;
+    // Screen coordinates: while not empty, the panel rises no higher than its bottom where it lies
+    // over the panel's width, so what it holds (a close-up's buttons) is seen and pressed; the
+    // scene sets it every update.
+    Rect mKeptClear;
 
     // A saved place whose item or state the game does not have (the item's scene did not load, or
     // a content update removed it): never shown, written back as it was read, ahead of the entry
@@ -193,7 +198,9 @@ public:
     void AddExtItemListener(const Delegate<void(QstPoolItemExtBase* item)>& listener);
     void RemoveExtItemListener(const Delegate<void(QstPoolItemExtBase* item)>& listener);
 
+    // How far the panel is slid down: by the slide, and below the kept-clear area.
     float GetSlideOffset() const;
+    float SlideOffsetAt(float fraction) const;
     // The index of the place the panel point is over, or -1.
     int32_t FindPlaceAt(float x, float y) const;
     // Items close up into the holes; at least five places stay.

@@ -11,14 +11,13 @@
 #include "framework/widgets/WidgetManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pavo {
 
 namespace {
 // The dragged picture fits this square.
 constexpr float kDragBox = 60.0f;
-// The picture hangs this far below and right of the pointer.
-constexpr int32_t kDragOffset = 70;
 } // namespace
 
 QstPoolItemDrag::QstPoolItemDrag(QstItem* item) : mStateDraw(new QstItemStateDraw(item, ""))
@@ -51,11 +50,20 @@ void QstPoolItemDrag::Update(float dt)
         mDone = true;
 }
 
-void QstPoolItemDrag::PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x,
-                                      float& y)
+void QstPoolItemDrag::HoldAt(float itemX, float itemY)
 {
-    x = static_cast<float>(static_cast<int32_t>(mouseX + kDragOffset - width * 0.5f));
-    y = static_cast<float>(static_cast<int32_t>(mouseY + kDragOffset - height * 0.5f));
+    const float halfWidth = mStateDraw->mWidth * 0.5f;
+    const float halfHeight = mStateDraw->mHeight * 0.5f;
+    mGrabX = std::clamp(itemX, -halfWidth, halfWidth) * mDragScale;
+    mGrabY = std::clamp(itemY, -halfHeight, halfHeight) * mDragScale;
+}
+
+void QstPoolItemDrag::PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x,
+                                      float& y) const
+{
+    // Whole pixels, so a still pointer keeps the picture on the same pixels.
+    x = std::floor(mouseX - mGrabX - width * 0.5f);
+    y = std::floor(mouseY - mGrabY - height * 0.5f);
 }
 
 DrawTransform QstPoolItemDrag::DragCopyTransform(QstItemStateDraw* draw, QstLayer* copy)

@@ -1,5 +1,5 @@
-// An item dragged out of the pool: drawn 70 pixels below and right of the pointer with the item
-// cursor, fading in while held and out once given back.
+// An item dragged out of the pool: drawn under the pointer at the point where it was taken hold of,
+// fading in while held and out once given back.
 #pragma once
 
 #include "framework/graphics/DrawTransform.h"
@@ -24,6 +24,9 @@ public:
     DrawTransform mTransform;
     // Fits the picture into 60 x 60 without enlarging it.
     float mDragScale = 1.0f;
+    // Where the pointer holds the picture, from its centre, in drawn (drag-scaled) pixels.
+    float mGrabX = 0.0f;
+    float mGrabY = 0.0f;
 
     explicit QstPoolItemDrag(QstItem* item);
     ~QstPoolItemDrag() override;
@@ -33,9 +36,12 @@ public:
     // Held off, released on: the drag fades out and finishes.
     void ClearHeldItemFlags();
     QstItem* GetItem() const;
-    // The top-left corner of the picture for a pointer position.
-    static void PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x,
-                                float& y);
+    // Held at a point given from the picture's centre in the item's own pixels (as the pool shows it
+    // unscaled); a point beyond the picture is taken at its nearest edge.
+    void HoldAt(float itemX, float itemY);
+    // The top-left corner of the unscaled picture box for a pointer position: the box's centre lies
+    // where the grab point puts the picture's centre.
+    void PicturePosition(int32_t mouseX, int32_t mouseY, float width, float height, float& x, float& y) const;
     // As in the pool, scaled by the drag scale.
     DrawTransform DragCopyTransform(QstItemStateDraw* draw, QstLayer* copy);
 };

@@ -194,6 +194,9 @@ public:
     const void* mActionsWalkManager = nullptr;
     int32_t mActionsWalkStep = -1;
 
+    // The shown buttons of the close-up on top, in the coordinates of the scene's parent (the
+    // board's, as the pool's panel); empty with only the base view.
+    Rect TopFieldButtonsArea() const;
     // Recomputes which fields take input: only the top one, and not while it closes.
     void UpdateDisabledFields();
     // This scene's running actions, once: done ones are deleted, the others updated.

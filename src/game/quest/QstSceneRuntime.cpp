@@ -112,6 +112,10 @@ void QstScene::Update(float dt)
         gWalkingActions = false;
     }
 
+    // The pool's panel keeps clear of the buttons of the close-up on top (its Close lies low).
+    if (mPool)
+        mPool->mKeptClear = TopFieldButtonsArea();
+
     // 3.
     if (mDistortion)
         mDistortion->mTime += dt;
@@ -146,6 +150,21 @@ void QstScene::Update(float dt)
 
     // 8.
     Invalidate();
+}
+
+Rect QstScene::TopFieldButtonsArea() const
+{
+    Rect area;
+    if (mFieldStack.size() < 2)
+        return area;
+    const QstField* top = mFieldStack.back();
+    for (const FieldButton* button : top->mButtons) {
+        if (!button || !button->mVisible)
+            continue;
+        const Rect face(mX + top->mX + button->mX, mY + top->mY + button->mY, button->mWidth, button->mHeight);
+        area = area.mWidth > 0 ? Rect::UnionWith(area, face) : face;
+    }
+    return area;
 }
 
 void QstScene::RunActions(float dt)

@@ -571,6 +571,26 @@ TEST_F(ResourceManagerTest, TheGeneratedSampleContentLoadsAndBindsEveryId)
         opaque += (expected >> 24) == 0xFF;
     }
     EXPECT_GT(opaque, 50);
+    // The display and the cursor widget centre a cursor picture on the pointer: what points (the
+    // arrow's tip, the finger's top: the topmost solid pixel) is at the picture's middle, so a click
+    // lands where the cursor points.
+    for (const auto& [what, image] : {std::pair<const char*, Image*>{"arrow", IMAGE_CURSOR_ARROW},
+                                      {"red arrow", IMAGE_CURSOR_ARROW_RED},
+                                      {"hand", IMAGE_CURSOR_HAND}}) {
+        auto* pixels = dynamic_cast<MemoryImage*>(image);
+        ASSERT_NE(pixels, nullptr) << what;
+        int tipX = -1;
+        int tipY = -1;
+        for (int y = 0; y < pixels->mHeight && tipY < 0; ++y)
+            for (int x = 0; x < pixels->mWidth; ++x)
+                if ((pixels->GetPixelAt(x, y) >> 24) >= 128) {
+                    tipX = x;
+                    tipY = y;
+                    break;
+                }
+        EXPECT_NEAR(tipX, pixels->mWidth / 2, 3) << what;
+        EXPECT_NEAR(tipY, pixels->mHeight / 2, 2) << what;
+    }
     // The red arrow exists only as an alpha picture: every pixel is the manifest's colour.
     auto* red = dynamic_cast<MemoryImage*>(IMAGE_CURSOR_ARROW_RED);
     ASSERT_NE(red, nullptr);

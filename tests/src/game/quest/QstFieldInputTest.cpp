@@ -1,5 +1,5 @@
 // A field under the mouse: the cursor kind over each kind of thing, the 9-point hover, clicks and
-// the faces they ask of the avatar, exit labels as the only way out through a kind-1 click, the
+// the faces they ask of the avatar, an exit leading out wherever its door cursor shows, the
 // item in hand used on a target or on nothing or kept, and the two buttons with their lock.
 #include "QfFieldFixture.h"
 
@@ -183,14 +183,17 @@ TEST_F(FieldInputTest, AnEffectOverlayLetsHoverAndClicksThroughToTheItemUnderIt)
     glow->mLayer->mData->mMouseVisible = false;
 }
 
-TEST_F(FieldInputTest, AKindOneClickGoesOnlyThroughTheExitLabel)
+TEST_F(FieldInputTest, AnExitLeadsOutWhereverTheDoorCursorShowsAndNowhereElse)
 {
     WriteLang(L"[Scenes]\r\nscene_garden=To the garden\r\n");
     QstField* field = LoadRoom();
     KeyedProbe* door = GiveClick("door", CursorLeave, "scene_garden");
-    // Before an update the label does not exist: the click reaches nothing.
-    Click(field, Centre("door"));
-    EXPECT_TRUE(door->mCreated.empty());
+    const Point centre = Centre("door");
+    // The door's own picture leads out, label or not (before an update there is none); leaving
+    // asks the avatar for no face.
+    Click(field, centre);
+    EXPECT_EQ(field->mCursorType, CursorLeave);
+    EXPECT_EQ(door->mCreated.size(), 1u);
     EXPECT_TRUE(mFaces.mFaces.empty());
 
     field->Update(0.01f);
@@ -198,15 +201,27 @@ TEST_F(FieldInputTest, AKindOneClickGoesOnlyThroughTheExitLabel)
     const ExitLabel& label = field->mExitLabels.begin()->second;
     EXPECT_EQ(label.mText, L"To the garden");
     EXPECT_EQ(label.mState, State("door"));
-    // Its circle encloses the exit's bounds: a corner of the exit layer is inside, beyond is not.
-    const Point centre = Centre("door");
-    MoveTo(field, Point(centre.mX + 13, centre.mY));
-    EXPECT_TRUE(label.mHovered);
-    MoveTo(field, Point(centre.mX + 16, centre.mY + 10));
+    // Its circle (where its sign shows) encloses the exit's bounds: beside the exit (3 px off its
+    // edge) is inside, beyond is not. However the pointer comes there, the door shows and a click
+    // leads out; beyond it the arrow shows and a click there does nothing.
+    const Point beside(centre.mX + 13, centre.mY);
+    const Point beyond(centre.mX + 16, centre.mY + 10);
+    for (const Point& from : {centre, Centre("key"), beyond}) {
+        const size_t before = door->mCreated.size();
+        MoveTo(field, from);
+        MoveTo(field, beside);
+        EXPECT_TRUE(label.mHovered);
+        EXPECT_EQ(field->mCursorType, CursorLeave);
+        Click(field, beside);
+        EXPECT_EQ(door->mCreated.size(), before + 1);
+    }
+    MoveTo(field, beyond);
     EXPECT_FALSE(label.mHovered);
-    Click(field, centre);
-    EXPECT_EQ(door->mCreated.size(), 1u);
-    EXPECT_TRUE(mFaces.mFaces.empty());
+    EXPECT_EQ(field->mCursorType, CursorNone);
+    const size_t before = door->mCreated.size();
+    Click(field, beyond);
+    EXPECT_EQ(door->mCreated.size(), before);
+    EXPECT_EQ(mFaces.mFaces, std::vector<int32_t>{AvatarFaceRequest::kClickedNothing});
 
     // Shown while the mouse is on the exit; it fades out and goes once the exit is left.
     MoveTo(field, centre);

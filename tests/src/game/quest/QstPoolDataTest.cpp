@@ -424,7 +424,7 @@ TEST_F(PoolDataTest, OverPlaceRuleSharesTheGapsBetweenNeighbours)
     EXPECT_EQ(mPool->FindPlaceAt(95, 40), -1);
 }
 
-TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesItBack)
+TEST_F(PoolDataTest, DraggedItemStaysHeldWhereItWasTakenAndASecondClickGivesItBack)
 {
     MakePool();
     Step();
@@ -442,45 +442,72 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
     EXPECT_EQ(gate.mAsked[0].first, Item("key"));
     EXPECT_EQ(gate.mAsked[0].second->mName, "pool");
     EXPECT_EQ(mPool->mHeldDrag, nullptr) << "refused";
-
     gate.mAllow = true;
-    mManager->OnMouseDown(key.mX, key.mY, 1);
-    mManager->OnMouseUp(key.mX, key.mY, 1);
-    ASSERT_NE(mPool->mHeldDrag, nullptr);
-    EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
-    EXPECT_EQ(IndexOf("key"), 0) << "the item stays in its place";
-    ASSERT_EQ(mWidget->mExtBoard->mItems.size(), 1u);
-    QstPoolItemDrag* drag = mPool->mHeldDrag;
-    EXPECT_EQ(drag->mDragScale, 1.0f);
 
-    MouseTo(400, 200);
-    ASSERT_TRUE(StepUntil([&] { return drag->mAlpha == 1.0f; }));
-    EXPECT_FALSE(drag->mDone);
     MemoryImage cursor;
     Fill(cursor, 4, 4, 0xFF00FF00u);
-    IMAGE_CURSOR_ITEM = &cursor;
-    MemoryImage screen;
-    Fill(screen, 800, 600, 0xFF000000u);
-    Graphics g(&screen);
-    mWidget->mExtBoard->Draw(g);
-    // The key (30 x 20) with its top-left corner at the pointer + 70 - half its size, and the item
-    // cursor just above and left of the pointer, drawn as Graphics draws both pictures there.
-    MemoryImage expected;
-    Fill(expected, 800, 600, 0xFF000000u);
+    // The key (30 x 20, drawn at full size in its place) taken at a point given from its middle, then
+    // carried to (400, 200): that point of it lies under the pointer, and the item cursor just above
+    // and left of the pointer, drawn as Graphics draws both pictures there.
+    const struct
     {
-        Graphics reference(&expected);
-        reference.mColor = Color::White;
-        reference.mColorizeImages = true;
-        reference.DrawImageSubpixel(ItemImage("room/key"), 455.0f, 260.0f);
-        reference.DrawImageAt(&cursor, 399, 197);
+        const char* what;
+        int dx, dy;
+        float left, top;
+    } cases[] = {
+        {"its middle", 0, 0, 385.0f, 190.0f},
+        {"right of and above the middle", 7, -4, 378.0f, 194.0f},
+        {"left of and below it", -12, 9, 397.0f, 181.0f},
+        // The place's margin beside the picture: held at the picture's nearest edge.
+        {"beside it", 25, 0, 370.0f, 190.0f},
+    };
+    for (const auto& c : cases) {
+        MouseTo(key.mX + c.dx, key.mY + c.dy);
+        mManager->OnMouseDown(key.mX + c.dx, key.mY + c.dy, 1);
+        mManager->OnMouseUp(key.mX + c.dx, key.mY + c.dy, 1);
+        ASSERT_NE(mPool->mHeldDrag, nullptr) << c.what;
+        EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
+        EXPECT_EQ(IndexOf("key"), 0) << "the item stays in its place";
+        QstPoolItemDrag* drag = mPool->mHeldDrag;
+        EXPECT_EQ(drag->mDragScale, 1.0f);
+
+        MouseTo(400, 200);
+        ASSERT_TRUE(StepUntil([&] { return drag->mAlpha == 1.0f; }));
+        EXPECT_FALSE(drag->mDone);
+        IMAGE_CURSOR_ITEM = &cursor;
+        MemoryImage screen;
+        Fill(screen, 800, 600, 0xFF000000u);
+        Graphics g(&screen);
+        mWidget->mExtBoard->Draw(g);
+        MemoryImage expected;
+        Fill(expected, 800, 600, 0xFF000000u);
+        {
+            Graphics reference(&expected);
+            reference.mColor = Color::White;
+            reference.mColorizeImages = true;
+            reference.DrawImageSubpixel(ItemImage("room/key"), c.left, c.top);
+            reference.DrawImageAt(&cursor, 399, 197);
+        }
+        IMAGE_CURSOR_ITEM = nullptr;
+        EXPECT_EQ(Pixels(screen), Pixels(expected)) << c.what;
+        // The red key inside its box, nothing left of or above it.
+        const int left = static_cast<int>(c.left);
+        const int top = static_cast<int>(c.top);
+        EXPECT_EQ(screen.GetPixelAt(left + 3, top + 3) & 0xFF00FFFFu, 0xFF000000u) << c.what << ": red inside";
+        EXPECT_NE(screen.GetPixelAt(left + 3, top + 3), 0xFF000000u) << c.what;
+        EXPECT_EQ(screen.GetPixelAt(left - 1, top + 10), 0xFF000000u) << c.what;
+        EXPECT_EQ(screen.GetPixelAt(left + 15, top - 1), 0xFF000000u) << c.what;
+        if (&c == &cases[std::size(cases) - 1])
+            break;
+        // Given back over the pool; the drag fades out.
+        MouseTo(key.mX, key.mY);
+        mManager->OnMouseDown(key.mX, key.mY, 1);
+        mManager->OnMouseUp(key.mX, key.mY, 1);
+        ASSERT_EQ(mPool->mHeldDrag, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
     }
-    IMAGE_CURSOR_ITEM = nullptr;
-    EXPECT_EQ(Pixels(screen), Pixels(expected));
-    EXPECT_NE(screen.GetPixelAt(399, 197), 0xFF000000u);
-    EXPECT_EQ(screen.GetPixelAt(470, 270) & 0xFF00FFFFu, 0xFF000000u) << "red inside";
-    EXPECT_NE(screen.GetPixelAt(470, 270), 0xFF000000u);
-    EXPECT_EQ(screen.GetPixelAt(454, 270), 0xFF000000u);
-    EXPECT_EQ(screen.GetPixelAt(470, 259), 0xFF000000u);
+    QstPoolItemDrag* drag = mPool->mHeldDrag;
+    ASSERT_NE(drag, nullptr);
 
     // Back over the pool: the next click gives the item back and takes nothing new.
     MouseTo(key.mX, key.mY);
@@ -488,13 +515,119 @@ TEST_F(PoolDataTest, DraggedItemHangsBelowRightOfThePointerAndASecondClickGivesI
     mManager->OnMouseUp(key.mX, key.mY, 1);
     EXPECT_EQ(mPool->mHeldDrag, nullptr);
     EXPECT_TRUE(drag->mReleased);
-    EXPECT_EQ(gate.mAsked.size(), 2u);
+    EXPECT_EQ(gate.mAsked.size(), 1u + std::size(cases));
     ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
     EXPECT_EQ(IndexOf("key"), 0);
 
     // A large item is drawn to fit 60 x 60.
     QstPoolItemDrag lamp(Item("lamp"));
     EXPECT_FLOAT_EQ(lamp.mDragScale, 0.75f);
+}
+
+namespace {
+// Stands for the scene under the panel: counts the presses that reach it.
+class PressesBeneath : public Widget
+{
+public:
+    void OnMouseButtonDown(int32_t, int32_t, int32_t, int32_t) override { ++mPresses; }
+    int mPresses = 0;
+};
+} // namespace
+
+// The panel sinks three seconds after the pointer left; a player heading back for a place presses
+// where it was. While it sinks that press is the pool's, and the panel comes back up under the
+// pointer; once down, the place it leaves is the scene's again.
+TEST_F(PoolDataTest, APressWhereTheSinkingPanelWasIsThePoolsNotTheScenes)
+{
+    PressesBeneath scene;
+    scene.SetBounds(0, 0, 800, 600);
+    mManager->AddChild(&scene);
+    MakePool();
+    PutAtOnce("key");
+    RaisePanel();
+    const Point key = PlaceCentre(0);
+    MouseTo(400, 100);
+    // Sunk past the place's middle: the panel drawn no longer covers the point.
+    ASSERT_TRUE(StepUntil([&] { return mPool->GetSlideOffset() > key.mY - mPool->mPanelY + 2; }));
+    ASSERT_LT(mPool->mSlideFraction, 1.0f);
+    MouseTo(key.mX, key.mY);
+    EXPECT_TRUE(mPool->mMouseOver);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(scene.mPresses, 0);
+    EXPECT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 0.0f; })) << "back up under the pointer";
+    // Up, its place takes the key.
+    MouseTo(key.mX, key.mY);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    ASSERT_EQ(mPool->mHeldDrag, nullptr);
+    // Down and at rest, the point above the lowered panel belongs to the scene.
+    MouseTo(400, 100);
+    ASSERT_TRUE(StepUntil([&] { return mPool->mSlideFraction == 1.0f; }));
+    MouseTo(key.mX, key.mY);
+    EXPECT_FALSE(mPool->mMouseOver);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(scene.mPresses, 1);
+    mManager->RemoveChild(&scene);
+}
+
+// A close-up's buttons over the panel's place stay seen and pressable: the raised panel stops below
+// the area kept clear, and its picture, hit test and places all move together.
+TEST_F(PoolDataTest, TheRaisedPanelStopsBelowTheAreaKeptClear)
+{
+    MakePool();
+    Step();
+    PutAtOnce("key");
+    RaisePanel();
+    ASSERT_EQ(mPool->GetSlideOffset(), 0.0f);
+    ASSERT_TRUE(mPool->HitTest(200, 30));
+    const float placeTop = mPool->mPlaces[0].mY;
+    // Panel at (100, 500), 400 wide, slid at most 100 down.
+    const struct
+    {
+        const char* what;
+        Rect clear;
+        float offset;
+    } cases[] = {
+        {"over the panel", Rect(250, 480, 100, 60), 40.0f},
+        {"over its left edge only", Rect(60, 450, 41, 70), 20.0f},
+        {"beside it", Rect(500, 480, 50, 60), 0.0f},
+        {"above it", Rect(250, 400, 100, 100), 0.0f},
+        {"reaching below its lowered place", Rect(250, 480, 100, 200), 100.0f},
+        {"none", Rect(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        mPool->mKeptClear = c.clear;
+        MouseTo(300, 590);
+        Step();
+        ASSERT_EQ(mPool->mSlideFraction, 0.0f) << c.what << ": the panel is up";
+        EXPECT_EQ(mPool->GetSlideOffset(), c.offset) << c.what;
+        EXPECT_EQ(mPool->mPlaces[0].mY, placeTop + c.offset) << c.what;
+        const int32_t top = static_cast<int32_t>(c.offset);
+        // Above the arrow and the line, which stay where they are.
+        if (top < 85)
+            EXPECT_FALSE(mPool->HitTest(200, top - 1)) << c.what;
+        EXPECT_TRUE(mPool->HitTest(200, top)) << c.what;
+    }
+    // A press in the kept area over the raised panel's place is not the pool's.
+    mPool->mKeptClear = Rect(250, 480, 100, 60);
+    MouseTo(300, 590);
+    Step();
+    MouseTo(300, 530);
+    EXPECT_FALSE(mPool->mMouseOver);
+    mManager->OnMouseDown(300, 530, 1);
+    mManager->OnMouseUp(300, 530, 1);
+    EXPECT_EQ(mPool->mHeldDrag, nullptr);
+    // Below it the place takes the press as ever.
+    const Point key = PlaceCentre(0);
+    MouseTo(key.mX, key.mY);
+    mManager->OnMouseDown(key.mX, key.mY, 1);
+    mManager->OnMouseUp(key.mX, key.mY, 1);
+    EXPECT_EQ(mPool->GetHeldItem(), Item("key"));
 }
 
 TEST_F(PoolDataTest, HighlightScrollsAnItemOffTheStripIntoViewAndItsGlintFollows)

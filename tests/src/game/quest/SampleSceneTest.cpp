@@ -21,6 +21,10 @@
 #include "src/game/quest/Layer/QstParticlesLayerData.h"
 #include "src/game/quest/actions/QstActionDataAddParticles.h"
 #include "src/game/quest/actions/QstActionDataAddPopupField.h"
+#include "src/game/quest/actions/QstGameFlow.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/game/ground/GuiLayout.h"
+#include "src/game/ground/GameControllerCommon.h"
 
 #include <array>
 #include <fstream>
@@ -349,6 +353,179 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
     FONT_TEXT_BOLD = nullptr;
     EXPECT_EQ(exits, (std::set<std::string>{"gallery: back.normal", "hall: door.open", "hall: tower_door.open",
                                             "workshop: stair.open"}));
+}
+
+namespace {
+
+// Where the scripts ask the shell to go: "scene <name>" or "movie <name>".
+class WayOutRecorder : public QstGameFlow
+{
+public:
+    void ShowScene(const std::string& sceneName, QstScene*) override { mCalls.push_back("scene " + sceneName); }
+    void ShowMovie(const std::string& movieName, const QstMovieParams&) override
+    {
+        mCalls.push_back("movie " + movieName);
+    }
+    bool ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData&) override
+    {
+        mCalls.push_back("hog " + levelName);
+        return false;
+    }
+    void AddProgress() override {}
+    std::vector<std::string> mCalls;
+};
+
+} // namespace
+
+// Every way out of every sample scene, pressed as a player does, through the widget manager: the
+// middle of the exit's picture (the door itself) and of its sign, each come to from afar, shows the
+// door cursor and a click there leads out; and wherever over them the door cursor shows, a click
+// leads out too.
+TEST_F(SampleSceneTest, EveryExitLeadsOutWhereverItShowsTheDoor)
+{
+    UseShippedLang();
+    WayOutRecorder flow;
+    QstGameFlow::Set(&flow);
+    WidgetManager* manager = mApp->mWidgetManager;
+    const std::map<std::string, std::string> expected = {{"gallery: back.normal", "scene hall"},
+                                                         {"hall: door.open", "scene gallery"},
+                                                         {"hall: tower_door.open", "scene workshop"},
+                                                         {"workshop: stair.open", "movie flame"}};
+    std::set<std::string> exits;
+    for (const char* name : {"hall", "gallery", "workshop"}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        scene->SetBounds(0, 0, 1024, 768);
+        scene->Prepare();
+        QstField* main = scene->FindField("main");
+        ASSERT_NE(main, nullptr);
+        manager->AddChild(scene);
+        for (auto& [itemName, item] : scene->mItems)
+            for (auto& [stateName, state] : item->mStates) {
+                item->SetState(stateName, true);
+                main->Update(0.01f);
+                std::string key;
+                const bool isExit = std::any_of(main->mLayers.begin(), main->mLayers.end(), [&](QstFieldLayer* l) {
+                    return l->GetExitState(key) == state;
+                });
+                if (!isExit)
+                    continue;
+                const std::string what = std::string(name) + ": " + itemName + "." + stateName;
+                exits.insert(what);
+                const auto way = expected.find(what);
+                if (way == expected.end()) {
+                    ADD_FAILURE() << what << ": an exit the test does not know";
+                    continue;
+                }
+                // Moves from the screen's corner to the point and presses there when the door shows
+                // (a press on anything else could open a close-up over the scene).
+                auto pressAt = [&](int32_t x, int32_t y) {
+                    manager->OnMouseMove(1, 1);
+                    manager->OnMouseMove(x, y);
+                    const int32_t kind = main->mCursorType;
+                    flow.mCalls.clear();
+                    if (kind == CursorLeave) {
+                        manager->OnMouseDown(x, y, 1);
+                        manager->OnMouseUp(x, y, 1);
+                    }
+                    return kind;
+                };
+                int32_t layersOfTheExit = 0;
+                std::vector<QstFieldItemLayer*> layers = state->mLayers;
+                if (state->mExitLayer && std::find(layers.begin(), layers.end(), state->mExitLayer) == layers.end())
+                    layers.push_back(state->mExitLayer);
+                for (QstFieldItemLayer* layer : layers) {
+                    // The sign is drawn by the exit's label, not as a layer of the field.
+                    if (layer != state->mExitLayer &&
+                        (std::find(main->mLayers.begin(), main->mLayers.end(), layer) == main->mLayers.end() ||
+                         !layer->IsInteractive()))
+                        continue;
+                    ++layersOfTheExit;
+                    RectF bounds;
+                    layer->GetBounds(bounds);
+                    const std::string part = what + " " + layer->mLayer->mData->GetName();
+                    const int32_t midX = main->mX + static_cast<int32_t>(bounds.mX + bounds.mWidth / 2);
+                    const int32_t midY = main->mY + static_cast<int32_t>(bounds.mY + bounds.mHeight / 2);
+                    EXPECT_EQ(pressAt(midX, midY), CursorLeave) << part << ": the door cursor in its middle";
+                    EXPECT_EQ(flow.mCalls, std::vector<std::string>{way->second}) << part << ": its middle";
+                    int32_t doors = 0;
+                    for (float fy = bounds.mY; fy < bounds.mY + bounds.mHeight; fy += 10)
+                        for (float fx = bounds.mX; fx < bounds.mX + bounds.mWidth; fx += 10) {
+                            const int32_t x = main->mX + static_cast<int32_t>(fx);
+                            const int32_t y = main->mY + static_cast<int32_t>(fy);
+                            if (pressAt(x, y) != CursorLeave)
+                                continue;
+                            ++doors;
+                            EXPECT_EQ(flow.mCalls, std::vector<std::string>{way->second}) << part << " at " << x
+                                                                                           << "," << y;
+                        }
+                    EXPECT_GT(doors, 0) << part;
+                }
+                // The door and its sign.
+                EXPECT_EQ(layersOfTheExit, 2) << what;
+                manager->OnMouseMove(1, 1);
+            }
+        manager->RemoveChild(scene);
+    }
+    QstGameFlow::Set(nullptr);
+    EXPECT_EQ(exits.size(), expected.size());
+}
+
+// Every close-up of the sample game, open over its scene with the pool's panel up (the game's own
+// HUD and frame layouts): its shown buttons are neither covered by the panel nor taken by it.
+TEST_F(SampleSceneTest, EveryCloseUpsButtonsStayClearOfTheRaisedPool)
+{
+    UseShippedLang();
+    CopyFromGame("data/gui/ramka");
+    GameControllerCommon::Instance()->LoadSharedLayouts();
+    GuiLayout hud(std::string(PAVO_GAME_DIR) + "/data/gui/interface/", true);
+    QstPoolData pool;
+    pool.mLayout = &hud;
+    pool.InitLayout();
+    ASSERT_GT(pool.mPanelWidth, 0);
+    int checked = 0;
+    for (const auto& [name, fields] : std::map<std::string, std::vector<std::string>>{
+             {"hall", {"chest"}}, {"workshop", {std::begin(kMinigameTypes), std::end(kMinigameTypes)}}}) {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        scene->SetBounds(0, 0, 1024, 768);
+        scene->Prepare();
+        scene->mPool = &pool;
+        for (const std::string& fieldName : fields) {
+            const std::string what = name + ": " + fieldName;
+            QstField* field = scene->OpenField(fieldName, true);
+            if (!field) {
+                ADD_FAILURE() << what;
+                continue;
+            }
+            scene->Update(0.01f);
+            // Up, as when the pointer is on it.
+            pool.mSlideFraction = 0.0f;
+            const float panelTop = pool.mPanelY + pool.GetSlideOffset();
+            for (const FieldButton* button : field->mButtons) {
+                if (!button || !button->mVisible)
+                    continue;
+                const int32_t left = field->mX + button->mX;
+                const int32_t bottom = field->mY + button->mY + button->mHeight;
+                const bool besidePanel = left + button->mWidth <= pool.mPanelX ||
+                                         left >= pool.mPanelX + pool.mPanelWidth;
+                // The panel's lowered place is the lowest it goes: a button reaching below it (the
+                // workshop's games, by a few pixels) keeps at least its upper half seen.
+                const int32_t needed = std::min<int32_t>(bottom, pool.mPanelY + pool.mSlideDistance);
+                EXPECT_TRUE(besidePanel || (needed <= panelTop && bottom - button->mHeight / 2 <= panelTop))
+                    << what << ": a button's bottom at " << bottom << ", the panel's top at " << panelTop;
+                const int32_t midX = left + button->mWidth / 2 - pool.mPanelX;
+                const int32_t midY = bottom - button->mHeight / 2 - pool.mPanelY;
+                EXPECT_FALSE(pool.HitTest(midX, midY)) << what;
+                ++checked;
+            }
+            scene->CloseFieldsAboveBase();
+        }
+        scene->mPool = nullptr;
+    }
+    // Each close-up's Close button at least.
+    EXPECT_GE(checked, 11);
+    GameControllerCommon::Instance()->FreeSharedLayouts();
 }
 
 // Back from the library the story goes on at the lectern (the book from the pool); the compass
