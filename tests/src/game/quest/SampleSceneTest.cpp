@@ -58,9 +58,21 @@ void CopyFromGame(const std::string& relative)
 // The sample content goes again after each test, so the tests that run after it in the process
 // find the scratch folder as they would alone (no shipped particle files before their own, no
 // shipped effects or ambient sets, the fixture's language table).
+void CopyScene(const std::string& name);
+
 class SampleSceneTest : public SceneFixture
 {
 protected:
+    // A scene of the sample content, copied in, laid out on the game's screen and prepared.
+    QstScene* MakeSampleScene(const std::string& name)
+    {
+        CopyScene(name);
+        QstScene* scene = MakeScene(name);
+        scene->SetBounds(0, 0, 1024, 768);
+        scene->Prepare();
+        return scene;
+    }
+
     void TearDown() override
     {
         for (const std::string& relative : SampleCopies())
@@ -291,10 +303,7 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
                                    std::filesystem::path(ScratchDir()) / "res" / "lang.ini",
                                    std::filesystem::copy_options::overwrite_existing);
         Lang::Instance()->Reload();
-        CopyScene(name);
-        QstScene* scene = MakeScene(name);
-        scene->SetBounds(0, 0, 1024, 768);
-        scene->Prepare();
+        QstScene* scene = MakeSampleScene(name);
         QstField* main = scene->FindField("main");
         ASSERT_NE(main, nullptr);
         for (auto& [itemName, item] : scene->mItems)
@@ -393,10 +402,7 @@ TEST_F(SampleSceneTest, EveryExitLeadsOutWhereverItShowsTheDoor)
                                                          {"workshop: stair.open", "movie flame"}};
     std::set<std::string> exits;
     for (const char* name : {"hall", "gallery", "workshop"}) {
-        CopyScene(name);
-        QstScene* scene = MakeScene(name);
-        scene->SetBounds(0, 0, 1024, 768);
-        scene->Prepare();
+        QstScene* scene = MakeSampleScene(name);
         QstField* main = scene->FindField("main");
         ASSERT_NE(main, nullptr);
         manager->AddChild(scene);
@@ -486,10 +492,7 @@ TEST_F(SampleSceneTest, EveryCloseUpsButtonsStayClearOfTheRaisedPool)
     int checked = 0;
     for (const auto& [name, fields] : std::map<std::string, std::vector<std::string>>{
              {"hall", {"chest"}}, {"workshop", {std::begin(kMinigameTypes), std::end(kMinigameTypes)}}}) {
-        CopyScene(name);
-        QstScene* scene = MakeScene(name);
-        scene->SetBounds(0, 0, 1024, 768);
-        scene->Prepare();
+        QstScene* scene = MakeSampleScene(name);
         scene->mPool = &pool;
         for (const std::string& fieldName : fields) {
             const std::string what = name + ": " + fieldName;
