@@ -62,6 +62,11 @@ void BoardTransformer::DrawBoard(Graphics& graphics, Widget* board, float dy)
     Graphics boardGraphics = ParentGraphics(graphics);
     boardGraphics.mTransX += static_cast<float>(board->mX);
     boardGraphics.mTransY += static_cast<float>(board->mY) + dy;
+    // The board is drawn whole over opaque black, as the widget manager draws a board: art that is
+    // not quite opaque must not blend with the frame before.
+    Graphics base(boardGraphics);
+    base.mColor = Color(0, 0, 0, 255);
+    base.FillRectangle(0, 0, board->mWidth, board->mHeight);
     WidgetWalkFlags drawOnly;
     drawOnly.mFlags = WIDGETFLAG_DRAW;
     drawOnly.mBelowModalFlags = WIDGETFLAG_DRAW;

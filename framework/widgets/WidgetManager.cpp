@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
 #include "framework/images/ImageHost.h"
+#include "framework/widgets/BoardIdentity.h"
 
 #include <algorithm>
 
@@ -355,6 +356,18 @@ private:
 
 } // namespace
 
+bool WidgetManager::BottomWidgetCoversScreen() const
+{
+    for (Widget* child : mChildren) {
+        if (!child->mVisible)
+            continue;
+        const Rect& r = mLogicalRect;
+        return child->mDirty && dynamic_cast<BoardIdentity*>(child) && child->mX <= r.mX && child->mY <= r.mY && child->mX + child->mWidth >= r.mX + r.mWidth &&
+               child->mY + child->mHeight >= r.mY + r.mHeight;
+    }
+    return false;
+}
+
 bool WidgetManager::DrawScreen()
 {
     PerfSection section("WidgetManager::DrawScreen");
@@ -377,10 +390,19 @@ bool WidgetManager::DrawScreen()
 
     bool drawn = false;
     if (dirtyCount > 0) {
+        // A board drawn whole starts from opaque black, as on the first frame: art that is not
+        // quite opaque must not blend with whatever the frame before left, or a frame would depend
+        // on which frames were drawn before it. Other widgets (a backdrop, a transition that draws
+        // nothing for a frame) show what lies beneath.
         Graphics logical(screen);
         logical.mTransX -= static_cast<float>(mLogicalRect.mX);
         logical.mTransY -= static_cast<float>(mLogicalRect.mY);
         logical.mIs3D = GetImageHost()->DisplayDrawsIn3D();
+        if (mScreenImage && BottomWidgetCoversScreen()) {
+            Graphics base(logical);
+            base.mColor = Color(0, 0, 0, 255);
+            base.FillRectangle(mLogicalRect);
+        }
         auto drawWidget = [&](Widget* widget) {
             Graphics graphics(logical);
             graphics.mTransX += static_cast<float>(widget->mX);

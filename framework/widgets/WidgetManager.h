@@ -106,6 +106,8 @@ public:
     // Draws the dirty top-level widgets, the top widget and the deferred overlays into the screen
     // image; true when a top-level widget was drawn.
     bool DrawScreen();
+    // Whether the lowest visible top-level widget is a board, dirty, and covers the logical screen.
+    bool BottomWidgetCoversScreen() const;
     // Draws waiting overlays, lowest priority first, while the lowest is below the limit.
     void DrawDeferredOverlays(int32_t limit);
     // Queues a widget's overlay for the current DrawScreen.

@@ -19,7 +19,12 @@
 #
 # Each segment is played twice, each time from the same saved data, and both playbacks must take
 # the same frames: hashes, screenshots and the last frame; a differing hash names its update and the
-# part of the script playing there. From the second segment on, a short run (the segment's first part, then the
+# part of the script playing there (the part names the board). The second playback of the segments
+# in `drawn_every_frame` draws every frame, as a watched playback does, the first only the frames it
+# takes: together they hold every kind of board (the hidden-object hunt, the close-ups and every
+# minigame family, the gallery, the credits), so a board whose frames depend on which frames were
+# drawn before fails here, and the sanitizers see every frame of each. The first segment is the
+# Russian road, which e2e.main_road plays both ways. From the second segment on, a short run (the segment's first part, then the
 # window closed) shows what its first save point wrote: the profile must hold what the segment before
 # saved (scene states, pools, hidden-object usage, progress, diary, levels), its checksum aside.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
@@ -322,6 +327,9 @@ function(whole_game_expect_resumed name from first)
   endif()
 endfunction()
 
+# hog, safe, buro, door_lock, lock15 | lock15 won, puzzle | puzzle won, gorelka, spy_glass,
+# musicbox, chain, mummy | gallery, credits.
+set(drawn_every_frame 02_workshop 03_lock15 04_puzzle 05_gallery)
 file(GLOB segments "${parts_dir}/*.segment")
 list(SORT segments)
 if(NOT segments)
@@ -336,7 +344,12 @@ foreach(segment IN LISTS segments)
   whole_game_stitch("${segment}" "${from}" "${WORK_DIR}/${name}.demo" shots first starts)
   e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${WORK_DIR}/${name}.dmo")
   whole_game_play(${name} "${from}" "${WORK_DIR}/${name}.dmo")
-  whole_game_play(${name}_again "${from}" "${WORK_DIR}/${name}.dmo")
+  set(again_env "")
+  list(FIND drawn_every_frame "${name}" every)
+  if(NOT every EQUAL -1)
+    set(again_env PAVO_DRAW_EVERY_FRAME=1)
+  endif()
+  whole_game_play(${name}_again "${from}" "${WORK_DIR}/${name}.dmo" ${again_env})
   whole_game_expect_same_play(${name} ${name} ${name}_again "${starts}")
   if(NOT from STREQUAL "")
     whole_game_expect_resumed(${name} "${from}" "${first}")
@@ -416,4 +429,10 @@ whole_game_play_closing(final "${last}" "${parts_dir}/resume.demo" 400)
 file(READ "${WORK_DIR}/final/trace.txt" final_trace)
 e2e_expect_contains("${final_trace}" "movies\\final.dat" "Play after the end")
 list(LENGTH played segments_played)
-message(STATUS "the whole game: ${segments_played} segments, each played twice alike; screenshots in ${screens}")
+foreach(name IN LISTS drawn_every_frame)
+  list(FIND played "${name}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no segment ${name} to play drawing every frame")
+  endif()
+endforeach()
+message(STATUS "the whole game: ${segments_played} segments, each played twice alike (${drawn_every_frame} drawing every frame the second time); screenshots in ${screens}")

@@ -24,13 +24,23 @@ class TransitionFrames : public TransitionFixture, public ::testing::WithParamIn
 {
 protected:
     // Hashes of the screen after each 10 ms frame, from the switch until two frames after the end.
-    std::vector<uint64_t> Run(bool withNewBoard)
+    // With `before` on the screen as the transition starts, and boards whose fill is not quite opaque when
+    // `translucent` (half opaque: what lay beneath would show for several frames).
+    std::vector<uint64_t> Run(bool withNewBoard, uint32_t before = 0, bool translucent = false)
     {
         WriteGameIni(std::string("[Game]\nScreenFade=0.2\nMovieFadeInTime=0.12\nMovieFadeOutTime=0.08\n"
                                  "[ScreenEffect]\ndefault=") +
                      GetParam() + "\n");
         ForgetDefaultScreenEffect();
         Start(withNewBoard);
+        if (translucent) {
+            for (TestBoard* board : {mOld.get(), mNew.get()}) {
+                if (board)
+                    board->mFill = (board->mFill & 0x00FFFFFFu) | 0x80000000u;
+            }
+        }
+        // What the frame before left.
+        std::fill(mScreen.GetPixels(), mScreen.GetPixels() + SCREEN_W * SCREEN_H, before);
         std::vector<uint64_t> hashes;
         int afterEnd = 0;
         for (int frame = 0; frame < 100 && afterEnd < 2; ++frame) {
@@ -68,6 +78,22 @@ TEST_P(TransitionFrames, TwoRunsGiveTheSameFrames)
         if (std::string(GetParam()) != "none") {
             EXPECT_GE(distinct.size(), 8u);
         }
+    }
+}
+
+// A board drawn by a transition lies over opaque black, as the widget manager draws a board: art
+// that is not quite opaque does not blend with the frame before, so the frames do not depend on
+// what the screen held.
+TEST_P(TransitionFrames, FramesDoNotDependOnWhatTheScreenHeldBefore)
+{
+    // "none" draws nothing: the last picture stays, whatever it was.
+    if (std::string(GetParam()) == "none")
+        return;
+    for (bool withNewBoard : {true, false}) {
+        SCOPED_TRACE(withNewBoard ? "with a new board" : "without a new board");
+        const std::vector<uint64_t> fromBlack = Run(withNewBoard, 0xFF000000u, true);
+        const std::vector<uint64_t> fromWhite = Run(withNewBoard, 0xFFFFFFFFu, true);
+        EXPECT_EQ(fromBlack, fromWhite);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "WidgetTestSupport.h"
 
 #include "framework/images/ImageHost.h"
+#include "framework/widgets/BoardIdentity.h"
 
 using namespace Pavo;
 using namespace WidgetTest;
@@ -43,6 +44,13 @@ public:
         g.mColor = Color(WHITE);
         g.FillRectangle(0, 0, 2, 2);
     }
+};
+
+class BoardWidget : public RecordingWidget, public BoardIdentity
+{
+public:
+    using RecordingWidget::RecordingWidget;
+    std::string GetBoardId() override { return "board"; }
 };
 
 } // namespace
@@ -141,6 +149,54 @@ TEST_F(WidgetDraw, OnlyDirtyTopLevelWidgetsAreRedrawn)
     EXPECT_FALSE(mManager.DrawScreen());
     EXPECT_EQ(SENTINEL, Pixel(5, 45));
     (void)a;
+}
+
+// A board's art that is not quite opaque lies over opaque black when the board is drawn whole, so
+// the frame does not depend on what the frame before left on the screen.
+TEST_F(WidgetDraw, ABoardDrawnWholeStartsFromOpaqueBlack)
+{
+    constexpr uint32_t NEARLY_OPAQUE = 0xF0C03020u;
+    auto* board = new BoardWidget("board", &mLog, NEARLY_OPAQUE);
+    board->SetBounds(0, 0, W, H);
+    mOwned.push_back(board);
+    mManager.AddChild(board);
+    auto* button = Make("button", &mManager, 10, 10, 20, 20, GREEN);
+    uint32_t expected = 0;
+    {
+        MemoryImage black;
+        black.CreateBlank(1, 1);
+        black.GetPixels()[0] = 0xFF000000u;
+        Graphics g(&black);
+        g.mColor = Color(NEARLY_OPAQUE);
+        g.FillRectangle(0, 0, 1, 1);
+        expected = black.GetPixelAt(0, 0);
+    }
+    for (uint32_t before : {SENTINEL, WHITE, 0u}) {
+        SCOPED_TRACE(before);
+        FillScreen(before);
+        board->Invalidate();
+        mManager.DrawScreen();
+        EXPECT_EQ(expected, Pixel(50, 50));
+        EXPECT_EQ(expected, Pixel(W - 1, H - 1));
+    }
+
+    // A board not drawn this frame keeps its pixels under a widget drawn over it.
+    Settle();
+    FillScreen(SENTINEL);
+    button->Invalidate();
+    EXPECT_FALSE(board->mDirty);
+    mManager.DrawScreen();
+    EXPECT_EQ(GREEN, Pixel(15, 15));
+    EXPECT_EQ(SENTINEL, Pixel(50, 50));
+
+    // Nor is anything laid under a lowest widget that leaves part of the screen uncovered.
+    board->SetBounds(0, 0, W, H - 1);
+    Settle();
+    FillScreen(SENTINEL);
+    board->Invalidate();
+    mManager.DrawScreen();
+    EXPECT_EQ(SENTINEL, Pixel(50, H - 1));
+    EXPECT_NE(expected, Pixel(50, 50));
 }
 
 TEST_F(WidgetDraw, TopWidgetIsDrawnLastAndNeverCountsAsDrawn)
