@@ -142,7 +142,12 @@ void DestroyWindowOf(Window& w)
     for (const auto& listener : listeners)
         listener(w.handle, w.sdl);
     ForgetWindow(w.sdlId);
-    SDL_DestroyWindow(w.sdl);
+    // Once the display is lost there is nothing left on the server to free, and SDL's destroy
+    // first hides a window it may think mapped, waiting for an UnmapNotify that a dead connection
+    // never delivers (Xlib's event wait spins on it): the program would hang on its way out. SDL
+    // keeps the window in its own list; the program is leaving.
+    if (!PavoDisplayLost())
+        SDL_DestroyWindow(w.sdl);
     w.sdl = nullptr;
     w.sdlId = 0;
 }
