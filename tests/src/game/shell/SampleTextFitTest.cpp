@@ -1,9 +1,12 @@
 // Every text of the sample game's language tables, English and Russian, drawn in its place with the
 // game's own fonts and the rule its widget writes by, must keep its ink inside its box: a close-up's
 // captions on their plates, the diary's headings and notes on its pages, the dialogs' messages and
-// captions, the tutorials and the found-item line in their frame, the tool tips in their box. The ink
-// is found on the pixels: each text is drawn alone onto a clear canvas reaching well past its box,
-// so whatever runs over the box shows. The texts of the sections not laid out here are listed.
+// captions, the tutorials and the found-item line in their frame, the tool tips in their box, the
+// credits in their picture, the hidden-object board's find list and count on their parchment, the
+// title's and the pause's lines on the screen. The ink is found on the pixels: each text is drawn
+// alone onto a clear canvas reaching well past its box, so whatever runs over the box shows. Every
+// entry of both tables is checked or named with the reason it has no box of its own (words the
+// content generator paints into pictures, numerals no row of the sample picture shows).
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
