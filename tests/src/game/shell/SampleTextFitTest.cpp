@@ -16,11 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
-#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -167,10 +168,13 @@ std::wstring RowText(const std::wstring& name, int count, const std::map<std::st
     if (count <= 1)
         return forms[0] + forms[1];
     const auto numeralText = keys.find("Num_" + std::to_string(count));
-    const std::vector<std::wstring> numeral = Forms(numeralText == keys.end() ? std::wstring() : numeralText->second);
+    const std::vector<std::wstring> numeral =
+        Forms(numeralText == keys.end() ? std::wstring() : numeralText->second);
     const std::wstring& gender = forms[4];
-    const std::wstring lead =
-        numeral[0] + (gender == L"w" ? numeral[2] : gender == L"o" ? numeral[3] : gender == L"n" ? numeral[4] : numeral[1]);
+    const std::wstring lead = numeral[0] + (gender == L"w"   ? numeral[2]
+                                            : gender == L"o" ? numeral[3]
+                                            : gender == L"n" ? numeral[4]
+                                                             : numeral[1]);
     return lead + L" " + forms[0] + (count <= 4 ? forms[2] : forms[3]);
 }
 
@@ -320,15 +324,16 @@ protected:
         return {box, ink};
     }
 
-    // The hidden-object board's find list: each object of the sample picture on one row, under one of
+    // The hidden-object board's find list: each object of a sample picture on one row, under one of
     // its names, as many rows as the game ini lets the list show; the rows sorted by width into
     // columns of "NotepadItemsInCol", the columns spread over the list's width in any order, each row
     // written centred in its column's width at its baseline, in the italic. A row keeps its place as
     // its count goes down, so each of its counts is written there, in its column's first and last
     // slot. Every row must stay inside the list's rectangle. Returns the keys of the "Keys" section
     // the rows showed (names and numerals).
-    std::set<std::string> CheckFindList(const std::string& file, const std::map<std::string, std::wstring>& keys,
-                                        const Rect& list, int& checked)
+    std::set<std::string> CheckFindList(const std::string& file,
+                                        const std::map<std::string, std::wstring>& keys, const Rect& list,
+                                        int& checked)
     {
         const std::vector<int32_t> lines = GameIniNumbers("NotepadLines");
         const std::vector<int32_t> inColumn = GameIniNumbers("NotepadItemsInCol");
@@ -337,7 +342,6 @@ protected:
             return {};
         const size_t perColumn = static_cast<size_t>(std::max(inColumn[0], 1));
         const size_t rowsShown = static_cast<size_t>(std::max(std::min(items[0], lines[0] - 1), 0));
-        const std::vector<std::vector<std::string>> objects = PictureObjects("data/hog/library");
         Font* font = mItalic.get();
         std::set<std::string> shown;
         std::map<std::pair<std::wstring, int32_t>, Rect> inkAtOrigin;
@@ -349,7 +353,8 @@ protected:
             int32_t width;
         };
         auto layOut = [&](std::vector<Row> rows) {
-            std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.width < b.width; });
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const Row& a, const Row& b) { return a.width < b.width; });
             std::vector<std::vector<Row>> columns;
             std::vector<int32_t> widths;
             for (size_t i = 0; i < rows.size(); ++i) {
@@ -383,22 +388,25 @@ protected:
                             // drawn once per column width, at the origin, and moved.
                             const auto key = std::make_pair(text, widths[c]);
                             if (inkAtOrigin.count(key) == 0)
-                                inkAtOrigin[key] = Ink(Rect(0, -font->Ascent(), widths[c], font->Height()),
-                                                       [&](Graphics& g) {
-                                                           g.mFont = font;
-                                                           g.WriteColoredText(text, 0, 0, widths[c], 0, true, 0, -1, -1);
-                                                       });
+                                inkAtOrigin[key] = Ink(
+                                    Rect(0, -font->Ascent(), widths[c], font->Height()), [&](Graphics& g) {
+                                        g.mFont = font;
+                                        g.WriteColoredText(text, 0, 0, widths[c], 0, true, 0, -1, -1);
+                                    });
                             for (size_t slot : {size_t{0}, columns[c].size() - 1}) {
-                                const int32_t y = list.mY + lines[1] + static_cast<int32_t>(slot) * font->Height();
+                                const int32_t y =
+                                    list.mY + lines[1] + static_cast<int32_t>(slot) * font->Height();
                                 Rect ink = inkAtOrigin[key];
                                 ink.mX += x;
                                 ink.mY += y;
                                 ++checked;
-                                EXPECT_GT(ink.mWidth, 0) << file << " find list row \"" << Narrow(text) << "\"";
+                                EXPECT_GT(ink.mWidth, 0)
+                                    << file << " find list row \"" << Narrow(text) << "\"";
                                 EXPECT_TRUE(Inside(ink, list))
-                                    << file << " find list row \"" << Narrow(text) << "\" (" << row.key << ", " << count
-                                    << " left) in column " << c << " of " << columns.size() << ", slot " << slot
-                                    << ": ink " << Show(ink) << " outside the list " << Show(list);
+                                    << file << " find list row \"" << Narrow(text) << "\" (" << row.key
+                                    << ", " << count << " left) in column " << c << " of " << columns.size()
+                                    << ", slot " << slot << ": ink " << Show(ink) << " outside the list "
+                                    << Show(list);
                             }
                         }
                     x += widths[c] + gap;
@@ -406,31 +414,41 @@ protected:
             } while (std::next_permutation(order.begin(), order.end()));
         };
 
-        // Every choice of a name per object, then every choice of the rows shown among the names.
-        std::vector<size_t> choice(objects.size(), 0);
-        for (;;) {
-            std::map<std::string, int> groups;
-            for (size_t i = 0; i < objects.size(); ++i)
-                if (keys.count(objects[i][choice[i]]) != 0)
-                    ++groups[objects[i][choice[i]]];
-            const std::vector<std::pair<std::string, int>> names(groups.begin(), groups.end());
-            const size_t take = std::min(rowsShown, names.size());
-            for (uint32_t mask = 0; mask < (1u << names.size()); ++mask) {
-                if (static_cast<size_t>(__builtin_popcount(mask)) != take)
-                    continue;
-                std::vector<Row> rows;
-                for (size_t i = 0; i < names.size(); ++i)
-                    if (mask & (1u << i))
-                        rows.push_back({names[i].first, names[i].second,
-                                        font->WideTextWidth(RowText(keys.at(names[i].first), names[i].second, keys),
-                                                            1.0f, 1.0f, 0)});
-                layOut(rows);
+        // For each hidden-object picture, every choice of a name per object, then every choice of
+        // the rows shown among the names.
+        std::vector<std::string> pictures;
+        for (const auto& entry : std::filesystem::directory_iterator(kGame + "data/hog"))
+            if (std::filesystem::exists(entry.path() / "pic.ini"))
+                pictures.push_back("data/hog/" + entry.path().filename().string());
+        EXPECT_FALSE(pictures.empty()) << "no hidden-object picture";
+        for (const std::string& picture : pictures) {
+            const std::vector<std::vector<std::string>> objects = PictureObjects(picture);
+            std::vector<size_t> choice(objects.size(), 0);
+            for (;;) {
+                std::map<std::string, int> groups;
+                for (size_t i = 0; i < objects.size(); ++i)
+                    if (keys.count(objects[i][choice[i]]) != 0)
+                        ++groups[objects[i][choice[i]]];
+                const std::vector<std::pair<std::string, int>> names(groups.begin(), groups.end());
+                const size_t take = std::min(rowsShown, names.size());
+                for (uint32_t mask = 0; mask < (1u << names.size()); ++mask) {
+                    if (static_cast<size_t>(__builtin_popcount(mask)) != take)
+                        continue;
+                    std::vector<Row> rows;
+                    for (size_t i = 0; i < names.size(); ++i)
+                        if (mask & (1u << i)) {
+                            const std::wstring text = RowText(keys.at(names[i].first), names[i].second, keys);
+                            rows.push_back(
+                                {names[i].first, names[i].second, font->WideTextWidth(text, 1.0f, 1.0f, 0)});
+                        }
+                    layOut(rows);
+                }
+                size_t i = 0;
+                while (i < objects.size() && ++choice[i] == objects[i].size())
+                    choice[i++] = 0;
+                if (i == objects.size())
+                    break;
             }
-            size_t i = 0;
-            while (i < objects.size() && ++choice[i] == objects[i].size())
-                choice[i++] = 0;
-            if (i == objects.size())
-                break;
         }
         return shown;
     }
@@ -455,7 +473,8 @@ protected:
         Graphics measure;
         measure.mClipRect = screen;
         measure.mFont = bold;
-        int32_t width = std::max(measure.MeasureTextWidth(texts.at("Head1")), measure.MeasureTextWidth(texts.at("Head2")));
+        int32_t width = std::max(measure.MeasureTextWidth(texts.at("Head1")),
+                                 measure.MeasureTextWidth(texts.at("Head2")));
         measure.mFont = text;
         int32_t widest1 = 0, widest2 = 0;
         const int32_t height1 = measure.MeasureWrappedTextHeight(1024, texts.at("Text1"), -1, &widest1);
@@ -463,14 +482,16 @@ protected:
         width = std::max({width, widest1, widest2});
         const Rect image((screen.mWidth - (width + 1)) / 2, 0, width + 1,
                          2 * bold->LineAdvance() + height1 + height2 + 1);
-        EXPECT_TRUE(Inside(image, screen)) << "the credits' picture " << Show(image) << " is wider than the screen";
+        EXPECT_TRUE(Inside(image, screen))
+            << "the credits' picture " << Show(image) << " is wider than the screen";
 
         int32_t y = bold->Ascent();
         auto heading = [&](const char* key) {
             out[key] = {Ink(image,
                             [&](Graphics& g) {
                                 g.mFont = bold;
-                                g.WriteColoredText(texts.at(key), image.mX, image.mY + y, width, 0, true, 0, -1, -1);
+                                g.WriteColoredText(texts.at(key), image.mX, image.mY + y, width, 0, true, 0,
+                                                   -1, -1);
                             }),
                         image};
             y += bold->Descent();
@@ -480,8 +501,9 @@ protected:
             out[key] = {Ink(image,
                             [&](Graphics& g) {
                                 g.mFont = text;
-                                used = g.WriteWrappedText(texts.at(key), Rect(image.mX, image.mY + y, width, height), -1,
-                                                          0, nullptr);
+                                used = g.WriteWrappedText(texts.at(key),
+                                                          Rect(image.mX, image.mY + y, width, height), -1, 0,
+                                                          nullptr);
                             }),
                         image};
             y += used;
@@ -498,7 +520,8 @@ protected:
             Graphics measure;
             measure.mClipRect = screen;
             measure.mFont = font;
-            const Rect lines(0, top, screen.mWidth, measure.MeasureWrappedTextHeight(screen.mWidth, texts.at(key), -1, nullptr));
+            const Rect lines(0, top, screen.mWidth,
+                             measure.MeasureWrappedTextHeight(screen.mWidth, texts.at(key), -1, nullptr));
             out[key] = {Ink(lines,
                             [&](Graphics& g) {
                                 g.mFont = font;
@@ -546,7 +569,8 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     const Rect list(listNumbers[0], listNumbers[1], listNumbers[2], listNumbers[3]);
     const std::vector<int32_t> countAt = GameIniNumbers("GameItemsLeftPos");
     ASSERT_EQ(countAt.size(), 2u);
-    const std::vector<int32_t> rowLines = GameIniNumbers("NotepadLines"), items = GameIniNumbers("ItemsInHog");
+    const std::vector<int32_t> rowLines = GameIniNumbers("NotepadLines"),
+                               items = GameIniNumbers("ItemsInHog");
     ASSERT_FALSE(rowLines.empty() || items.empty());
     const int rowsShown = std::min(items[0], rowLines[0] - 1);
     // Where a shell text is written, by its Interface key: a line (font, rectangle, justification),
@@ -606,8 +630,9 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     // Texts with no box of their own, and why.
     const std::map<std::string, std::string> noBox = {
         {"MainMenu", "painted into the main menu's button pictures by the content generator"},
-        {"Letter", "painted into the letter's pictures (the chest's letter, the letter movie's sheet) by the content "
-                   "generator"},
+        {"Letter",
+         "painted into the letter's pictures (the chest's letter, the letter movie's sheet) by the content "
+         "generator"},
         {"Notes", "painted into the workshop's note picture by the content generator"},
         {"Credits/Studio", "painted into the studio's logo picture by the content generator"},
         {"Keys/Num_0", "a finished row names its object alone"},
@@ -733,24 +758,26 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
             } else if (s == "Interface" && k == "Pause") {
                 // Centred on the paused board, its baseline an ascent above the middle, with a
                 // pixel's shadow on the four diagonals.
-                expectInside(Ink(Rect(0, screen.mHeight / 2 - 2 * mItalic->Ascent(), screen.mWidth, mItalic->Height()),
-                                 [&](Graphics& g) {
-                                     g.mFont = mItalic.get();
-                                     const int32_t x = (screen.mWidth - g.MeasureTextWidth(t.text)) / 2;
-                                     const int32_t y = screen.mHeight / 2 - mItalic->Ascent();
-                                     for (const int32_t dx : {-1, 1})
-                                         for (const int32_t dy : {-1, 1})
-                                             g.DrawText(t.text, x + dx, y + dy);
-                                     g.DrawText(t.text, x, y);
-                                 }),
-                             screen);
+                expectInside(
+                    Ink(Rect(0, screen.mHeight / 2 - 2 * mItalic->Ascent(), screen.mWidth, mItalic->Height()),
+                        [&](Graphics& g) {
+                            g.mFont = mItalic.get();
+                            const int32_t x = (screen.mWidth - g.MeasureTextWidth(t.text)) / 2;
+                            const int32_t y = screen.mHeight / 2 - mItalic->Ascent();
+                            for (const int32_t dx : {-1, 1})
+                                for (const int32_t dy : {-1, 1})
+                                    g.DrawText(t.text, x + dx, y + dy);
+                            g.DrawText(t.text, x, y);
+                        }),
+                    screen);
             } else if (s == "Interface" && k == "NotepadTitle") {
                 // The list's header, centred on its width with its baseline on its top edge: on
                 // the parchment above the rows.
                 expectInside(Ink(list,
                                  [&](Graphics& g) {
                                      g.mFont = mItalic.get();
-                                     g.WriteColoredText(t.text, list.mX, list.mY, list.mWidth, 0, true, 0, -1, -1);
+                                     g.WriteColoredText(t.text, list.mX, list.mY, list.mWidth, 0, true, 0, -1,
+                                                        -1);
                                  }),
                              hog.at("notepad"));
             } else if (s == "Interface" && k == "GameItemsLeft") {
