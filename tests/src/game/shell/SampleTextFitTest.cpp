@@ -1,9 +1,12 @@
 // Every text of the sample game's language tables, English and Russian, drawn in its place with the
 // game's own fonts and the rule its widget writes by, must keep its ink inside its box: a close-up's
 // captions on their plates, the diary's headings and notes on its pages, the dialogs' messages and
-// captions, the tutorials and the found-item line in their frame, the tool tips in their box. The ink
-// is found on the pixels: each text is drawn alone onto a clear canvas reaching well past its box,
-// so whatever runs over the box shows. The texts of the sections not laid out here are listed.
+// captions, the tutorials and the found-item line in their frame, the tool tips in their box, the
+// credits in their picture, the hidden-object board's find list and count on their parchment, the
+// title's and the pause's lines on the screen. The ink is found on the pixels: each text is drawn
+// alone onto a clear canvas reaching well past its box, so whatever runs over the box shows. Every
+// entry of both tables is checked or named with the reason it has no box of its own (words the
+// content generator paints into pictures, numerals no row of the sample picture shows).
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
@@ -13,11 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
-#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -90,6 +94,90 @@ std::map<std::string, Rect> LayerRects(const std::string& folder)
     return rects;
 }
 
+// The numbers of a "[Game]" key of the game ini ("key=1,2,3").
+std::vector<int32_t> GameIniNumbers(const std::string& key)
+{
+    std::ifstream in(kGame + "res/game.ini");
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        if (section != "Game" || line.compare(0, key.size() + 1, key + "=") != 0)
+            continue;
+        std::vector<int32_t> numbers;
+        std::istringstream values(line.substr(key.size() + 1));
+        for (std::string value; std::getline(values, value, ',');)
+            numbers.push_back(std::stoi(value));
+        return numbers;
+    }
+    ADD_FAILURE() << "no [Game] " << key << " in res/game.ini";
+    return {};
+}
+
+// The names of each object to find in a hidden-object picture: "name = names,..." of its pic.ini,
+// the names split at '/'; scenery has none.
+std::vector<std::vector<std::string>> PictureObjects(const std::string& folder)
+{
+    std::ifstream in(kGame + folder + "/pic.ini");
+    std::vector<std::vector<std::string>> objects;
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (line.empty() || line[0] == '[' || line[0] == ';' || equals == std::string::npos)
+            continue;
+        std::string names = line.substr(equals + 1);
+        names = names.substr(0, names.find(','));
+        names.erase(0, names.find_first_not_of(' '));
+        std::vector<std::string> object;
+        std::istringstream split(names);
+        for (std::string name; std::getline(split, name, '/');)
+            if (!name.empty())
+                object.push_back(name);
+        if (!object.empty())
+            objects.push_back(object);
+    }
+    EXPECT_FALSE(objects.empty()) << folder;
+    return objects;
+}
+
+// "a||b|c|d" split at '|' into five parts, as the find list reads a name and a numeral.
+std::vector<std::wstring> Forms(const std::wstring& text)
+{
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (start > text.size()) {
+            parts.emplace_back();
+            continue;
+        }
+        const size_t bar = text.find(L'|', start);
+        parts.push_back(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+        start = bar == std::wstring::npos ? text.size() + 1 : bar + 1;
+    }
+    return parts;
+}
+
+// A find list row's words for `count` objects left: the name alone up to one, else the numeral (in
+// the name's gender) before the name's form for two to four or for five and more.
+std::wstring RowText(const std::wstring& name, int count, const std::map<std::string, std::wstring>& keys)
+{
+    const std::vector<std::wstring> forms = Forms(name);
+    if (count <= 1)
+        return forms[0] + forms[1];
+    const auto numeralText = keys.find("Num_" + std::to_string(count));
+    const std::vector<std::wstring> numeral =
+        Forms(numeralText == keys.end() ? std::wstring() : numeralText->second);
+    const std::wstring& gender = forms[4];
+    const std::wstring lead = numeral[0] + (gender == L"w"   ? numeral[2]
+                                            : gender == L"o" ? numeral[3]
+                                            : gender == L"n" ? numeral[4]
+                                                             : numeral[1]);
+    return lead + L" " + forms[0] + (count <= 4 ? forms[2] : forms[3]);
+}
+
 Rect Union(const Rect& a, const Rect& b)
 {
     const int32_t x = std::min(a.mX, b.mX), y = std::min(a.mY, b.mY);
@@ -115,6 +203,12 @@ std::string Narrow(const std::wstring& text)
         }
     }
     return out;
+}
+
+bool Inside(const Rect& ink, const Rect& box)
+{
+    return ink.mX >= box.mX && ink.mY >= box.mY && ink.mX + ink.mWidth <= box.mX + box.mWidth &&
+           ink.mY + ink.mHeight <= box.mY + box.mHeight;
 }
 
 class SampleTextFit : public ::testing::Test
@@ -230,16 +324,220 @@ protected:
         return {box, ink};
     }
 
+    // The hidden-object board's find list: each object of a sample picture on one row, under one of
+    // its names, as many rows as the game ini lets the list show; the rows sorted by width into
+    // columns of "NotepadItemsInCol", the columns spread over the list's width in any order, each row
+    // written centred in its column's width at its baseline, in the italic. A row keeps its place as
+    // its count goes down, so each of its counts is written there, in its column's first and last
+    // slot. Every row must stay inside the list's rectangle. Returns the keys of the "Keys" section
+    // the rows showed (names and numerals).
+    std::set<std::string> CheckFindList(const std::string& file,
+                                        const std::map<std::string, std::wstring>& keys, const Rect& list,
+                                        int& checked)
+    {
+        const std::vector<int32_t> lines = GameIniNumbers("NotepadLines");
+        const std::vector<int32_t> inColumn = GameIniNumbers("NotepadItemsInCol");
+        const std::vector<int32_t> items = GameIniNumbers("ItemsInHog");
+        if (lines.size() < 2 || inColumn.empty() || items.empty())
+            return {};
+        const size_t perColumn = static_cast<size_t>(std::max(inColumn[0], 1));
+        const size_t rowsShown = static_cast<size_t>(std::max(std::min(items[0], lines[0] - 1), 0));
+        Font* font = mItalic.get();
+        std::set<std::string> shown;
+        std::map<std::pair<std::wstring, int32_t>, Rect> inkAtOrigin;
+
+        struct Row
+        {
+            std::string key;
+            int count;
+            int32_t width;
+        };
+        auto layOut = [&](std::vector<Row> rows) {
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const Row& a, const Row& b) { return a.width < b.width; });
+            std::vector<std::vector<Row>> columns;
+            std::vector<int32_t> widths;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (i % perColumn == 0) {
+                    columns.emplace_back();
+                    widths.push_back(0);
+                }
+                columns.back().push_back(rows[i]);
+                widths.back() = std::max(widths.back(), rows[i].width);
+            }
+            int32_t gap = 0;
+            if (columns.size() > 1) {
+                int32_t sum = 0;
+                for (int32_t w : widths)
+                    sum += w;
+                gap = (list.mWidth - sum) / static_cast<int32_t>(columns.size() - 1);
+            }
+            std::vector<size_t> order(columns.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            do {
+                int32_t x = list.mX;
+                for (size_t c : order) {
+                    for (const Row& row : columns[c])
+                        for (int count = row.count; count >= 1; --count) {
+                            const std::wstring text = RowText(keys.at(row.key), count, keys);
+                            shown.insert(row.key);
+                            if (count > 1)
+                                shown.insert("Num_" + std::to_string(count));
+                            // Written at whole pixels, a row's ink only moves with its place: it is
+                            // drawn once per column width, at the origin, and moved.
+                            const auto key = std::make_pair(text, widths[c]);
+                            if (inkAtOrigin.count(key) == 0)
+                                inkAtOrigin[key] = Ink(
+                                    Rect(0, -font->Ascent(), widths[c], font->Height()), [&](Graphics& g) {
+                                        g.mFont = font;
+                                        g.WriteColoredText(text, 0, 0, widths[c], 0, true, 0, -1, -1);
+                                    });
+                            for (size_t slot : {size_t{0}, columns[c].size() - 1}) {
+                                const int32_t y =
+                                    list.mY + lines[1] + static_cast<int32_t>(slot) * font->Height();
+                                Rect ink = inkAtOrigin[key];
+                                ink.mX += x;
+                                ink.mY += y;
+                                ++checked;
+                                EXPECT_GT(ink.mWidth, 0)
+                                    << file << " find list row \"" << Narrow(text) << "\"";
+                                EXPECT_TRUE(Inside(ink, list))
+                                    << file << " find list row \"" << Narrow(text) << "\" (" << row.key
+                                    << ", " << count << " left) in column " << c << " of " << columns.size()
+                                    << ", slot " << slot << ": ink " << Show(ink) << " outside the list "
+                                    << Show(list);
+                            }
+                        }
+                    x += widths[c] + gap;
+                }
+            } while (std::next_permutation(order.begin(), order.end()));
+        };
+
+        // For each hidden-object picture, every choice of a name per object, then every choice of
+        // the rows shown among the names.
+        std::vector<std::string> pictures;
+        for (const auto& entry : std::filesystem::directory_iterator(kGame + "data/hog"))
+            if (std::filesystem::exists(entry.path() / "pic.ini"))
+                pictures.push_back("data/hog/" + entry.path().filename().string());
+        EXPECT_FALSE(pictures.empty()) << "no hidden-object picture";
+        for (const std::string& picture : pictures) {
+            const std::vector<std::vector<std::string>> objects = PictureObjects(picture);
+            std::vector<size_t> choice(objects.size(), 0);
+            for (;;) {
+                std::map<std::string, int> groups;
+                for (size_t i = 0; i < objects.size(); ++i)
+                    if (keys.count(objects[i][choice[i]]) != 0)
+                        ++groups[objects[i][choice[i]]];
+                const std::vector<std::pair<std::string, int>> names(groups.begin(), groups.end());
+                const size_t take = std::min(rowsShown, names.size());
+                for (uint32_t mask = 0; mask < (1u << names.size()); ++mask) {
+                    if (static_cast<size_t>(__builtin_popcount(mask)) != take)
+                        continue;
+                    std::vector<Row> rows;
+                    for (size_t i = 0; i < names.size(); ++i)
+                        if (mask & (1u << i)) {
+                            const std::wstring text = RowText(keys.at(names[i].first), names[i].second, keys);
+                            rows.push_back(
+                                {names[i].first, names[i].second, font->WideTextWidth(text, 1.0f, 1.0f, 0)});
+                        }
+                    layOut(rows);
+                }
+                size_t i = 0;
+                while (i < objects.size() && ++choice[i] == objects[i].size())
+                    choice[i++] = 0;
+                if (i == objects.size())
+                    break;
+            }
+        }
+        return shown;
+    }
+
+    // The credits as the credits board writes them: both headings in the bold, each above its
+    // paragraph in the text font wrapped at 1024 pixels, all centred in a picture as wide as the widest
+    // of them, which is drawn centred on the screen as it scrolls (here at its top): what falls
+    // outside that picture is lost. Under them the "to be continued" line in the heading font and
+    // the line that leads back, each wrapped and centred on the screen's width. By key, the ink and
+    // the box it must keep to.
+    std::map<std::string, std::pair<Rect, Rect>> CreditsInk(const std::map<std::string, std::wstring>& texts,
+                                                            const Rect& screen)
+    {
+        std::map<std::string, std::pair<Rect, Rect>> out;
+        for (const char* key : {"Head1", "Text1", "Head2", "Text2", "Continue", "Click"})
+            if (texts.count(key) == 0) {
+                ADD_FAILURE() << "no credits text " << key;
+                return out;
+            }
+        Font* bold = mBold.get();
+        Font* text = TextFont();
+        Graphics measure;
+        measure.mClipRect = screen;
+        measure.mFont = bold;
+        int32_t width = std::max(measure.MeasureTextWidth(texts.at("Head1")),
+                                 measure.MeasureTextWidth(texts.at("Head2")));
+        measure.mFont = text;
+        int32_t widest1 = 0, widest2 = 0;
+        const int32_t height1 = measure.MeasureWrappedTextHeight(1024, texts.at("Text1"), -1, &widest1);
+        const int32_t height2 = measure.MeasureWrappedTextHeight(1024, texts.at("Text2"), -1, &widest2);
+        width = std::max({width, widest1, widest2});
+        const Rect image((screen.mWidth - (width + 1)) / 2, 0, width + 1,
+                         2 * bold->LineAdvance() + height1 + height2 + 1);
+        EXPECT_TRUE(Inside(image, screen))
+            << "the credits' picture " << Show(image) << " is wider than the screen";
+
+        int32_t y = bold->Ascent();
+        auto heading = [&](const char* key) {
+            out[key] = {Ink(image,
+                            [&](Graphics& g) {
+                                g.mFont = bold;
+                                g.WriteColoredText(texts.at(key), image.mX, image.mY + y, width, 0, true, 0,
+                                                   -1, -1);
+                            }),
+                        image};
+            y += bold->Descent();
+        };
+        auto paragraph = [&](const char* key, int32_t height) {
+            int32_t used = 0;
+            out[key] = {Ink(image,
+                            [&](Graphics& g) {
+                                g.mFont = text;
+                                used = g.WriteWrappedText(texts.at(key),
+                                                          Rect(image.mX, image.mY + y, width, height), -1, 0,
+                                                          nullptr);
+                            }),
+                        image};
+            y += used;
+        };
+        heading("Head1");
+        paragraph("Text1", height1);
+        y += bold->Ascent();
+        heading("Head2");
+        paragraph("Text2", height2);
+
+        auto below = [&](const char* key, Font* font, int32_t top) {
+            const Rect rect(0, top, screen.mWidth, screen.mHeight);
+            // The canvas need only reach round the lines the text takes.
+            Graphics measure;
+            measure.mClipRect = screen;
+            measure.mFont = font;
+            const Rect lines(0, top, screen.mWidth,
+                             measure.MeasureWrappedTextHeight(screen.mWidth, texts.at(key), -1, nullptr));
+            out[key] = {Ink(lines,
+                            [&](Graphics& g) {
+                                g.mFont = font;
+                                g.WriteWrappedText(texts.at(key), rect, -1, 0, nullptr);
+                            }),
+                        rect};
+        };
+        below("Continue", Head(), screen.mHeight / 2 - Head()->Ascent());
+        below("Click", bold, screen.mHeight / 4);
+        return out;
+    }
+
     DefaultImageHost mHost;
     std::map<std::string, std::unique_ptr<BMFont>> mBitmapFonts;
     std::unique_ptr<SysFont> mBold, mItalic;
 };
-
-bool Inside(const Rect& ink, const Rect& box)
-{
-    return ink.mX >= box.mX && ink.mY >= box.mY && ink.mX + ink.mWidth <= box.mX + box.mWidth &&
-           ink.mY + ink.mHeight <= box.mY + box.mHeight;
-}
 
 Rect Inset(const Rect& r, int32_t dx, int32_t dy)
 {
@@ -260,6 +558,21 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     const auto profiles = LayerRects("data/gui/profiles");
     const auto hall = LayerRects("data/scenes/hall");
     const auto workshop = LayerRects("data/scenes/workshop");
+    const auto credits = LayerRects("data/gui/credits");
+    const auto hog = LayerRects("data/gui/hog_interface");
+    // The screen, which the credits' backdrop covers: the boards that write over the whole of it
+    // (the title, the credits, the pause) keep their words on it.
+    const Rect screen = credits.at("back");
+    // The find list's rectangle and the count's baseline, from the game ini.
+    const std::vector<int32_t> listNumbers = GameIniNumbers("NotepadPosition");
+    ASSERT_EQ(listNumbers.size(), 4u);
+    const Rect list(listNumbers[0], listNumbers[1], listNumbers[2], listNumbers[3]);
+    const std::vector<int32_t> countAt = GameIniNumbers("GameItemsLeftPos");
+    ASSERT_EQ(countAt.size(), 2u);
+    const std::vector<int32_t> rowLines = GameIniNumbers("NotepadLines"),
+                               items = GameIniNumbers("ItemsInHog");
+    ASSERT_FALSE(rowLines.empty() || items.empty());
+    const int rowsShown = std::min(items[0], rowLines[0] - 1);
     // Where a shell text is written, by its Interface key: a line (font, rectangle, justification),
     // wrapped text, or a button's caption.
     struct ShellPlace
@@ -314,15 +627,45 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     // a player.
     const std::wstring name = L"Gwendolynn";
 
+    // Texts with no box of their own, and why.
+    const std::map<std::string, std::string> noBox = {
+        {"MainMenu", "painted into the main menu's button pictures by the content generator"},
+        {"Letter",
+         "painted into the letter's pictures (the chest's letter, the letter movie's sheet) by the content "
+         "generator"},
+        {"Notes", "painted into the workshop's note picture by the content generator"},
+        {"Credits/Studio", "painted into the studio's logo picture by the content generator"},
+        {"Keys/Num_0", "a finished row names its object alone"},
+        {"Keys/Num_1", "a row of one object names it alone"},
+        {"Keys/Num_N", "no name has that many objects in the sample picture"},
+    };
+    std::set<std::string> named;
+    auto noBoxFor = [&](const std::string& section, const std::string& key) {
+        auto reason = noBox.find(section + "/" + key);
+        if (reason == noBox.end())
+            reason = noBox.find(section);
+        if (reason == noBox.end())
+            return false;
+        named.insert(reason->first);
+        return true;
+    };
+
     int checked = 0;
     std::set<std::string> unplaced;
     for (const char* file : {"lang.ini", "lang_ru.ini"}) {
         const std::vector<Text> texts = ReadTable(kGame + "res/" + file);
         ASSERT_GT(texts.size(), 100u) << file;
-        std::map<std::string, std::wstring> trashNames;
-        for (const Text& t : texts)
+        std::map<std::string, std::wstring> trashNames, keys, creditTexts;
+        for (const Text& t : texts) {
             if (t.section == "TrashDialog")
                 trashNames[t.key] = t.text;
+            else if (t.section == "Keys")
+                keys[t.key] = t.text;
+            else if (t.section == "Credits")
+                creditTexts[t.key] = t.text;
+        }
+        const std::set<std::string> listed = CheckFindList(file, keys, list, checked);
+        const std::map<std::string, std::pair<Rect, Rect>> creditInk = CreditsInk(creditTexts, screen);
         for (const Text& t : texts) {
             const std::string what = std::string(file) + " [" + t.section + "] " + t.key + " \"" + Narrow(t.text) + "\"";
             Rect ink, box;
@@ -404,17 +747,76 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 expectInside(Wrapped(TextFont(), t.text, picture, 0), plate);
             } else if (s == "Scenes") {
                 // Exit labels: SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables.
-            } else {
-                unplaced.insert(s + (s == "Interface" ? "/" + k : ""));
+            } else if (s == "Interface" && k == "Skip") {
+                // The title's line, centred on the screen's width at baseline 750.
+                expectInside(Ink(Rect(0, 750 - mBold->Ascent(), screen.mWidth, mBold->Height()),
+                                 [&](Graphics& g) {
+                                     g.mFont = mBold.get();
+                                     g.WriteColoredText(t.text, 0, 750, screen.mWidth, 0, true, 0, -1, -1);
+                                 }),
+                             screen);
+            } else if (s == "Interface" && k == "Pause") {
+                // Centred on the paused board, its baseline an ascent above the middle, with a
+                // pixel's shadow on the four diagonals.
+                expectInside(
+                    Ink(Rect(0, screen.mHeight / 2 - 2 * mItalic->Ascent(), screen.mWidth, mItalic->Height()),
+                        [&](Graphics& g) {
+                            g.mFont = mItalic.get();
+                            const int32_t x = (screen.mWidth - g.MeasureTextWidth(t.text)) / 2;
+                            const int32_t y = screen.mHeight / 2 - mItalic->Ascent();
+                            for (const int32_t dx : {-1, 1})
+                                for (const int32_t dy : {-1, 1})
+                                    g.DrawText(t.text, x + dx, y + dy);
+                            g.DrawText(t.text, x, y);
+                        }),
+                    screen);
+            } else if (s == "Interface" && k == "NotepadTitle") {
+                // The list's header, centred on its width with its baseline on its top edge: on
+                // the parchment above the rows.
+                expectInside(Ink(list,
+                                 [&](Graphics& g) {
+                                     g.mFont = mItalic.get();
+                                     g.WriteColoredText(t.text, list.mX, list.mY, list.mWidth, 0, true, 0, -1,
+                                                        -1);
+                                 }),
+                             hog.at("notepad"));
+            } else if (s == "Interface" && k == "GameItemsLeft") {
+                // The count of objects left, centred in a 120-pixel box at the game ini's place:
+                // on the counter's parchment, for every count the sample's one picture can leave.
+                const Rect counter = hog.at("counter");
+                for (int count = 0; count <= rowsShown; ++count) {
+                    std::wstring text = t.text;
+                    const size_t at = text.find(L"%d");
+                    if (at != std::wstring::npos)
+                        text = text.substr(0, at) + std::to_wstring(count) + text.substr(at + 2);
+                    const Rect ink = Ink(counter, [&](Graphics& g) {
+                        g.mFont = mItalic.get();
+                        g.WriteColoredText(text, countAt[0], countAt[1], 120, 0, true, 0, -1, -1);
+                    });
+                    EXPECT_TRUE(Inside(ink, counter)) << what << " for " << count << ": ink " << Show(ink)
+                                                      << " outside the counter " << Show(counter);
+                }
+                ++checked;
+            } else if (s == "Credits" && creditInk.count(k) != 0) {
+                const auto& [ink, box] = creditInk.at(k);
+                expectInside(ink, box);
+            } else if (s == "Keys" && listed.count(k) != 0) {
+                // Checked in its rows above.
+                ++checked;
+            } else if (s == "Keys" && std::regex_match(k, std::regex("Num_([2-9]|[1-9][0-9]+)"))) {
+                noBoxFor(s, "Num_N");
+            } else if (!noBoxFor(s, k)) {
+                unplaced.insert(s + "/" + k);
             }
         }
     }
     EXPECT_GT(checked, 100);
-    // The credits, the hidden-object board's list and counter, the pause line, the title's skip
-    // line, the letter and the note, and the words painted into the main menu's pictures draw in
-    // places this test does not lay out yet.
+    for (const auto& [place, reason] : noBox)
+        if (named.count(place) != 0)
+            std::cout << "no box of its own: " << place << ": " << reason << "\n";
+    // Every entry of both tables is checked in its place or named above with its reason.
     std::string rest;
     for (const std::string& place : unplaced)
         rest += " " + place;
-    std::cout << "not laid out here:" << rest << "\n";
+    EXPECT_TRUE(unplaced.empty()) << "not laid out here:" << rest;
 }
