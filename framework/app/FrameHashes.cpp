@@ -5,7 +5,9 @@
 // its step: live input comes whenever the window system hands it over, so a recording and its
 // playback agree only on the state at the update. The loop ends its update phase right after such
 // an update and hashes its own draw, before the developer overlays and the present (where the
-// software cursor, moved by its own thread, goes on). When input (the message pump, a demo's
+// software cursor, moved by its own thread, goes on). A playback ends its phase after every 10th
+// update whether hashes are asked for or not, so its draw steps, the frames its input sees (F11
+// shots) and what the widgets stepped per drawn frame do, are the same with hashes as without. When input (the message pump, a demo's
 // commands), update N + 1 or the loop's end comes first (a display that is lost or idle, a
 // fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
 // hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
@@ -23,8 +25,6 @@
 namespace Pavo {
 
 namespace {
-
-constexpr int32_t kFrameHashEvery = 10;
 
 const char* FrameHashesPath()
 {
@@ -86,6 +86,15 @@ void PavoAppBase::RecordFrameHash()
         mFrameHashPending = mUpdateCount;
         mFrameHashDrawDue = true;
     }
+}
+
+bool PavoAppBase::UpdateEndsPhase() const
+{
+    // A playback's phases must not depend on whether hashes are asked for: what its input sees (an
+    // F11 shot) is the last draw step's frame, and the widgets that step per drawn frame step there.
+    if (mPlaying)
+        return mUpdateCount % kFrameHashEvery == 0;
+    return mFrameHashDrawDue;
 }
 
 void PavoAppBase::HashDrawnFrame()

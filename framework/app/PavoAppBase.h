@@ -434,6 +434,12 @@ public:
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
+    // The updates a frame hash is asked for: every kFrameHashEvery-th.
+    static constexpr int32_t kFrameHashEvery = 10;
+    // Whether the update just run ends its phase with the loop's draw, before the input of its step:
+    // in window play the one a hash is asked for; in a playback every kFrameHashEvery-th, hashed or
+    // not, so that its draw steps fall on the same updates either way.
+    bool UpdateEndsPhase() const;
     // A headless playback has nobody watching it: the loop's draws are owed rather than made. A
     // frame is drawn where something takes it: a frame hash; the draw steps shortly before an update
     // at which the demo takes a screenshot, closes or ends (its input comes after that update, and

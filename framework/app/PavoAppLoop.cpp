@@ -164,9 +164,10 @@ bool PavoAppBase::Process(bool allowSleep)
             mUpdateAccumulator -= static_cast<double>(interval);
             if (paced)
                 mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
-            // An update whose frame is to be hashed ends its phase here, with the loop's own draw
-            // before the input of its step (see FrameHashes.cpp).
-            if (mFrameHashDrawDue && mUpdatedSinceDraw) {
+            // An update whose frame is to be hashed (in a playback, every 10th update, hashed or
+            // not) ends its phase here, with the loop's own draw before the input of its step (see
+            // FrameHashes.cpp).
+            if (UpdateEndsPhase() && mUpdatedSinceDraw) {
                 mPhaseSteps = 0;
                 DrawDirtyStuff();
             }
@@ -418,12 +419,18 @@ bool PavoAppBase::DemoTakesFrameSoon() const
     // updates (playback has no refresh pacing and so no fractional steps), and at most
     // ceil(speed x 10) once loading is handed over. Every update's input comes before its phase's
     // draw step, so the input of the phase's last update still sees this step's frame; a frame
-    // taken further ahead sees a later draw step's.
+    // taken further ahead sees a later draw step's. A playback's phase also ends right after every
+    // 10th update, with a draw before that update's input (UpdateEndsPhase): from that input on a
+    // frame taken sees that draw, and when this step is such a draw, its own update's input sees it.
     constexpr int32_t kAccumulatedUpdates = 20;
     const int32_t perPhase = static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0));
     const int32_t reach = mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates;
-    auto next = std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
-    return next != mDemoTakenUpdates.end() && *next - mUpdateCount <= reach;
+    const bool beforeOwnInput = mUpdateCount % kFrameHashEvery == 0;
+    const int32_t nextPhaseEnd = (mUpdateCount / kFrameHashEvery + 1) * kFrameHashEvery;
+    const int32_t lastSeeing = std::min(mUpdateCount + reach, nextPhaseEnd - 1);
+    auto next = beforeOwnInput ? std::lower_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount)
+                               : std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
+    return next != mDemoTakenUpdates.end() && *next <= lastSeeing;
 }
 
 bool PavoAppBase::DrawChangesState()

@@ -235,8 +235,8 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
 
 namespace {
 
-// The same loop without frame hashes: no update ends its phase for a hash, so phases run as long as
-// the loop lets them, and only the look-ahead decides which draw steps an unwatched playback draws.
+// The same loop without frame hashes: a playback's phases end where they would with hashes (after
+// every tenth update), and only the look-ahead decides which draw steps an unwatched playback draws.
 class UnwatchedReach : public FrameHash
 {
 protected:
@@ -296,26 +296,35 @@ protected:
 } // namespace
 
 // A frame the demo takes at update T is seen by T's input, after the last draw step before it. The
-// next draw step comes at most one phase later: ten updates once loading is handed over, the
-// accumulator's twenty before. Every taken update in reach sees what a watched playback shows;
-// a draw step further than one phase from the next frame taken draws nothing.
+// next draw step comes at most one phase later: ceil(speed x 10) updates once loading is handed
+// over, the accumulator's twenty before, and a playback's phase also ends right after every tenth
+// update, drawing before that update's input. Every taken update in reach sees what a watched
+// playback shows; a draw step further than one phase from the next frame taken draws nothing.
 TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
 {
     struct Case
     {
         bool handedOver;
-        int32_t phase;
+        double speed;
+        // Updates between the draw steps: the phase, at most ten.
+        int32_t step;
     };
-    for (const Case c : {Case{true, 10}, Case{false, 20}}) {
-        SCOPED_TRACE(c.handedOver ? "loading handed over" : "loading not handed over");
-        // Whole phases: the clock moves by two phases' worth (capped at 200 ms) at each sleep.
-        const DWORD ms = static_cast<DWORD>(std::min(2 * c.phase, 20) * 10);
+    for (const Case c : {Case{true, 1.0, 10}, Case{false, 1.0, 10}, Case{true, 0.5, 5}}) {
+        SCOPED_TRACE(std::string(c.handedOver ? "loading handed over" : "loading not handed over") + ", speed " +
+                     std::to_string(c.speed));
+        app->mSpeedFactor = c.speed;
+        // Whole phases: the clock moves by the accumulator's cap of 200 ms at each sleep, at least
+        // two phases' worth.
+        constexpr DWORD ms = 200;
         Restart(false, {}, c.handedOver);
-        const auto watched = SeenByInput(6 * c.phase, ms);
-        // The watched run's draw steps fall every phase: update T's input sees the step at or
-        // before T - 1 rounded down to a phase.
-        for (int32_t taken = c.phase + 1; taken <= 4 * c.phase; ++taken) {
-            ASSERT_EQ(watched.at(taken), watched.at((taken - 1) / c.phase * c.phase + 1)) << taken;
+        const auto watched = SeenByInput(50, ms);
+        for (int32_t taken = 11; taken <= 40; ++taken) {
+            // Update T's input sees the draw step at or before T - 1 rounded down to a phase, or T's
+            // own for every tenth update.
+            const int32_t drawn = taken % 10 == 0 ? taken : (taken - 1) / c.step * c.step;
+            ASSERT_EQ(watched.at(taken), watched.at(drawn + 1)) << taken;
+            if (taken % 10 == 0)
+                ASSERT_NE(watched.at(taken), watched.at(taken - 1)) << taken;
             Restart(true, {taken}, c.handedOver);
             const auto seen = SeenByInput(taken, ms);
             EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
@@ -366,6 +375,71 @@ TEST_F(UnwatchedReach, DrawStepsThatChangeTheWidgetsDrawUnwatchedToo)
     app->mWidgetManager->RemoveChild(&fade);
     EXPECT_EQ(alphaAt[1], alphaAt[0]);
     EXPECT_EQ(alphaAt[0].rbegin()->second, 255);
+}
+
+// The frames a playback's input sees (its F11 shots) and the state it leaves do not depend on
+// whether frames are hashed or drawn at all: phases of ten and five updates, so that without the
+// same phase ends a hashed update makes, the draw steps would fall on other updates (23 would see
+// update 15's frame rather than 20's). Update 70 is taken and nothing after it: its frame is drawn
+// for it at the end of its own phase, before its input.
+TEST_F(UnwatchedReach, FramesTakenAreTheSameWithAndWithoutHashesOrDraws)
+{
+    DrawFadeWidget fade;
+    fade.SetBounds(10, 10, 40, 40);
+    app->mWidgetManager->AddChild(&fade);
+    app->drawStepsState = [&] { return fade.mAlpha < 255; };
+    const std::vector<int32_t> taken = {7, 23, 27, 44, 58, 63, 70};
+    struct Run
+    {
+        std::map<int32_t, uint64_t> seen;
+        std::map<int32_t, int> alpha;
+        std::string hashes;
+    };
+    std::map<std::pair<bool, bool>, Run> runs;
+    for (bool hashed : {false, true}) {
+        for (bool unwatched : {false, true}) {
+            SCOPED_TRACE(std::string(hashed ? "hashed" : "no hashes") + (unwatched ? ", unwatched" : ", every frame"));
+            const std::string file = std::string("hashes") + (unwatched ? "1" : "0") + ".txt";
+            PavoTest::ScopedEnv env{"PAVO_FRAME_HASHES", hashed ? (scratch.Root() + "/" + file).c_str() : nullptr};
+            // Five draws to go: the later frames taken are drawn for themselves alone.
+            fade.mAlpha = 180;
+            app->mFrameHashPending = 0;
+            app->mFrameHashDrawDue = false;
+            Restart(unwatched, taken, true);
+            Run& run = runs[{hashed, unwatched}];
+            // 150 ms at each sleep: a phase of ten updates, then one of five.
+            while (app->mUpdateCount < taken.back()) {
+                PavoClockAdvance(150);
+                for (int step = 0; step < 1000; ++step) {
+                    if (app->mLoopState == 3 || app->mLoopState == 0) {
+                        app->mLoopState = 1;
+                        if (!run.seen.count(app->mUpdateCount)) {
+                            run.seen[app->mUpdateCount] = ScreenHash();
+                            run.alpha[app->mUpdateCount] = fade.mAlpha;
+                        }
+                    }
+                    if (!app->Process(false))
+                        break;
+                }
+            }
+            if (hashed) {
+                run.hashes = scratch.Read(file);
+                EXPECT_FALSE(run.hashes.empty());
+            }
+        }
+    }
+    app->mWidgetManager->RemoveChild(&fade);
+    const Run& reference = runs.at({false, false});
+    for (const auto& [mode, run] : runs) {
+        SCOPED_TRACE(std::string(mode.first ? "hashed" : "no hashes") + (mode.second ? ", unwatched" : ", every frame"));
+        for (int32_t update : taken)
+            EXPECT_EQ(run.seen.at(update), reference.seen.at(update)) << "the frame taken at update " << update;
+        EXPECT_EQ(run.alpha, reference.alpha);
+    }
+    EXPECT_EQ(runs.at({true, true}).hashes, runs.at({true, false}).hashes);
+    // The shots are of their own phases' draw steps: 23 and 27 see another frame than 7, and 70 its own.
+    EXPECT_NE(reference.seen.at(23), reference.seen.at(7));
+    EXPECT_NE(reference.seen.at(70), reference.seen.at(63));
 }
 
 // The time left that a playback shows is redrawn at most once a second of draw steps; unwatched, the
