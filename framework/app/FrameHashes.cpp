@@ -5,13 +5,16 @@
 // its step: live input comes whenever the window system hands it over, so a recording and its
 // playback agree only on the state at the update. The loop ends its update phase right after such
 // an update and hashes its own draw, before the developer overlays and the present (where the
-// software cursor, moved by its own thread, goes on). A playback ends its phase after every 10th
-// update whether hashes are asked for or not, so its draw steps, the frames its input sees (F11
-// shots) and what the widgets stepped per drawn frame do, are the same with hashes as without. When input (the message pump, a demo's
+// software cursor, moved by its own thread, goes on). When input (the message pump, a demo's
 // commands), update N + 1 or the loop's end comes first (a display that is lost or idle, a
-// fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
-// hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
-// the loop happened to draw.
+// fast-forward, refresh pacing's extra updates in window play), the dirty widgets are drawn there
+// and that is hashed: the same state the loop's draw would have seen, so a run's hashes do not
+// depend on when the loop happened to draw.
+//
+// A playback ends its phase after every 10th update whether hashes are asked for or not, and no
+// fractional step carries it past one: its draw steps, the frames its input sees (F11 shots) and
+// what the widgets step per drawn frame are the same with hashes as without, and hashing adds no
+// draw there.
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"

@@ -151,7 +151,9 @@ bool PavoAppBase::Process(bool allowSleep)
             mLoopState = 3;
             mFractionAccumulator += static_cast<double>(fraction) - 1.0;
             SweepDeferredDeletes();
-            while (mFractionAccumulator >= 1.0) {
+            // A playback's tenth update ends its phase right here (UpdateEndsPhase): a fractional
+            // step waits for the next phase rather than carry it past that update.
+            while (mFractionAccumulator >= 1.0 && !(mPlaying && UpdateEndsPhase())) {
                 PlayDemoCommands();
                 ++mPhaseSteps;
                 if (!DoUpdateFrames())
@@ -416,7 +418,7 @@ bool PavoAppBase::FramesUnwatched() const
 bool PavoAppBase::DemoTakesFrameSoon() const
 {
     // The next draw step comes after the next phase, which runs at most the accumulator's 20
-    // updates (playback has no refresh pacing and so no fractional steps), and at most
+    // updates (200 ms of 10 ms updates, fractional steps included), and at most
     // ceil(speed x 10) once loading is handed over. Every update's input comes before its phase's
     // draw step, so the input of the phase's last update still sees this step's frame; a frame
     // taken further ahead sees a later draw step's. A playback's phase also ends right after every

@@ -164,6 +164,8 @@ road_expect_same_pictures(russian1 russian2)
 road_play(russian3 "${russian}" "${WORK_DIR}/russian.dmo" NO_HASHES)
 road_play(russian4 "${russian}" "${WORK_DIR}/russian.dmo" NO_HASHES PAVO_DRAW_EVERY_FRAME=1)
 road_expect_same_pictures(russian3 russian4)
+# Hashes or not, a playback's draw steps fall on the same updates: the same screenshots.
+road_expect_same_pictures(russian1 russian3)
 program_expect_table("${russian}" lang_ru.ini)
 message(STATUS "the road: ${count} frame hashes, ${distinct} different, equal in both replays; "
   "in Russian ${russian_count}; screenshots in ${screens}")

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "support/ScopedEnv.h"
+#include "framework/app/DemoFile.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
@@ -53,8 +54,17 @@ public:
         PavoAppBase::Redraw(rect);
     }
     bool DrawChangesState() override { return drawStepsState && drawStepsState(); }
+    // A demo's F11 sees the screen the loop's last draw left, as its screenshot does.
+    bool OnPlayedDeveloperKey(int32_t key) override
+    {
+        if (key != VK_F11 || !onShot)
+            return PavoAppBase::OnPlayedDeveloperKey(key);
+        onShot();
+        return true;
+    }
     std::vector<std::pair<int32_t, uint64_t>> presented;
     std::function<bool()> drawStepsState;
+    std::function<void()> onShot;
 };
 
 class FrameHash : public ::testing::Test
@@ -377,69 +387,127 @@ TEST_F(UnwatchedReach, DrawStepsThatChangeTheWidgetsDrawUnwatchedToo)
     EXPECT_EQ(alphaAt[0].rbegin()->second, 255);
 }
 
-// The frames a playback's input sees (its F11 shots) and the state it leaves do not depend on
-// whether frames are hashed or drawn at all: phases of ten and five updates, so that without the
-// same phase ends a hashed update makes, the draw steps would fall on other updates (23 would see
-// update 15's frame rather than 20's). Update 70 is taken and nothing after it: its frame is drawn
-// for it at the end of its own phase, before its input.
-TEST_F(UnwatchedReach, FramesTakenAreTheSameWithAndWithoutHashesOrDraws)
+namespace {
+
+// The fading widget, noting its state at every update.
+class FadeNotingWidget : public DrawFadeWidget
 {
-    DrawFadeWidget fade;
+public:
+    void Update() override
+    {
+        DrawFadeWidget::Update();
+        alphaAt.push_back(mAlpha);
+    }
+    std::vector<int> alphaAt;
+};
+
+} // namespace
+
+// A demo's F11 shots and the state it leaves do not depend on whether frames are hashed or drawn
+// at all. Phases of ten and five updates: without the same phase ends a hashed update makes, the
+// draw steps would fall on other updates (44 would see update 35's frame rather than 40's). Update
+// 70 is taken and nothing after it: its frame is drawn for it at the end of its own phase, before
+// its input. At the demo's 60 Hz the loop also runs fractional steps (100 updates a second on 60
+// steps), which must not carry a phase past a tenth update either: a hash would otherwise be drawn
+// at the next step's input, a draw the run without hashes does not make.
+TEST_F(UnwatchedReach, DemoShotsAreTheSameWithAndWithoutHashesOrDraws)
+{
+    FadeNotingWidget fade;
     fade.SetBounds(10, 10, 40, 40);
     app->mWidgetManager->AddChild(&fade);
     app->drawStepsState = [&] { return fade.mAlpha < 255; };
     const std::vector<int32_t> taken = {7, 23, 27, 44, 58, 63, 70};
     struct Run
     {
-        std::map<int32_t, uint64_t> seen;
-        std::map<int32_t, int> alpha;
+        std::map<int32_t, uint64_t> shots;
+        std::vector<int> alpha;
         std::string hashes;
     };
-    std::map<std::pair<bool, bool>, Run> runs;
-    for (bool hashed : {false, true}) {
-        for (bool unwatched : {false, true}) {
-            SCOPED_TRACE(std::string(hashed ? "hashed" : "no hashes") + (unwatched ? ", unwatched" : ", every frame"));
-            const std::string file = std::string("hashes") + (unwatched ? "1" : "0") + ".txt";
-            PavoTest::ScopedEnv env{"PAVO_FRAME_HASHES", hashed ? (scratch.Root() + "/" + file).c_str() : nullptr};
-            // Five draws to go: the later frames taken are drawn for themselves alone.
-            fade.mAlpha = 180;
-            app->mFrameHashPending = 0;
-            app->mFrameHashDrawDue = false;
-            Restart(unwatched, taken, true);
-            Run& run = runs[{hashed, unwatched}];
-            // 150 ms at each sleep: a phase of ten updates, then one of five.
-            while (app->mUpdateCount < taken.back()) {
-                PavoClockAdvance(150);
-                for (int step = 0; step < 1000; ++step) {
-                    if (app->mLoopState == 3 || app->mLoopState == 0) {
-                        app->mLoopState = 1;
-                        if (!run.seen.count(app->mUpdateCount)) {
-                            run.seen[app->mUpdateCount] = ScreenHash();
-                            run.alpha[app->mUpdateCount] = fade.mAlpha;
+    for (int32_t refresh : {0, 60}) {
+        // The recorded display (windowed, its refresh rate), then F11 at the updates taken.
+        Buffer stream;
+        DemoCommand display;
+        display.mId = DEMO_DISPLAY;
+        display.mA = 1;
+        display.mB = refresh;
+        WriteDemoCommandHeader(stream, 0, 0, false, DEMO_DISPLAY);
+        WriteDemoCommandPayload(stream, display);
+        int32_t last = 0;
+        for (int32_t update : taken) {
+            DemoCommand key;
+            key.mId = DEMO_KEY_DOWN;
+            key.mA = VK_F11;
+            WriteDemoCommandHeader(stream, last, update, false, DEMO_KEY_DOWN);
+            WriteDemoCommandPayload(stream, key);
+            last = update;
+        }
+        DemoFileContents contents;
+        contents.mTotalUpdates = 1000;
+        contents.mCommands.assign(stream.Bytes(), stream.Bytes() + stream.ByteSize());
+        const std::vector<uint8_t> bytes = BuildDemoFile(contents);
+        scratch.Write("shots.dmo", std::string(bytes.begin(), bytes.end()));
+
+        std::map<std::pair<bool, bool>, Run> runs;
+        for (bool hashed : {false, true}) {
+            for (bool unwatched : {false, true}) {
+                SCOPED_TRACE(std::string(hashed ? "hashed" : "no hashes") + (unwatched ? ", unwatched" : ", every frame") +
+                             ", refresh " + std::to_string(refresh));
+                const std::string file = "hashes" + std::to_string(refresh) + (unwatched ? "u" : "w") + ".txt";
+                PavoTest::ScopedEnv env{"PAVO_FRAME_HASHES", hashed ? (scratch.Root() + "/" + file).c_str() : nullptr};
+                Run& run = runs[{hashed, unwatched}];
+                app->onShot = [&] { run.shots[app->mUpdateCount] = ScreenHash(); };
+                app->mDemoFileName = scratch.Root() + "/shots.dmo";
+                std::string error;
+                ASSERT_TRUE(app->ReadDemoFile(error)) << error;
+                ASSERT_EQ(app->mDemoTakenUpdates, taken);
+                app->mDeveloperMode = true;
+                app->mRefreshPaced = true;
+                app->mFractionAccumulator = 0.0;
+                app->mFrameHashPending = 0;
+                app->mFrameHashDrawDue = false;
+                app->mUpdatedSinceDraw = false;
+                // Five draws to go: the later frames taken are drawn for themselves alone.
+                fade.mAlpha = 180;
+                fade.alphaAt.clear();
+                Restart(unwatched, app->mDemoTakenUpdates, true);
+                // 150 ms at each sleep: phases of ten and five updates.
+                for (int sleeps = 0; sleeps < 100 && run.shots.size() < taken.size(); ++sleeps) {
+                    PavoClockAdvance(150);
+                    for (int step = 0; step < 1000; ++step) {
+                        // The loop's input step: the demo's commands of the update just run.
+                        if (app->mLoopState == 3 || app->mLoopState == 0) {
+                            app->mLoopState = 1;
+                            app->PlayDemoCommands();
                         }
+                        if (!app->Process(false))
+                            break;
                     }
-                    if (!app->Process(false))
-                        break;
+                }
+                app->onShot = nullptr;
+                ASSERT_EQ(app->mRefreshRate, refresh);
+                ASSERT_EQ(run.shots.size(), taken.size());
+                run.alpha = fade.alphaAt;
+                run.alpha.resize(std::min<size_t>(run.alpha.size(), 70));
+                if (hashed) {
+                    run.hashes = scratch.Read(file);
+                    EXPECT_FALSE(run.hashes.empty());
                 }
             }
-            if (hashed) {
-                run.hashes = scratch.Read(file);
-                EXPECT_FALSE(run.hashes.empty());
-            }
         }
+        const Run& reference = runs.at({false, false});
+        for (const auto& [mode, run] : runs) {
+            SCOPED_TRACE(std::string(mode.first ? "hashed" : "no hashes") + (mode.second ? ", unwatched" : ", every frame") +
+                         ", refresh " + std::to_string(refresh));
+            for (int32_t update : taken)
+                EXPECT_EQ(run.shots.at(update), reference.shots.at(update)) << "the shot at update " << update;
+            EXPECT_EQ(run.alpha, reference.alpha);
+        }
+        EXPECT_EQ(runs.at({true, true}).hashes, runs.at({true, false}).hashes);
+        // The shots are of their own phases' draw steps: 23 sees another frame than 7, 70 its own.
+        EXPECT_NE(reference.shots.at(23), reference.shots.at(7));
+        EXPECT_NE(reference.shots.at(70), reference.shots.at(63));
     }
     app->mWidgetManager->RemoveChild(&fade);
-    const Run& reference = runs.at({false, false});
-    for (const auto& [mode, run] : runs) {
-        SCOPED_TRACE(std::string(mode.first ? "hashed" : "no hashes") + (mode.second ? ", unwatched" : ", every frame"));
-        for (int32_t update : taken)
-            EXPECT_EQ(run.seen.at(update), reference.seen.at(update)) << "the frame taken at update " << update;
-        EXPECT_EQ(run.alpha, reference.alpha);
-    }
-    EXPECT_EQ(runs.at({true, true}).hashes, runs.at({true, false}).hashes);
-    // The shots are of their own phases' draw steps: 23 and 27 see another frame than 7, and 70 its own.
-    EXPECT_NE(reference.seen.at(23), reference.seen.at(7));
-    EXPECT_NE(reference.seen.at(70), reference.seen.at(63));
 }
 
 // The time left that a playback shows is redrawn at most once a second of draw steps; unwatched, the
