@@ -7,14 +7,13 @@
 // an update and hashes its own draw, before the developer overlays and the present (where the
 // software cursor, moved by its own thread, goes on). When input (the message pump, a demo's
 // commands), update N + 1 or the loop's end comes first (a display that is lost or idle, a
-// fast-forward, refresh pacing's extra updates in window play), the dirty widgets are drawn there
-// and that is hashed: the same state the loop's draw would have seen, so a run's hashes do not
-// depend on when the loop happened to draw.
+// fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
+// hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
+// the loop happened to draw.
 //
-// A playback ends its phase after every 10th update whether hashes are asked for or not, and no
-// fractional step carries it past one: its draw steps, the frames its input sees (F11 shots) and
-// what the widgets step per drawn frame are the same with hashes as without, and hashing adds no
-// draw there.
+// A playback draws every 10th update's frame so whether hashes are asked for or not: its phases, its
+// draws, and so the frames its input sees (F11 shots) and what the widgets step per drawn frame,
+// are the same with hashes as without.
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"
@@ -85,19 +84,10 @@ bool HashScreenSurface(DDImage& screen, uint64_t& hash)
 
 void PavoAppBase::RecordFrameHash()
 {
-    if (mUpdateCount % kFrameHashEvery == 0 && FrameHashesPath()) {
+    if (mUpdateCount % kFrameHashEvery == 0 && (mPlaying || FrameHashesPath())) {
         mFrameHashPending = mUpdateCount;
         mFrameHashDrawDue = true;
     }
-}
-
-bool PavoAppBase::UpdateEndsPhase() const
-{
-    // A playback's phases must not depend on whether hashes are asked for: what its input sees (an
-    // F11 shot) is the last draw step's frame, and the widgets that step per drawn frame step there.
-    if (mPlaying)
-        return mUpdateCount % kFrameHashEvery == 0;
-    return mFrameHashDrawDue;
 }
 
 void PavoAppBase::HashDrawnFrame()

@@ -151,9 +151,7 @@ bool PavoAppBase::Process(bool allowSleep)
             mLoopState = 3;
             mFractionAccumulator += static_cast<double>(fraction) - 1.0;
             SweepDeferredDeletes();
-            // A playback's tenth update ends its phase right here (UpdateEndsPhase): a fractional
-            // step waits for the next phase rather than carry it past that update.
-            while (mFractionAccumulator >= 1.0 && !(mPlaying && UpdateEndsPhase())) {
+            while (mFractionAccumulator >= 1.0) {
                 PlayDemoCommands();
                 ++mPhaseSteps;
                 if (!DoUpdateFrames())
@@ -169,9 +167,11 @@ bool PavoAppBase::Process(bool allowSleep)
             // An update whose frame is to be hashed (in a playback, every 10th update, hashed or
             // not) ends its phase here, with the loop's own draw before the input of its step (see
             // FrameHashes.cpp).
-            if (UpdateEndsPhase() && mUpdatedSinceDraw) {
+            if (mFrameHashDrawDue && mUpdatedSinceDraw) {
                 mPhaseSteps = 0;
+                mDrawBeforeInput = true;
                 DrawDirtyStuff();
+                mDrawBeforeInput = false;
             }
         } else {
             bool endPhase = false;
@@ -421,17 +421,18 @@ bool PavoAppBase::DemoTakesFrameSoon() const
     // updates (200 ms of 10 ms updates, fractional steps included), and at most
     // ceil(speed x 10) once loading is handed over. Every update's input comes before its phase's
     // draw step, so the input of the phase's last update still sees this step's frame; a frame
-    // taken further ahead sees a later draw step's. A playback's phase also ends right after every
-    // 10th update, with a draw before that update's input (UpdateEndsPhase): from that input on a
-    // frame taken sees that draw, and when this step is such a draw, its own update's input sees it.
+    // taken further ahead sees a later draw step's. A playback also draws every 10th update's
+    // frame, before that update's input (or, when a fractional step follows it, before the input
+    // ahead of that step), and ends its phase there with a draw before the input of the update
+    // just run: that input sees the frame of such a draw step, and no input from the next 10th
+    // update on sees this step's.
     constexpr int32_t kAccumulatedUpdates = 20;
     const int32_t perPhase = static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0));
     const int32_t reach = mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates;
-    const bool beforeOwnInput = mUpdateCount % kFrameHashEvery == 0;
-    const int32_t nextPhaseEnd = (mUpdateCount / kFrameHashEvery + 1) * kFrameHashEvery;
-    const int32_t lastSeeing = std::min(mUpdateCount + reach, nextPhaseEnd - 1);
-    auto next = beforeOwnInput ? std::lower_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount)
-                               : std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
+    const int32_t nextTenth = (mUpdateCount / kFrameHashEvery + 1) * kFrameHashEvery;
+    const int32_t lastSeeing = std::min(mUpdateCount + reach, nextTenth - 1);
+    auto next = mDrawBeforeInput ? std::lower_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount)
+                                 : std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
     return next != mDemoTakenUpdates.end() && *next <= lastSeeing;
 }
 

@@ -245,8 +245,9 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
 
 namespace {
 
-// The same loop without frame hashes: a playback's phases end where they would with hashes (after
-// every tenth update), and only the look-ahead decides which draw steps an unwatched playback draws.
+// The same loop without frame hashes: a playback still draws every tenth update's frame and ends
+// its phase there, as with hashes, and beyond those only the look-ahead decides which draw steps an
+// unwatched playback draws.
 class UnwatchedReach : public FrameHash
 {
 protected:
@@ -292,8 +293,10 @@ protected:
             for (int step = 0; step < 1000; ++step) {
                 if (app->mLoopState == 3 || app->mLoopState == 0) {
                     app->mLoopState = 1;
-                    if (!seen.count(app->mUpdateCount))
+                    if (!seen.count(app->mUpdateCount)) {
                         seen[app->mUpdateCount] = ScreenHash();
+                        drawsSeen[app->mUpdateCount] = widget.mDraws;
+                    }
                 }
                 if (!app->Process(false))
                     break;
@@ -301,6 +304,8 @@ protected:
         }
         return seen;
     }
+    // The widget's draws so far at each update's input step, of the last SeenByInput.
+    std::map<int32_t, int> drawsSeen;
 };
 
 } // namespace
@@ -308,8 +313,9 @@ protected:
 // A frame the demo takes at update T is seen by T's input, after the last draw step before it. The
 // next draw step comes at most one phase later: ceil(speed x 10) updates once loading is handed
 // over, the accumulator's twenty before, and a playback's phase also ends right after every tenth
-// update, drawing before that update's input. Every taken update in reach sees what a watched
-// playback shows; a draw step further than one phase from the next frame taken draws nothing.
+// update, drawing its frame before that update's input. Every taken update in reach sees what a
+// watched playback shows; a draw step further than one phase from the next frame taken draws
+// nothing.
 TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
 {
     struct Case
@@ -338,9 +344,10 @@ TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
             Restart(true, {taken}, c.handedOver);
             const auto seen = SeenByInput(taken, ms);
             EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
-            // Only the last draw step before the frame taken drew: the one before it is a whole
-            // phase further away.
-            EXPECT_EQ(widget.mDraws, 1) << "draws before the frame taken at update " << taken;
+            // Before the frame taken only every tenth update's frame was drawn, and the last draw
+            // step before it: the one before that is a whole phase further away.
+            const int32_t expected = taken / 10 + (drawn % 10 != 0 ? 1 : 0);
+            EXPECT_EQ(drawsSeen.at(taken), expected) << "draws before the frame taken at update " << taken;
         }
     }
 }
@@ -408,15 +415,15 @@ public:
 // draw steps would fall on other updates (44 would see update 35's frame rather than 40's). Update
 // 70 is taken and nothing after it: its frame is drawn for it at the end of its own phase, before
 // its input. At the demo's 60 Hz the loop also runs fractional steps (100 updates a second on 60
-// steps), which must not carry a phase past a tenth update either: a hash would otherwise be drawn
-// at the next step's input, a draw the run without hashes does not make.
+// steps): a tenth update's frame is then drawn at the input before the next one, and the phase ends
+// after that, before the input of its last update (11, 21, ...), with or without hashes.
 TEST_F(UnwatchedReach, DemoShotsAreTheSameWithAndWithoutHashesOrDraws)
 {
     FadeNotingWidget fade;
     fade.SetBounds(10, 10, 40, 40);
     app->mWidgetManager->AddChild(&fade);
     app->drawStepsState = [&] { return fade.mAlpha < 255; };
-    const std::vector<int32_t> taken = {7, 23, 27, 44, 58, 63, 70};
+    const std::vector<int32_t> taken = {7, 11, 21, 23, 27, 31, 41, 44, 51, 58, 61, 63, 70};
     struct Run
     {
         std::map<int32_t, uint64_t> shots;
