@@ -10,6 +10,10 @@
 // fast-forward, refresh pacing's extra updates), the dirty widgets are drawn there and that is
 // hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
 // the loop happened to draw.
+//
+// A playback draws every 10th update's frame so whether hashes are asked for or not: its phases, its
+// draws, and so the frames its input sees (F11 shots) and what the widgets step per drawn frame,
+// are the same with hashes as without.
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"
@@ -23,8 +27,6 @@
 namespace Pavo {
 
 namespace {
-
-constexpr int32_t kFrameHashEvery = 10;
 
 const char* FrameHashesPath()
 {
@@ -82,7 +84,7 @@ bool HashScreenSurface(DDImage& screen, uint64_t& hash)
 
 void PavoAppBase::RecordFrameHash()
 {
-    if (mUpdateCount % kFrameHashEvery == 0 && FrameHashesPath()) {
+    if (mUpdateCount % kFrameHashEvery == 0 && (mPlaying || FrameHashesPath())) {
         mFrameHashPending = mUpdateCount;
         mFrameHashDrawDue = true;
     }

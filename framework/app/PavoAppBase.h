@@ -434,11 +434,14 @@ public:
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
+    // The updates a frame hash is asked for: every kFrameHashEvery-th. A playback draws their
+    // frames as if hashed whether hashes are asked for or not.
+    static constexpr int32_t kFrameHashEvery = 10;
     // A headless playback has nobody watching it: the loop's draws are owed rather than made. A
-    // frame is drawn where something takes it: a frame hash; the draw steps shortly before an update
-    // at which the demo takes a screenshot, closes or ends (its input comes after that update, and
-    // sees the last draw step's frame); a live key; and the run's end, whose frame PAVO_FRAME_DUMP
-    // writes. PAVO_DRAW_EVERY_FRAME=1 draws them all.
+    // frame is drawn where something takes it: every 10th update's (as for a frame hash, asked for
+    // or not); the draw steps shortly before an update at which the demo takes a screenshot, closes
+    // or ends (its input comes after that update, and sees the last draw step's frame); a live key;
+    // and the run's end, whose frame PAVO_FRAME_DUMP writes. PAVO_DRAW_EVERY_FRAME=1 draws them all.
     bool FramesUnwatched() const;
     // Whether the demo takes a frame at an update the next phase of the loop may reach.
     bool DemoTakesFrameSoon() const;
@@ -686,6 +689,8 @@ public:
     int32_t mFrameHashPending = 0;
     // The loop ends its update phase for the pending hash's draw; one draw step clears it.
     bool mFrameHashDrawDue = false;
+    // The draw step under way is that phase end, before the input of the update just run.
+    bool mDrawBeforeInput = false;
     // Set at the start of the main loop: a headless playback draws only the frames it takes.
     bool mDrawOnlyTakenFrames = false;
     // A draw step left its frame undrawn (mFrameOwed); the screen holds a frame drawn without a

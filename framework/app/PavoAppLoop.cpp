@@ -164,11 +164,14 @@ bool PavoAppBase::Process(bool allowSleep)
             mUpdateAccumulator -= static_cast<double>(interval);
             if (paced)
                 mUpdateAccumulator = std::max(mUpdateAccumulator - static_cast<double>(0.2f), 0.0);
-            // An update whose frame is to be hashed ends its phase here, with the loop's own draw
-            // before the input of its step (see FrameHashes.cpp).
+            // An update whose frame is to be hashed (in a playback, every 10th update, hashed or
+            // not) ends its phase here, with the loop's own draw before the input of its step (see
+            // FrameHashes.cpp).
             if (mFrameHashDrawDue && mUpdatedSinceDraw) {
                 mPhaseSteps = 0;
+                mDrawBeforeInput = true;
                 DrawDirtyStuff();
+                mDrawBeforeInput = false;
             }
         } else {
             bool endPhase = false;
@@ -415,15 +418,22 @@ bool PavoAppBase::FramesUnwatched() const
 bool PavoAppBase::DemoTakesFrameSoon() const
 {
     // The next draw step comes after the next phase, which runs at most the accumulator's 20
-    // updates (playback has no refresh pacing and so no fractional steps), and at most
+    // updates (200 ms of 10 ms updates, fractional steps included), and at most
     // ceil(speed x 10) once loading is handed over. Every update's input comes before its phase's
     // draw step, so the input of the phase's last update still sees this step's frame; a frame
-    // taken further ahead sees a later draw step's.
+    // taken further ahead sees a later draw step's. A playback also draws every 10th update's
+    // frame, before that update's input (or, when a fractional step follows it, before the input
+    // ahead of that step), and ends its phase there with a draw before the input of the update
+    // just run: that input sees the frame of such a draw step, and no input from the next 10th
+    // update on sees this step's.
     constexpr int32_t kAccumulatedUpdates = 20;
     const int32_t perPhase = static_cast<int32_t>(std::ceil(mSpeedFactor * 10.0));
     const int32_t reach = mLoadingHandedOver ? std::min(perPhase, kAccumulatedUpdates) : kAccumulatedUpdates;
-    auto next = std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
-    return next != mDemoTakenUpdates.end() && *next - mUpdateCount <= reach;
+    const int32_t nextTenth = (mUpdateCount / kFrameHashEvery + 1) * kFrameHashEvery;
+    const int32_t lastSeeing = std::min(mUpdateCount + reach, nextTenth - 1);
+    auto next = mDrawBeforeInput ? std::lower_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount)
+                                 : std::upper_bound(mDemoTakenUpdates.begin(), mDemoTakenUpdates.end(), mUpdateCount);
+    return next != mDemoTakenUpdates.end() && *next <= lastSeeing;
 }
 
 bool PavoAppBase::DrawChangesState()

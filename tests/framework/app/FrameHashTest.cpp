@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "support/ScopedEnv.h"
+#include "framework/app/DemoFile.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
@@ -53,8 +54,17 @@ public:
         PavoAppBase::Redraw(rect);
     }
     bool DrawChangesState() override { return drawStepsState && drawStepsState(); }
+    // A demo's F11 sees the screen the loop's last draw left, as its screenshot does.
+    bool OnPlayedDeveloperKey(int32_t key) override
+    {
+        if (key != VK_F11 || !onShot)
+            return PavoAppBase::OnPlayedDeveloperKey(key);
+        onShot();
+        return true;
+    }
     std::vector<std::pair<int32_t, uint64_t>> presented;
     std::function<bool()> drawStepsState;
+    std::function<void()> onShot;
 };
 
 class FrameHash : public ::testing::Test
@@ -235,8 +245,9 @@ TEST_F(FrameHash, AnUnwatchedPlaybackDrawsOnlyTheFramesItTakes)
 
 namespace {
 
-// The same loop without frame hashes: no update ends its phase for a hash, so phases run as long as
-// the loop lets them, and only the look-ahead decides which draw steps an unwatched playback draws.
+// The same loop without frame hashes: a playback still draws every tenth update's frame and ends
+// its phase there, as with hashes, and beyond those only the look-ahead decides which draw steps an
+// unwatched playback draws.
 class UnwatchedReach : public FrameHash
 {
 protected:
@@ -282,8 +293,10 @@ protected:
             for (int step = 0; step < 1000; ++step) {
                 if (app->mLoopState == 3 || app->mLoopState == 0) {
                     app->mLoopState = 1;
-                    if (!seen.count(app->mUpdateCount))
+                    if (!seen.count(app->mUpdateCount)) {
                         seen[app->mUpdateCount] = ScreenHash();
+                        drawsSeen[app->mUpdateCount] = widget.mDraws;
+                    }
                 }
                 if (!app->Process(false))
                     break;
@@ -291,37 +304,50 @@ protected:
         }
         return seen;
     }
+    // The widget's draws so far at each update's input step, of the last SeenByInput.
+    std::map<int32_t, int> drawsSeen;
 };
 
 } // namespace
 
 // A frame the demo takes at update T is seen by T's input, after the last draw step before it. The
-// next draw step comes at most one phase later: ten updates once loading is handed over, the
-// accumulator's twenty before. Every taken update in reach sees what a watched playback shows;
-// a draw step further than one phase from the next frame taken draws nothing.
+// next draw step comes at most one phase later: ceil(speed x 10) updates once loading is handed
+// over, the accumulator's twenty before, and a playback's phase also ends right after every tenth
+// update, drawing its frame before that update's input. Every taken update in reach sees what a
+// watched playback shows; a draw step further than one phase from the next frame taken draws
+// nothing.
 TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
 {
     struct Case
     {
         bool handedOver;
-        int32_t phase;
+        double speed;
+        // Updates between the draw steps: the phase, at most ten.
+        int32_t step;
     };
-    for (const Case c : {Case{true, 10}, Case{false, 20}}) {
-        SCOPED_TRACE(c.handedOver ? "loading handed over" : "loading not handed over");
-        // Whole phases: the clock moves by two phases' worth (capped at 200 ms) at each sleep.
-        const DWORD ms = static_cast<DWORD>(std::min(2 * c.phase, 20) * 10);
+    for (const Case c : {Case{true, 1.0, 10}, Case{false, 1.0, 10}, Case{true, 0.5, 5}}) {
+        SCOPED_TRACE(std::string(c.handedOver ? "loading handed over" : "loading not handed over") + ", speed " +
+                     std::to_string(c.speed));
+        app->mSpeedFactor = c.speed;
+        // Whole phases: the clock moves by the accumulator's cap of 200 ms at each sleep, at least
+        // two phases' worth.
+        constexpr DWORD ms = 200;
         Restart(false, {}, c.handedOver);
-        const auto watched = SeenByInput(6 * c.phase, ms);
-        // The watched run's draw steps fall every phase: update T's input sees the step at or
-        // before T - 1 rounded down to a phase.
-        for (int32_t taken = c.phase + 1; taken <= 4 * c.phase; ++taken) {
-            ASSERT_EQ(watched.at(taken), watched.at((taken - 1) / c.phase * c.phase + 1)) << taken;
+        const auto watched = SeenByInput(50, ms);
+        for (int32_t taken = 11; taken <= 40; ++taken) {
+            // Update T's input sees the draw step at or before T - 1 rounded down to a phase, or T's
+            // own for every tenth update.
+            const int32_t drawn = taken % 10 == 0 ? taken : (taken - 1) / c.step * c.step;
+            ASSERT_EQ(watched.at(taken), watched.at(drawn + 1)) << taken;
+            if (taken % 10 == 0)
+                ASSERT_NE(watched.at(taken), watched.at(taken - 1)) << taken;
             Restart(true, {taken}, c.handedOver);
             const auto seen = SeenByInput(taken, ms);
             EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
-            // Only the last draw step before the frame taken drew: the one before it is a whole
-            // phase further away.
-            EXPECT_EQ(widget.mDraws, 1) << "draws before the frame taken at update " << taken;
+            // Before the frame taken only every tenth update's frame was drawn, and the last draw
+            // step before it: the one before that is a whole phase further away.
+            const int32_t expected = taken / 10 + (drawn % 10 != 0 ? 1 : 0);
+            EXPECT_EQ(drawsSeen.at(taken), expected) << "draws before the frame taken at update " << taken;
         }
     }
 }
@@ -366,6 +392,129 @@ TEST_F(UnwatchedReach, DrawStepsThatChangeTheWidgetsDrawUnwatchedToo)
     app->mWidgetManager->RemoveChild(&fade);
     EXPECT_EQ(alphaAt[1], alphaAt[0]);
     EXPECT_EQ(alphaAt[0].rbegin()->second, 255);
+}
+
+namespace {
+
+// The fading widget, noting its state at every update.
+class FadeNotingWidget : public DrawFadeWidget
+{
+public:
+    void Update() override
+    {
+        DrawFadeWidget::Update();
+        alphaAt.push_back(mAlpha);
+    }
+    std::vector<int> alphaAt;
+};
+
+} // namespace
+
+// A demo's F11 shots and the state it leaves do not depend on whether frames are hashed or drawn
+// at all. Phases of ten and five updates: without the same phase ends a hashed update makes, the
+// draw steps would fall on other updates (44 would see update 35's frame rather than 40's). Update
+// 70 is taken and nothing after it: its frame is drawn for it at the end of its own phase, before
+// its input. At the demo's 60 Hz the loop also runs fractional steps (100 updates a second on 60
+// steps): a tenth update's frame is then drawn at the input before the next one, and the phase ends
+// after that, before the input of its last update (11, 21, ...), with or without hashes.
+TEST_F(UnwatchedReach, DemoShotsAreTheSameWithAndWithoutHashesOrDraws)
+{
+    FadeNotingWidget fade;
+    fade.SetBounds(10, 10, 40, 40);
+    app->mWidgetManager->AddChild(&fade);
+    app->drawStepsState = [&] { return fade.mAlpha < 255; };
+    const std::vector<int32_t> taken = {7, 11, 21, 23, 27, 31, 41, 44, 51, 58, 61, 63, 70};
+    struct Run
+    {
+        std::map<int32_t, uint64_t> shots;
+        std::vector<int> alpha;
+        std::string hashes;
+    };
+    for (int32_t refresh : {0, 60}) {
+        // The recorded display (windowed, its refresh rate), then F11 at the updates taken.
+        Buffer stream;
+        DemoCommand display;
+        display.mId = DEMO_DISPLAY;
+        display.mA = 1;
+        display.mB = refresh;
+        WriteDemoCommandHeader(stream, 0, 0, false, DEMO_DISPLAY);
+        WriteDemoCommandPayload(stream, display);
+        int32_t last = 0;
+        for (int32_t update : taken) {
+            DemoCommand key;
+            key.mId = DEMO_KEY_DOWN;
+            key.mA = VK_F11;
+            WriteDemoCommandHeader(stream, last, update, false, DEMO_KEY_DOWN);
+            WriteDemoCommandPayload(stream, key);
+            last = update;
+        }
+        DemoFileContents contents;
+        contents.mTotalUpdates = 1000;
+        contents.mCommands.assign(stream.Bytes(), stream.Bytes() + stream.ByteSize());
+        const std::vector<uint8_t> bytes = BuildDemoFile(contents);
+        scratch.Write("shots.dmo", std::string(bytes.begin(), bytes.end()));
+
+        std::map<std::pair<bool, bool>, Run> runs;
+        for (bool hashed : {false, true}) {
+            for (bool unwatched : {false, true}) {
+                SCOPED_TRACE(std::string(hashed ? "hashed" : "no hashes") + (unwatched ? ", unwatched" : ", every frame") +
+                             ", refresh " + std::to_string(refresh));
+                const std::string file = "hashes" + std::to_string(refresh) + (unwatched ? "u" : "w") + ".txt";
+                PavoTest::ScopedEnv env{"PAVO_FRAME_HASHES", hashed ? (scratch.Root() + "/" + file).c_str() : nullptr};
+                Run& run = runs[{hashed, unwatched}];
+                app->onShot = [&] { run.shots[app->mUpdateCount] = ScreenHash(); };
+                app->mDemoFileName = scratch.Root() + "/shots.dmo";
+                std::string error;
+                ASSERT_TRUE(app->ReadDemoFile(error)) << error;
+                ASSERT_EQ(app->mDemoTakenUpdates, taken);
+                app->mDeveloperMode = true;
+                app->mRefreshPaced = true;
+                app->mFractionAccumulator = 0.0;
+                app->mFrameHashPending = 0;
+                app->mFrameHashDrawDue = false;
+                app->mUpdatedSinceDraw = false;
+                // Five draws to go: the later frames taken are drawn for themselves alone.
+                fade.mAlpha = 180;
+                fade.alphaAt.clear();
+                Restart(unwatched, app->mDemoTakenUpdates, true);
+                // 150 ms at each sleep: phases of ten and five updates.
+                for (int sleeps = 0; sleeps < 100 && run.shots.size() < taken.size(); ++sleeps) {
+                    PavoClockAdvance(150);
+                    for (int step = 0; step < 1000; ++step) {
+                        // The loop's input step: the demo's commands of the update just run.
+                        if (app->mLoopState == 3 || app->mLoopState == 0) {
+                            app->mLoopState = 1;
+                            app->PlayDemoCommands();
+                        }
+                        if (!app->Process(false))
+                            break;
+                    }
+                }
+                app->onShot = nullptr;
+                ASSERT_EQ(app->mRefreshRate, refresh);
+                ASSERT_EQ(run.shots.size(), taken.size());
+                run.alpha = fade.alphaAt;
+                run.alpha.resize(std::min<size_t>(run.alpha.size(), 70));
+                if (hashed) {
+                    run.hashes = scratch.Read(file);
+                    EXPECT_FALSE(run.hashes.empty());
+                }
+            }
+        }
+        const Run& reference = runs.at({false, false});
+        for (const auto& [mode, run] : runs) {
+            SCOPED_TRACE(std::string(mode.first ? "hashed" : "no hashes") + (mode.second ? ", unwatched" : ", every frame") +
+                         ", refresh " + std::to_string(refresh));
+            for (int32_t update : taken)
+                EXPECT_EQ(run.shots.at(update), reference.shots.at(update)) << "the shot at update " << update;
+            EXPECT_EQ(run.alpha, reference.alpha);
+        }
+        EXPECT_EQ(runs.at({true, true}).hashes, runs.at({true, false}).hashes);
+        // The shots are of their own phases' draw steps: 23 sees another frame than 7, 70 its own.
+        EXPECT_NE(reference.shots.at(23), reference.shots.at(7));
+        EXPECT_NE(reference.shots.at(70), reference.shots.at(63));
+    }
+    app->mWidgetManager->RemoveChild(&fade);
 }
 
 // The time left that a playback shows is redrawn at most once a second of draw steps; unwatched, the

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,13 +225,18 @@ class SaverCountingWidget : public Widget
 {
 public:
     void Update() override { ++mUpdates; }
+    void Draw(Graphics&) override { ++mDraws; }
     int mUpdates = 0;
+    int mDraws = 0;
 };
 
 } // namespace
 
 // Timeout 60 s: from 58 s without input the windowed loop stops; the stand-in's saver runs from
-// 60 s; input ends it and the next check repaints everything.
+// 60 s; input ends it and the next check repaints everything. On the manual clock, each state is
+// checked at the first loop step that reaches it: the idle check runs once a second, at a phase
+// against the last input that no fixed sampling time may assume (a second after the loop idles,
+// before the saver runs, the check finds no saver and resumes drawing).
 TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
 {
     WriteDesktopSetting("ScreenSaveActive", "1");
@@ -243,50 +249,81 @@ TEST_F(StartedSaver, AnIdleWindowStopsBeforeTheDesktopSaverAndResumesOnInput)
     app->mInMainLoop = true;
     app->mLoopState = 1;
     app->mLoadingHandedOver = true; // the game has loaded: it lets the desktop's saver start
+
+    // Real input: a pointer motion through SDL's queue, as the window layer receives it.
+    auto move = [&](int x) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = 6;
+        SDL_PushEvent(&motion);
+        Drain();
+    };
+    // The idle stretch starts with this test's own input, whatever an earlier test left: two moves
+    // a millisecond apart, since the stand-in tells new input by its time, and the manual clock of
+    // an earlier test in this process started at the same tick.
+    move(3);
+    Sleep(1);
+    move(4);
     app->ResetFrameTiming();
-    DWORD start = timeGetTime();
     LASTINPUTINFO input{};
     input.cbSize = sizeof input;
     GetLastInputInfo(&input);
-    DWORD idleFrom = input.dwTime;
+    const DWORD idleFrom = input.dwTime;
+    ASSERT_EQ(idleFrom, timeGetTime());
 
-    auto runUntil = [&](DWORD ms) {
-        while (static_cast<int32_t>(timeGetTime() - start) < static_cast<int32_t>(ms)) {
-            app->RunLoopStep();
-        }
+    auto since = [&] { return static_cast<int32_t>(timeGetTime() - idleFrom); };
+    auto saverRunning = [] {
+        BOOL running = FALSE;
+        SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+        return running != FALSE;
     };
-    BOOL running = FALSE;
-    runUntil(idleFrom - start + 57000);
-    EXPECT_FALSE(app->mDisplayIdle);
-    runUntil(idleFrom - start + 59500);
-    EXPECT_TRUE(app->mDisplayIdle);
+    // Steps the loop until `reached` holds or `limit` ms have passed since idleFrom; the time since
+    // idleFrom then.
+    auto stepUntil = [&](const std::function<bool()>& reached, int32_t limit) {
+        while (!reached() && since() < limit)
+            app->RunLoopStep();
+        return since();
+    };
+    auto idle = [&] { return app->mDisplayIdle; };
+
+    // The first check past 58 s idles the loop (checks come a second apart), none before.
+    const int32_t idleAt = stepUntil(idle, 70000);
+    EXPECT_GT(idleAt, 58000);
+    EXPECT_LE(idleAt, 59100);
+    EXPECT_FALSE(saverRunning());
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
-    runUntil(idleFrom - start + 61500);
-    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-    EXPECT_TRUE(running);
+    // The desktop's saver starts at 60 s, at the next message pump.
+    const int32_t runningAt = stepUntil(saverRunning, 70000);
+    EXPECT_GE(runningAt, 60000);
+    EXPECT_LE(runningAt, 60050);
     // The real desktop's saver may run too meanwhile.
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
-    EXPECT_TRUE(app->mDisplayIdle);
-    int updates = widget.mUpdates;
-    int draws = app->mDrawCount;
-    runUntil(idleFrom - start + 70000);
+    // The next check finds it running: from there the loop stays idle and neither updates nor
+    // draws while the saver runs.
+    const int32_t idleAgainAt = stepUntil(idle, 70000);
+    EXPECT_LE(idleAgainAt, runningAt + 1100);
+    const int updates = widget.mUpdates;
+    const int draws = app->mDrawCount;
+    const int widgetDraws = widget.mDraws;
+    EXPECT_EQ(stepUntil([&] { return !idle() || !saverRunning(); }, 70000), 70000);
     EXPECT_EQ(widget.mUpdates, updates);
     EXPECT_EQ(app->mDrawCount, draws);
+    EXPECT_EQ(widget.mDraws, widgetDraws);
 
-    // Real input: a pointer motion through SDL's queue, as the window layer receives it.
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.x = 5;
-    motion.motion.y = 6;
-    SDL_PushEvent(&motion);
-    Drain();
-    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-    EXPECT_FALSE(running);
+    // Input ends the saver at once; the next check (a second later at most) repaints everything.
+    move(5);
+    EXPECT_FALSE(saverRunning());
     EXPECT_FALSE(SDL_IsScreenSaverEnabled());
-    runUntil(idleFrom - start + 72000);
+    EXPECT_LE(stepUntil([&] { return !idle(); }, 72000), 71100);
     EXPECT_FALSE(app->mDisplayIdle);
+    const int32_t resumedAt = since();
+    // The widget, never dirty by itself, is drawn again: the whole screen was.
+    stepUntil([&] { return widget.mUpdates > updates && app->mDrawCount > draws && widget.mDraws > widgetDraws; },
+              resumedAt + 1000);
     EXPECT_GT(widget.mUpdates, updates);
     EXPECT_GT(app->mDrawCount, draws);
+    EXPECT_GT(widget.mDraws, widgetDraws);
     app->mWidgetManager->RemoveChild(&widget);
 }
 
