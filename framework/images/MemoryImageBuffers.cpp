@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Pavo {
 
@@ -69,7 +70,9 @@ uint32_t* MemoryImage::GetPremultipliedPixels(const NativeDisplay* display)
     if (!bits)
         return nullptr;
     const size_t count = PixelCount();
-    mNativeAlpha = new uint32_t[count ? count : 1];
+    mNativeAlpha = static_cast<uint32_t*>(AllocBigBuffer((count ? count : 1) * sizeof(uint32_t)));
+    if (!mNativeAlpha)
+        throw std::bad_alloc();
     for (size_t i = 0; i < count; ++i)
         mNativeAlpha[i] = Premultiply(bits[i], d);
     return mNativeAlpha;
