@@ -192,6 +192,14 @@ TEST(MemoryImageTest, PicturesOfAMegabyteAndMoreLiveInTheBigBuffersPool)
         EXPECT_EQ(pool.LiveCount(), live + 1);
     }
     EXPECT_EQ(pool.LiveCount(), live);
+    {
+        // A byte a pixel: the run table of a picture of a megapixel.
+        MemoryImage square(&host);
+        ASSERT_TRUE(square.SetPixels(nullptr, 1024, 1024, true));
+        ASSERT_NE(square.GetAlphaRunTable(), nullptr);
+        EXPECT_EQ(pool.LiveCount(), live + 2);
+    }
+    EXPECT_EQ(pool.LiveCount(), live);
 }
 
 TEST(MemoryImageTest, SetPixelsWithItsOwnBufferChangesNothing)
