@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <new>
+#include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -157,6 +160,42 @@ void FreeBigBuffer(void* buffer)
     if (!buffer || BigBufferPool().Release(buffer))
         return;
     ::operator delete[](buffer);
+}
+
+size_t AdviseHugePagesOnHeap(size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    constexpr size_t kBlock = size_t(16) << 20;
+    if (bytes == 0)
+        return 0;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (size_t got = 0; got < bytes; got += kBlock)
+        blocks.push_back(std::malloc(kBlock));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(blocks.front());
+    const uintptr_t last = reinterpret_cast<uintptr_t>(blocks.back());
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
+    bool heap = top != uintptr_t(-1);
+    for (void* block : blocks) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+        heap = heap && block && at >= first && at <= last && at < top;
+    }
+    for (void* block : blocks)
+        std::free(block);
+    // One piece, ending at the break: anything else (blocks mapped on their own, a heap that could
+    // not grow) is not the range meant; nor what a heap trimmed on the frees gave back.
+    if (!heap || last + kBlock > top || top - first > bytes + kBlock)
+        return 0;
+    const uintptr_t kept = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t start = (first + kUnit - 1) & ~(uintptr_t(kUnit) - 1);
+    const uintptr_t end = (kept < top ? kept : top) & ~(uintptr_t(kUnit) - 1);
+    if (end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0)
+        return 0;
+    return end - start;
+#endif
 }
 
 } // namespace Pavo

@@ -65,4 +65,13 @@ void* AllocBigBuffer(size_t bytes);
 // handed in by callers of either kind); null is ignored.
 void FreeBigBuffer(void* buffer);
 
+// Everything else the program allocates comes from the C library's heap, which grows at its top
+// and, below its trim threshold, keeps what is freed there. This grows the heap by bytes at once (in
+// blocks below the mmap threshold, freed again at once) and asks for huge pages on that range, so
+// the heap's first use costs a fault per 2 MB instead of one per page. Call it at start, after the
+// thresholds are set: bytes must stay below the trim threshold or the heap gives the range back.
+// Returns the bytes advised; 0 where the heap is not the C library's (the address sanitizer's
+// allocator) or did not grow in one piece, and then nothing is advised.
+size_t AdviseHugePagesOnHeap(size_t bytes);
+
 } // namespace Pavo

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -159,6 +163,49 @@ TEST(BigBuffersTest, BigBuffersComeFromThePoolAndAnyPixelArrayIsFreed)
     FreeBigBuffer(new uint8_t[3]);
     FreeBigBuffer(nullptr);
     EXPECT_EQ(pool.LiveCount(), live);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The flags of the mapping holding address, from /proc/self/smaps ("" when none holds it).
+std::string MappingFlags(uintptr_t address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inside = address >= from && address < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return "";
+}
+#endif
+
+TEST(BigBuffersTest, TheHeapIsGrownOnceWithHugePagesAskedFor)
+{
+    // As the program sets them: blocks of 16 MB come from the heap, and freeing them keeps it.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    const size_t advised = AdviseHugePagesOnHeap(48 * MB);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator is no heap at the break: nothing is advised.
+    EXPECT_EQ(advised, 0u);
+#else
+    ASSERT_GE(advised, 40 * MB);
+    EXPECT_LE(advised, 48 * MB);
+    // A block allocated now lies in the grown range; past the first 2 MB boundary in it, on a
+    // mapping flagged for huge pages.
+    void* block = std::malloc(8 * MB);
+    const std::string flags = MappingFlags(reinterpret_cast<uintptr_t>(block) + BufferPool::kMappingUnit);
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    std::free(block);
+#endif
+    EXPECT_EQ(AdviseHugePagesOnHeap(0), 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
