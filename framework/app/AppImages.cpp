@@ -1,6 +1,7 @@
 // The application as the owner of images: the set of all memory images and its lock, images read
 // from files, and the shared images counted by (name, variant).
 #include "framework/app/PavoAppBase.h"
+#include "framework/base/BigBuffers.h"
 
 #include "framework/graphics/D3DInterface.h"
 #include "framework/images/DDImage.h"
@@ -125,7 +126,7 @@ Image* PavoAppBase::GetImage(const std::string& path, bool commit)
     const int32_t height = decoded->mHeight;
     uint32_t* bits = decoded->ReleaseBits();
     if (!image->AdoptPixels(bits, width, height, true)) {
-        delete[] bits;
+        FreeBigBuffer(bits);
         delete image;
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "framework/graphics/BMFont.h"
 
 #include "framework/app/PavoAppBase.h"
+#include "framework/base/BigBuffers.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/log/ProcessLog.h"
@@ -29,7 +30,7 @@ Image* LoadPageImage(const std::string& path)
     const int32_t height = decoded->mHeight;
     uint32_t* bits = decoded->ReleaseBits();
     if (!image->AdoptPixels(bits, width, height, true)) {
-        delete[] bits;
+        FreeBigBuffer(bits);
         delete image;
         return nullptr;
     }

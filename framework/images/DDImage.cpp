@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/base/BigBuffers.h"
 #include "framework/base/CritSect.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/images/ImageHost.h"
@@ -17,7 +18,7 @@ namespace {
 
 template <class T> void FreeOwned(T*& array)
 {
-    delete[] array;
+    FreeBigBuffer(array);
     array = nullptr;
 }
 

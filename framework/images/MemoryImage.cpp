@@ -1,9 +1,11 @@
 #include "framework/images/MemoryImage.h"
 
+#include "framework/base/BigBuffers.h"
 #include "framework/images/ImageHost.h"
 #include "framework/log/ProcessLog.h"
 
 #include <cstring>
+#include <new>
 
 namespace Pavo {
 
@@ -37,7 +39,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 {
     const size_t count = PixelCount();
     if (other.mBits) {
-        mBits = new uint32_t[count + 1];
+        mBits = AllocPixelBuffer(count);
         std::memcpy(mBits, other.mBits, (count + 1) * sizeof(uint32_t));
     } else if (!other.mPalette) {
         // Build the other image's pixels from whatever holds its picture, then drop them again so
@@ -49,8 +51,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
             std::memcpy(mBits, built, count * sizeof(uint32_t));
         }
         if (source.mBits) {
-            delete[] source.mBits;
-            source.mBits = nullptr;
+            FreeArray(source.mBits);
         }
     }
     mPalette = CopyArray(other.mPalette, 256);
@@ -133,7 +134,9 @@ size_t MemoryImage::PixelCount() const
 
 uint32_t* MemoryImage::AllocPixelBuffer(size_t pixelCount)
 {
-    uint32_t* bits = new uint32_t[pixelCount + 1];
+    auto* bits = static_cast<uint32_t*>(AllocBigBuffer((pixelCount + 1) * sizeof(uint32_t)));
+    if (!bits)
+        throw std::bad_alloc();
     bits[pixelCount] = GUARD_WORD;
     return bits;
 }
@@ -249,7 +252,7 @@ bool MemoryImage::SetPixels(const uint32_t* pixels, int32_t width, int32_t heigh
             std::memcpy(bits, pixels, count * sizeof(uint32_t));
         else if (count)
             std::memset(bits, 0, count * sizeof(uint32_t));
-        delete[] mBits;
+        FreeArray(mBits);
         mBits = bits;
         mWidth = width;
         mHeight = height;
@@ -274,7 +277,7 @@ bool MemoryImage::AdoptPixels(uint32_t* bits, int32_t width, int32_t height, boo
     }
     FreePalette();
     if (bits != mBits)
-        delete[] mBits;
+        FreeArray(mBits);
     mBits = bits;
     mWidth = width;
     mHeight = height;

@@ -2,6 +2,7 @@
 // with 8-bit indices, a premultiplied copy in the display's channel layout and two run tables.
 #pragma once
 
+#include "framework/base/BigBuffers.h"
 #include "framework/images/Image.h"
 #include "framework/resources/ImageLib.h"
 
@@ -195,9 +196,10 @@ private:
     void FreeBuffers();
     // Frees the palette indices and the palette together (neither means anything alone).
     void FreePalette();
+    // Every buffer of an image: from AllocBigBuffer or new[] of plain values.
     template <class T> static void FreeArray(T*& array)
     {
-        delete[] array;
+        FreeBigBuffer(array);
         array = nullptr;
     }
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Pavo {
 
@@ -45,6 +46,15 @@ template <typename ClassOf> void EncodeRuns(uint8_t* table, int32_t width, int32
     }
 }
 
+// A byte a pixel: a large picture's table comes from the big buffers too.
+uint8_t* NewRunTable(size_t count)
+{
+    auto* table = static_cast<uint8_t*>(AllocBigBuffer(count ? count : 1));
+    if (!table)
+        throw std::bad_alloc();
+    return table;
+}
+
 int32_t AlphaClass(uint32_t argb)
 {
     const uint32_t a = argb >> 24;
@@ -69,7 +79,9 @@ uint32_t* MemoryImage::GetPremultipliedPixels(const NativeDisplay* display)
     if (!bits)
         return nullptr;
     const size_t count = PixelCount();
-    mNativeAlpha = new uint32_t[count ? count : 1];
+    mNativeAlpha = static_cast<uint32_t*>(AllocBigBuffer((count ? count : 1) * sizeof(uint32_t)));
+    if (!mNativeAlpha)
+        throw std::bad_alloc();
     for (size_t i = 0; i < count; ++i)
         mNativeAlpha[i] = Premultiply(bits[i], d);
     return mNativeAlpha;
@@ -82,17 +94,17 @@ uint8_t* MemoryImage::GetAlphaRunTable()
         return mRLAlpha;
     const size_t count = PixelCount();
     if (IsPalettized()) {
-        mRLAlpha = new uint8_t[count ? count : 1];
+        mRLAlpha = NewRunTable(count);
         EncodeRuns(mRLAlpha, mWidth, mHeight,
                    [&](size_t i) { return AlphaClass(mPalette[mPaletteIndices[i]]); });
     } else if (mNativeAlpha) {
-        mRLAlpha = new uint8_t[count ? count : 1];
+        mRLAlpha = NewRunTable(count);
         EncodeRuns(mRLAlpha, mWidth, mHeight, [&](size_t i) { return AlphaClass(mNativeAlpha[i]); });
     } else {
         const uint32_t* bits = GetPixels();
         if (!bits)
             return nullptr;
-        mRLAlpha = new uint8_t[count ? count : 1];
+        mRLAlpha = NewRunTable(count);
         EncodeRuns(mRLAlpha, mWidth, mHeight, [&](size_t i) { return AlphaClass(bits[i]); });
     }
     return mRLAlpha;
@@ -106,7 +118,7 @@ uint8_t* MemoryImage::GetAdditiveRunTable(const NativeDisplay* display)
     if (!native)
         return nullptr;
     const size_t count = PixelCount();
-    mRLAdditive = new uint8_t[count ? count : 1];
+    mRLAdditive = NewRunTable(count);
     if (IsPalettized()) {
         EncodeRuns(mRLAdditive, mWidth, mHeight,
                    [&](size_t i) { return (native[mPaletteIndices[i]] & 0xFFFFFFu) != 0 ? 1 : 0; });

@@ -25,13 +25,13 @@ public:
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     uint32_t* GetBits() const { return mBits; }
-    // Hands the buffer (width x height + 1 words, from new[]) to the caller and leaves the image
-    // empty, 0 x 0.
+    // Hands the buffer (width x height + 1 words, from Pavo::AllocBigBuffer; freed with
+    // Pavo::FreeBigBuffer) to the caller and leaves the image empty, 0 x 0.
     uint32_t* ReleaseBits();
 
     int mWidth = 0;
     int mHeight = 0;
-    uint32_t* mBits = nullptr; // owned, allocated with new[]
+    uint32_t* mBits = nullptr; // owned, from Pavo::AllocBigBuffer (or new[])
 };
 
 // Sizes the readers accept: larger pictures are refused before anything is allocated.
@@ -71,7 +71,7 @@ Image* ReadImageKept(const char* name, bool lookForAlpha, PictureKeyRef* key);
 // Hash of count pixels; KeptPixelsHash is that of the picture as it was read.
 uint64_t HashPixels(const uint32_t* bits, size_t count);
 uint64_t KeptPixelsHash(const PictureKey& key);
-// Takes over bits (width x height + 1 words from new[]): the pixels of the picture read under key,
+// Takes over bits (width x height + 1 words, freed with Pavo::FreeBigBuffer): the pixels of the picture read under key,
 // unchanged. Freed at once when they do not fit in the limit or the same picture is kept already.
 void KeepPicture(const PictureKeyRef& key, uint32_t* bits, int width, int height);
 void SetKeptPicturesLimit(size_t bytes);

@@ -1,6 +1,7 @@
 // ImageLib: the image type and the in-memory byte source.
 #include "framework/resources/ImageLib.h"
 
+#include "framework/base/BigBuffers.h"
 #include "framework/resources/ImageLibCodecs.h"
 
 #include <cstring>
@@ -12,7 +13,8 @@ Image::Image(int width, int height)
 {
     if (!ImageSizeAllowed(width, height))
         return;
-    mBits = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height) + 1];
+    const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height) + 1;
+    mBits = static_cast<uint32_t*>(Pavo::AllocBigBuffer(words * sizeof(uint32_t)));
     if (mBits) {
         mWidth = width;
         mHeight = height;
@@ -21,7 +23,7 @@ Image::Image(int width, int height)
 
 Image::~Image()
 {
-    delete[] mBits;
+    Pavo::FreeBigBuffer(mBits);
 }
 
 uint32_t* Image::ReleaseBits()

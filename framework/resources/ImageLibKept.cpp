@@ -1,6 +1,7 @@
 // ImageLib: pictures kept for the next read of the same files (see ReadImageKept in ImageLib.h).
 // The buffers move, never copy: an image hands its buffer back when it goes, and the next reader of
 // the same files takes it over.
+#include "framework/base/BigBuffers.h"
 #include "framework/resources/ImageLibCodecs.h"
 
 #include <cstring>
@@ -133,7 +134,7 @@ struct Store
     void TrimTo(size_t bound)
     {
         while (bytes > bound && !pictures.empty())
-            delete[] Remove(std::prev(pictures.end())).bits;
+            Pavo::FreeBigBuffer(Remove(std::prev(pictures.end())).bits);
     }
 };
 
@@ -237,7 +238,7 @@ void KeepPicture(const PictureKeyRef& key, uint32_t* bits, int width, int height
     std::lock_guard<std::mutex> guard(store.mutex);
     if (!key || width <= 0 || height <= 0 || kept.Bytes() > store.limit ||
         store.Find(*key) != store.pictures.end()) {
-        delete[] bits;
+        Pavo::FreeBigBuffer(bits);
         return;
     }
     store.TrimTo(store.limit - kept.Bytes());

@@ -66,6 +66,14 @@ bool DecodeOggImage(const uint8_t* image, size_t size, PcmData& out)
         out.format.bitsPerSample = 16;
         out.format.rate = static_cast<uint32_t>(info->rate);
         out.bytes.clear();
+        // Room for the stated length at once: growing by doubling moves the samples again and again
+        // into fresh memory, and faulting that in cost more than decoding. Only room: the stated
+        // length is not trusted below.
+        const ogg_int64_t stated = ov_pcm_total(&vorbis, -1);
+        if (stated > 0) {
+            const uint64_t bytes = static_cast<uint64_t>(stated) * out.format.BlockAlign();
+            out.bytes.reserve(static_cast<size_t>(std::min<uint64_t>(bytes, kMaxMusicBytes)));
+        }
         // Read to the end rather than trusting the stated length: a cut file keeps what decodes.
         char chunk[8192];
         int section = 0;

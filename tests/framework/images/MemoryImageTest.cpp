@@ -165,6 +165,43 @@ TEST(MemoryImageTest, AdoptPixelsTakesTheBufferAsItIs)
     EXPECT_EQ(image.GetPixelAt(2, 1), 0xFF000006u);
 }
 
+TEST(MemoryImageTest, PicturesOfAMegabyteAndMoreLiveInTheBigBuffersPool)
+{
+    // A board's background: its pixels, their premultiplied copy and a decoded picture taken over
+    // come from the pool and go back to it, whichever way the image lets them go.
+    BufferPool& pool = BigBufferPool();
+    const size_t live = pool.LiveCount();
+    DefaultImageHost host;
+    {
+        MemoryImage image(&host);
+        std::vector<uint32_t> pixels(1024 * 768, 0x80402010u);
+        ASSERT_TRUE(image.SetPixels(pixels.data(), 1024, 768, true));
+        EXPECT_EQ(pool.LiveCount(), live + 1);
+        ASSERT_NE(image.GetPremultipliedPixels(nullptr), nullptr);
+        EXPECT_EQ(pool.LiveCount(), live + 2);
+        MemoryImage copy(image);
+        EXPECT_EQ(pool.LiveCount(), live + 3);
+        EXPECT_EQ(PixelsOf(copy), pixels);
+
+        ImageLib::Image decoded(1024, 768);
+        ASSERT_NE(decoded.mBits, nullptr);
+        EXPECT_EQ(pool.LiveCount(), live + 4);
+        ASSERT_TRUE(image.AdoptPixels(decoded.ReleaseBits(), 1024, 768, false));
+        EXPECT_EQ(pool.LiveCount(), live + 2); // the old pixels and their stale copy went back
+        ASSERT_TRUE(image.SetPixels(nullptr, 16, 16, false));
+        EXPECT_EQ(pool.LiveCount(), live + 1);
+    }
+    EXPECT_EQ(pool.LiveCount(), live);
+    {
+        // A byte a pixel: the run table of a picture of a megapixel.
+        MemoryImage square(&host);
+        ASSERT_TRUE(square.SetPixels(nullptr, 1024, 1024, true));
+        ASSERT_NE(square.GetAlphaRunTable(), nullptr);
+        EXPECT_EQ(pool.LiveCount(), live + 2);
+    }
+    EXPECT_EQ(pool.LiveCount(), live);
+}
+
 TEST(MemoryImageTest, SetPixelsWithItsOwnBufferChangesNothing)
 {
     DefaultImageHost host;

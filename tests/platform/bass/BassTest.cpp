@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bass/Bass.h"
+#include "platform/bass/MusicDecoder.h"
 #include "platform/win32/WinModule.h"
 #include "platform/win32/WinTime.h"
 #include "tests/platform/dsound/SoundTestUtil.h"
@@ -152,6 +153,19 @@ TEST_F(BassTest, OggFromMemoryAndFromDiskSoundTheSameAndFollowSoxsDecode)
         worst = std::max(worst, std::abs(heard[0][i] - oracle[i]));
     EXPECT_LE(worst, 8);
     EXPECT_GT(SoundTest::Rms(heard[0]), 5000);
+}
+
+TEST_F(BassTest, AnOggSongIsDecodedIntoRoomTakenOnceForItsStatedLength)
+{
+    // Grown by doubling, a song's samples were moved into fresh memory again and again.
+    std::string wav = dir.File("song.wav"), ogg = dir.File("song.ogg");
+    ASSERT_TRUE(SoundTest::MakeWav(wav, 44100, 2, 16, 0.5, "sine 330 sine 523", "vol 0.6"));
+    ASSERT_TRUE(SoundTest::Run("oggenc -Q -q 6 -o '" + ogg + "' '" + wav + "'"));
+    std::vector<uint8_t> file = SoundTest::ReadFile(ogg);
+    Pavo::Audio::PcmData pcm;
+    ASSERT_TRUE(Pavo::Audio::DecodeMusicImage(file.data(), file.size(), pcm));
+    EXPECT_EQ(pcm.bytes.size(), 22050u * 4);
+    EXPECT_EQ(pcm.bytes.capacity(), pcm.bytes.size());
 }
 
 TEST_F(BassTest, MonoEightBitAndOtherRatesArePlayedAtPitch)

@@ -1,0 +1,201 @@
+#include "framework/base/BigBuffers.h"
+
+#include <cstdint>
+#include <new>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define PAVO_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
+#define PAVO_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)
+#else
+#define PAVO_POISON(addr, size) ((void)(addr), (void)(size))
+#define PAVO_UNPOISON(addr, size) ((void)(addr), (void)(size))
+#endif
+
+namespace Pavo {
+
+namespace {
+
+constexpr size_t kUnit = BufferPool::kMappingUnit;
+
+// A mapping of length bytes starting on a kUnit boundary, so each unit of it can be one huge page.
+void* MapAligned(size_t length)
+{
+    void* raw = mmap(nullptr, length + kUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kUnit - 1) & ~(uintptr_t(kUnit) - 1);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + length + kUnit;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    void* base = reinterpret_cast<void*>(aligned);
+    // Only a hint: refused (no huge pages in this kernel) or ignored ("never"), the pages are small.
+    madvise(base, length, MADV_HUGEPAGE);
+    return base;
+}
+
+} // namespace
+
+BufferPool::~BufferPool()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    TrimTo(0);
+}
+
+size_t BufferPool::MappingLength(size_t bytes)
+{
+    if (bytes == 0)
+        bytes = 1;
+    if (bytes > SIZE_MAX - kUnit)
+        return 0;
+    return (bytes + kUnit - 1) / kUnit * kUnit;
+}
+
+void* BufferPool::Allocate(size_t bytes)
+{
+    const size_t length = MappingLength(bytes);
+    if (length == 0)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        auto best = mKept.end();
+        for (auto it = mKept.begin(); it != mKept.end(); ++it)
+            if (it->length >= length && it->length <= 2 * length && (best == mKept.end() || it->length < best->length))
+                best = it;
+        if (best != mKept.end()) {
+            const Kept taken = *best;
+            mKept.erase(best);
+            mKeptBytes -= taken.length;
+            mLive.emplace(taken.base, taken.length);
+            PAVO_UNPOISON(taken.base, bytes);
+            return taken.base;
+        }
+    }
+    void* base = MapAligned(length);
+    if (!base)
+        return nullptr;
+    PAVO_POISON(static_cast<char*>(base) + bytes, length - bytes);
+    std::lock_guard<std::mutex> guard(mMutex);
+    mLive.emplace(base, length);
+    return base;
+}
+
+bool BufferPool::Release(void* buffer)
+{
+    if (!buffer || (reinterpret_cast<uintptr_t>(buffer) & (kUnit - 1)) != 0)
+        return false;
+    std::lock_guard<std::mutex> guard(mMutex);
+    auto found = mLive.find(buffer);
+    if (found == mLive.end())
+        return false;
+    const Kept freed{buffer, found->second};
+    mLive.erase(found);
+    if (freed.length > mKeepLimit) {
+        PAVO_UNPOISON(freed.base, freed.length);
+        munmap(freed.base, freed.length);
+        return true;
+    }
+    TrimTo(mKeepLimit - freed.length);
+    // Kept pages stay faulted in: that is the point. Reads or writes through a stale pointer are
+    // still caught where the address sanitizer runs.
+    PAVO_POISON(freed.base, freed.length);
+    mKept.push_front(freed);
+    mKeptBytes += freed.length;
+    return true;
+}
+
+void BufferPool::TrimTo(size_t bound)
+{
+    while (mKeptBytes > bound && !mKept.empty()) {
+        const Kept oldest = mKept.back();
+        mKept.pop_back();
+        mKeptBytes -= oldest.length;
+        PAVO_UNPOISON(oldest.base, oldest.length);
+        munmap(oldest.base, oldest.length);
+    }
+}
+
+size_t BufferPool::KeptBytes() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mKeptBytes;
+}
+
+size_t BufferPool::KeptCount() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mKept.size();
+}
+
+size_t BufferPool::LiveCount() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mLive.size();
+}
+
+BufferPool& BigBufferPool()
+{
+    // Never destroyed: images still free their pixels while the program's statics go.
+    static BufferPool* pool = new BufferPool(kKeptBigBuffersLimit);
+    return *pool;
+}
+
+void* AllocBigBuffer(size_t bytes)
+{
+    if (bytes >= kMinPooledBytes)
+        if (void* buffer = BigBufferPool().Allocate(bytes))
+            return buffer;
+    return ::operator new[](bytes ? bytes : 1, std::nothrow);
+}
+
+void FreeBigBuffer(void* buffer)
+{
+    if (!buffer || BigBufferPool().Release(buffer))
+        return;
+    ::operator delete[](buffer);
+}
+
+size_t AdviseHugePagesOnHeap(size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)bytes;
+    return 0;
+#else
+    constexpr size_t kBlock = size_t(16) << 20;
+    if (bytes == 0)
+        return 0;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (size_t got = 0; got < bytes; got += kBlock)
+        blocks.push_back(std::malloc(kBlock));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(blocks.front());
+    const uintptr_t last = reinterpret_cast<uintptr_t>(blocks.back());
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
+    bool heap = top != uintptr_t(-1);
+    for (void* block : blocks) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+        heap = heap && block && at >= first && at <= last && at < top;
+    }
+    for (void* block : blocks)
+        std::free(block);
+    // One piece, ending at the break: anything else (blocks mapped on their own, a heap that could
+    // not grow) is not the range meant; nor what a heap trimmed on the frees gave back.
+    if (!heap || last + kBlock > top || top - first > bytes + kBlock)
+        return 0;
+    const uintptr_t kept = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t start = (first + kUnit - 1) & ~(uintptr_t(kUnit) - 1);
+    const uintptr_t end = (kept < top ? kept : top) & ~(uintptr_t(kUnit) - 1);
+    if (end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0)
+        return 0;
+    return end - start;
+#endif
+}
+
+} // namespace Pavo

@@ -1,0 +1,229 @@
+#include "framework/base/BigBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+using namespace Pavo;
+
+namespace {
+
+constexpr size_t MB = size_t(1) << 20;
+
+bool Aligned(const void* p)
+{
+    return (reinterpret_cast<uintptr_t>(p) & (BufferPool::kMappingUnit - 1)) == 0;
+}
+
+TEST(BigBuffersTest, AFreedBufferIsReusedForTheNextThatFitsIt)
+{
+    BufferPool pool(64 * MB);
+    auto* first = static_cast<uint8_t*>(pool.Allocate(3 * MB));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(Aligned(first));
+    first[0] = 1;
+    first[3 * MB - 1] = 2;
+    EXPECT_EQ(pool.LiveCount(), 1u);
+    ASSERT_TRUE(pool.Release(first));
+    EXPECT_EQ(pool.LiveCount(), 0u);
+    EXPECT_EQ(pool.KeptBytes(), 4 * MB);
+
+    // 3.5 MB rounds to the same 4 MB mapping: taken again, nothing new mapped.
+    auto* again = static_cast<uint8_t*>(pool.Allocate(3 * MB + MB / 2));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(pool.KeptBytes(), 0u);
+    EXPECT_EQ(pool.KeptCount(), 0u);
+    std::memset(again, 0x5A, 3 * MB + MB / 2);
+    EXPECT_TRUE(pool.Release(again));
+}
+
+TEST(BigBuffersTest, AKeptMappingIsTakenOnlyWhenItIsLongEnoughAndAtMostTwiceTheNeed)
+{
+    struct Case
+    {
+        size_t kept;
+        size_t wanted;
+        bool reused;
+    } cases[] = {
+        {5 * MB, 5 * MB + 1, true},      // same 6 MB mapping
+        {5 * MB, 7 * MB, false},         // needs 8 MB
+        {5 * MB, 3 * MB, true},          // 6 MB for a 4 MB need: within twice
+        {5 * MB, 1 * MB, false},         // 6 MB for a 2 MB need would pin three times the bytes
+        {7 * MB, 3 * MB + 1, true},      // 8 MB for 4 MB
+        {9 * MB, 4 * MB, false},         // 10 MB for 4 MB
+        {2 * MB, 2 * MB, true},          // exactly a unit
+        {2 * MB, 2 * MB + 1, false},     // a byte past it
+    };
+    for (const Case& c : cases) {
+        BufferPool pool(64 * MB);
+        void* kept = pool.Allocate(c.kept);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(pool.Release(kept));
+        void* taken = pool.Allocate(c.wanted);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(pool.KeptCount(), c.reused ? 0u : 1u) << c.kept << " for " << c.wanted;
+        if (c.reused)
+            EXPECT_EQ(taken, kept) << c.kept << " for " << c.wanted;
+        EXPECT_TRUE(pool.Release(taken));
+    }
+}
+
+TEST(BigBuffersTest, TheSmallestFittingKeptMappingIsTaken)
+{
+    BufferPool pool(64 * MB);
+    void* six = pool.Allocate(6 * MB);
+    void* four = pool.Allocate(4 * MB);
+    void* eight = pool.Allocate(8 * MB);
+    ASSERT_TRUE(pool.Release(six));
+    ASSERT_TRUE(pool.Release(four));
+    ASSERT_TRUE(pool.Release(eight));
+    EXPECT_EQ(pool.Allocate(4 * MB), four);
+    EXPECT_EQ(pool.Allocate(4 * MB), six);
+    EXPECT_EQ(pool.Allocate(4 * MB), eight);
+    EXPECT_EQ(pool.KeptCount(), 0u);
+    for (void* p : {six, four, eight})
+        EXPECT_TRUE(pool.Release(p));
+}
+
+TEST(BigBuffersTest, KeptBytesStayWithinTheLimitTheOldestGoingFirst)
+{
+    BufferPool pool(8 * MB);
+    void* a = pool.Allocate(4 * MB);
+    void* b = pool.Allocate(3 * MB);
+    void* c = pool.Allocate(4 * MB);
+    ASSERT_TRUE(pool.Release(a));
+    ASSERT_TRUE(pool.Release(b));
+    EXPECT_EQ(pool.KeptBytes(), 8 * MB);
+    ASSERT_TRUE(pool.Release(c)); // a, freed first, makes room
+    EXPECT_EQ(pool.KeptBytes(), 8 * MB);
+    EXPECT_EQ(pool.KeptCount(), 2u);
+    // b and c are kept; a is gone, so a third 4 MB buffer is a new mapping.
+    void* first = pool.Allocate(4 * MB);
+    void* second = pool.Allocate(4 * MB);
+    EXPECT_TRUE((first == b && second == c) || (first == c && second == b));
+    EXPECT_EQ(pool.KeptCount(), 0u);
+    for (void* p : {first, second})
+        EXPECT_TRUE(pool.Release(p));
+
+    // A mapping longer than the limit is not kept at all, nor anything with a limit of 0.
+    void* big = pool.Allocate(9 * MB);
+    ASSERT_TRUE(pool.Release(big));
+    EXPECT_EQ(pool.KeptBytes(), 8 * MB);
+    BufferPool none(0);
+    void* p = none.Allocate(MB);
+    ASSERT_TRUE(none.Release(p));
+    EXPECT_EQ(none.KeptBytes(), 0u);
+    EXPECT_EQ(none.KeptCount(), 0u);
+}
+
+TEST(BigBuffersTest, OnlyItsOwnLiveBuffersAreTakenBack)
+{
+    BufferPool pool(64 * MB);
+    auto* mine = static_cast<uint8_t*>(pool.Allocate(4 * MB));
+    auto* other = new uint32_t[1 << 20];
+    std::vector<uint8_t> plain(3 * MB);
+    EXPECT_FALSE(pool.Release(nullptr));
+    EXPECT_FALSE(pool.Release(other));
+    EXPECT_FALSE(pool.Release(plain.data()));
+    EXPECT_FALSE(pool.Release(mine + BufferPool::kMappingUnit)); // aligned, but inside a buffer
+    EXPECT_FALSE(pool.Release(mine + 1));
+    EXPECT_EQ(pool.LiveCount(), 1u);
+    EXPECT_TRUE(pool.Release(mine));
+    EXPECT_FALSE(pool.Release(mine)); // kept now, not live
+    EXPECT_EQ(pool.KeptCount(), 1u);
+    delete[] other;
+}
+
+TEST(BigBuffersTest, BigBuffersComeFromThePoolAndAnyPixelArrayIsFreed)
+{
+    BufferPool& pool = BigBufferPool();
+    const size_t live = pool.LiveCount();
+    void* big = AllocBigBuffer(kMinPooledBytes);
+    void* small = AllocBigBuffer(kMinPooledBytes - 1);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(pool.LiveCount(), live + 1);
+    std::memset(big, 1, kMinPooledBytes);
+    std::memset(small, 1, kMinPooledBytes - 1);
+    FreeBigBuffer(big);
+    FreeBigBuffer(small);
+    EXPECT_EQ(pool.LiveCount(), live);
+    // Buffers callers made with new[] (the sanitizer build checks the matching free).
+    FreeBigBuffer(new uint32_t[5 * MB / 4]);
+    FreeBigBuffer(new uint8_t[3]);
+    FreeBigBuffer(nullptr);
+    EXPECT_EQ(pool.LiveCount(), live);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The flags of the mapping holding address, from /proc/self/smaps ("" when none holds it).
+std::string MappingFlags(uintptr_t address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inside = address >= from && address < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return "";
+}
+#endif
+
+TEST(BigBuffersTest, TheHeapIsGrownOnceWithHugePagesAskedFor)
+{
+    // As the program sets them: blocks of 16 MB come from the heap, and freeing them keeps it.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    const size_t advised = AdviseHugePagesOnHeap(48 * MB);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator is no heap at the break: nothing is advised.
+    EXPECT_EQ(advised, 0u);
+#else
+    ASSERT_GE(advised, 40 * MB);
+    EXPECT_LE(advised, 48 * MB);
+    // A block allocated now lies in the grown range; past the first 2 MB boundary in it, on a
+    // mapping flagged for huge pages.
+    void* block = std::malloc(8 * MB);
+    const std::string flags = MappingFlags(reinterpret_cast<uintptr_t>(block) + BufferPool::kMappingUnit);
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    std::free(block);
+#endif
+    EXPECT_EQ(AdviseHugePagesOnHeap(0), 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(BigBuffersTest, KeptMemoryAndTheSlackPastABufferArePoisoned)
+{
+    BufferPool pool(64 * MB);
+    auto* p = static_cast<uint8_t*>(pool.Allocate(3 * MB));
+    EXPECT_FALSE(__asan_address_is_poisoned(p));
+    EXPECT_FALSE(__asan_address_is_poisoned(p + 3 * MB - 1));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 3 * MB));
+    ASSERT_TRUE(pool.Release(p));
+    EXPECT_TRUE(__asan_address_is_poisoned(p));
+    auto* q = static_cast<uint8_t*>(pool.Allocate(2 * MB + 8));
+    ASSERT_EQ(q, p);
+    EXPECT_FALSE(__asan_address_is_poisoned(q + 2 * MB + 7));
+    EXPECT_TRUE(__asan_address_is_poisoned(q + 2 * MB + 8));
+    EXPECT_TRUE(pool.Release(q));
+}
+#endif
+
+} // namespace
