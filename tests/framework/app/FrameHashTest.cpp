@@ -325,7 +325,9 @@ TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
         // Updates between the draw steps: the phase, at most ten.
         int32_t step;
     };
-    for (const Case c : {Case{true, 1.0, 10}, Case{false, 1.0, 10}, Case{true, 0.5, 5}}) {
+    // At a third of the speed phases (about 3 updates) end short of the next tenth update, so the
+    // look-ahead's own reach decides which draw step a frame taken needs.
+    for (const Case c : {Case{true, 1.0, 10}, Case{false, 1.0, 10}, Case{true, 0.5, 5}, Case{true, 0.3, 3}}) {
         SCOPED_TRACE(std::string(c.handedOver ? "loading handed over" : "loading not handed over") + ", speed " +
                      std::to_string(c.speed));
         app->mSpeedFactor = c.speed;
@@ -336,17 +338,36 @@ TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
         const auto watched = SeenByInput(50, ms);
         for (int32_t taken = 11; taken <= 40; ++taken) {
             // Update T's input sees the draw step at or before T - 1 rounded down to a phase, or T's
-            // own for every tenth update.
-            const int32_t drawn = taken % 10 == 0 ? taken : (taken - 1) / c.step * c.step;
-            ASSERT_EQ(watched.at(taken), watched.at(drawn + 1)) << taken;
-            if (taken % 10 == 0)
+            // own for every tenth update. Phases run whole from each tenth update at speeds of a
+            // half and more; at a third the clock's steps make them three or four updates long, so
+            // there the phase is read off the watched frames.
+            int32_t drawn = taken;
+            if (taken % 10 != 0) {
+                int32_t changed = taken;
+                while (watched.at(changed) == watched.at(changed - 1))
+                    --changed;
+                drawn = changed % 10 == 0 ? changed : changed - 1;
+                if (c.step >= 5)
+                    ASSERT_EQ(drawn, (taken - 1) / c.step * c.step) << taken;
+            } else {
                 ASSERT_NE(watched.at(taken), watched.at(taken - 1)) << taken;
+            }
             Restart(true, {taken}, c.handedOver);
             const auto seen = SeenByInput(taken, ms);
             EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
-            // Before the frame taken only every tenth update's frame was drawn, and the last draw
-            // step before it: the one before that is a whole phase further away.
-            const int32_t expected = taken / 10 + (drawn % 10 != 0 ? 1 : 0);
+            // Before the frame taken only every tenth update's frame was drawn, and each draw step
+            // whose next phase could still reach it: a phase of ceil(speed x 10) updates once
+            // loading is handed over (twenty before), ending at the next tenth update at the latest.
+            // Where phases are regular that is the last draw step before it alone; where the
+            // clock cut one short, the step before it could not know and drew too.
+            const int32_t reach = c.handedOver ? static_cast<int32_t>(std::ceil(c.speed * 10.0)) : 20;
+            int32_t expected = taken / 10;
+            for (int32_t u = 11; u <= taken; ++u) {
+                const int32_t step = u - 1; // the draw step that u's input is the first to see
+                if (u % 10 != 0 && watched.at(u) != watched.at(u - 1) && taken - step <= reach &&
+                    taken <= (step / 10 + 1) * 10 - 1)
+                    ++expected;
+            }
             EXPECT_EQ(drawsSeen.at(taken), expected) << "draws before the frame taken at update " << taken;
         }
     }
