@@ -11,9 +11,10 @@
 // hashed: the same state the loop's draw would have seen, so a run's hashes do not depend on when
 // the loop happened to draw.
 //
-// A playback draws every 10th update's frame so whether hashes are asked for or not: its phases, its
-// draws, and so the frames its input sees (F11 shots) and what the widgets step per drawn frame,
-// are the same with hashes as without.
+// A playback ends its update phase after every 10th update whether hashes are asked for or not:
+// its phases, its draw steps, and so the frames its input sees (F11 shots) and what the widgets step
+// per drawn frame, are the same with hashes as without. Unwatched and unhashed, such a draw step
+// draws only what an unwatched playback draws at any step (a frame taken soon, a widget stepped).
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/images/DDImage.h"
@@ -108,10 +109,27 @@ void PavoAppBase::HashDrawnFrame()
     }
 }
 
+bool PavoAppBase::FrameHashesAsked()
+{
+    return FrameHashesPath() != nullptr;
+}
+
 void PavoAppBase::FlushFrameHash()
 {
     if (mFrameHashPending == 0)
         return;
+    if (FramesUnwatched() && !FrameHashesAsked()) {
+        // Nobody hashes it: like any unwatched draw step, the frame is owed unless input soon
+        // takes it or drawing it steps a widget.
+        mDrawBeforeInput = true;
+        const bool needed = DemoTakesFrameSoon() || DrawChangesState();
+        mDrawBeforeInput = false;
+        if (!needed) {
+            mFrameHashPending = 0;
+            mFrameOwed = true;
+            return;
+        }
+    }
     DrawWidgetsUnpresented();
     HashDrawnFrame();
     mFrameHashPending = 0;

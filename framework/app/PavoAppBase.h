@@ -434,12 +434,14 @@ public:
     void RecordFrameHash();
     void HashDrawnFrame();
     void FlushFrameHash();
+    // Whether PAVO_FRAME_HASHES asks for the hashes.
+    static bool FrameHashesAsked();
     // The updates a frame hash is asked for: every kFrameHashEvery-th. A playback draws their
     // frames as if hashed whether hashes are asked for or not.
     static constexpr int32_t kFrameHashEvery = 10;
     // A headless playback has nobody watching it: the loop's draws are owed rather than made. A
-    // frame is drawn where something takes it: every 10th update's (as for a frame hash, asked for
-    // or not); the draw steps shortly before an update at which the demo takes a screenshot, closes
+    // frame is drawn where something takes it: every 10th update's when hashes are asked for; the
+    // draw steps shortly before an update at which the demo takes a screenshot, closes
     // or ends (its input comes after that update, and sees the last draw step's frame); a live key;
     // and the run's end, whose frame PAVO_FRAME_DUMP writes. PAVO_DRAW_EVERY_FRAME=1 draws them all.
     bool FramesUnwatched() const;

@@ -347,10 +347,11 @@ bool PavoAppBase::DrawDirtyStuff()
         // The frame is owed, unless a hash asks for it, input soon takes it or drawing it changes
         // what the widgets do next.
         mFrameOwed = true;
-        if (mFrameHashPending != 0 || DemoTakesFrameSoon() || DrawChangesState()) {
+        if ((mFrameHashPending != 0 && FrameHashesAsked()) || DemoTakesFrameSoon() || DrawChangesState()) {
             DrawWidgetsUnpresented();
             HashDrawnFrame();
         }
+        mFrameHashPending = 0;
         mUpdatedSinceDraw = false;
         mForceRedraw = false;
         return false;

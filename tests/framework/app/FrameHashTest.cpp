@@ -355,17 +355,20 @@ TEST_F(UnwatchedReach, TheDrawStepsWithinOnePhaseOfAFrameTakenDrawAndNoOthers)
             Restart(true, {taken}, c.handedOver);
             const auto seen = SeenByInput(taken, ms);
             EXPECT_EQ(seen.at(taken), watched.at(taken)) << "the frame taken at update " << taken;
-            // Before the frame taken only every tenth update's frame was drawn, and each draw step
-            // whose next phase could still reach it: a phase of ceil(speed x 10) updates once
-            // loading is handed over (twenty before), ending at the next tenth update at the latest.
-            // Where phases are regular that is the last draw step before it alone; where the
-            // clock cut one short, the step before it could not know and drew too.
+            // Unhashed, only the draw steps whose next phase could still reach the frame taken drew:
+            // a phase of ceil(speed x 10) updates once loading is handed over (twenty before),
+            // ending at the next tenth update at the latest; a tenth update's step is seen from
+            // that update's own input on. Where phases are regular that is the last draw step before
+            // it alone; where the clock cut one short, the step before it could not know and drew too.
             const int32_t reach = c.handedOver ? static_cast<int32_t>(std::ceil(c.speed * 10.0)) : 20;
-            int32_t expected = taken / 10;
-            for (int32_t u = 11; u <= taken; ++u) {
+            int32_t expected = 0;
+            for (int32_t u = 10; u <= taken; ++u) {
+                if (u % 10 == 0) {
+                    expected += taken - u <= std::min(reach, 9) ? 1 : 0;
+                    continue;
+                }
                 const int32_t step = u - 1; // the draw step that u's input is the first to see
-                if (u % 10 != 0 && watched.at(u) != watched.at(u - 1) && taken - step <= reach &&
-                    taken <= (step / 10 + 1) * 10 - 1)
+                if (watched.at(u) != watched.at(u - 1) && taken - step <= reach && taken <= (step / 10 + 1) * 10 - 1)
                     ++expected;
             }
             EXPECT_EQ(drawsSeen.at(taken), expected) << "draws before the frame taken at update " << taken;
