@@ -118,11 +118,10 @@ void PavoAppBase::FlushFrameHash()
 {
     if (mFrameHashPending == 0)
         return;
-    if (FramesUnwatched() && !FrameHashesAsked()) {
-        // Nobody hashes it: like any unwatched draw step, the frame is owed unless input soon
-        // takes it or drawing it steps a widget.
+    if (FramesUnwatched()) {
+        // Like any unwatched draw step: the frame is owed unless something takes it.
         mDrawBeforeInput = true;
-        const bool needed = DemoTakesFrameSoon() || DrawChangesState();
+        const bool needed = UnwatchedDrawNeeded();
         mDrawBeforeInput = false;
         if (!needed) {
             mFrameHashPending = 0;

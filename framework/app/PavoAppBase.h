@@ -451,6 +451,9 @@ public:
     // drawn frame): an unwatched playback then draws that step too, so what the game does next
     // does not depend on which frames were taken.
     virtual bool DrawChangesState();
+    // Whether an unwatched draw step draws its frame: a frame hash asks for it, the demo takes it
+    // soon, or drawing it changes what the widgets do next.
+    bool UnwatchedDrawNeeded();
     void DrawOwedFrame();
     // At the loop's end: the last frame drawn, shown if it was not yet.
     void PresentOwedFrame();

@@ -347,7 +347,7 @@ bool PavoAppBase::DrawDirtyStuff()
         // The frame is owed, unless a hash asks for it, input soon takes it or drawing it changes
         // what the widgets do next.
         mFrameOwed = true;
-        if ((mFrameHashPending != 0 && FrameHashesAsked()) || DemoTakesFrameSoon() || DrawChangesState()) {
+        if (UnwatchedDrawNeeded()) {
             DrawWidgetsUnpresented();
             HashDrawnFrame();
         }
@@ -440,6 +440,11 @@ bool PavoAppBase::DemoTakesFrameSoon() const
 bool PavoAppBase::DrawChangesState()
 {
     return false;
+}
+
+bool PavoAppBase::UnwatchedDrawNeeded()
+{
+    return (mFrameHashPending != 0 && FrameHashesAsked()) || DemoTakesFrameSoon() || DrawChangesState();
 }
 
 void PavoAppBase::DrawWidgetsUnpresented()

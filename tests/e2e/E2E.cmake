@@ -335,3 +335,10 @@ function(e2e_expect_items state what)
     endif()
   endforeach()
 endfunction()
+
+# A test that takes the display away needs an X server of its own: xvfb.sh names its pid.
+function(e2e_require_own_x_server)
+  if(NOT "$ENV{XVFB_PID}" MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no X server of the test's own (XVFB_PID is \"$ENV{XVFB_PID}\"): run under xvfb.sh")
+  endif()
+endfunction()

@@ -8,9 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 
-if(NOT "$ENV{XVFB_PID}" MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "no X server of the test's own (XVFB_PID is \"$ENV{XVFB_PID}\"): run under xvfb.sh")
-endif()
+e2e_require_own_x_server()
 
 program_copy(game)
 e2e_scratch(display_lost)
