@@ -44,7 +44,11 @@ void InstallCloseSignals()
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
         // The terminal that started the game closed: leave as at a logout, saving what a close saves.
-        sigaction(SIGHUP, &action, nullptr);
+        // Unless the hang-up was ignored when the program started (nohup, a shell's trap ''): whoever
+        // started it asked for it to outlive the terminal.
+        struct sigaction hangUp = {};
+        if (sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_IGN)
+            sigaction(SIGHUP, &action, nullptr);
     });
 }
 

@@ -21,15 +21,25 @@ extern char** environ;
 
 namespace {
 
+// How a peer finds SIGHUP when it starts: as a program started from a terminal, or ignored as under
+// nohup. Set either way, whatever this test process was started with.
+enum class HangUp
+{
+    Default,
+    Ignored
+};
+
 // Runs win32_peer with its own runtime folder and trace, stdout to a file.
 class Peer
 {
 public:
-    Peer(const TempDir& dir, const std::string& name, std::vector<std::string> args)
-        : Peer(dir.Path(), name, std::move(args))
+    Peer(const TempDir& dir, const std::string& name, std::vector<std::string> args,
+         HangUp hangUp = HangUp::Default)
+        : Peer(dir.Path(), name, std::move(args), hangUp)
     {
     }
-    Peer(const std::string& folder, const std::string& name, std::vector<std::string> args)
+    Peer(const std::string& folder, const std::string& name, std::vector<std::string> args,
+         HangUp hangUp = HangUp::Default)
         : out_(folder + "/" + name + ".out")
     {
         std::vector<std::string> env;
@@ -49,11 +59,34 @@ public:
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
+        if (hangUp == HangUp::Ignored) {
+            // An ignored signal stays ignored across exec, as nohup relies on; the child does only
+            // what is safe between fork and exec.
+            const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            pid_ = out < 0 ? -1 : ::fork();
+            if (pid_ == 0) {
+                ::signal(SIGHUP, SIG_IGN);
+                ::dup2(out, 1);
+                ::execve(argv[0], argv.data(), envp.data());
+                ::_exit(127);
+            }
+            if (out >= 0)
+                ::close(out);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t hangUpDefault;
+        sigemptyset(&hangUpDefault);
+        sigaddset(&hangUpDefault, SIGHUP);
+        posix_spawnattr_setsigdefault(&attributes, &hangUpDefault);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
             pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Peer()
@@ -191,6 +224,65 @@ TEST(Signals, TheFirstSignalClosesTheWindowAndTheSecondEndsTheProgram)
     int status = peer.Wait();
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+namespace {
+
+// Whether the process's signal set line in /proc (SigIgn, SigCgt, ShdPnd) has the signal's bit; an
+// ended process has none.
+bool SignalListed(pid_t pid, const std::string& line, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string text; std::getline(status, text);) {
+        if (text.rfind(line + ":", 0) == 0)
+            return (std::stoull(text.substr(line.size() + 1), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// Started with SIGHUP ignored (nohup, or a shell's trap '' HUP before exec), the program outlives the
+// terminal: a hang-up does nothing, and the program still closes as usual at a SIGTERM. Started from
+// a terminal, the hang-up closes it.
+TEST(Signals, AHangUpIgnoredAtStartStaysIgnored)
+{
+    struct Case
+    {
+        HangUp hangUp;
+        const char* closedBy; // the trace's line for the close
+        const char* notTraced;
+    } cases[] = {
+        {HangUp::Ignored, "signal SIGTERM -> WM_CLOSE", "SIGHUP"},
+        {HangUp::Default, "signal SIGHUP -> WM_CLOSE", "SIGTERM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closedBy);
+        TempDir dir;
+        Peer peer(dir, "peer", {"signals", dir / "ready", dir / "close", "0"}, c.hangUp);
+        ASSERT_GT(peer.Pid(), 0);
+        ASSERT_TRUE(Eventually([&] { return Exists(dir / "ready"); }));
+        // The window is up, so the close signals are in place by now.
+        EXPECT_EQ(SignalListed(peer.Pid(), "SigIgn", SIGHUP), c.hangUp == HangUp::Ignored);
+        EXPECT_EQ(SignalListed(peer.Pid(), "SigCgt", SIGHUP), c.hangUp == HangUp::Default);
+        ::kill(peer.Pid(), SIGHUP);
+        if (c.hangUp == HangUp::Ignored) {
+            // Once the hang-up is no longer pending it has been handled (an ignored one never is:
+            // it is dropped as it is sent); sent together, a SIGTERM could be handled first and
+            // make the hang-up look like a terminal's repeat.
+            ASSERT_TRUE(Eventually([&] { return !SignalListed(peer.Pid(), "ShdPnd", SIGHUP); }));
+            // Still running: it closes at the SIGTERM, through its own loop. Had the hang-up been
+            // caught, the SIGTERM would find a close under way and end the program at once.
+            EXPECT_EQ(::kill(peer.Pid(), SIGTERM), 0);
+        }
+        const int status = peer.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(peer.Output(), "closed\n");
+        const std::string trace = Read(dir / "peer.trace");
+        EXPECT_NE(trace.find(c.closedBy), std::string::npos) << trace;
+        EXPECT_EQ(trace.find(c.notTraced), std::string::npos) << trace;
+    }
 }
 
 namespace Pavo::Platform::User {
