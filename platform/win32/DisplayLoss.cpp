@@ -6,13 +6,14 @@
 // through its own exit path and saves what a close saves.
 //
 // A message box is shown by a copy of the process that SDL forks, on a connection of its own. When
-// the server goes while a box is up, that copy must end at once, without the program's exit
-// handlers and static destructors (they are the program's, run in a copy: they would write its
-// log and files over the running program's); the program itself then finds its box unanswered,
-// goes on, and loses its own connection as above. A server on its way out may first answer the
-// program's next requests with errors (a drawable it has destroyed): Xlib's default error handler
-// would end the program there, so on the program's connection an error is told and passed over:
-// the frame is drawn in software, and a failed request loses at most one presented frame.
+// the server goes while a box is up, or answers one of the copy's requests with an error, that copy
+// must end at once, without the program's exit handlers and static destructors (they are the
+// program's, run in a copy: they would write its log and files over the running program's); the
+// program itself then finds its box unanswered, goes on, and loses its own connection as above. A
+// server on its way out may first answer the program's next requests with errors (a drawable it has
+// destroyed): Xlib's default error handler would end the program there, so on the program's
+// connection an error is told and passed over: the frame is drawn in software, and a failed request
+// loses at most one presented frame.
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -45,11 +46,25 @@ extern "C" void KeepRunningAfterLoss(Display*, void*) {}
 
 XErrorHandler g_xlibErrorHandler = nullptr;
 
+// The box's copy: any pid but the program's, once the program's is known.
+bool InBoxCopy()
+{
+    return g_program.load() != 0 && ::getpid() != g_program.load();
+}
+
 extern "C" int OnXError(Display* display, XErrorEvent* event)
 {
+    char text[160] = "";
+    if (InBoxCopy()) {
+        // Xlib's default handler would end the copy with exit(), running the program's exit handlers
+        // in it; its parent sees the box fail either way.
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        std::fprintf(stderr, "window layer: X error under a message box: %s (request %d.%d); the box ends\n",
+                     text, event->request_code, event->minor_code);
+        ::_exit(1);
+    }
     if (display != g_kept.load())
         return g_xlibErrorHandler ? g_xlibErrorHandler(display, event) : 0;
-    char text[160] = "";
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "window layer: X error on the program's connection passed over: %s (request %d.%d)\n", text,
                  event->request_code, event->minor_code);
@@ -58,7 +73,7 @@ extern "C" int OnXError(Display* display, XErrorEvent* event)
 
 extern "C" int OnDisplayLost(Display* display)
 {
-    if (g_program.load() != 0 && ::getpid() != g_program.load())
+    if (InBoxCopy())
         ::_exit(1); // the box's copy: its parent sees the box fail and goes on
     g_lost.store(true);
     if (display == g_kept.load()) {

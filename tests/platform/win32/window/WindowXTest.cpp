@@ -455,6 +455,7 @@ pid_t AnswerBoxWithReturn(const std::string& caption)
                                "done; exit 1";
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::setpgid(0, 0); // a group of its own, so that it can be stopped with its xwininfo and xdotool
         ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -492,6 +493,100 @@ TEST_F(RealWindows, AWindowedBoxIsFoundByCaptionAndAnsweredWithReturn)
               std::string::npos)
         << trace;
     ::unsetenv("PAVO_TRACE");
+    DestroyWindow(hwnd);
+}
+
+namespace {
+
+// Set while a test looks for exit handlers run in a copy of this process: the file they write.
+char g_copyExitMarker[1024] = "";
+pid_t g_testProcess = 0;
+
+// An exit handler of the program's: it runs in this process at its end, and in a forked copy only
+// when that copy leaves through exit().
+void MarkExitHandlersOfACopy()
+{
+    if (g_testProcess == 0 || ::getpid() == g_testProcess || g_copyExitMarker[0] == 0)
+        return;
+    const int fd = ::open(g_copyExitMarker, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        const char text[] = "exit handlers ran\n";
+        (void)!::write(fd, text, sizeof text - 1);
+        ::close(fd);
+    }
+}
+
+// This process's stderr, into a file until the end of the scope (a forked copy writes there too).
+class StderrToFile
+{
+public:
+    explicit StderrToFile(const std::string& path)
+    {
+        std::fflush(stderr);
+        mSaved = ::dup(2);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+    }
+    ~StderrToFile()
+    {
+        std::fflush(stderr);
+        ::dup2(mSaved, 2);
+        ::close(mSaved);
+    }
+
+private:
+    int mSaved = -1;
+};
+
+} // namespace
+
+// The box's copy asks the server about its owner's window (to place the box over it), and the
+// server answers with an error when that window is gone, as it may when the server is on its way
+// out. The copy then ends without the program's exit handlers, so they never run in it; the
+// program finds its box unanswered and goes on.
+TEST_F(RealWindows, AnXErrorInTheBoxsCopyEndsItWithoutTheProgramsExitHandlers)
+{
+    TempDir dir;
+    static const bool registered = std::atexit(MarkExitHandlersOfACopy) == 0;
+    ASSERT_TRUE(registered);
+    const std::string marker = dir / "copy-exit-handlers";
+    ASSERT_LT(marker.size(), sizeof g_copyExitMarker);
+    std::snprintf(g_copyExitMarker, sizeof g_copyExitMarker, "%s", marker.c_str());
+    g_testProcess = ::getpid();
+
+    HWND hwnd = Make(L"Gone owner", 100, 100);
+    Settle(hwnd);
+    // Another client takes the owner's window away behind SDL's back.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, XWindowOf(hwnd));
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    // Should the box show all the same, it is answered (with "No"), so the test fails instead of
+    // waiting for a player.
+    const pid_t answerer = AnswerBoxWithReturn("Box of a gone owner");
+    ASSERT_GT(answerer, 0);
+    int answer = 0;
+    {
+        StderrToFile capture(dir / "stderr.txt");
+        answer = MessageBoxW(hwnd, L"The owner is gone.", L"Box of a gone owner", MB_YESNO | MB_DEFBUTTON2);
+    }
+    ::kill(-answerer, SIGTERM);
+    ::waitpid(answerer, nullptr, 0);
+    const std::string err = dir.Read("stderr.txt");
+    g_copyExitMarker[0] = 0;
+
+    EXPECT_NE(err.find("window layer: X error under a message box: BadWindow"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X Error of failed request"), std::string::npos) << err;
+    EXPECT_FALSE(std::ifstream(marker).good()) << "the program's exit handlers ran in the box's copy";
+    // Unanswered: the first button, as a box without a display is answered.
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_NE(err.find("[message box] Box of a gone owner: The owner is gone. -> IDYES"), std::string::npos)
+        << err;
     DestroyWindow(hwnd);
 }
 
