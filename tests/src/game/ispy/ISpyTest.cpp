@@ -23,6 +23,8 @@
 #include "src/game/shell/StartHogLocation.h"
 
 #include <map>
+#include <tuple>
+#include <vector>
 
 using namespace HogTest;
 using Pavo::ISpy;
@@ -151,6 +153,63 @@ TEST_F(ISpyTest, EveryObjectFoundWinsHandsTheItemsBackAndReturnsAfterTheDialog)
     EXPECT_TRUE(picture->mFound.empty());
     EXPECT_FALSE(picture->mDone);
     EXPECT_EQ(picture->mNotepad.CountRemaining(), 7);
+}
+
+// The find list steps its rows' fade-in, and starts a completed row's strike, as it is drawn. An
+// unwatched playback draws only the frames something takes and the draw steps the game says change
+// the widgets, so the game must say so before every draw that steps the list (or the playback plays
+// another hunt than a watched one), and only then (or it draws every frame). Asked as the loop asks.
+TEST_F(ISpyTest, TheGameSaysWhichDrawsStepTheFindList)
+{
+    ASSERT_NE(Enter(), nullptr);
+    Pavo::TNotepad& notepad = Picture()->mNotepad;
+    auto rows = [&] {
+        std::vector<std::tuple<float, bool, bool>> state;
+        for (const Pavo::TNotepad::TRecord& row : notepad.mRows)
+            state.emplace_back(row.mAlpha, row.mFadingIn, row.mStriking);
+        return state;
+    };
+    int told = 0;
+    // One update and one drawn frame; whether the game said the draw would step the list.
+    auto drawStep = [&](const char* when) {
+        Step();
+        const bool says = mGame->UnwatchedDrawNeeded();
+        const auto before = rows();
+        mManager->DrawScreen();
+        EXPECT_EQ(says, rows() != before) << when << ", draw " << told;
+        told += says;
+        return says;
+    };
+    // The rows fade in over some twenty drawn frames (the board draws the list twice a frame), then
+    // no draw changes them.
+    for (int draw = 0; draw < 60; ++draw)
+        drawStep("fading in");
+    EXPECT_GT(told, 10);
+    EXPECT_LT(told, 50);
+    for (const Pavo::TNotepad::TRecord& row : notepad.mRows) {
+        EXPECT_FALSE(row.mVisible && row.mFadingIn);
+        EXPECT_EQ(row.mAlpha, row.mVisible ? 1.0f : 0.0f);
+    }
+
+    // A row completed: the next drawn frame starts its strike, which then runs on updates.
+    const Pavo::TNotepad::TRecord* single = nullptr;
+    for (const Pavo::TNotepad::TRecord& row : notepad.mRows)
+        if (row.mVisible && row.mCount == 1 && !single)
+            single = &row;
+    ASSERT_NE(single, nullptr);
+    for (TPaintElement* element : ToFind(*Picture())) {
+        const Pavo::Point at = Centre(*Picture(), *element);
+        if (element->mDisplayName == single->mName && Picture()->HitTest(at.mX, at.mY) == element) {
+            Click(at.mX, at.mY);
+            break;
+        }
+    }
+    ASSERT_EQ(single->mCount, 0);
+    told = 0;
+    for (int draw = 0; draw < 5; ++draw)
+        drawStep("a row completed");
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(single->mStriking);
 }
 
 TEST_F(ISpyTest, TheTrashDialogOpensTwoSecondsAfterTheWinWhateverTheFrameTime)
