@@ -319,10 +319,11 @@ TEST_F(ISpyDrawTest, AHintGlowsOncePerSecondAndLeavesNoGlowBehind)
     TPaintElement* other = mBox;
     mBoard->UpdateHints(0.5f);
     ASSERT_NE(mBox->mHighlight, 0u);
-    Pavo::GlobalParticlesHandle* first = mBoard->mHints[0]->mEffect;
+    ASSERT_LT(mBoard->mHints[0]->mTimeLeft, mBoard->mHints[0]->mDuration);
     mBoard->ShowHint(other);
     EXPECT_EQ(mBoard->mHints.size(), 1u);
-    EXPECT_NE(mBoard->mHints[0]->mEffect, first);
+    // A fresh hint with its whole time, not the old one kept (the allocator may reuse its address).
+    EXPECT_EQ(mBoard->mHints[0]->mTimeLeft, mBoard->mHints[0]->mDuration);
     // Found: the entry goes and the glow with it.
     mBoard->UpdateHints(0.5f);
     ASSERT_NE(mBox->mHighlight, 0u);
