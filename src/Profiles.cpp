@@ -9,9 +9,14 @@
 #include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <locale>
 #include <set>
+#include <sstream>
 
 using namespace Pavo;
 
@@ -153,6 +158,18 @@ int ProfAnyVal::GetInt() const
     return ParseInteger(AnyValGet());
 }
 
+int ProfAnyVal::GetBoundedInt() const
+{
+    std::istringstream in(AnyValGet());
+    in.imbue(std::locale::classic());
+    // Past a double's range the stream gives the largest double, which is bounded like the rest.
+    double value = 0;
+    in >> value;
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
+}
+
 float ProfAnyVal::GetFloat() const
 {
     return StringToFloat(AnyValGet());
@@ -278,9 +295,12 @@ void Profiles::PreloadProfiles()
                 found = true;
             }
         }
-        if (!found) {
+        if (!found)
             PLOG_INFO("Error in profile ini: Can't find \"key\" in [Main] of \"%s\": no key \"Name\"",
                       file.c_str());
+        else if (name.empty())
+            PLOG_INFO("Error in profile ini: [Main] \"Name\" of \"%s\" names no player", file.c_str());
+        if (name.empty()) {
             // Cut off, zeroed or edited: no player can reach it, so it is told and set aside as a
             // damaged one is, rather than lie unseen in the folder.
             std::string keptAs;
@@ -398,20 +418,21 @@ void Profiles::StampChecksum(IniDocument<char>& document)
     *crc.value = IntegerToText(Checksum(document));
 }
 
-bool Profiles::WriteReported(const std::wstring& path, const std::string& bytes, std::string& failedBytes)
+bool Profiles::WriteReported(const char* what, const std::wstring& path, const std::string& bytes,
+                             std::string& failedBytes)
 {
     const std::string host = Platform::ResolveWidePath(path.c_str());
     int error = 0;
     if (Platform::WriteFileAtomic(host, bytes, 0666, &error)) {
         // Saved: only a power cut right now could still undo it, which is no news for the player.
         if (error != 0)
-            PLOG_ERROR("Profile saved, but its folder could not be flushed to the disk: \"%s\": %s",
+            PLOG_ERROR("%s saved, but its folder could not be flushed to the disk: \"%s\": %s", what,
                        host.c_str(), std::strerror(error));
         failedBytes.clear();
         return true;
     }
     const std::string reason = std::strerror(error);
-    PLOG_ERROR("Profile not saved: \"%s\": %s", host.c_str(), reason.c_str());
+    PLOG_ERROR("%s not saved: \"%s\": %s", what, host.c_str(), reason.c_str());
     // A save point that fails is told once; the same content failing again (the exit's save after
     // it) adds nothing the player does not know.
     if (bytes != failedBytes) {
@@ -428,7 +449,8 @@ bool Profiles::WriteProfile(ProfileEntry& entry)
         return true;
     StampChecksum(*entry.document);
     MakeDirectories(GetProfilesFolder());
-    return WriteReported(PathOf(entry.fileName), entry.document->SerializeBytes(), entry.failedBytes);
+    return WriteReported("Profile", PathOf(entry.fileName), entry.document->SerializeBytes(),
+                         entry.failedBytes);
 }
 
 bool Profiles::SaveCurrentProfile()
@@ -444,7 +466,7 @@ bool Profiles::WriteSettings()
     std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
     IniDocument<wchar_t>::LoadFile(path.c_str(), settings);
     *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = L"\"" + mCurrent->first + L"\"";
-    return WriteReported(path, settings.SerializeBytes(), mSettingsFailedBytes);
+    return WriteReported("Settings", path, settings.SerializeBytes(), mSettingsFailedBytes);
 }
 
 bool Profiles::SaveAll()

@@ -26,6 +26,10 @@ public:
     std::string AnyValGet() const;
     std::string GetString() const { return AnyValGet(); }
     int GetInt() const;
+    // A count the player's file may hold in any form, read as a number and bounded to an int's
+    // range: "1e39" reads as the largest int, "inf" (no number) as 0, the text of an integer as
+    // GetInt reads it.
+    int GetBoundedInt() const;
     float GetFloat() const;
     // Sets the value in the profile (never in the defaults); nothing without a profile.
     void AnyValSet(const std::string& text);
@@ -128,8 +132,10 @@ private:
     bool WriteProfile(ProfileEntry& entry);
     bool WriteSettings();
     // Writes the bytes as the file's new content; a failure is logged, and told unless the same
-    // bytes failed there last time (told then).
-    static bool WriteReported(const std::wstring& path, const std::string& bytes, std::string& failedBytes);
+    // bytes failed there last time (told then). `what` ("Profile", "Settings") names the file in
+    // the log's lines, also in that of a folder flush that failed after the file was in place.
+    static bool WriteReported(const char* what, const std::wstring& path, const std::string& bytes,
+                              std::string& failedBytes);
     void ReadSettings();
     void Unload();
 

@@ -1,5 +1,6 @@
 #include "framework/log/LogPlatform.h"
 
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/Win32.h"
 
 namespace LogPlatform {
@@ -26,6 +27,11 @@ void ModulePath(char* buffer, size_t size)
     buffer[0] = '\0';
     GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
     buffer[size - 1] = '\0';
+}
+
+void ReceivePlatformLines(void (*sink)(const std::string& utf8Line))
+{
+    PavoSetLogHook(sink);
 }
 
 std::string DocumentsFolder()

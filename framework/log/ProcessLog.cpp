@@ -126,6 +126,19 @@ const char* const kHeader[] = {
     "<body>",
 };
 
+// The open log the platform's lines go to.
+std::atomic<ProcessLogWin32*> gPlatformLinesLog{nullptr};
+
+void LogPlatformLine(const std::string& line)
+{
+    ProcessLogWin32* log = gPlatformLinesLog.load();
+    if (!log)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(log->EntryLock());
+    log->SetContext(__FILE__, __TIMESTAMP__, __PRETTY_FUNCTION__, __LINE__);
+    log->Error("%s", line.c_str());
+}
+
 } // namespace
 
 SingletoneBase::SingletoneBase()
@@ -213,6 +226,11 @@ void ProcessLogWin32::Open(const char* path)
         }
     }
 
+    // The platform's own reports (a registry change whose folder could not be flushed) go in here
+    // as errors while the file is open.
+    gPlatformLinesLog.store(this);
+    LogPlatform::ReceivePlatformLines(&LogPlatformLine);
+
     for (const char* line : kHeader)
         mWriter.WriteRaw(line);
 
@@ -256,6 +274,9 @@ void ProcessLogWin32::Open(const char* path)
 void ProcessLogWin32::Close()
 {
     std::lock_guard<std::recursive_mutex> guard(mLock);
+    ProcessLogWin32* self = this;
+    if (gPlatformLinesLog.compare_exchange_strong(self, nullptr))
+        LogPlatform::ReceivePlatformLines(nullptr);
     mWriter.Close();
 }
 

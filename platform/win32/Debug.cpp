@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -5,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinText.h"
@@ -40,6 +42,8 @@ std::mutex& TraceMutex()
     return m;
 }
 
+std::atomic<PavoLogHook> gLogHook{nullptr};
+
 } // namespace
 
 void OutputDebugStringA(LPCSTR text)
@@ -58,6 +62,19 @@ void PavoSetDebugOutputHook(PavoDebugOutputHook hook)
 {
     std::lock_guard<std::mutex> lock(DebugMutex());
     DebugHook() = std::move(hook);
+}
+
+void PavoSetLogHook(PavoLogHook hook)
+{
+    gLogHook.store(hook);
+}
+
+void PavoLogLine(const std::string& utf8Line)
+{
+    if (PavoLogHook hook = gLogHook.load())
+        hook(utf8Line);
+    else
+        EmitDebugText(utf8Line + "\n");
 }
 
 void PavoTrace(const std::string& line)

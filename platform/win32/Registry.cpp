@@ -15,6 +15,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/HomeFolder.h"
 #include "platform/win32/PathResolver.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/RegistryFile.h"
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinError.h"
@@ -197,9 +198,14 @@ private:
 
 LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>& values)
 {
-    return WriteFileAtomic(folder + "/" + kValuesFile, SerializeRegistryValues(values), 0600)
-               ? ERROR_SUCCESS
-               : ERROR_CANTWRITE;
+    int error = 0;
+    if (!WriteFileAtomic(folder + "/" + kValuesFile, SerializeRegistryValues(values), 0600, &error))
+        return ERROR_CANTWRITE;
+    // The change is in place; only a power cut right now could undo it: a log line, no failure.
+    if (error != 0)
+        PavoLogLine("Registry saved, but its folder could not be flushed to the disk: \"" + folder +
+                    "\": " + std::strerror(error));
+    return ERROR_SUCCESS;
 }
 
 // The processor description Windows keeps under HKLM.  Values stored there win; the rest are

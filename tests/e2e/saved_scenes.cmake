@@ -3,7 +3,8 @@
 # cut or broken, and a game ini without [Clusters]: each such run (started on the profile, closed
 # after 3 s) shows its box and saves at the close, and the profile still holds the workshop's state,
 # the tower's pool and the progress as they were; Play without the workshop file starts the hall.
-# With the good files back they all load again.
+# With the good files back they all load again. A hand-edited list of pools and a nameless entry in
+# the saved workshop lose nothing either.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
@@ -151,3 +152,53 @@ expect_kept("${broken}" "the good file again")
 file(READ "${broken}/data/Lanternmoor/log.html" log)
 e2e_expect_contains("${log}" "saved item \"cellar:lamp\" not found" "the good file again")
 e2e_expect_absent("${log}" "the good file again" "saved item \"workshop:")
+
+# A hand edit with the checksum made good again: [Main] Pools misspelt, and the workshop's saved
+# state opening with an item without a name. Play and a close: the tower's pool loads all the same
+# (logged) and is saved as it was, under a list naming it; the workshop's state is told once and
+# kept byte for byte (so the next start tells it again).
+e2e_scratch(edited)
+foreach(folder data registry)
+  file(REMOVE_RECURSE "${SCRATCH}/${folder}")
+  file(COPY "${saved}/${folder}" DESTINATION "${SCRATCH}")
+endforeach()
+string(REGEX REPLACE "^<Scene([^>]*)>" "<Scene\\1><Item state=\"solved\" />" nameless "${saved_workshop}")
+if(nameless STREQUAL saved_workshop)
+  message(FATAL_ERROR "the saved workshop has no root to put a nameless item under")
+endif()
+foreach(entry "Main;Pools;towr" "Scenes;workshop;${nameless}")
+  list(GET entry 0 section)
+  list(GET entry 1 key)
+  list(SUBLIST entry 2 -1 value)
+  list(JOIN value ";" value)
+  e2e_profile("${SCRATCH}" rc out set ${section} ${key} "${value}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the edited profile could not be prepared: ${out}")
+  endif()
+endforeach()
+file(REMOVE "${SCRATCH}/trace.txt")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/play.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the edited profile: the game exited with ${rc}:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the edited profile")
+file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
+e2e_expect_contains("${log}" "Saved pool \"tower\" is not named in [Main] \"Pools\"; it is loaded all the same"
+  "the edited profile")
+# Told once: one box, the workshop's (box texts hold ";", so no lists of them).
+file(READ "${SCRATCH}/trace.txt" trace)
+string(REGEX MATCHALL "message box" boxes "${trace}")
+list(LENGTH boxes count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "the edited profile: ${count} boxes, not one:\n${trace}")
+endif()
+set(told "scene \\\"workshop\\\" in \\\"profile0.prf [Scenes] workshop\\\" ")
+string(APPEND told "has an \\\"Item\\\" entry without a name")
+e2e_expect_contains("${trace}" "${told}" "the edited profile")
+e2e_profile_get("${SCRATCH}" Pools tower pool)
+e2e_profile_get("${SCRATCH}" Scenes workshop workshop)
+e2e_profile_get("${SCRATCH}" Main Pools list)
+if(NOT pool STREQUAL saved_pool OR NOT workshop STREQUAL nameless OR NOT "${list}" MATCHES "(^|,)tower(,|$)")
+  message(FATAL_ERROR "the edited profile after Play: [Pools] tower\n${pool}\n[Scenes] workshop\n${workshop}\n"
+    "[Main] Pools \"${list}\"")
+endif()

@@ -228,8 +228,8 @@ TEST_F(ProfilesTest, ADamagedProfileIsToldKeptAsideAndTheStoreGoesOnWithoutIt)
     EXPECT_EQ(trace.find("is damaged"), trace.rfind("is damaged")) << "told once";
 }
 
-// A file no player can reach (no name in [Main]) is damaged like one whose checksum fails: told in
-// the same box, kept aside byte for byte, and the store goes on with the good ones.
+// A file no player can reach (no name, or an empty one, in [Main]) is damaged like one whose
+// checksum fails: told in the same box, kept aside byte for byte, and the store goes on with the good ones.
 TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
 {
     struct Case
@@ -238,8 +238,18 @@ TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
         std::string bytes;
     };
     const std::string good = ProfileText(L"Ann", {{"level", "5"}});
+    // A whole file with a checksum of its own, whose name is there but names no one.
+    auto named = [](const std::string& hex) {
+        IniDocument<char> doc;
+        *doc.AddKey(doc.AddSection("Main"), "Name").value = hex;
+        *doc.AddKey(doc.AddSection("Game"), "level").value = "6";
+        *doc.AddKey(doc.AddSection("Main"), "CRC").value = std::to_string(Profiles::Checksum(doc));
+        return doc.SerializeBytes();
+    };
     const Case cases[] = {
         {"NulBytes", std::string(4096, '\0')},
+        {"NameEmpty", named("")},
+        {"NameShortOfAUnit", named("004")},
         {"Empty", ""},
         {"NameCutOff", good.substr(0, good.find("Name="))},
         {"NameElsewhere", "[Other]\r\nName=0043"},
@@ -744,26 +754,39 @@ TEST_F(ProfilesTest, ASaveThatCannotBeWrittenIsToldOncePerSavePointAndLogged)
 }
 
 // The new file is in place and only the folder's flush after the rename failed: the save stands,
-// the log has it, and the player is not told that anything may be lost.
+// the log has it, naming the file, and the player is not told that anything may be lost. So for
+// the profile and for "settings.ini".
 TEST_F(ProfilesTest, AFolderFlushThatFailsAfterTheSaveIsLoggedNotTold)
 {
-    Profiles store;
-    ASSERT_TRUE(store.CreateProfile(L"Ann"));
-    store.SelectProfile(L"Ann");
-    store.SetValue("Game", "level", "1");
     Platform::SetFolderSyncForTest([](int) {
         errno = EIO;
         return -1;
     });
-    const bool saved = store.SaveCurrentProfile();
+    bool saved = false;
+    bool savedAll = false;
+    {
+        Profiles store;
+        EXPECT_TRUE(store.CreateProfile(L"Ann"));
+        store.SelectProfile(L"Ann");
+        store.SetValue("Game", "level", "1");
+        saved = store.SaveCurrentProfile();
+        savedAll = store.SaveAll();
+    }
     Platform::SetFolderSyncForTest(nullptr);
     EXPECT_TRUE(saved);
+    EXPECT_TRUE(savedAll);
     EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
     EXPECT_EQ(LogCount("Profile saved, but its folder could not be flushed to the disk: \"" +
                        (ProfileDir() / "profile0.prf").string() + "\": Input/output error"),
+              2)
+        << mLog;
+    EXPECT_EQ(LogCount("Settings saved, but its folder could not be flushed to the disk: \"" +
+                       (User() / "settings.ini").string() + "\": Input/output error"),
               1)
         << mLog;
+    EXPECT_EQ(LogCount("could not be flushed"), 3) << mLog;
     Profiles again;
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
     EXPECT_EQ(again.GetString("Game", "level"), "1");
 }
 

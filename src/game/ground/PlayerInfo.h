@@ -3,6 +3,7 @@
 #pragma once
 
 #include "src/game/ground/PlayerInfoBase.h"
+#include "src/game/ground/StoredValue.h"
 
 #include <map>
 #include <memory>
@@ -26,28 +27,6 @@ struct DiaryEntry
 
     bool HasRecord(const std::string& name) const;
     bool operator==(const DiaryEntry& other) const = default;
-};
-
-// A profile value as its file held it and what the game read from it. While the game's value is
-// still the one read, a save writes the stored text back: text the game could not read as it
-// stands ("inf", "1e39", a hand edit) is never replaced by a different number.
-template <class T> struct StoredValue
-{
-    std::string mText;
-    T mRead{};
-    bool mHeld = false;
-
-    void Hold(std::string text, const T& read)
-    {
-        mText = std::move(text);
-        mRead = read;
-        mHeld = true;
-    }
-    // The stored text while the value is unchanged, else what the game writes for it now.
-    std::string TextFor(const T& value, const std::string& written) const
-    {
-        return mHeld && value == mRead ? mText : written;
-    }
 };
 
 class PlayerInfo : public PlayerInfoBase

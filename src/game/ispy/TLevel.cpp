@@ -103,7 +103,8 @@ void TLevel::SaveState()
     if (!mStarted)
         return;
     Profiles* profiles = Profiles::Instance();
-    profiles->SetValue(mName, kHintsStayKey, std::to_string(mHintsStay));
+    profiles->SetValue(mName, kHintsStayKey,
+                       mStoredHintsStay.TextFor(mHintsStay, std::to_string(mHintsStay)));
     for (TPicture* picture : mPictures)
         picture->SaveState(mName);
     profiles->SaveCurrentProfile();
@@ -111,7 +112,11 @@ void TLevel::SaveState()
 
 void TLevel::LoadState()
 {
-    mHintsStay = Profiles::Instance()->GetValue(mName, kHintsStayKey).GetInt();
+    Profiles* profiles = Profiles::Instance();
+    mHintsStay = profiles->GetValue(mName, kHintsStayKey).GetBoundedInt();
+    mStoredHintsStay = {};
+    if (profiles->HasValue(mName, kHintsStayKey))
+        mStoredHintsStay.Hold(profiles->GetString(mName, kHintsStayKey), mHintsStay);
     for (TPicture* picture : mPictures)
         picture->LoadState(mName);
 }

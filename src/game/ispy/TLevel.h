@@ -4,6 +4,7 @@
 #pragma once
 
 #include "src/game/ground/LevelBase.h"
+#include "src/game/ground/StoredValue.h"
 #include "src/game/ispy/TMessenger.h"
 
 #include <string>
@@ -19,6 +20,8 @@ public:
     // Owned; Init puts exactly one picture here.
     std::vector<TPicture*> mPictures;
     int mHintsStay = 5;
+    // What LoadState read, written back while the count is unchanged.
+    StoredValue<int> mStoredHintsStay;
     // Not saved.
     int mScore = 0;
     // Only a started level saves its state.

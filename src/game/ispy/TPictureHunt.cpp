@@ -69,7 +69,7 @@ void TPicture::Reset()
         Profiles::Instance()->GetKeyNames(section, keys);
         for (const std::string& key : keys) {
             const std::wstring text = HexToWString(key);
-            const int count = Profiles::Instance()->GetValue(section, key).GetInt();
+            const int count = Profiles::Instance()->GetValue(section, key).GetBoundedInt();
             if (!mSpecialItem.empty() && text == special)
                 continue;
             usage[text] = count;
@@ -253,7 +253,7 @@ void TPicture::RecordUsage(const std::wstring& text)
         profiles->SetValue(section, key, "1");
         return;
     }
-    const int count = profiles->GetValue(section, key).GetInt();
+    const int count = profiles->GetValue(section, key).GetBoundedInt();
     profiles->SetValue(section, key, std::to_string(count < INT_MAX ? count + 1 : count));
 }
 

@@ -7,10 +7,12 @@
 
 #include "framework/base/StringTokenizer.h"
 #include "framework/log/ProcessLog.h"
+#include "framework/resources/IniDocument.h"
 #include "framework/resources/PakInterface.h"
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace Pavo {
 
@@ -147,17 +149,34 @@ void QstGameControllerScene::SavePools()
 void QstGameControllerScene::LoadPools()
 {
     Profiles* profiles = Profiles::Instance();
-    if (!profiles->HasValue(kMainSection, kPoolsKey))
-        return;
-    StringTokenizer names = profiles->GetValueList(kMainSection, kPoolsKey);
-    std::string name;
-    while (names.NextToken(name)) {
-        if (name.empty() || !profiles->HasValue(kPoolsSection, name))
-            continue;
+    const std::string file = profiles->GetCurrentProfileFile();
+    // Key names as the profile document matches them, without regard to case.
+    std::set<std::string, IniLessNoCase<char>> loaded;
+    auto load = [&](const std::string& name) {
+        loaded.insert(name);
         const std::string text = profiles->GetString(kPoolsSection, name);
         if (!text.empty())
-            GetPool(name)->LoadXml(text,
-                                   profiles->GetCurrentProfileFile() + " [" + kPoolsSection + "] " + name);
+            GetPool(name)->LoadXml(text, file + " [" + kPoolsSection + "] " + name);
+    };
+    if (profiles->HasValue(kMainSection, kPoolsKey)) {
+        StringTokenizer names = profiles->GetValueList(kMainSection, kPoolsKey);
+        std::string name;
+        while (names.NextToken(name)) {
+            if (!name.empty() && !loaded.count(name) && profiles->HasValue(kPoolsSection, name))
+                load(name);
+        }
+    }
+    // A pool the list leaves out (a hand edit, a cut list) still holds what the player picked up:
+    // left unread, the next save would write its pool over it empty.
+    std::vector<std::string> keys;
+    profiles->GetKeyNames(kPoolsSection, keys);
+    for (const std::string& name : keys) {
+        if (name.empty() || loaded.count(name))
+            continue;
+        PLOG_ERROR(
+            "Saved pool \"%s\" is not named in [%s] \"%s\"; it is loaded all the same (\"%s [%s] %s\")",
+            name.c_str(), kMainSection, kPoolsKey, file.c_str(), kPoolsSection, name.c_str());
+        load(name);
     }
     // What was picked up in scenes outside the clusters, saved under the empty name.
     if (profiles->HasValue(kPoolsSection, "")) {

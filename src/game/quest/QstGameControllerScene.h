@@ -45,8 +45,9 @@ public:
     void ClearStore() override;
     void SaveStore() override;
     void SavePools();
-    // The pools listed in [Main] "Pools", and the pool "" of the scenes outside the clusters (which
-    // that list cannot name) when the profile has one.
+    // The pools listed in [Main] "Pools", then those of [Pools] the list leaves out (logged), and
+    // the pool "" of the scenes outside the clusters (which that list cannot name) when the profile
+    // has one.
     void LoadPools();
     // Every scene the profile's [Scenes] holds a state for, other than those given (which have read
     // theirs), is made and reads it: a scene outside the clusters keeps what the player did there.

@@ -77,8 +77,9 @@ public:
     // until the player moves the item off its start state.
     std::multimap<std::string, std::string> mCarriedFields;
     std::multimap<std::string, std::string> mCarriedItems;
-    // The saved state was no XML or had no root "Scene": the scene runs from its start for this
-    // session and no save writes over the player's text, so it can still be mended.
+    // The saved state was no XML, had no root "Scene" or an entry without a name: the scene runs
+    // from its start for this session and no save writes over the player's text, so it can still
+    // be mended.
     bool mSavedStateKept = false;
 
     // Reads nothing until Init.
@@ -215,10 +216,9 @@ public:
     std::string SaveStateXml();
     // Applies a saved-state document. A field or item the scene does not have is reported and
     // carried over (so is a field's group, by the field, and an item's state the item lacks, logged);
-    // the rest still loads. A text that is no XML, or has no root "Scene", is told and kept
-    // (`mSavedStateKept`). False when the text was kept, loading stopped at an element without a
-    // name (reported; what came before stays, the popups are not reopened), or something was
-    // carried over.
+    // the rest still loads. A text that is no XML, has no root "Scene", or has a "Field" or "Item"
+    // entry without a name, is told once and kept, and none of it is applied (`mSavedStateKept`).
+    // False when the text was kept or something was carried over.
     bool LoadStateXml(const std::string& text);
 
     // ---- Hints ----

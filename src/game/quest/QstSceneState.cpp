@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Pavo {
 
@@ -143,9 +144,17 @@ bool QstScene::LoadStateXml(const std::string& text)
     TiXmlElement* rootElement = doc.RootElement();
     if (!rootElement || rootElement->ValueStr() != "Scene")
         return keep("has no root \"Scene\"", "");
+    // The game never writes an entry without a name: the text is damaged, and what it holds beside
+    // may rest on what that entry was. Nothing of it is applied.
+    for (const auto& [kind, what] : {std::pair{"Field", "has a \"Field\" entry without a name"},
+                                     std::pair{"Item", "has an \"Item\" entry without a name"}}) {
+        for (TiXmlElement* e = rootElement->FirstChildElement(kind); e; e = e->NextSiblingElement(kind)) {
+            if (!e->Attribute("name"))
+                return keep(what, "");
+        }
+    }
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
-    // An element without a name stops the loading: the text is damaged, later ones may rest on it.
     // A field or item the scene does not have (a content update removed it) is kept for the next
     // save as it was; each entry stands on its own, so the rest still loads.
     for (TiXmlElement* e = rootElement->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {

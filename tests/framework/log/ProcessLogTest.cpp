@@ -1,10 +1,12 @@
 #include "framework/log/ProcessLog.h"
 
 #include "framework/log/CSysInfo.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/Win32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +249,31 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
               body.find(errorOpen + ">>>>>Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" + errorClose +
                         errorOpen + ">>>>>Compiled at: Thu Aug 13 15:51:31 2009" + errorClose + kFont +
                         "</div>\n</font>"));
+}
+
+// The platform's lines for the log (a registry change whose folder could not be flushed) are
+// errors of the log while it is open; once it is closed they go to the debugger output again.
+TEST_F(ProcessLogTest, PlatformLinesAreErrorsWhileTheLogIsOpen)
+{
+    fs::path file = dir / "log.html";
+    PavoLogLine("before the log");
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        PavoLogLine("Registry saved, but its folder could not be flushed to the disk: \"/r\": I/O error");
+        log.Close();
+        PavoLogLine("after the log");
+    }
+    const std::string content = ReadFile(file);
+    EXPECT_NE(content.find("<div class=\"blockhead\">"), std::string::npos) << content;
+    EXPECT_NE(content.find(" : Registry saved, but its folder could not be flushed to the disk: \"/r\": "
+                           "I/O error</div>"),
+              std::string::npos)
+        << content;
+    EXPECT_EQ(content.find("before the log"), std::string::npos) << content;
+    EXPECT_EQ(content.find("after the log"), std::string::npos) << content;
+    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "before the log\n"), echoes.end());
+    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "after the log\n"), echoes.end());
 }
 
 TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)

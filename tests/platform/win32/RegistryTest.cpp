@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/RegistryFile.h"
 #include "platform/win32/Win32.h"
 
@@ -299,6 +301,44 @@ TEST_F(Registry, AStoreThatFailsPartWayLeavesThePreviousValuesWhole)
     for (const auto& entry : std::filesystem::directory_iterator(dir / "reg/HKEY_CURRENT_USER/Software/Full"))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"@lock", "@values"})); // no temporary file left
+    RegCloseKey(key);
+}
+
+// The values file is in place and only the folder's flush after the rename failed: the change
+// stands (a success for the caller) and the log gets a line naming the key's folder; the same for a
+// deletion. Without a log the line goes to the debugger output.
+TEST_F(Registry, AFolderFlushThatFailsAfterAChangeIsLoggedAndTheChangeStands)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    HKEY key = CreateKey("Software\\Flush");
+    PavoSetLogHook([](const std::string& line) { lines.push_back(line); });
+    Pavo::Platform::SetFolderSyncForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
+    DWORD volume = 75;
+    const LSTATUS set = RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4);
+    const LSTATUS deleted = RegDeleteValueA(key, "Volume");
+    std::string debug;
+    PavoSetLogHook(nullptr);
+    PavoSetDebugOutputHook([&](const std::string& text) { debug += text; });
+    volume = 80;
+    const LSTATUS unhooked = RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4);
+    PavoSetDebugOutputHook(nullptr);
+    Pavo::Platform::SetFolderSyncForTest(nullptr);
+
+    EXPECT_EQ(set, ERROR_SUCCESS);
+    EXPECT_EQ(deleted, ERROR_SUCCESS);
+    EXPECT_EQ(unhooked, ERROR_SUCCESS);
+    const std::string expected = "Registry saved, but its folder could not be flushed to the disk: \"" +
+                                 (dir / "reg/HKEY_CURRENT_USER/Software/Flush") + "\": Input/output error";
+    EXPECT_EQ(lines, (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(debug, expected + "\n");
+    DWORD got = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "Volume", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(got, 80u);
     RegCloseKey(key);
 }
 

@@ -8,6 +8,8 @@
 #include "framework/widgets/Process.h"
 #include "platform/win32/WinRand.h"
 
+#include <climits>
+
 using namespace HogTest;
 using namespace Pavo;
 
@@ -301,4 +303,39 @@ TEST_F(LevelTest, SavePointAndProfileCloseReachTheStore)
     EXPECT_EQ(mStore->mCachedLevel, nullptr);
     ReloadProfile();
     EXPECT_EQ(Profiles::Instance()->GetString("shelf", "HintsStay"), "2");
+}
+
+// A hint count the file holds as no plain integer reads bounded, and the next saves write its text
+// back as it was until the level has a count of its own.
+TEST_F(LevelTest, AHintCountThatIsNoPlainIntegerIsBoundedAndItsTextKept)
+{
+    struct Case
+    {
+        const char* text;
+        int read;
+    };
+    const Case cases[] = {
+        {"inf", 0}, {"nan", 0}, {"1e39", INT_MAX}, {"-1e39", INT_MIN}, {"3e9", INT_MAX}, {"2.5", 2}, {"7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Profiles::Instance()->SetValue("shelf", "HintsStay", c.text);
+        ReloadProfile();
+        mStore->SetCurrentName("shelf");
+        TLevel* level = mStore->GetCurrentLevel();
+        level->SetSpecialItem("");
+        EXPECT_EQ(level->mHintsStay, c.read);
+        SaveAllProgress();
+        GameControllerCommon::Instance()->CloseProfile();
+        ReloadProfile();
+        EXPECT_EQ(Profiles::Instance()->GetString("shelf", "HintsStay"), c.text);
+
+        // A count of its own is written as the game writes it.
+        level = mStore->GetCurrentLevel();
+        level->SetSpecialItem("");
+        level->mHintsStay = 3;
+        GameControllerCommon::Instance()->CloseProfile();
+        ReloadProfile();
+        EXPECT_EQ(Profiles::Instance()->GetString("shelf", "HintsStay"), "3");
+    }
 }

@@ -314,6 +314,35 @@ TEST_F(PictureHuntTest, UsageCountsCompletedRows)
     EXPECT_EQ(Usage("trio", L"P"), "2");
 }
 
+// Counts the file holds as no plain integer: "1e39" is the most used there is, "inf" (no number)
+// none; a count recorded on top of one is the game's own.
+TEST_F(PictureHuntTest, UsageCountsThatAreNoPlainIntegersAreBounded)
+{
+    SetUsage("trio", L"P", "1e39");
+    SetUsage("trio", L"Q", "2");
+    SetUsage("trio", L"R", "2.5e1");
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        pavo_srand(seed);
+        auto picture = Picture("trio", 1);
+        picture->Reset();
+        EXPECT_EQ(Rows(*picture), (std::vector<std::wstring>{L"Q"})) << seed;
+    }
+    SetUsage("trio", L"Q", "inf");
+    SetUsage("trio", L"R", "nan");
+    auto picture = Picture("trio", 2);
+    picture->Reset();
+    std::vector<std::wstring> rows = Rows(*picture);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"Q", L"R"}));
+    // Reading alone writes nothing back.
+    EXPECT_EQ(Usage("trio", L"P"), "1e39");
+    EXPECT_EQ(Usage("trio", L"Q"), "inf");
+    picture->RecordUsage(L"P");
+    picture->RecordUsage(L"Q");
+    EXPECT_EQ(Usage("trio", L"P"), std::to_string(INT_MAX));
+    EXPECT_EQ(Usage("trio", L"Q"), "1");
+}
+
 TEST_F(PictureHuntTest, StartHintsAndCompletionAnnounceThemselves)
 {
     pavo_srand(3);

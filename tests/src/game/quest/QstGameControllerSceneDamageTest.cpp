@@ -70,10 +70,24 @@ const Damage kDamages[] = {
      "<Item state=\"taken\" name=\"key\" /></Scene>",
      nullptr, "Try to load from profile item that does not exists: \\\"gone\\\"", "", "taken", "open", true,
      {"main", "close"}, 1},
-    {"MissingName", "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"taken\" /></Scene>",
-     nullptr, "Attribute \\\"name\\\" not found", "", "normal", "open", true, {"main"}, 1},
-    {"FieldWithoutName", "<Scene draw_fields=\"close\"><Field /><Item state=\"taken\" name=\"key\" /></Scene>",
-     nullptr, "Attribute \\\"name\\\" not found", "", "normal", "closed", true, {"main"}, 1},
+    // An entry without a name: damaged too, nothing of it applied, and the whole text outlives the
+    // save, entries after the nameless one included.
+    {"ItemWithoutName",
+     "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"taken\" />"
+     "<Item state=\"taken\" name=\"key\" /></Scene>",
+     nullptr, "has an \\\"Item\\\" entry without a name", "saved state has an \"Item\" entry without a name",
+     "normal", "closed", true, {"main"}, 1,
+     "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"taken\" />"
+     "<Item state=\"taken\" name=\"key\" /></Scene>"},
+    {"FieldWithoutNameFirst",
+     "<Scene draw_fields=\"close\"><Field /><Field name=\"main\"><VisibleGroup name=\"dust\" is_visible=\"0\" "
+     "exception=\"\" /></Field><Item state=\"open\" name=\"door\" />"
+     "<Item state=\"taken\" name=\"key\" /></Scene>",
+     nullptr, "has a \\\"Field\\\" entry without a name", "saved state has a \"Field\" entry without a name",
+     "normal", "closed", true, {"main"}, 1,
+     "<Scene draw_fields=\"close\"><Field /><Field name=\"main\"><VisibleGroup name=\"dust\" is_visible=\"0\" "
+     "exception=\"\" /></Field><Item state=\"open\" name=\"door\" />"
+     "<Item state=\"taken\" name=\"key\" /></Scene>"},
     // A state a content update renamed: the item starts over, its entry waits for the old file.
     {"UnknownState",
      "<Scene draw_fields=\"close\"><Item state=\"open\" name=\"door\" /><Item state=\"nope\" name=\"key\" /></Scene>",

@@ -7,6 +7,8 @@
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/actions/QstActor.h"
 
+#include "framework/base/StrUtil.h"
+
 using namespace Pavo;
 using namespace QuestTest;
 
@@ -121,4 +123,53 @@ TEST_F(ProfileFixture, SaveStoreWritesPoolsAlwaysAndScenesOnlyWhileOneIsCurrent)
     ASSERT_EQ(mStore->GetCurrentScene(), scene);
     mStore->SaveStore();
     EXPECT_TRUE(Has("Scenes", "qs2a"));
+}
+
+// A [Pools] entry that [Main] Pools leaves out (emptied, misspelt, cut short by a hand edit or a
+// writer fault, with a good checksum) still holds what the player picked up: it is loaded, logged
+// once, and the next save writes it and a list naming it. A name listed in another case is the
+// same entry, loaded once.
+TEST_F(ProfileFixture, APoolTheListLeavesOutIsLoadedLoggedAndListedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::string list;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"Listed", "attic", false},    {"Empty", "", true},
+        {"Misspelt", "atic", true},    {"FollowedByAMegabyte", "attic" + std::string(1 << 20, 'x'), true},
+        {"OtherCase", "ATTIC", false},
+    };
+    WriteRooms({"qs2a"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("Pools", "attic", "");
+        Put(mStore->GetPool("attic"), mStore->FindItemByFullName("qs2a:key"), "taken");
+        mStore->ClearStore();
+        Set("Main", "Pools", c.list);
+        ReloadProfile();
+        mLog.clear();
+
+        mStore->LoadPools();
+        ASSERT_EQ(mStore->mPools.size(), 1u);
+        QstPoolData* pool = mStore->mPools.begin()->second;
+        EXPECT_EQ(Places(pool), std::vector<std::string>{"qs2a:key"});
+        EXPECT_EQ(LogCount("Saved pool \"attic\" is not named in [Main] \"Pools\"; it is loaded all the same "
+                           "(\"profile0.prf [Pools] attic\")"),
+                  c.logged ? 1 : 0)
+            << mLog;
+
+        // The session's end: what it saves reads back whole.
+        mStore->ClearStore();
+        ReloadProfile();
+        EXPECT_NE(Value("Pools", "attic").find("item=\"qs2a:key\""), std::string::npos)
+            << Value("Pools", "attic");
+        EXPECT_EQ(LowerCaseString(Value("Main", "Pools")), "attic");
+        mStore->LoadPools();
+        ASSERT_EQ(mStore->mPools.size(), 1u);
+        EXPECT_EQ(Places(mStore->mPools.begin()->second), std::vector<std::string>{"qs2a:key"});
+        mStore->ClearStore();
+    }
 }

@@ -1,0 +1,12 @@
+// Lines for the program's log from the platform: what went wrong without being the caller's to
+// handle or the player's to be told (a registry change in place whose folder could not be flushed
+// to the disk).
+#pragma once
+
+#include <string>
+
+// Goes to the hook when one is installed (the process log installs one while it is open), else to
+// the debugger output. Safe from any thread.
+void PavoLogLine(const std::string& utf8Line);
+using PavoLogHook = void (*)(const std::string& utf8Line);
+void PavoSetLogHook(PavoLogHook hook);
