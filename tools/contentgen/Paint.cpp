@@ -280,10 +280,10 @@ void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline)
 {
     cairo_t* cr = canvas.Cr();
     const double w = canvas.Width(), h = canvas.Height();
-    // The outline (a tenth of the radius wide, at least a pixel) ends a pixel inside the picture: a
-    // disc turned by the game's rotating blit, which leaves out a picture's last row and column at
-    // some angles, loses nothing of its round.
-    const double radius = std::min(std::min(w, h) / 2 - 1.5, (std::min(w, h) / 2 - 1) / 1.05);
+    // The outline (a tenth of the radius wide, at least a pixel) ends two pixels inside the picture: a
+    // disc turned by the game's rotating blit, whose bilinear walk leaves out a picture's outermost
+    // rows and columns at some angles, loses nothing of its round.
+    const double radius = std::max(0.5, std::min(std::min(w, h) / 2 - 2.5, (std::min(w, h) / 2 - 2) / 1.05));
     const double line = std::max(1.0, radius / 10);
     const Shape disc = [&](cairo_t* c) { cairo_arc(c, w / 2, h / 2, radius, 0, 2 * M_PI); };
     const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,

@@ -115,7 +115,7 @@ TEST_F(SampleLock15Test, TheSolvedPictureShowsWholeAtRest)
     ASSERT_FALSE(lock->IsSolved());
     ClickLayer(lock->mKnobs[0].mRound);
     ASSERT_TRUE(StepUntil([&] { return lock->mWon; }));
-    Steps(10);
+    ASSERT_EQ(lock->mOpenProgress, 1.0f) << "the close-up is already closing";
 
     MemoryImage screen;
     DrawField(lock, screen);
@@ -176,13 +176,23 @@ TEST_F(SampleLock15Test, ATurnedKnobKeepsItsRound)
         };
         const std::vector<bool> rest = covered(0.0);
         const std::vector<bool> turned = covered(PI_F);
-        int32_t lost = 0;
         int32_t atRest = 0;
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) {
-                const bool here = rest[static_cast<size_t>(y) * w + x];
-                atRest += here;
-                lost += here && !turned[static_cast<size_t>(h - 1 - y) * w + (w - 1 - x)];
+        for (bool here : rest)
+            atRest += here;
+        // Where the turned picture lands may differ by a pixel with the rounding of its centre: the
+        // best of those places.
+        int32_t lost = w * h;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                int32_t missing = 0;
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) {
+                        const int32_t tx = w - 1 - x + dx, ty = h - 1 - y + dy;
+                        const bool there = tx >= 0 && ty >= 0 && tx < w && ty < h &&
+                                           turned[static_cast<size_t>(ty) * w + tx];
+                        missing += rest[static_cast<size_t>(y) * w + x] && !there;
+                    }
+                lost = std::min(lost, missing);
             }
         EXPECT_GT(atRest, w * h / 2);
         EXPECT_EQ(lost, 0) << "pixels of the knob lost when it is turned";

@@ -18,16 +18,16 @@ using namespace Pavo;
 
 namespace {
 
-const std::string kGame = std::string(PAVO_GAME_DIR) + "/";
+const std::string kArtGameDir = std::string(PAVO_GAME_DIR) + "/";
 
-std::unique_ptr<ImageLib::Image> ReadPicture(const std::string& path)
+std::unique_ptr<ImageLib::Image> ReadArtPicture(const std::string& path)
 {
     std::unique_ptr<ImageLib::Image> image(ImageLib::ReadPng(path.c_str()));
     EXPECT_TRUE(image && image->GetBits()) << path;
     return image && image->GetBits() ? std::move(image) : nullptr;
 }
 
-uint32_t Alpha(const ImageLib::Image& image, int x, int y)
+uint32_t ArtAlpha(const ImageLib::Image& image, int x, int y)
 {
     return image.GetBits()[y * image.GetWidth() + x] >> 24;
 }
@@ -36,25 +36,25 @@ uint32_t Alpha(const ImageLib::Image& image, int x, int y)
 // ends, or its rectangle shows as a pale pane over the chest. It still lights the middle.
 TEST(SampleArt, TheOpenChestsLightHasNoEdge)
 {
-    const auto glow = ReadPicture(kGame + "data/scenes/hall/chest/glow_fx.png");
+    const auto glow = ReadArtPicture(kArtGameDir + "data/scenes/hall/chest/glow_fx.png");
     ASSERT_TRUE(glow);
     const int w = glow->GetWidth(), h = glow->GetHeight();
     uint32_t edge = 0;
     for (int x = 0; x < w; ++x)
-        edge = std::max({edge, Alpha(*glow, x, 0), Alpha(*glow, x, h - 1)});
+        edge = std::max({edge, ArtAlpha(*glow, x, 0), ArtAlpha(*glow, x, h - 1)});
     for (int y = 0; y < h; ++y)
-        edge = std::max({edge, Alpha(*glow, 0, y), Alpha(*glow, w - 1, y)});
+        edge = std::max({edge, ArtAlpha(*glow, 0, y), ArtAlpha(*glow, w - 1, y)});
     EXPECT_EQ(edge, 0u) << "the light's alpha where its picture ends";
     // Nor a step inside it: neighbours differ by a few levels at most.
     uint32_t step = 0;
     for (int y = 0; y + 1 < h; ++y)
         for (int x = 0; x + 1 < w; ++x) {
-            const int a = static_cast<int>(Alpha(*glow, x, y));
-            step = std::max<uint32_t>(step, std::abs(a - static_cast<int>(Alpha(*glow, x + 1, y))));
-            step = std::max<uint32_t>(step, std::abs(a - static_cast<int>(Alpha(*glow, x, y + 1))));
+            const int a = static_cast<int>(ArtAlpha(*glow, x, y));
+            step = std::max<uint32_t>(step, std::abs(a - static_cast<int>(ArtAlpha(*glow, x + 1, y))));
+            step = std::max<uint32_t>(step, std::abs(a - static_cast<int>(ArtAlpha(*glow, x, y + 1))));
         }
     EXPECT_LE(step, 4u);
-    EXPECT_GE(Alpha(*glow, w / 2, h / 2), 30u) << "no light in the middle";
+    EXPECT_GE(ArtAlpha(*glow, w / 2, h / 2), 30u) << "no light in the middle";
 }
 
 // The jigsaw's parts at their places, as the solved picture shows them joined: every pixel some part
@@ -63,7 +63,7 @@ TEST(SampleArt, TheOpenChestsLightHasNoEdge)
 // draw a pixel they agree on it.
 TEST(SampleArt, JoinedJigsawPartsCoverEveryPixelWhole)
 {
-    GuiLayout layout(kGame + "data/scenes/workshop/", false);
+    GuiLayout layout(kArtGameDir + "data/scenes/workshop/", false);
     struct Placed
     {
         int x, y;
@@ -75,7 +75,7 @@ TEST(SampleArt, JoinedJigsawPartsCoverEveryPixelWhole)
         const std::string name = "puzzle/parts/0" + std::to_string(i);
         const GuiLayer* layer = layout.FindLayer(name);
         ASSERT_NE(layer, nullptr) << name;
-        auto image = ReadPicture(layout.mFolder + name + ".png");
+        auto image = ReadArtPicture(layout.mFolder + name + ".png");
         ASSERT_TRUE(image);
         left = std::min(left, layer->mX);
         top = std::min(top, layer->mY);
@@ -107,17 +107,17 @@ TEST(SampleArt, JoinedJigsawPartsCoverEveryPixelWhole)
             drawn += any;
             halfCovered += any && most != 255;
         }
-    EXPECT_GT(drawn, 6 * 90 * 90);
+    EXPECT_EQ(drawn, 6 * 90 * 90) << "the parts together are the picture, each pixel once";
     EXPECT_EQ(halfCovered, 0) << "pixels no part draws whole";
     EXPECT_EQ(disagree, 0) << "pixels two parts draw differently";
 }
 
 // A movie's picture as the player paints it: the whole-picture colour, then the rectangles.
-std::vector<uint32_t> MoviePicture(const std::string& name, int index, int& width, int& height)
+std::vector<uint32_t> ArtMoviePicture(const std::string& name, int index, int& width, int& height)
 {
     Flash::Movie movie;
     std::string reason;
-    const std::string path = kGame + "res/movies/" + name + ".dat";
+    const std::string path = kArtGameDir + "res/movies/" + name + ".dat";
     EXPECT_TRUE(Flash::LoadMovieFile(path, movie, reason)) << path << ": " << reason;
     width = movie.width;
     height = movie.height;
@@ -165,7 +165,7 @@ TEST(SampleArt, TheMoviesRoundLightsShowNoRings)
     for (const Glow& glow : kGlows) {
         SCOPED_TRACE(glow.movie);
         int w = 0, h = 0;
-        const std::vector<uint32_t> picture = MoviePicture(glow.movie, glow.picture, w, h);
+        const std::vector<uint32_t> picture = ArtMoviePicture(glow.movie, glow.picture, w, h);
         if (picture.empty())
             continue;
         auto red = [&](int x, int y) {
