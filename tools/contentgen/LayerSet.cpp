@@ -234,6 +234,8 @@ bool Paint(Canvas& c, const LayerLook& l, uint32_t seed)
         PaintBackdrop(c, l.colour, l.second, seed);
     } else if (l.look == "haze") {
         PaintHaze(c, l.colour, l.opacity / 255.0, seed);
+    } else if (l.look == "lighthaze") {
+        PaintHaze(c, l.colour, l.opacity / 255.0, seed, true);
     } else if (l.look == "wall") {
         PaintStoneWall(c, l.colour, l.second, seed);
     } else if (l.look == "planks") {

@@ -20,7 +20,8 @@
 // bright), sheet (a written sheet), book, quill, padlock, bookshelf (shelves of books), lectern (a
 // reading stand), archdoor (an arched door of boards with iron bands and a ring), stairway (an open
 // arch with steps in it), haze (the colour see-through at the layer's opacity, in drifting wisps:
-// scenes draw their layers whole, so a veil keeps its alpha in the picture); minigame parts
+// scenes draw their layers whole, so a veil keeps its alpha in the picture), lighthaze (the same,
+// fading from the middle to nothing before the picture's edges: a light with no border); minigame parts
 // (Paint.h): metaldisc, dial (pointer up), lamp and lamp_0 ... lamp_9 (with that numeral), ring,
 // hairpin, needle (pointing up from the bottom).
 // Pictures cut into game parts (Paint.h): picture and picture_detail (the part of a painted landscape

@@ -30,19 +30,71 @@ void ShotStroke(cairo_t* cr, uint32_t colour, double width, double alpha = 1.0)
     cairo_stroke(cr);
 }
 
-// A soft round light: `colour` at `alpha` in the middle, nothing at `radius`.
+// A threshold in [0, 1) for one row's side of a glow and one of its steps: seeded, so a movie is
+// the same bytes on every build.
+double DitherThreshold(uint32_t seed, int row, int side, int step)
+{
+    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(row) * 0x85EBCA77u ^
+                 static_cast<uint32_t>(side) * 0x27D4EB2Fu ^ static_cast<uint32_t>(step) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return (h & 0xFFFFFF) / double(0x1000000);
+}
+
+// A soft round light: `colour` at `alpha` in the middle, nothing at `radius`. The movie keeps a
+// picture as runs of nearly equal pixels, so a smooth fall of light would come out in rings of one
+// colour each; the light is dithered instead, in steps the runs keep apart (about 8 of 255 in the
+// brightest channel): each step's edge lies, row by row and on either side of the middle, at a
+// random place within the step, so no ring shows and a row still crosses every edge once.
 void Glow(cairo_t* cr, double x, double y, double radius, uint32_t colour, double alpha)
 {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x, y, 0, x, y, radius);
-    const double r = (colour >> 16 & 0xFF) / 255.0, g = (colour >> 8 & 0xFF) / 255.0,
-                 b = (colour & 0xFF) / 255.0;
-    cairo_pattern_add_color_stop_rgba(p, 0, r, g, b, alpha);
-    cairo_pattern_add_color_stop_rgba(p, 0.4, r, g, b, alpha * 0.45);
-    cairo_pattern_add_color_stop_rgba(p, 1, r, g, b, 0);
-    cairo_set_source(cr, p);
-    cairo_arc(cr, x, y, radius, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    double cx = x, cy = y, r = radius, unused = 0;
+    cairo_user_to_device(cr, &cx, &cy);
+    cairo_user_to_device_distance(cr, &r, &unused);
+    r = std::abs(r);
+    const uint32_t seed = static_cast<uint32_t>(cx * 7 + cy * 13 + r * 17);
+    const double channels[3] = {(colour >> 16 & 0xFF) / 1.0, (colour >> 8 & 0xFF) / 1.0,
+                                (colour & 0xFF) / 1.0};
+    const double step = 8.0 / std::max(1.0, std::max({channels[0], channels[1], channels[2]}));
+    for (int py = std::max(0, static_cast<int>(cy - r)); py < std::min(height, static_cast<int>(cy + r) + 1);
+         ++py) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        for (int px = std::max(0, static_cast<int>(cx - r));
+             px < std::min(width, static_cast<int>(cx + r) + 1); ++px) {
+            const double t = std::hypot(px + 0.5 - cx, py + 0.5 - cy) / r;
+            if (t >= 1)
+                continue;
+            // The light's fall: full to 0.45 of it at 0.4 of the radius, to nothing at the rim.
+            const double light = alpha * (t < 0.4 ? 1 - 0.55 * t / 0.4 : 0.45 * (1 - t) / 0.6);
+            const double steps = light / step;
+            const int below = static_cast<int>(steps);
+            const int side = px + 0.5 < cx ? 0 : 1;
+            const double a = std::min(
+                1.0, step * (below + (steps - below >= 1 - DitherThreshold(seed, py, side, below + 1))));
+            if (a <= 0)
+                continue;
+            // Over what is there (premultiplied, as cairo keeps it).
+            const uint32_t pixel = row[px];
+            uint32_t out = static_cast<uint32_t>((pixel >> 24) * (1 - a) + 255 * a + 0.5) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                out |= static_cast<uint32_t>(
+                           std::min(255.0, (pixel >> shift & 0xFF) * (1 - a) + channels[c] * a + 0.5))
+                       << shift;
+            }
+            row[px] = out;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
 }
 
 void Stars(cairo_t* cr, double w, double h, uint32_t seed, int count)

@@ -280,7 +280,11 @@ void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline)
 {
     cairo_t* cr = canvas.Cr();
     const double w = canvas.Width(), h = canvas.Height();
-    const double radius = std::min(w, h) / 2 - 1.5;
+    // The outline (a tenth of the radius wide, at least a pixel) ends two pixels inside the picture: a
+    // disc turned by the game's rotating blit, whose bilinear walk leaves out a picture's outermost
+    // rows and columns at some angles, loses nothing of its round.
+    const double radius = std::max(0.5, std::min(std::min(w, h) / 2 - 2.5, (std::min(w, h) / 2 - 2) / 1.05));
+    const double line = std::max(1.0, radius / 10);
     const Shape disc = [&](cairo_t* c) { cairo_arc(c, w / 2, h / 2, radius, 0, 2 * M_PI); };
     const double red = (colour >> 16 & 0xFF) / 255.0, green = (colour >> 8 & 0xFF) / 255.0,
                  blue = (colour & 0xFF) / 255.0;
@@ -295,7 +299,7 @@ void PaintDisc(Canvas& canvas, uint32_t colour, uint32_t outline)
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(ball);
     SetColour(cr, outline);
-    cairo_set_line_width(cr, std::max(1.0, radius / 10));
+    cairo_set_line_width(cr, line);
     cairo_stroke(cr);
     // The highlight.
     cairo_save(cr);
@@ -1116,15 +1120,23 @@ void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t s
     Outline(cr, outline, 3);
 }
 
-void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed)
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed, bool fadeToEdges)
 {
     cairo_surface_flush(canvas.Surface());
     uint8_t* data = cairo_image_surface_get_data(canvas.Surface());
     const int stride = cairo_image_surface_get_stride(canvas.Surface());
+    const double halfW = canvas.Width() / 2.0, halfH = canvas.Height() / 2.0;
     for (int y = 0; y < canvas.Height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < canvas.Width(); ++x) {
-            const double a = std::clamp(alpha * (0.4 + 1.2 * Noise(seed, x / 90.0, y / 60.0)), 0.0, 1.0);
+            double a = std::clamp(alpha * (0.4 + 1.2 * Noise(seed, x / 90.0, y / 60.0)), 0.0, 1.0);
+            if (fadeToEdges) {
+                // Full in the middle, nothing from the inscribed ellipse outwards: no edge shows
+                // whatever lies under it.
+                const double dx = (x + 0.5 - halfW) / halfW, dy = (y + 0.5 - halfH) / halfH;
+                const double fall = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0);
+                a *= Smooth(std::min(1.0, fall * 2.5));
+            }
             // Premultiplied, as cairo keeps its pixels.
             auto premultiplied = [&](int shift) { return static_cast<uint32_t>(((colour >> shift) & 0xFF) * a + 0.5); };
             row[x] = static_cast<uint32_t>(a * 255 + 0.5) << 24 | premultiplied(16) << 16 | premultiplied(8) << 8 |
@@ -1440,7 +1452,7 @@ void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols
                       int cellW, int cellH)
 {
     cairo_t* cr = canvas.Cr();
-    const double tab = cellW / 5.0;
+    const int tab = cellW / 5;
     const double radius = tab * 0.7;
     const double shift = radius * 0.3;
     // Each inner edge carries one round tab that reaches into the other cell, which has the same
@@ -1451,52 +1463,61 @@ void PaintJigsawPiece(Canvas& canvas, uint32_t colour, uint32_t second, int cols
     // its own neighbours.
     struct Bump
     {
-        double x, y;
+        double x, y; // in the whole picture
         bool owned;
     };
-    std::vector<Bump> bumps;
     auto even = [](int c, int r) { return (c + r) % 2 == 0; };
     const double along = 0.15;
-    // Where the tab of the edge right of (c, r) sits down that edge, and that of the edge below
-    // (c, r) across it.
-    auto rightTabY = [&](int r) { return tab + cellH * (0.5 + (r % 2 ? along : -along)); };
-    auto lowerTabX = [&](int c) { return tab + cellW * (0.5 + (c % 4 < 2 ? -along : along)); };
-    if (col < cols - 1) {
-        const bool out = even(col, row);
-        bumps.push_back({tab + cellW + (out ? shift : -shift), rightTabY(row), out});
-    }
-    if (col > 0) {
-        const bool in = even(col - 1, row);
-        bumps.push_back({tab + (in ? shift : -shift), rightTabY(row), !in});
-    }
-    if (row < rows - 1) {
-        const bool out = !even(col, row);
-        bumps.push_back({lowerTabX(col), tab + cellH + (out ? shift : -shift), out});
-    }
-    if (row > 0) {
-        const bool in = !even(col, row - 1);
-        bumps.push_back({lowerTabX(col), tab + (in ? shift : -shift), !in});
-    }
+    // The tab of the edge right of cell (c, r), and that of the edge below it, in picture
+    // coordinates: both cells of an edge compute the very same circle.
+    auto rightTab = [&](int c, int r) {
+        return Bump{(c + 1) * cellW + (even(c, r) ? shift : -shift),
+                    r * cellH + cellH * (0.5 + (r % 2 ? along : -along)), false};
+    };
+    auto lowerTab = [&](int c, int r) {
+        return Bump{c * cellW + cellW * (0.5 + (c % 4 < 2 ? -along : along)),
+                    (r + 1) * cellH + (!even(c, r) ? shift : -shift), false};
+    };
+    std::vector<Bump> bumps;
+    auto add = [&](Bump b, bool owned) {
+        b.owned = owned;
+        bumps.push_back(b);
+    };
+    if (col < cols - 1)
+        add(rightTab(col, row), even(col, row));
+    if (col > 0)
+        add(rightTab(col - 1, row), !even(col - 1, row));
+    if (row < rows - 1)
+        add(lowerTab(col, row), !even(col, row));
+    if (row > 0)
+        add(lowerTab(col, row - 1), even(col, row - 1));
     cairo_save(cr);
-    cairo_rectangle(cr, tab, tab, cellW, cellH);
-    for (const Bump& b : bumps)
-        if (b.owned) {
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, b.x, b.y, radius, 0, 2 * M_PI);
-        }
-    cairo_clip(cr);
     cairo_translate(cr, tab - col * cellW, tab - row * cellH);
     DrawLandscape(cr, colour, second, cols * cellW, rows * cellH, false);
     cairo_restore(cr);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    for (const Bump& b : bumps)
-        if (!b.owned) {
-            cairo_arc(cr, b.x, b.y, radius, 0, 2 * M_PI);
-            cairo_fill(cr);
-        }
-    cairo_restore(cr);
-    PictureGrain(canvas, col * cellW - static_cast<int>(tab), row * cellH - static_cast<int>(tab));
+    // Every pixel of the picture belongs to exactly one piece, whole: the cell's own pixels and those
+    // of its tabs, less its neighbours' tabs, decided at the pixel's centre. Joined pieces then cover
+    // the picture with no half-covered pixel along a tab for the board to show through.
+    auto inside = [&](int px, int py) {
+        const double x = px + col * cellW - tab + 0.5, y = py + row * cellH - tab + 0.5;
+        bool in = x >= col * cellW && x < (col + 1) * cellW && y >= row * cellH && y < (row + 1) * cellH;
+        for (const Bump& b : bumps)
+            if ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y) < radius * radius)
+                in = b.owned;
+        return in;
+    };
+    cairo_surface_t* surface = canvas.Surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < canvas.Height(); ++y) {
+        auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (!inside(x, y))
+                pixels[x] = 0;
+    }
+    cairo_surface_mark_dirty(surface);
+    PictureGrain(canvas, col * cellW - tab, row * cellH - tab);
 }
 
 void PaintKeyBow(Canvas& canvas, uint32_t colour, uint32_t outline)

@@ -121,8 +121,9 @@ void PaintBookshelf(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t 
 void PaintLectern(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // a reading stand
 void PaintArchedDoor(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // banded, with a ring
 void PaintStairway(Canvas& canvas, uint32_t colour, uint32_t outline, uint32_t seed); // an open arch, steps inside
-// A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps.
-void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed);
+// A see-through veil (dust in the air, a glow): the colour at about `alpha`, in soft wisps. Faded
+// to its edges it is a light with no border: strongest in the middle, nothing at the picture's sides.
+void PaintHaze(Canvas& canvas, uint32_t colour, double alpha, uint32_t seed, bool fadeToEdges = false);
 
 } // namespace ContentGen
 

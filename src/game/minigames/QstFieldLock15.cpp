@@ -178,7 +178,8 @@ bool QstFieldLock15::UseItemAt(int32_t x, int32_t y, const std::string& heldItem
 
 void QstFieldLock15::OnMouseButtonDown(int32_t x, int32_t y, int32_t button, int32_t clicks)
 {
-    if (mPlayable && AllKeysIn() && !mAnimating && (button == 0 || button == 1)) {
+    // A won lock keeps its picture: its knobs turn no more.
+    if (mPlayable && !mWon && AllKeysIn() && !mAnimating && (button == 0 || button == 1)) {
         for (int32_t i = 0; i < kKnobs; ++i) {
             Knob& knob = mKnobs[i];
             if (!knob.mKeyIn || !IsOnLayer(knob.mRound, x, y))
@@ -225,8 +226,8 @@ void QstFieldLock15::Update(float dt)
         Win();
         mAnimT = 0;
         mAnimating = false;
-        // The solved picture gives way to a new shuffle at once.
-        Shuffle();
+        // The solved picture stays whole while the lock opens: shuffled at once, it would only ever
+        // have been seen mid-turn, its tiles apart and the turning knob cut by the blit.
     }
 }
 

@@ -228,7 +228,7 @@ TEST_F(Lock15Test, ClicksTurnTheKnobsBlockOnlyWhenReady)
     EXPECT_FLOAT_EQ(lock->mKnobs[2].mTargetAngle, 0.0f);
 }
 
-TEST_F(Lock15Test, SolvingOpensTheDoorWinsAndShufflesAgain)
+TEST_F(Lock15Test, SolvingOpensTheDoorWinsAndKeepsThePictureWhole)
 {
     LoadMg2Room();
     auto* lock = OpenGame<QstFieldLock15>("lock15");
@@ -240,8 +240,19 @@ TEST_F(Lock15Test, SolvingOpensTheDoorWinsAndShufflesAgain)
     EXPECT_EQ(NewSounds(), std::vector<std::string>{"key_04"});
     ASSERT_TRUE(StepUntil([&] { return lock->mWon; }));
     EXPECT_EQ(NewSounds(), std::vector<std::string>{"open_door"});
-    EXPECT_FALSE(lock->IsSolved()) << "a new shuffle replaces the solved grid";
-    EXPECT_TRUE(lock->mAnimating) << "the new shuffle leaves its turn pending";
+    // The solved picture stays at rest: every tile at its home's place, the knob at the end of its turn.
+    EXPECT_TRUE(lock->IsSolved()) << "no new shuffle replaces the solved grid";
+    EXPECT_FALSE(lock->mAnimating);
+    for (int32_t p = 0; p < QstFieldLock15::kPlaces; ++p) {
+        EXPECT_EQ(lock->mTiles[p].mX, lock->mPlaces[p]->mX) << p;
+        EXPECT_EQ(lock->mTiles[p].mY, lock->mPlaces[p]->mY) << p;
+    }
+    EXPECT_EQ(lock->mKnobs[3].mAngle, lock->mKnobs[3].mTargetAngle);
+    // Won, its knobs turn no more.
+    Click(kKnobPoints[0].mX, kKnobPoints[0].mY);
+    Steps(5);
+    EXPECT_TRUE(NewSounds().empty());
+    EXPECT_TRUE(lock->IsSolved());
     EXPECT_TRUE(StepUntil([&] { return ItemState("prize") == "lock15"; }));
 }
 

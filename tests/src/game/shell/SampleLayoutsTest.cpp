@@ -229,4 +229,47 @@ TEST(SampleLayouts, ThePoolsPlacesShowWholeOnTheScreenUpAndDown)
     }
 }
 
+// The pool's arrow is drawn before the panel and does not slide. A player finds the pool by it while
+// the panel is down, so every pixel of it shows then: none under the slid-down panel, none under the
+// HUD's frame (drawn over the pool), none below the screen's edge.
+TEST(SampleLayouts, ThePoolsArrowShowsWhileThePanelIsDown)
+{
+    GuiLayout hud(kGame + "data/gui/interface/", false);
+    const GuiLayer& frameLayer = Require(hud, "interface");
+    const GuiLayer& panelLayer = Require(hud, "inventory/inventory");
+    const GuiLayer& arrowLayer = Require(hud, "inventory/lowarrow");
+    std::unique_ptr<ImageLib::Image> frame(ImageLib::ReadPng((hud.mFolder + "interface.png").c_str()));
+    std::unique_ptr<ImageLib::Image> panel(
+        ImageLib::ReadPng((hud.mFolder + "inventory/inventory.png").c_str()));
+    std::unique_ptr<ImageLib::Image> arrow(
+        ImageLib::ReadPng((hud.mFolder + "inventory/lowarrow.png").c_str()));
+    ASSERT_TRUE(frame && frame->GetBits() && panel && panel->GetBits() && arrow && arrow->GetBits());
+    const int32_t slide = GameBoard::kPoolSlideDistance;
+    const int32_t screenHeight = 768;
+    int32_t drawn = 0;
+    int32_t underPanel = 0;
+    int32_t underFrame = 0;
+    int32_t offScreen = 0;
+    for (int32_t y = arrowLayer.mY; y < arrowLayer.mY + arrow->GetHeight(); ++y)
+        for (int32_t x = arrowLayer.mX; x < arrowLayer.mX + arrow->GetWidth(); ++x) {
+            if (AlphaAt(arrowLayer, *arrow, x, y) == 0)
+                continue;
+            ++drawn;
+            underPanel += AlphaAt(panelLayer, *panel, x, y - slide) != 0;
+            underFrame += AlphaAt(frameLayer, *frame, x, y) != 0;
+            offScreen += y >= screenHeight;
+        }
+    EXPECT_GT(drawn, 40 * 16 / 2);
+    EXPECT_EQ(underPanel, 0) << "pixels of the arrow under the slid-down panel";
+    EXPECT_EQ(underFrame, 0) << "pixels of the arrow under the HUD's frame";
+    EXPECT_EQ(offScreen, 0) << "pixels of the arrow below the screen";
+    // Raised, the panel covers it (the arrow is drawn first), so it shows only while it is needed.
+    int32_t shownOverRaised = 0;
+    for (int32_t y = arrowLayer.mY; y < arrowLayer.mY + arrow->GetHeight(); ++y)
+        for (int32_t x = arrowLayer.mX; x < arrowLayer.mX + arrow->GetWidth(); ++x)
+            shownOverRaised +=
+                AlphaAt(arrowLayer, *arrow, x, y) != 0 && AlphaAt(panelLayer, *panel, x, y) < 255;
+    EXPECT_EQ(shownOverRaised, 0) << "pixels of the arrow showing beside the raised panel";
+}
+
 } // namespace
