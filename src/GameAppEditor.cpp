@@ -1,6 +1,7 @@
 // The developer's way into the scene editor: F6 on the quest board, in developer mode only.
 #include "src/GameApp.h"
 
+#include "framework/widgets/WidgetManager.h"
 #include "platform/win32/WinInput.h"
 #include "src/game/editor/SceneEditorWindow.h"
 #include "src/game/quest/QstScene.h"
