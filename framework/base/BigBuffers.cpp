@@ -1,14 +1,15 @@
 #include "framework/base/BigBuffers.h"
+#include "framework/base/AddressSanitizer.h"
 
 #include <cstdint>
 #include <new>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
+#if defined(PAVO_ADDRESS_SANITIZER)
 #define PAVO_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
 #define PAVO_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)
 #else
@@ -122,6 +123,13 @@ void BufferPool::TrimTo(size_t bound)
     }
 }
 
+size_t BufferPool::LengthOf(const void* buffer) const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    auto found = mLive.find(const_cast<void*>(buffer));
+    return found == mLive.end() ? 0 : found->second;
+}
+
 size_t BufferPool::KeptBytes() const
 {
     std::lock_guard<std::mutex> guard(mMutex);
@@ -162,9 +170,17 @@ void FreeBigBuffer(void* buffer)
     ::operator delete[](buffer);
 }
 
+size_t BigBufferHeldBytes(const void* buffer, size_t bytes)
+{
+    if (bytes < kMinPooledBytes)
+        return bytes;
+    const size_t mapped = BigBufferPool().LengthOf(buffer);
+    return mapped ? mapped : bytes;
+}
+
 size_t AdviseHugePagesOnHeap(size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAVO_ADDRESS_SANITIZER)
     (void)bytes;
     return 0;
 #else
@@ -196,6 +212,13 @@ size_t AdviseHugePagesOnHeap(size_t bytes)
         return 0;
     return end - start;
 #endif
+}
+
+size_t SetUpProgramHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, kHeapMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    return AdviseHugePagesOnHeap(kHeapAdvisedBytes);
 }
 
 } // namespace Pavo
