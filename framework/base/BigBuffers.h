@@ -2,10 +2,12 @@
 //
 // A board switch allocates and frees pictures of megabytes. Faulting fresh pages in one by one costs
 // more than decoding them, so buffers of kMinPooledBytes and more are mapped on their own in 2 MB
-// aligned, 2 MB rounded mappings that ask for transparent huge pages (a hint: where the system has
-// them off, the mappings are ordinary pages and only the reuse below helps), and a freed one is kept
-// for the next allocation it fits, within a bound of kept bytes; past the bound the ones kept longest
-// are unmapped first. Smaller buffers come from operator new[].
+// aligned, 2 MB rounded mappings that ask for transparent huge pages on the units the buffer fills
+// (a hint: where the system has them off, the mappings are ordinary pages and only the reuse below
+// helps; the partly used last unit has small pages, so a buffer holds little more than its bytes),
+// and a freed one is kept for the next allocation it fits, within a bound of kept bytes; past the
+// bound the ones kept longest are unmapped first. A kept mapping taken for a shorter buffer gives
+// back the pages past it. Smaller buffers come from operator new[].
 #pragma once
 
 #include <cstddef>
@@ -58,7 +60,7 @@ private:
 
 // Buffers from kMinPooledBytes up go to the process's pool; smaller ones to operator new[].
 constexpr size_t kMinPooledBytes = size_t(1) << 20;
-constexpr size_t kKeptBigBuffersLimit = size_t(64) << 20;
+constexpr size_t kKeptBigBuffersLimit = size_t(32) << 20;
 BufferPool& BigBufferPool();
 
 // bytes from the pool or operator new[]; null when memory runs out.
@@ -84,8 +86,8 @@ size_t AdviseHugePagesOnHeap(size_t bytes);
 // first kHeapAdvisedBytes are grown at once with huge pages asked for (AdviseHugePagesOnHeap).
 // Returns the bytes advised.
 constexpr int kHeapMmapThreshold = 32 << 20;
-constexpr int kHeapTrimThreshold = 128 << 20;
-constexpr size_t kHeapAdvisedBytes = size_t(96) << 20;
+constexpr int kHeapTrimThreshold = 64 << 20;
+constexpr size_t kHeapAdvisedBytes = size_t(48) << 20;
 static_assert(kHeapAdvisedBytes < size_t(kHeapTrimThreshold),
               "the advised range must stay below the trim threshold");
 size_t SetUpProgramHeap();

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <malloc.h>
+#include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Pavo;
@@ -121,6 +125,86 @@ TEST(BigBuffersTest, KeptBytesStayWithinTheLimitTheOldestGoingFirst)
     ASSERT_TRUE(none.Release(p));
     EXPECT_EQ(none.KeptBytes(), 0u);
     EXPECT_EQ(none.KeptCount(), 0u);
+}
+
+// The VmFlags line of the mapping holding address, from /proc/self/smaps ("" when none holds it).
+std::string VmFlagsAt(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inside = at >= from && at < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line + " ";
+    }
+    return "";
+}
+
+// Resident pages from p for bytes (whole pages).
+size_t ResidentPages(const void* p, size_t bytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(p), bytes, in.data()) != 0)
+        return SIZE_MAX;
+    size_t count = 0;
+    for (unsigned char c : in)
+        count += c & 1;
+    return count;
+}
+
+TEST(BigBuffersTest, HugePagesAreAskedForOnlyOnTheUnitsABufferFills)
+{
+    BufferPool pool(64 * MB);
+    struct Case
+    {
+        size_t bytes;
+        size_t hugeUnits; // of its mapping, the rest small pages
+    } cases[] = {{MB + 1, 0}, {2 * MB, 1}, {5 * MB + 1, 2}, {6 * MB, 3}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(pool.Allocate(c.bytes));
+        ASSERT_NE(p, nullptr);
+        const size_t length = BufferPool::MappingLength(c.bytes);
+        for (size_t unit = 0; unit * BufferPool::kMappingUnit < length; ++unit) {
+            const std::string flags = VmFlagsAt(p + unit * BufferPool::kMappingUnit);
+            const bool huge = unit < c.hugeUnits;
+            EXPECT_NE(flags.find(huge ? " hg " : " nh "), std::string::npos)
+                << c.bytes << " bytes, unit " << unit << ": " << flags;
+        }
+        EXPECT_TRUE(pool.Release(p));
+    }
+}
+
+TEST(BigBuffersTest, AKeptMappingTakenForAShorterBufferGivesBackThePagesPastIt)
+{
+    BufferPool pool(64 * MB);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* first = static_cast<uint8_t*>(pool.Allocate(6 * MB));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 7, 6 * MB);
+    ASSERT_TRUE(pool.Release(first));
+    EXPECT_EQ(ResidentPages(first, 6 * MB), 6 * MB / page); // kept with its pages: that is the point
+
+    // 3.5 MB takes the 6 MB mapping: its own pages stay in, those past it go.
+    const size_t bytes = 3 * MB + MB / 2 + 100;
+    auto* again = static_cast<uint8_t*>(pool.Allocate(bytes));
+    ASSERT_EQ(again, first);
+    const size_t used = (bytes + page - 1) / page * page;
+    EXPECT_EQ(ResidentPages(again, used), used / page);
+    EXPECT_EQ(ResidentPages(again + used, 6 * MB - used), 0u);
+    // And its last, partly used unit has small pages from now on.
+    EXPECT_NE(VmFlagsAt(again).find(" hg "), std::string::npos);
+    EXPECT_NE(VmFlagsAt(again + 2 * BufferPool::kMappingUnit - 1).find(" nh "), std::string::npos);
+    EXPECT_NE(VmFlagsAt(again + 2 * BufferPool::kMappingUnit).find(" nh "), std::string::npos);
+    std::memset(again, 1, bytes);
+    EXPECT_TRUE(pool.Release(again));
 }
 
 TEST(BigBuffersTest, OnlyItsOwnLiveBuffersAreTakenBack)
