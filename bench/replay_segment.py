@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Replays one whole-game segment headless on the manual clock, as e2e.whole_game plays it, pinned
-to one core, and reports game time over CPU time (how many times faster than real time it runs).
+to one core, and reports game time over CPU time (how many times faster than real time it runs)
+and the peak resident memory of the largest process.
 
     bench/replay_segment.py [--demo SCRIPT | --whole-game FOLDER] [--reps N] [--core C]
                             PROGRAM_FOLDER [PROGRAM_FOLDER ...]
@@ -11,7 +12,9 @@ side: the repetitions are interleaved, and the fastest CPU time of each is repor
 adds time). Each is played twice a repetition: "plain" (no test hooks) and "hashes" (frame hashes
 and the frame dump on, as the test runs it). The CPU time is the whole of each process, its start-up
 included; "start-up" is the part of it spent starting: the same processes closed at their first
-update. A playback that went out of step (its log says "Demo playback stopped") ends early, with
+update. "Peak RSS" is the largest process's peak resident set (the kernel's maxrss, as
+/usr/bin/time -v reports it): of the whole demo, its largest segment's; the largest of all
+repetitions, since a player's machine may meet any of them. A playback that went out of step (its log says "Demo playback stopped") ends early, with
 exit code 0, and would count as fast as it was short: it fails the bench. The default script is the
 first segment, the main road from a first run to its first save point
 (tests/e2e/data/main_road.demo).
@@ -90,22 +93,26 @@ def startup_script(script, work, n):
 
 
 def play_all(game, demos, mode, core, work):
-    """Plays the demos one after another, each on what the one before left; returns the CPU seconds."""
+    """Plays the demos one after another, each on what the one before left; returns the CPU seconds
+    and the largest process's peak RSS in bytes."""
     total = 0.0
+    peak = 0
     before = None
     for dmo in demos:
-        cpu, scratch = play(game, dmo, mode, core, work, before)
+        cpu, rss, scratch = play(game, dmo, mode, core, work, before)
         if before:
             shutil.rmtree(before)
         total += cpu
+        peak = max(peak, rss)
         before = scratch
     shutil.rmtree(before)
-    return total
+    return total, peak
 
 
 def play(game, dmo, mode, core, work, before):
     """Plays the demo once on a fresh profile, or on the data and registry of the scratch folder
-    `before`; returns the process's CPU seconds (all threads) and the scratch folder it played in."""
+    `before`; returns the process's CPU seconds (all threads), its peak RSS in bytes and the scratch
+    folder it played in."""
     scratch = tempfile.mkdtemp(prefix="run-", dir=work)
     for sub in ("registry", "data"):
         if before:
@@ -139,7 +146,7 @@ def play(game, dmo, mode, core, work, before):
         stopped = re.search(r"Demo playback stopped[^<\n]*", f.read())
     if stopped:
         sys.exit(f"{game}: {stopped.group(0)} ({mode}, {dmo}); the bench would count a short run")
-    return usage.ru_utime + usage.ru_stime, scratch
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, scratch
 
 
 def main():
@@ -159,20 +166,23 @@ def main():
     try:
         prepared = [prepare(folder, scripts, work, i) for i, folder in enumerate(args.folders)]
         best = {}
+        peak = {}
         for rep in range(args.reps):
             for mode in MODES:
                 for i, (game, demos) in enumerate(prepared):
-                    cpu = play_all(game, demos[mode], mode, args.core, work)
+                    cpu, rss = play_all(game, demos[mode], mode, args.core, work)
                     best[(i, mode)] = min(best.get((i, mode), cpu), cpu)
-                    print(f"  rep {rep + 1} {mode:8} {args.folders[i]}: {cpu:.2f} s CPU", file=sys.stderr)
+                    peak[(i, mode)] = max(peak.get((i, mode), rss), rss)
+                    print(f"  rep {rep + 1} {mode:8} {args.folders[i]}: {cpu:.2f} s CPU, "
+                          f"peak RSS {rss / 2**20:.1f} MB", file=sys.stderr)
         print(f"{title} ({len(scripts)} segments): {game_seconds:.1f} s of game time, core {args.core}, "
-              f"fastest of {args.reps}")
-        print(f"{'program folder':50} {'mode':8} {'CPU s':>7} {'x real time':>12}")
+              f"fastest CPU time and largest peak RSS of {args.reps}")
+        print(f"{'program folder':50} {'mode':8} {'CPU s':>7} {'x real time':>12} {'peak RSS MB':>12}")
         for mode in MODES:
             for i, folder in enumerate(args.folders):
                 cpu = best[(i, mode)]
                 speed = "" if mode == "start-up" else f"{game_seconds / cpu:11.1f}x"
-                print(f"{folder:50} {mode:8} {cpu:7.2f} {speed}")
+                print(f"{folder:50} {mode:8} {cpu:7.2f} {speed:>12} {peak[(i, mode)] / 2**20:12.1f}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

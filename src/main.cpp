@@ -4,17 +4,10 @@
 #include "src/GameApp.h"
 #include "src/ProgramEntry.h"
 
-#include <malloc.h>
-
 int main()
 {
-    // Pictures of megabytes are allocated and freed at every board switch. Freed memory is kept for
-    // the next ones (up to a bound) rather than handed back to the system and faulted in again page
-    // by page, which costs more than decoding them.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    // The heap's working size with huge pages asked for: faulting it in page by page took more time
-    // than all decoding. Below the trim threshold, so it stays.
-    Pavo::AdviseHugePagesOnHeap(96u << 20);
+    // Pictures of megabytes are allocated and freed at every board switch: the heap keeps some of
+    // what is freed for the next ones, and its first use faults per huge page, not per page.
+    Pavo::SetUpProgramHeap();
     return Pavo::RunApplication(new Pavo::GameApp());
 }

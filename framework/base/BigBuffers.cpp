@@ -1,14 +1,15 @@
 #include "framework/base/BigBuffers.h"
+#include "framework/base/AddressSanitizer.h"
 
 #include <cstdint>
 #include <new>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
+#if defined(PAVO_ADDRESS_SANITIZER)
 #define PAVO_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
 #define PAVO_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)
 #else
@@ -22,8 +23,21 @@ namespace {
 
 constexpr size_t kUnit = BufferPool::kMappingUnit;
 
+// Huge pages asked for on the units that the first bytes of a mapping fill, small pages on the
+// rest: a huge page in a partly used unit would make all of it resident, up to twice what a picture
+// of just over 1 MB needs. Only hints: refused (no huge pages in this kernel) or ignored ("never"),
+// the pages are small.
+void AdviseFor(char* base, size_t length, size_t bytes)
+{
+    const size_t whole = bytes / kUnit * kUnit;
+    if (whole > 0)
+        madvise(base, whole, MADV_HUGEPAGE);
+    if (whole < length)
+        madvise(base + whole, length - whole, MADV_NOHUGEPAGE);
+}
+
 // A mapping of length bytes starting on a kUnit boundary, so each unit of it can be one huge page.
-void* MapAligned(size_t length)
+void* MapAligned(size_t length, size_t bytes)
 {
     void* raw = mmap(nullptr, length + kUnit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -35,10 +49,21 @@ void* MapAligned(size_t length)
     const uintptr_t end = start + length + kUnit;
     if (end > aligned + length)
         munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    void* base = reinterpret_cast<void*>(aligned);
-    // Only a hint: refused (no huge pages in this kernel) or ignored ("never"), the pages are small.
-    madvise(base, length, MADV_HUGEPAGE);
+    char* base = reinterpret_cast<char*>(aligned);
+    AdviseFor(base, length, bytes);
     return base;
+}
+
+// A kept mapping taken for a buffer of bytes still has the pages of its last use, which may have
+// been longer: those past the buffer go back to the system, or the buffer would hold them while it
+// lives (up to twice its size).
+void FitTo(char* base, size_t length, size_t bytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t used = (bytes + page - 1) / page * page;
+    if (used < length)
+        madvise(base + used, length - used, MADV_DONTNEED);
+    AdviseFor(base, length, bytes);
 }
 
 } // namespace
@@ -63,6 +88,7 @@ void* BufferPool::Allocate(size_t bytes)
     const size_t length = MappingLength(bytes);
     if (length == 0)
         return nullptr;
+    Kept reused{nullptr, 0};
     {
         std::lock_guard<std::mutex> guard(mMutex);
         auto best = mKept.end();
@@ -70,15 +96,18 @@ void* BufferPool::Allocate(size_t bytes)
             if (it->length >= length && it->length <= 2 * length && (best == mKept.end() || it->length < best->length))
                 best = it;
         if (best != mKept.end()) {
-            const Kept taken = *best;
+            reused = *best;
             mKept.erase(best);
-            mKeptBytes -= taken.length;
-            mLive.emplace(taken.base, taken.length);
-            PAVO_UNPOISON(taken.base, bytes);
-            return taken.base;
+            mKeptBytes -= reused.length;
+            mLive.emplace(reused.base, reused.length);
         }
     }
-    void* base = MapAligned(length);
+    if (reused.base) {
+        FitTo(static_cast<char*>(reused.base), reused.length, bytes);
+        PAVO_UNPOISON(reused.base, bytes);
+        return reused.base;
+    }
+    void* base = MapAligned(length, bytes);
     if (!base)
         return nullptr;
     PAVO_POISON(static_cast<char*>(base) + bytes, length - bytes);
@@ -122,6 +151,13 @@ void BufferPool::TrimTo(size_t bound)
     }
 }
 
+size_t BufferPool::LengthOf(const void* buffer) const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    auto found = mLive.find(const_cast<void*>(buffer));
+    return found == mLive.end() ? 0 : found->second;
+}
+
 size_t BufferPool::KeptBytes() const
 {
     std::lock_guard<std::mutex> guard(mMutex);
@@ -162,9 +198,17 @@ void FreeBigBuffer(void* buffer)
     ::operator delete[](buffer);
 }
 
+size_t BigBufferHeldBytes(const void* buffer, size_t bytes)
+{
+    if (bytes < kMinPooledBytes)
+        return bytes;
+    const size_t mapped = BigBufferPool().LengthOf(buffer);
+    return mapped ? mapped : bytes;
+}
+
 size_t AdviseHugePagesOnHeap(size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAVO_ADDRESS_SANITIZER)
     (void)bytes;
     return 0;
 #else
@@ -196,6 +240,13 @@ size_t AdviseHugePagesOnHeap(size_t bytes)
         return 0;
     return end - start;
 #endif
+}
+
+size_t SetUpProgramHeap()
+{
+    mallopt(M_MMAP_THRESHOLD, kHeapMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+    return AdviseHugePagesOnHeap(kHeapAdvisedBytes);
 }
 
 } // namespace Pavo

@@ -4,18 +4,16 @@
 // every whole-program test draws through them. What such a loop will read or write is checked
 // here instead, once a call and whole, so a span that runs off its buffer is still reported, at
 // the span's first bad byte, with the caller's stack.
-#include <cstddef>
+#include "framework/base/AddressSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include <cstddef>
 
 // The attribute of such a loop's functions: AVX2 code, no per-access checks.
 #define PAVO_AVX2_LOOP __attribute__((target("avx2"), no_sanitize("address", "undefined")))
 
 namespace Pavo {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAVO_ADDRESS_SANITIZER)
 __attribute__((noinline)) inline void CheckSpanBytes(const void* p, size_t bytes, bool write)
 {
     if (bytes == 0)

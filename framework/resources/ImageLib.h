@@ -59,8 +59,8 @@ Image* ReadJpeg2000(const char* name);
 // read (a 128-bit hash of each file's bytes and its size, the decoder, the alpha-only colour): a
 // file changed by anything (a language folder copied over the program folder, the scene editor, a
 // dump, a reload) is a new key, so no picture comes back stale. A picture is given to one reader at
-// a time. The pictures kept take at most the limit in pixel bytes, the least recently kept going
-// first; 0 keeps none. Shared by all threads.
+// a time. The pictures kept hold at most the limit in bytes, the least recently kept going first
+// (a buffer on a mapping of its own counts its whole mapping); 0 keeps none. Shared by all threads.
 struct PictureKey;
 using PictureKeyRef = std::shared_ptr<const PictureKey>;
 constexpr size_t kKeptPicturesDefaultLimit = 96u * 1024 * 1024;
@@ -76,7 +76,7 @@ uint64_t KeptPixelsHash(const PictureKey& key);
 void KeepPicture(const PictureKeyRef& key, uint32_t* bits, int width, int height);
 void SetKeptPicturesLimit(size_t bytes);
 size_t GetKeptPicturesLimit();
-// Pixel bytes and pictures kept now.
+// Bytes held and pictures kept now.
 size_t KeptPicturesBytes();
 size_t KeptPicturesCount();
 void ClearKeptPictures();

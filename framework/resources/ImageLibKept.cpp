@@ -94,8 +94,11 @@ struct Kept
     uint32_t* bits;
     int width;
     int height;
+    // What the buffer holds: a buffer on a mapping of its own holds the whole mapping, up to twice
+    // its pixel bytes, and that is what the limit is for.
+    size_t held;
 
-    size_t Bytes() const { return (static_cast<size_t>(width) * static_cast<size_t>(height) + 1) * 4; }
+    size_t PixelBytes() const { return (static_cast<size_t>(width) * static_cast<size_t>(height) + 1) * 4; }
 };
 
 // Most recently kept first; the map finds them by their key's bucket.
@@ -126,7 +129,7 @@ struct Store
                 break;
             }
         Kept taken = *entry;
-        bytes -= taken.Bytes();
+        bytes -= taken.held;
         pictures.erase(entry);
         return taken;
     }
@@ -233,18 +236,19 @@ void KeepPicture(const PictureKeyRef& key, uint32_t* bits, int width, int height
 {
     if (!bits)
         return;
-    Kept kept{key, bits, width, height};
+    Kept kept{key, bits, width, height, 0};
+    kept.held = width > 0 && height > 0 ? Pavo::BigBufferHeldBytes(bits, kept.PixelBytes()) : 0;
     Store& store = TheStore();
     std::lock_guard<std::mutex> guard(store.mutex);
-    if (!key || width <= 0 || height <= 0 || kept.Bytes() > store.limit ||
+    if (!key || width <= 0 || height <= 0 || kept.held > store.limit ||
         store.Find(*key) != store.pictures.end()) {
         Pavo::FreeBigBuffer(bits);
         return;
     }
-    store.TrimTo(store.limit - kept.Bytes());
+    store.TrimTo(store.limit - kept.held);
     store.pictures.push_front(kept);
     store.byBucket.emplace(key->Bucket(), store.pictures.begin());
-    store.bytes += kept.Bytes();
+    store.bytes += kept.held;
 }
 
 void SetKeptPicturesLimit(size_t bytes)

@@ -1,18 +1,19 @@
 #include "framework/base/BigBuffers.h"
+#include "framework/base/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 using namespace Pavo;
 
@@ -126,6 +127,86 @@ TEST(BigBuffersTest, KeptBytesStayWithinTheLimitTheOldestGoingFirst)
     EXPECT_EQ(none.KeptCount(), 0u);
 }
 
+// The VmFlags line of the mapping holding address, from /proc/self/smaps ("" when none holds it).
+std::string VmFlagsAt(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
+            line.find(':') > line.find(' '))
+            inside = at >= from && at < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line + " ";
+    }
+    return "";
+}
+
+// Resident pages from p for bytes (whole pages).
+size_t ResidentPages(const void* p, size_t bytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(p), bytes, in.data()) != 0)
+        return SIZE_MAX;
+    size_t count = 0;
+    for (unsigned char c : in)
+        count += c & 1;
+    return count;
+}
+
+TEST(BigBuffersTest, HugePagesAreAskedForOnlyOnTheUnitsABufferFills)
+{
+    BufferPool pool(64 * MB);
+    struct Case
+    {
+        size_t bytes;
+        size_t hugeUnits; // of its mapping, the rest small pages
+    } cases[] = {{MB + 1, 0}, {2 * MB, 1}, {5 * MB + 1, 2}, {6 * MB, 3}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(pool.Allocate(c.bytes));
+        ASSERT_NE(p, nullptr);
+        const size_t length = BufferPool::MappingLength(c.bytes);
+        for (size_t unit = 0; unit * BufferPool::kMappingUnit < length; ++unit) {
+            const std::string flags = VmFlagsAt(p + unit * BufferPool::kMappingUnit);
+            const bool huge = unit < c.hugeUnits;
+            EXPECT_NE(flags.find(huge ? " hg " : " nh "), std::string::npos)
+                << c.bytes << " bytes, unit " << unit << ": " << flags;
+        }
+        EXPECT_TRUE(pool.Release(p));
+    }
+}
+
+TEST(BigBuffersTest, AKeptMappingTakenForAShorterBufferGivesBackThePagesPastIt)
+{
+    BufferPool pool(64 * MB);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* first = static_cast<uint8_t*>(pool.Allocate(6 * MB));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 7, 6 * MB);
+    ASSERT_TRUE(pool.Release(first));
+    EXPECT_EQ(ResidentPages(first, 6 * MB), 6 * MB / page); // kept with its pages: that is the point
+
+    // 3.5 MB takes the 6 MB mapping: its own pages stay in, those past it go.
+    const size_t bytes = 3 * MB + MB / 2 + 100;
+    auto* again = static_cast<uint8_t*>(pool.Allocate(bytes));
+    ASSERT_EQ(again, first);
+    const size_t used = (bytes + page - 1) / page * page;
+    EXPECT_EQ(ResidentPages(again, used), used / page);
+    EXPECT_EQ(ResidentPages(again + used, 6 * MB - used), 0u);
+    // And its last, partly used unit has small pages from now on.
+    EXPECT_NE(VmFlagsAt(again).find(" hg "), std::string::npos);
+    EXPECT_NE(VmFlagsAt(again + 2 * BufferPool::kMappingUnit - 1).find(" nh "), std::string::npos);
+    EXPECT_NE(VmFlagsAt(again + 2 * BufferPool::kMappingUnit).find(" nh "), std::string::npos);
+    std::memset(again, 1, bytes);
+    EXPECT_TRUE(pool.Release(again));
+}
+
 TEST(BigBuffersTest, OnlyItsOwnLiveBuffersAreTakenBack)
 {
     BufferPool pool(64 * MB);
@@ -165,50 +246,56 @@ TEST(BigBuffersTest, BigBuffersComeFromThePoolAndAnyPixelArrayIsFreed)
     EXPECT_EQ(pool.LiveCount(), live);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The flags of the mapping holding address, from /proc/self/smaps ("" when none holds it).
-std::string MappingFlags(uintptr_t address)
+// The probe's report: the bytes advised and the flags of the mapping a block allocated afterwards
+// lies on.
+struct HeapAdvice
 {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
-            line.find(':') > line.find(' '))
-            inside = address >= from && address < to;
-        else if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line;
+    size_t advised = 0;
+    std::string flags;
+    int status = -1;
+};
+
+HeapAdvice RunHeapAdviceProbe()
+{
+    HeapAdvice report;
+    FILE* out = popen(PAVO_HEAP_ADVICE_PROBE, "r");
+    if (!out)
+        return report;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) {
+        const std::string text = line;
+        if (text.rfind("advised ", 0) == 0)
+            report.advised = std::strtoull(text.c_str() + 8, nullptr, 10);
+        else if (text.rfind("flags ", 0) == 0)
+            report.flags = text.substr(6);
     }
-    return "";
+    report.status = pclose(out);
+    return report;
 }
-#endif
 
 TEST(BigBuffersTest, TheHeapIsGrownOnceWithHugePagesAskedFor)
 {
-    // As the program sets them: blocks of 16 MB come from the heap, and freeing them keeps it.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // In a process of the C library's heap (the sanitizers bring allocators of their own).
+    const HeapAdvice report = RunHeapAdviceProbe();
+    ASSERT_EQ(report.status, 0);
+    EXPECT_GE(report.advised, kHeapAdvisedBytes - 8 * MB);
+    EXPECT_LE(report.advised, kHeapAdvisedBytes);
+    // A block allocated after it lies in the grown range, on a mapping flagged for huge pages.
+    EXPECT_NE(report.flags.find(" hg"), std::string::npos) << report.flags;
+
+    // Here too the heap is advised whole or not at all (never with an address sanitizer's allocator).
+    mallopt(M_MMAP_THRESHOLD, kHeapMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
     const size_t advised = AdviseHugePagesOnHeap(48 * MB);
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator is no heap at the break: nothing is advised.
+#if defined(PAVO_ADDRESS_SANITIZER)
     EXPECT_EQ(advised, 0u);
 #else
-    ASSERT_GE(advised, 40 * MB);
-    EXPECT_LE(advised, 48 * MB);
-    // A block allocated now lies in the grown range; past the first 2 MB boundary in it, on a
-    // mapping flagged for huge pages.
-    void* block = std::malloc(8 * MB);
-    const std::string flags = MappingFlags(reinterpret_cast<uintptr_t>(block) + BufferPool::kMappingUnit);
-    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
-    std::free(block);
+    EXPECT_TRUE(advised == 0 || (advised >= 40 * MB && advised <= 48 * MB)) << advised;
 #endif
     EXPECT_EQ(AdviseHugePagesOnHeap(0), 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAVO_ADDRESS_SANITIZER)
 TEST(BigBuffersTest, KeptMemoryAndTheSlackPastABufferArePoisoned)
 {
     BufferPool pool(64 * MB);

@@ -3,6 +3,8 @@
 // stays within its limit.
 #include "ImageLibTestUtil.h"
 
+#include "framework/base/BigBuffers.h"
+
 #include <functional>
 #include <memory>
 
@@ -176,6 +178,24 @@ TEST_F(ImageLibKeptTest, TheStoreStaysWithinItsLimit)
     Read none = ReadKept(Path("p2"));
     EXPECT_TRUE(none.image);
     EXPECT_FALSE(none.key);
+}
+
+TEST_F(ImageLibKeptTest, APictureOnAMappingOfItsOwnCountsTheWholeMapping)
+{
+    // 513 x 513 pixels are just over 1 MB, and each such buffer holds a 2 MB mapping: the limit
+    // bounds what is held, not the pixels.
+    const size_t held = Pavo::BufferPool::MappingLength((513 * 513 + 1) * 4);
+    ASSERT_EQ(held, Pavo::BufferPool::kMappingUnit);
+    ImageLib::SetKeptPicturesLimit(held * 5 / 2);
+    for (int i = 0; i < 3; ++i) {
+        Convert(MakePicture(513, 513, 0, i + 2), "big" + std::to_string(i) + ".png", "");
+        Read r = ReadKept(Path("big" + std::to_string(i)));
+        ASSERT_TRUE(r.key);
+        HandBack(r);
+        EXPECT_LE(ImageLib::KeptPicturesBytes(), held * 5 / 2);
+    }
+    EXPECT_EQ(ImageLib::KeptPicturesCount(), 2u);
+    EXPECT_EQ(ImageLib::KeptPicturesBytes(), 2 * held);
 }
 
 TEST_F(ImageLibKeptTest, TheSamePictureIsKeptOnce)

@@ -1,15 +1,14 @@
-// An image read through the kept pictures hands its buffer back when it goes, and only while its
-// pixels are still as read.
+// A picture the application reads (GetImage) hands its buffer back when its image goes, and only
+// while its pixels are still as read; the next read of the same file takes that buffer over.
+#include "AppTestSupport.h"
+
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
-#include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,47 +21,40 @@ class KeptPicturesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kept-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        mDir = tmpl;
         ImageLib::Image picture(7, 5);
         for (int i = 0; i < 35; ++i)
             picture.mBits[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507);
-        ASSERT_TRUE(ImageLib::SavePng(&picture, (mDir + "/room.png").c_str()));
+        ASSERT_TRUE(ImageLib::SavePng(&picture, (mScratch.Root() + "/room.png").c_str()));
         ImageLib::ClearKeptPictures();
     }
-    void TearDown() override
-    {
-        ImageLib::ClearKeptPictures();
-        std::filesystem::remove_all(mDir);
-    }
+    void TearDown() override { ImageLib::ClearKeptPictures(); }
 
-    // What the application's GetImage does with a file.
     std::unique_ptr<MemoryImage> Load()
     {
-        ImageLib::PictureKeyRef key;
-        std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageKept((mDir + "/room").c_str(), true, &key));
-        EXPECT_TRUE(decoded && key);
-        auto image = std::make_unique<MemoryImage>(&mHost);
-        const int w = decoded->mWidth, h = decoded->mHeight;
-        EXPECT_TRUE(image->AdoptPixels(decoded->ReleaseBits(), w, h, true));
-        image->mReadFrom = key;
-        return image;
+        Image* image = mApp.GetImage(mScratch.Root() + "/room", false);
+        auto* memory = dynamic_cast<MemoryImage*>(image);
+        EXPECT_TRUE(memory);
+        if (!memory)
+            delete image;
+        return std::unique_ptr<MemoryImage>(memory);
     }
 
-    DefaultImageHost mHost;
-    std::string mDir;
+    AppScratch mScratch;
+    PavoAppBase mApp;
 };
 
 TEST_F(KeptPicturesTest, AnUnchangedImageHandsItsPixelsBack)
 {
     std::unique_ptr<MemoryImage> image = Load();
+    ASSERT_TRUE(image);
     uint32_t* bits = image->mBits;
     image->GetAlphaRunTable(); // derived buffers change nothing
     image.reset();
     EXPECT_EQ(ImageLib::KeptPicturesCount(), 1u);
     image = Load();
+    ASSERT_TRUE(image);
     EXPECT_EQ(image->mBits, bits);
+    EXPECT_EQ(ImageLib::KeptPicturesCount(), 0u);
     EXPECT_EQ(image->GetPixelAt(6, 4), 0xFF000000u | 34u * 0x030507u);
 
     // A copy is an image of its own, not read from the files.
@@ -83,6 +75,7 @@ TEST_F(KeptPicturesTest, AChangedImageHandsNothingBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<MemoryImage> image = Load();
+        ASSERT_TRUE(image);
         c.change(*image);
         image.reset();
         EXPECT_EQ(ImageLib::KeptPicturesCount(), 0u);
