@@ -9,9 +9,10 @@
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/images/DDImage.h"
-#include "platform/win32/WinModule.h"
 #include "platform/win32/WinError.h"
+#include "platform/win32/WinModule.h"
 #include "platform/win32/WinRegistry.h"
+#include "platform/win32/WinTime.h"
 
 namespace Pavo {
 
@@ -108,6 +109,7 @@ bool DDInterface::ChangeCursorImage(Image* image)
     if (image == mCursorImage)
         return false;
     mCursorImage = image;
+    mCursorImageSince = timeGetTime();
     return true;
 }
 

@@ -177,6 +177,8 @@ public:
     std::atomic<int32_t> mCursorX{0};
     std::atomic<int32_t> mCursorY{0};
     Image* mCursorImage = nullptr;
+    // When the cursor image was last changed (timeGetTime): its animation counts from there.
+    uint32_t mCursorImageSince = 0;
     bool mHasOldCursorArea = false;
     IDirectDrawSurface* mOldCursorArea = nullptr;
     IDirectDrawSurface* mNewCursorArea = nullptr;
@@ -203,6 +205,9 @@ public:
     void SetCursorPos(int32_t x, int32_t y);
 
     void DrawSoftwareCursor(IDirectDrawSurface* target, bool screenCoordinates);
+    // The part of the cursor image drawn at `now`: of a strip, the one cell its animation shows
+    // then (the first cell without one); else the whole image.
+    Rect CursorCell(uint32_t now) const;
     void RestoreUnderCursor(IDirectDrawSurface* target);
     // Zeroes every row of the surface (write-only lock).
     void ClearSurface(IDirectDrawSurface* surface);

@@ -5,7 +5,11 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/DDImage.h"
+#include "framework/images/ImageAnimation.h"
+#include "platform/win32/WinTime.h"
 #include "platform/win32/WinWindow.h"
+
+#include <algorithm>
 
 namespace Pavo {
 
@@ -124,22 +128,39 @@ void DDInterface::DrawSoftwareCursor(IDirectDrawSurface* target, bool screenCoor
         mHasOldCursorArea = save();
     }
 
-    const int32_t iw = mCursorImage->mWidth, ih = mCursorImage->mHeight;
+    // A strip of frames shows one frame, centred like a whole image.
+    const Rect cell = CursorCell(timeGetTime());
+    const int32_t iw = cell.mWidth, ih = cell.mHeight;
     if (target != mDrawSurface || mIs3D) {
         RECT all{0, 0, mCursorWidth, mCursorHeight};
         mNewCursorArea->Blt(&all, mOldCursorArea, &all, DDBLT_WAIT, nullptr);
         {
             Graphics g(mNewCursorAreaImage);
-            g.DrawImageAt(mCursorImage, (mCursorWidth - iw) / 2, (mCursorHeight - ih) / 2);
+            g.DrawImagePart(mCursorImage, (mCursorWidth - iw) / 2, (mCursorHeight - ih) / 2, cell);
         }
         RECT from{dx, dy, dx + r.mWidth, dy + r.mHeight}, to = ToRECT(r);
         if (r.mWidth > 0 && r.mHeight > 0)
             target->Blt(&to, mNewCursorArea, &from, DDBLT_WAIT, nullptr);
     } else if (mScreenImage) {
         Graphics g(mScreenImage);
-        g.DrawImageAt(mCursorImage, (mCursorWidth - iw) / 2 - mCursorWidth / 2 + mCursorX,
-                      (mCursorHeight - ih) / 2 - mCursorHeight / 2 + mCursorY);
+        g.DrawImagePart(mCursorImage, (mCursorWidth - iw) / 2 - mCursorWidth / 2 + mCursorX,
+                        (mCursorHeight - ih) / 2 - mCursorHeight / 2 + mCursorY, cell);
     }
+}
+
+Rect DDInterface::CursorCell(uint32_t now) const
+{
+    if (!mCursorImage)
+        return Rect();
+    const Image& image = *mCursorImage;
+    const int32_t cols = std::max(image.mNumCols, 1), rows = std::max(image.mNumRows, 1);
+    if (cols == 1 && rows == 1)
+        return Rect(0, 0, image.mWidth, image.mHeight);
+    // Delays count in hundredths of a second.
+    const int32_t cell =
+        image.mAnimation ? image.mAnimation->CellAt(static_cast<int64_t>((now - mCursorImageSince) / 10)) : 0;
+    const int32_t index = std::clamp(cell, 0, cols * rows - 1);
+    return image.GetCellRect(index % cols, index / cols);
 }
 
 void DDInterface::RestoreUnderCursor(IDirectDrawSurface* target)

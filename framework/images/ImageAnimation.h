@@ -22,6 +22,12 @@ struct ImageAnimation
     std::vector<int32_t> mPerFrameDelay; // empty: every frame uses mFrameDelay
     std::vector<int32_t> mFrameMap;      // empty: frames in order
     int32_t mTotalDuration = 0;          // sum of the delays of all steps
+
+    // The cell shown `hundredths` of a second after the animation started (the delays count in
+    // hundredths): "once" holds its last step, "loop" and "pingpong" start over after the total;
+    // no animation shows cell 0. Out-of-range records (a map or delay list shorter than the
+    // frame count, delays below 1) still give a cell of the map.
+    int32_t CellAt(int64_t hundredths) const;
 };
 
 } // namespace Pavo

@@ -525,7 +525,8 @@ void PaintCabinet(Canvas& canvas, int kind, uint32_t colour, uint32_t outline, u
     // The door under it.
     const double dx = 12, dy = plateBottom + 6, dw = w - 26, dh = h - dy - 10;
     if (kind == 2) {
-        // Solved: the door stands open on an empty dark inside; a tick on the plate's corner.
+        // Solved: the door stands open on an empty dark inside, a tick in it; the plate is left
+        // whole to the name, which may take both its lines.
         RoundedRect(cr, dx, dy, dw, dh, 3);
         SceneFill(cr, dy, dy + dh, 0x140C08, 0x2A1A10);
         cairo_move_to(cr, dx + dw, dy);
@@ -535,11 +536,12 @@ void PaintCabinet(Canvas& canvas, int kind, uint32_t colour, uint32_t outline, u
         cairo_close_path(cr);
         SetColour(cr, Shade(wood, 0.8));
         cairo_fill(cr);
-        cairo_move_to(cr, w - 24, plateBottom - 16);
-        cairo_line_to(cr, w - 19, plateBottom - 9);
-        cairo_line_to(cr, w - 11, plateBottom - 24);
+        const double cx = dx + dw / 2, cy = dy + dh / 2;
+        cairo_move_to(cr, cx - 10, cy);
+        cairo_line_to(cr, cx - 3, cy + 8);
+        cairo_line_to(cr, cx + 11, cy - 12);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        SceneStroke(cr, 0x2A7A2A, 3);
+        SceneStroke(cr, 0x3A9A3A, 3.5);
     } else if (kind == 1) {
         // Shut: a shutter of boards behind iron bands, a padlock hanging on it.
         RoundedRect(cr, dx, dy, dw, dh, 3);

@@ -13,9 +13,11 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/images/DDImage.h"
+#include "framework/images/ImageAnimation.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
 #include "platform/win32/WinFile.h"
+#include "platform/win32/WinTime.h"
 #include "platform/win32/WinWindow.h"
 
 #include <sys/wait.h>
@@ -379,6 +381,106 @@ TEST_F(Display, RedrawPresentsWithTheCursorAndRestoresUnderIt)
     EXPECT_EQ(at(597, 297), 0xFF0000u);
     EXPECT_EQ(at(603, 303), 0x00FE00u);
     EXPECT_EQ(SurfacePixelsOf(d.mDrawSurface), before) << "the draw surface is restored under the cursor";
+}
+
+// A cursor picture that is a strip of frames shows one frame at a time, centred on the pointer,
+// stepping as its animation says. The cells are 8 x 6 in four columns, each its own colour.
+TEST_F(Display, AStripCursorShowsOneFrameAtATimeCentredOnThePointer)
+{
+    DDInterface& d = Make();
+    ASSERT_EQ(d.InitDisplay(hwnd, true), DDInterface::RESULT_OK) << d.mErrorString;
+    PavoClockSetManual(true);
+    struct RealClockAfter
+    {
+        ~RealClockAfter() { PavoClockSetManual(false); }
+    } realClockAfter;
+    const uint32_t cellColours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    auto strip = [&](ImageAnimation* animation) {
+        auto image = std::make_unique<MemoryImage>();
+        std::vector<uint32_t> bits(32 * 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 32; ++x)
+                bits[size_t(y) * 32 + x] = cellColours[x / 8];
+        image->SetPixels(bits.data(), 32, 6, true);
+        image->mNumCols = 4;
+        image->mAnimation = animation;
+        return image;
+    };
+    // Which cell shows, and that nothing else does: the drawn pixels span exactly one cell centred
+    // on (500, 300), i.e. columns 496..503 and rows 297..302.
+    auto shownCell = [&]() {
+        d.mScreenImage->FillRectangle(Rect(0, 0, 1024, 768), Color(0, 0, 0), 0);
+        d.SetCursorPos(500, 300);
+        EXPECT_TRUE(d.Redraw(nullptr)) << d.mErrorString;
+        int pw = 0, ph = 0;
+        const auto primary = SurfacePixelsOf(d.mPrimarySurface, &pw, &ph);
+        POINT o{0, 0};
+        ClientToScreen(hwnd, &o);
+        int x0 = 1024, y0 = 768, x1 = -1, y1 = -1;
+        for (int y = 200; y < 400; ++y)
+            for (int x = 380; x < 620; ++x)
+                if ((primary[size_t(y + o.y) * pw + size_t(x + o.x)] & 0xFFFFFF) != 0) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        EXPECT_EQ(x0, 496);
+        EXPECT_EQ(x1, 503);
+        EXPECT_EQ(y0, 297);
+        EXPECT_EQ(y1, 302);
+        // The channels at full strength name the cell's colour.
+        const uint32_t centre = primary[size_t(300 + o.y) * pw + size_t(500 + o.x)];
+        uint32_t strong = 0;
+        for (const uint32_t channel : {0xFF0000u, 0x00FF00u, 0x0000FFu})
+            if ((centre & channel) > (0x808080u & channel))
+                strong |= channel;
+        for (int cell = 0; cell < 4; ++cell)
+            if (strong == (cellColours[cell] & 0xFFFFFF))
+                return cell;
+        return -1;
+    };
+
+    // Without an animation: the first frame, however long it shows.
+    auto still = strip(nullptr);
+    d.ChangeCursorImage(still.get());
+    EXPECT_EQ(shownCell(), 0);
+    Sleep(1000);
+    EXPECT_EQ(shownCell(), 0);
+
+    // Ping-pong of four frames, 8 hundredths each: 0 1 2 3 2 1, then again.
+    auto* pingPong = new ImageAnimation;
+    pingPong->mType = ImageAnimation::ANIM_PINGPONG;
+    pingPong->mFrameDelay = 8;
+    pingPong->mFrameCount = 6;
+    pingPong->mFrameMap = {0, 1, 2, 3, 2, 1};
+    pingPong->mTotalDuration = 48;
+    auto swaying = strip(pingPong);
+    d.ChangeCursorImage(swaying.get());
+    std::vector<int> seen;
+    for (int step = 0; step < 8; ++step) {
+        seen.push_back(shownCell());
+        Sleep(80);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 2, 1, 0, 1}));
+
+    // Played once with a long last step: the frames in order, then the last one held. Setting the
+    // picture again starts it over.
+    auto* once = new ImageAnimation;
+    once->mType = ImageAnimation::ANIM_ONCE;
+    once->mFrameDelay = 6;
+    once->mFrameCount = 4;
+    once->mPerFrameDelay = {6, 6, 6, 30};
+    once->mTotalDuration = 48;
+    auto hit = strip(once);
+    d.ChangeCursorImage(hit.get());
+    seen.clear();
+    for (const DWORD wait : {59u, 1u, 60u, 60u, 299u, 1u, 5000u}) {
+        seen.push_back(shownCell());
+        Sleep(wait);
+    }
+    seen.push_back(shownCell());
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 2, 3, 3, 3, 3}));
+    d.ChangeCursorImage(still.get());
+    d.ChangeCursorImage(hit.get());
+    EXPECT_EQ(shownCell(), 0);
 }
 
 TEST_F(Display, HalfVisibleCursorSavesOnlyTheVisiblePart)

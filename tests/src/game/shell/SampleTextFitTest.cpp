@@ -12,6 +12,11 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/images/ImageHost.h"
 #include "framework/images/MemoryImage.h"
+#include "framework/resources/ImageLib.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/widgets/ToolTip.h"
+#include "framework/widgets/WidgetHost.h"
+#include "framework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -534,6 +539,67 @@ protected:
         return out;
     }
 
+    // What the game's tool tip draws (box, frame and text), settled with the pointer at `pointer`
+    // on a screen of `screen`'s size, in screen coordinates.
+    Rect PlacedToolTip(const std::wstring& text, const Rect& screen, const Point& pointer,
+                       const std::vector<Rect>& keepClear)
+    {
+        DefaultWidgetHost host;
+        WidgetManager manager(&host);
+        manager.mWidth = screen.mWidth;
+        manager.mHeight = screen.mHeight;
+        manager.mLogicalRect = screen;
+        manager.mWindowRect = screen;
+        host.SetWidgetManager(&manager);
+        WidgetHost* const savedHost = GetWidgetHost();
+        SetWidgetHost(&host);
+        Font* const savedFont = FONT_CORBEL;
+        FONT_CORBEL = mItalic.get();
+        ToolTip tip;
+        manager.AddChild(&tip);
+        tip.mKeepClear = keepClear;
+        manager.OnMouseMove(pointer.mX, pointer.mY);
+        tip.SetText(text, 100.0f);
+        // Two seconds of frames: faded in, and glided above the pointer where it goes there.
+        for (int frame = 0; frame < 40; ++frame)
+            tip.Update(0.05f);
+        const Rect at = tip.GetBounds();
+        const Rect ink = Ink(at, [&](Graphics& g) {
+            g.mTransX += static_cast<float>(at.mX);
+            g.mTransY += static_cast<float>(at.mY);
+            tip.Draw(g);
+        });
+        manager.RemoveChild(&tip);
+        FONT_CORBEL = savedFont;
+        SetWidgetHost(savedHost);
+        return ink;
+    }
+
+    // The bounding box, in the picture, of the green tick a solved workshop cabinet's picture shows.
+    static Rect SolvedTick(const std::string& layer)
+    {
+        const std::string path = kGame + "data/scenes/workshop/" + layer + ".png";
+        std::unique_ptr<ImageLib::Image> image(ImageLib::ReadImage(path.c_str(), false));
+        if (!image) {
+            ADD_FAILURE() << "no picture " << path;
+            return Rect();
+        }
+        const int32_t w = image->GetWidth(), h = image->GetHeight();
+        int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = image->GetBits()[static_cast<size_t>(y) * w + x];
+                const int32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (a > 128 && g > r + 24 && g > b + 24) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        return x1 < 0 ? Rect() : Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
+
     DefaultImageHost mHost;
     std::map<std::string, std::unique_ptr<BMFont>> mBitmapFonts;
     std::unique_ptr<SysFont> mBold, mItalic;
@@ -560,6 +626,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     const auto workshop = LayerRects("data/scenes/workshop");
     const auto credits = LayerRects("data/gui/credits");
     const auto hog = LayerRects("data/gui/hog_interface");
+    const auto hud = LayerRects("data/gui/interface");
     // The screen, which the credits' backdrop covers: the boards that write over the whole of it
     // (the title, the credits, the pause) keep their words on it.
     const Rect screen = credits.at("back");
@@ -729,6 +796,26 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 const auto [tip, tipInk] = ToolTipBox(t.text);
                 expectInside(tipInk, tip);
                 EXPECT_LE(tip.mWidth, 312) << what << ": a word longer than the tip's column";
+                if (k == "HintToolTip") {
+                    // The compass's own tip, placed by the tip itself with the pointer on either
+                    // board's compass (the quest board's keeps its progress bar clear), stays on
+                    // the screen.
+                    const Rect bar = hud.at("progress/progress_empty");
+                    for (const auto& [compass, keepClear] :
+                         {std::pair(hud.at("compass/back"), std::vector<Rect>{bar}),
+                          std::pair(hog.at("compass/back"), std::vector<Rect>{})})
+                        for (const Point& at :
+                             {Point(compass.mX, compass.mY),
+                              Point(compass.mX + compass.mWidth / 2, compass.mY + compass.mHeight / 2),
+                              Point(compass.mX + compass.mWidth - 1, compass.mY + compass.mHeight - 1)}) {
+                            const Rect placed = PlacedToolTip(t.text, screen, at, keepClear);
+                            ++checked;
+                            EXPECT_TRUE(Inside(placed, screen))
+                                << what << " with the pointer at (" << at.mX << ", " << at.mY
+                                << "): the tip drawn at " << Show(placed) << ", off the screen "
+                                << Show(screen);
+                        }
+                }
             } else if (s == "MsgBubble" || s == "Movie") {
                 // The bubble grows round its text in a 300-pixel column: only a word can overflow.
                 const auto [tip, tipInk] = ToolTipBox(t.text);
@@ -744,7 +831,18 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 const std::string layer = sign ? "room/sign" : "room/" + k.substr(k.find('_') + 1);
                 const Rect picture = (sign ? hall : workshop).at(layer);
                 const Rect plate = sign ? picture : Rect(picture.mX + 4, picture.mY, picture.mWidth - 8, 46);
-                expectInside(Wrapped(TextFont(), t.text, picture, 0), plate);
+                const Rect ink = Wrapped(TextFont(), t.text, picture, 0);
+                expectInside(ink, plate);
+                // A solved cabinet's tick (its green pixels) stays clear of the name written over it.
+                if (!sign) {
+                    const Rect tick = SolvedTick(layer + "_done");
+                    EXPECT_GT(tick.mWidth, 0) << what << ": no tick on the solved cabinet";
+                    const Rect overlap = Rect::Intersect(
+                        ink, Rect(picture.mX + tick.mX, picture.mY + tick.mY, tick.mWidth, tick.mHeight));
+                    EXPECT_TRUE(overlap.mWidth <= 0 || overlap.mHeight <= 0)
+                        << what << ": ink " << Show(ink) << " runs into the solved cabinet's tick at "
+                        << Show(overlap);
+                }
             } else if (s == "Scenes") {
                 // Exit labels: SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables.
             } else if (s == "Interface" && k == "Skip") {
