@@ -199,6 +199,31 @@ void QueueMove(POINT screen)
     PostInput(target, WM_MOUSEMOVE, flags, MAKELPARAM(client.x, client.y));
 }
 
+// The window pixel (along one axis) to warp to for a logical coordinate. SDL hands mouse events
+// on as the truncated SDL_RenderWindowToLogical of their window pixel, and SDL_RenderLogicalToWindow
+// truncates too, so at a scale that is no whole number its pixel often comes back one short, and a
+// program stepping the pointer from where it is drifts to the top-left. This is the first pixel
+// at or past the logical point, which comes back as the point itself whenever the scale is 1 or
+// more (scaled down, some points have no pixel of their own: the next one that has).
+int WindowPixelOf(SDL_Renderer* renderer, int logical, bool horizontal, int windowSize)
+{
+    const auto toLogical = [&](int pixel) {
+        float x = 0.0f, y = 0.0f;
+        SDL_RenderWindowToLogical(renderer, horizontal ? pixel : 0, horizontal ? 0 : pixel, &x, &y);
+        return horizontal ? x : y;
+    };
+    int x = 0, y = 0;
+    SDL_RenderLogicalToWindow(renderer, horizontal ? static_cast<float>(logical) : 0.0f,
+                              horizontal ? 0.0f : static_cast<float>(logical), &x, &y);
+    int pixel = std::clamp(horizontal ? x : y, 0, std::max(windowSize - 1, 0));
+    // The guess is off by a pixel or two at most; the bounds keep a degenerate renderer finite.
+    while (pixel < windowSize - 1 && toLogical(pixel) < static_cast<float>(logical))
+        ++pixel;
+    while (pixel > 0 && toLogical(pixel - 1) >= static_cast<float>(logical))
+        --pixel;
+    return pixel;
+}
+
 // Moves the real pointer (video thread, real windows only).
 void Warp(POINT screen)
 {
@@ -219,8 +244,12 @@ void Warp(POINT screen)
     if (SDL_Renderer* renderer = SDL_GetRenderer(sdl)) {
         int lw = 0, lh = 0;
         SDL_RenderGetLogicalSize(renderer, &lw, &lh);
-        if (lw > 0 && lh > 0)
-            SDL_RenderLogicalToWindow(renderer, static_cast<float>(client.x), static_cast<float>(client.y), &x, &y);
+        if (lw > 0 && lh > 0) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(sdl, &ww, &wh);
+            x = WindowPixelOf(renderer, client.x, true, ww);
+            y = WindowPixelOf(renderer, client.y, false, wh);
+        }
     }
     SDL_WarpMouseInWindow(sdl, x, y);
 }

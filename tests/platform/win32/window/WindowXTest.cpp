@@ -2,6 +2,7 @@
 // failure, never a skip), and real X input from xdotool must reach the window procedure.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -431,6 +432,115 @@ TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
     const std::string where = Capture("xdotool getmouselocation");
     EXPECT_NE(where.find("x:60 y:80"), std::string::npos) << where;
     (void)r;
+    SDL_DestroyRenderer(renderer);
+    DestroyWindow(hwnd);
+}
+
+namespace {
+
+// Counts the pointer motions SDL delivers, so that a test can wait for the one a warp makes.
+int SdlMotionWatch(void* count, SDL_Event* event)
+{
+    if (event->type == SDL_MOUSEMOTION)
+        ++*static_cast<std::atomic<int>*>(count);
+    return 1;
+}
+
+} // namespace
+
+// In logical full screen at a scale that is no whole number, the pointer a program puts somewhere
+// comes back from the display at that very point, so stepping it from where it is does not drift.
+TEST_F(RealWindows, APointerPutInScaledFullScreenComesBackWhereItWasPut)
+{
+    Openbox wm;
+    ASSERT_TRUE(wm.Running()) << "openbox did not start, or mapped no window within a minute";
+    HWND hwnd = CreateWindowExW(0, L"RealWindow", L"Full", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
+                                nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    SDL_Window* sdl = PavoSdlWindowOf(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP), 0) << SDL_GetError();
+    ASSERT_TRUE(PumpUntil([&] {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl, &w, &h);
+        return w == 1280 && h == 800;
+    })) << "the window never covered the display";
+    Settle(hwnd);
+    std::atomic<int> motions{0};
+    SDL_AddEventWatch(SdlMotionWatch, &motions);
+
+    // Puts the pointer at p and waits for the motion the warp makes to be taken in.
+    auto put = [&](POINT p) {
+        const int before = motions.load();
+        SetCursorPos(p.x, p.y);
+        return PumpUntil([&] { return motions.load() > before; });
+    };
+    auto lastMove = [] {
+        auto moves = RecordingWindows::Of(WM_MOUSEMOVE);
+        return moves.empty() ? POINT{-1, -1}
+                             : POINT{GET_X_LPARAM(moves.back().lParam), GET_Y_LPARAM(moves.back().lParam)};
+    };
+
+    struct Mode
+    {
+        int width, height;
+    } modes[] = {
+        {1024, 640}, // 1.25
+        {1024, 768}, // 1.04, with bars of 106.67 pixels at the sides
+        {640, 480},  // 1.67, with bars of 106.67 pixels at the sides
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(std::to_string(m.width) + "x" + std::to_string(m.height));
+        SDL_RenderSetLogicalSize(renderer, m.width, m.height);
+        const LONG r = m.width - 1, b = m.height - 1;
+        const POINT points[] = {{0, 0},
+                                {r, 0},
+                                {0, b},
+                                {r, b},
+                                {1, 1},
+                                {r - 1, b - 1},
+                                {1, 2},
+                                {3, 5},
+                                {r / 2, b / 2},
+                                {r / 2 + 1, b / 2 + 1},
+                                {r / 2 + 2, b / 3},
+                                {r - 246, 1},
+                                {2, b - 38},
+                                {r, b / 2},
+                                {101, b}};
+        for (const POINT& p : points) {
+            SCOPED_TRACE("put at " + std::to_string(p.x) + "," + std::to_string(p.y));
+            ASSERT_TRUE(put(p)) << "the warp made no motion";
+            Pump();
+            POINT at{};
+            GetCursorPos(&at);
+            EXPECT_EQ(at.x, p.x);
+            EXPECT_EQ(at.y, p.y);
+            const POINT moved = lastMove();
+            EXPECT_EQ(moved.x, p.x);
+            EXPECT_EQ(moved.y, p.y);
+        }
+
+        // A sway: small steps from wherever the pointer is, which end where they started.
+        const POINT start = {500, 300};
+        ASSERT_TRUE(put(start));
+        const POINT steps[] = {{1, 2}, {-2, -1}, {3, -1}, {-2, 0}};
+        for (int i = 0; i < 100; ++i) {
+            POINT at{};
+            GetCursorPos(&at);
+            at.x += steps[i % 4].x;
+            at.y += steps[i % 4].y;
+            ASSERT_TRUE(put(at)) << "step " << i;
+        }
+        Pump();
+        POINT end{};
+        GetCursorPos(&end);
+        EXPECT_EQ(end.x, start.x);
+        EXPECT_EQ(end.y, start.y);
+    }
+    SDL_DelEventWatch(SdlMotionWatch, &motions);
     SDL_DestroyRenderer(renderer);
     DestroyWindow(hwnd);
 }
