@@ -11,6 +11,8 @@
 #include "platform/win32/WinTime.h"
 #include "platform/win32/WinWindow.h"
 
+#include "tests/support/AppDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -221,11 +223,6 @@ TEST(GameAppMute, AnAutomaticUnmuteWithoutItsMuteLeavesTheAutomaticCountAtZero)
 
 namespace {
 
-LRESULT CALLBACK CursorDrawProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
 // The game's cursor kinds shown by a real display, with the cursor pictures the build generated,
 // loaded through the resource manifest as start-up loads them (on the manual clock).
 class GameAppCursorDrawn : public ::testing::Test
@@ -234,19 +231,7 @@ protected:
     void SetUp() override
     {
         PavoClockSetManual(true);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &CursorDrawProc;
-        wc.lpszClassName = L"GameAppCursorDrawn";
-        RegisterClassW(&wc);
-        mWindow = CreateWindowExW(0, L"GameAppCursorDrawn", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
-                                  nullptr, nullptr);
-        ASSERT_NE(mWindow, nullptr);
-        mApp = std::make_unique<GameApp>();
-        mApp->mWidth = 320;
-        mApp->mHeight = 240;
-        mDisplay = std::make_unique<DDInterface>(mApp.get());
-        ASSERT_EQ(mDisplay->InitDisplay(mWindow, true), DDInterface::RESULT_OK) << mDisplay->mErrorString;
-        mApp->mDDInterface = mDisplay.get();
+        ASSERT_TRUE(PavoTest::OpenAppDisplay(L"GameAppCursorDrawn", mWindow, mApp, mDisplay));
         mApp->mMouseInside = true;
         mApp->mCustomCursorsEnabled = true;
 

@@ -11,6 +11,7 @@
 #include "platform/win32/Win32.h"
 #include "platform/win32/WinWindow.h"
 
+#include "tests/support/AppDisplay.h"
 #include "tests/support/ThreadState.h"
 
 #include <gtest/gtest.h>
@@ -25,30 +26,13 @@ using namespace Pavo;
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
 // An application whose display is initialised in a headless window.
 class AppWithDisplay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = L"AppDisplayTestWindow";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, L"AppDisplayTestWindow", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        app = std::make_unique<PavoAppBase>();
-        app->mWidth = 320;
-        app->mHeight = 240;
-        display = std::make_unique<DDInterface>(app.get());
-        ASSERT_EQ(display->InitDisplay(hwnd, true), DDInterface::RESULT_OK) << display->mErrorString;
-        app->mDDInterface = display.get();
+        ASSERT_TRUE(PavoTest::OpenAppDisplay(L"AppDisplayTestWindow", hwnd, app, display));
     }
     void TearDown() override
     {

@@ -6,6 +6,8 @@
 #include "framework/graphics/DDInterface.h"
 #include "platform/win32/Win32.h"
 
+#include "tests/support/AppDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,31 +19,14 @@ using namespace Pavo;
 
 namespace {
 
-LRESULT CALLBACK ThreadsPlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
-
 class CursorThread : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         PavoClockSetManual(true);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &ThreadsPlainProc;
-        wc.lpszClassName = L"CursorThreadTestWindow";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, L"CursorThreadTestWindow", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
-                               nullptr, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        app = std::make_unique<PavoAppBase>();
-        app->mWidth = 320;
-        app->mHeight = 240;
+        ASSERT_TRUE(PavoTest::OpenAppDisplay(L"CursorThreadTestWindow", hwnd, app, display));
         app->mMainThreadId = GetCurrentThreadId();
-        display = std::make_unique<DDInterface>(app.get());
-        ASSERT_EQ(display->InitDisplay(hwnd, true), DDInterface::RESULT_OK) << display->mErrorString;
-        app->mDDInterface = display.get();
         app->mHWnd = hwnd;
         app->mPlaying = true;
         app->mNextDrawTime = timeGetTime();

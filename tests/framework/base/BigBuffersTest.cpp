@@ -1,5 +1,6 @@
 #include "framework/base/BigBuffers.h"
 #include "framework/base/AddressSanitizer.h"
+#include "tests/support/MappingFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <malloc.h>
-#include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -127,24 +126,12 @@ TEST(BigBuffersTest, KeptBytesStayWithinTheLimitTheOldestGoingFirst)
     EXPECT_EQ(none.KeptCount(), 0u);
 }
 
-// The VmFlags line of the mapping holding address, from /proc/self/smaps ("" when none holds it).
+// The VmFlags line of the mapping holding address, with a space after it, so " flag " finds every
+// flag ("" when none holds it).
 std::string VmFlagsAt(const void* address)
 {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(' ') != std::string::npos &&
-            line.find(':') > line.find(' '))
-            inside = at >= from && at < to;
-        else if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line + " ";
-    }
-    return "";
+    const std::string flags = PavoTest::MappingFlagsAt(reinterpret_cast<uintptr_t>(address));
+    return flags.empty() ? flags : flags + " ";
 }
 
 // Resident pages from p for bytes (whole pages).

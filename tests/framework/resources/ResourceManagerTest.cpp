@@ -16,6 +16,8 @@
 #include "platform/win32/WinTime.h"
 #include "tests/framework/app/AppTestSupport.h"
 
+#include "tests/support/AppDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,11 +28,6 @@
 using namespace Pavo;
 
 namespace {
-
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l)
-{
-    return DefWindowProcW(hwnd, message, w, l);
-}
 
 void MakeParent(const std::string& path)
 {
@@ -83,19 +80,7 @@ protected:
     void SetUp() override
     {
         PavoClockSetManual(true);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = L"ResourceManagerTestWindow";
-        RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, L"ResourceManagerTestWindow", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
-                               nullptr, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        app = std::make_unique<PavoAppBase>();
-        app->mWidth = 320;
-        app->mHeight = 240;
-        display = std::make_unique<DDInterface>(app.get());
-        ASSERT_EQ(display->InitDisplay(hwnd, true), DDInterface::RESULT_OK) << display->mErrorString;
-        app->mDDInterface = display.get();
+        ASSERT_TRUE(PavoTest::OpenAppDisplay(L"ResourceManagerTestWindow", hwnd, app, display));
 
         RegisterDSoundModule();
         dsound = LoadLibraryA("dsound.dll");
