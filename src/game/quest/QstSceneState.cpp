@@ -155,13 +155,12 @@ bool QstScene::LoadStateXml(const std::string& text)
     }
     QstXmlElement root(rootElement, QstXmlErrorHandler(this, &QstScene::OnXmlError));
 
-    // A field or item the scene does not have (a content update removed it) is kept for the next
-    // save as it was; each entry stands on its own, so the rest still loads.
+    // Every entry has its name (checked above). A field or item the scene does not have (a content
+    // update removed it) is kept for the next save as it was; each entry stands on its own, so the
+    // rest still loads.
     for (TiXmlElement* e = rootElement->FirstChildElement("Field"); e; e = e->NextSiblingElement("Field")) {
         QstXmlElement element(e, root);
-        std::string name;
-        if (!element.ReadString("name", name))
-            return false;
+        const std::string name = element.GetString("name", "");
         QstField* field = FindField(name);
         if (!field) {
             element.ReportError("Try to load from profile field that does not exists: \"" + name + "\"");
@@ -172,9 +171,7 @@ bool QstScene::LoadStateXml(const std::string& text)
     }
     for (TiXmlElement* e = rootElement->FirstChildElement("Item"); e; e = e->NextSiblingElement("Item")) {
         QstXmlElement element(e, root);
-        std::string name;
-        if (!element.ReadString("name", name))
-            return false;
+        const std::string name = element.GetString("name", "");
         QstItem* item = FindItem(name);
         if (!item) {
             element.ReportError("Try to load from profile item that does not exists: \"" + name + "\"");
