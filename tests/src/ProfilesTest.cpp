@@ -790,6 +790,41 @@ TEST_F(ProfilesTest, AFolderFlushThatFailsAfterTheSaveIsLoggedNotTold)
     EXPECT_EQ(again.GetString("Game", "level"), "1");
 }
 
+// A player keeps the profile and "settings.ini" in a synced folder behind symbolic links: saves go
+// through the links to the files there, the links stay, and the next start reads the saved
+// progress through them.
+TEST_F(ProfilesTest, AProfileAndSettingsBehindSymbolicLinksAreSavedThroughThem)
+{
+    WriteFile(mDir / "sync" / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    fs::create_symlink("../../sync/profile0.prf", ProfileDir() / "profile0.prf");
+    // Not there yet in the synced folder: the first save makes it.
+    fs::create_symlink(mDir / "sync" / "settings.ini", User() / "settings.ini");
+    for (const char* level : {"5", "6"}) {
+        SCOPED_TRACE(level);
+        {
+            Profiles store;
+            ASSERT_EQ(store.GetCurrentProfileName(), L"Ann");
+            store.SetValue("Game", "level", level);
+            EXPECT_TRUE(store.SaveCurrentProfile());
+            EXPECT_TRUE(store.SaveAll());
+        }
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+        EXPECT_NE(ReadProfileFile(mDir / "sync" / "profile0.prf").find(std::string("level=") + level),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(mDir / "sync" / "settings.ini"));
+        std::vector<std::string> synced;
+        for (const auto& entry : fs::directory_iterator(mDir / "sync"))
+            synced.push_back(entry.path().filename().string());
+        std::sort(synced.begin(), synced.end());
+        EXPECT_EQ(synced, (std::vector<std::string>{"profile0.prf", "settings.ini"}));
+        Profiles again;
+        EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
+        EXPECT_EQ(again.GetString("Game", "level"), level);
+    }
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+}
+
 TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)
 {
     // A process id that no longer runs: a child that has exited and been reaped.
