@@ -162,10 +162,13 @@ TEST_F(ProfilesTest, HexNamesDecode)
     WriteFile(ProfileDir() / "b.prf",
               "[Main]\r\nName=0042006f0062\r\n[Other]\r\nName=0058\r\n[MAIN]\r\nname=0042006f00621");
     WriteFile(ProfileDir() / "d.txt", "[Main]\r\nName=0044");
+    // Odd names a player can still have typed and see: a blank, a whole surrogate pair (with a NUL).
+    WriteFile(ProfileDir() / "e.prf", "[Main]\r\nName=0020");
+    WriteFile(ProfileDir() / "f.prf", "[Main]\r\nName=d83dde000000");
     Profiles store;
     std::vector<std::wstring> names;
     store.GetProfileNames(names);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L" ", L"Ann", L"Bob", std::wstring(L"\xD83D\xDE00\0", 3)}));
     EXPECT_EQ(LogCount("Error in profile ini"), 0);
     EXPECT_TRUE(store.HasProfile(L"Bob"));
     EXPECT_FALSE(store.HasProfile(L"bob"));
@@ -250,6 +253,13 @@ TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
         {"NulBytes", std::string(4096, '\0')},
         {"NameEmpty", named("")},
         {"NameShortOfAUnit", named("004")},
+        // Names that decode to nothing a player types or sees: one NUL, controls, noncharacters,
+        // halves of surrogate pairs in the wrong order.
+        {"NameNul", named("0000")},
+        {"NameNotHex", named("zzzz")},
+        {"NameControls", named("0009000a001f007f0080009f")},
+        {"NameNoncharacters", named("fffffffe")},
+        {"NameHalvesOfPairs", named("dc00d800")},
         {"Empty", ""},
         {"NameCutOff", good.substr(0, good.find("Name="))},
         {"NameElsewhere", "[Other]\r\nName=0043"},
