@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,8 +242,9 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
         written = hostPath;
         failure = ReplaceWhole(hostPath, bytes, mode);
         if (failure == 0)
-            PavoLogLine("Saved in place of the symbolic link \"" + hostPath + "\", which leads to no file (\"" +
-                        target + "\": " + std::strerror(linkFailure) + ")");
+            PavoLogLine("Saved in place of the symbolic link \"" + hostPath +
+                        "\", which leads to no file (\"" + target + "\": " + std::strerror(linkFailure) +
+                        ")");
     }
     if (failure != 0) {
         if (error)

@@ -276,7 +276,8 @@ TEST_F(ProcessLogTest, PlatformLinesAreErrorsOfTheLogAndThoseBeforeItComeInWhenI
     RegCloseKey(key);
     ::unsetenv("PAVO_REGISTRY_DIR");
     ASSERT_EQ(set, ERROR_SUCCESS);
-    const std::string flushLine = "Registry saved, but its folder could not be flushed to the disk: \"" + registry +
+    const std::string flushLine = "Registry saved, but its folder could not be flushed to the disk: \"" +
+                                  registry +
                                   "/HKEY_CURRENT_USER/Software/Brightleaf/Lanternmoor\": Input/output error";
     PavoLogLine("before the log");
     // Told on the debugger output when they come, as before.

@@ -334,7 +334,8 @@ TEST(AtomicFile, ALinkThatLeadsNowhereIsReplacedByTheSaveAndLogged)
     };
     const Case cases[] = {
         {"itself", {{"profile0.prf", "profile0.prf"}}, "Too many levels of symbolic links"},
-        {"a loop of two", {{"profile0.prf", "other.prf"}, {"other.prf", "profile0.prf"}},
+        {"a loop of two",
+         {{"profile0.prf", "other.prf"}, {"other.prf", "profile0.prf"}},
          "Too many levels of symbolic links"},
         {"a missing folder", {{"profile0.prf", "gone/profile0.prf"}}, "No such file or directory"},
         {"under a file", {{"profile0.prf", "plain/profile0.prf"}}, "Not a directory"},

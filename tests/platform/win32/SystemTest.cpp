@@ -130,8 +130,9 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
         ::setenv("XDG_DATA_HOME", (f / "data").c_str(), 1);
         EXPECT_TRUE(FAILED(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)));
         EXPECT_EQ(path[0], L'\0');
-        EXPECT_EQ(getFolder(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path),
-                  S_OK);
+        EXPECT_EQ(
+            getFolder(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path),
+            S_OK);
         EXPECT_EQ(Pavo::Platform::WideToUtf8(path), f / "data");
         EXPECT_EQ(f.Read("data"), "a file");
     }
