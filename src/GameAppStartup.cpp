@@ -16,6 +16,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
@@ -37,11 +38,37 @@ void CreateFolderPath(const std::wstring& path)
     }
 }
 
+// True when the folder is one; else logs it, naming the first part of its path that is a file.
+bool CheckPlayerFolder(const std::wstring& folder)
+{
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    std::string cause = "it cannot be made";
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != L'\\' && folder[i] != L'/')
+            continue;
+        const std::wstring part = folder.substr(0, i);
+        const DWORD partAttributes = GetFileAttributesW(part.c_str());
+        if (partAttributes != INVALID_FILE_ATTRIBUTES && !(partAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            cause = "\"" + Platform::ResolveWidePath(part.c_str()) + "\" is a file";
+            break;
+        }
+    }
+    PLOG_ERROR("The folder of the player's files cannot be made: \"%s\": %s; saves there fail",
+               Platform::ResolveWidePath(folder.c_str()).c_str(), cause.c_str());
+    return false;
+}
+
 } // namespace
 
 void GameApp::Init()
 {
     std::wstring appData = ApplicationFolder(CSIDL_APPDATA);
+    // A file in the data folder's place still leaves the player's files where they belong: saves
+    // there fail and are told, rather than go into the program folder unseen.
+    if (appData.empty())
+        appData = ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY);
     mPerUserFolder = appData.empty() ? L"." : appData + L"/" + AnsiToWideText(mProductName);
     CreateFolderPath(mPerUserFolder);
     CreateFolderPath(mPerUserFolder + L"\\profiles\\");
@@ -66,6 +93,10 @@ void GameApp::InitHook()
     // archive build, so the builder's refusals are in it.
     std::string logPath = WideToAnsiText(mPerUserFolder) + "\\log.html";
     Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
+    // A folder of the player's files that the start could not make (a file in its place): every
+    // save there fails and is told; the log says why from the start.
+    if (CheckPlayerFolder(mPerUserFolder))
+        CheckPlayerFolder(mPerUserFolder + L"\\profiles");
 
     if (GameIniGetInt("game", "autocreatepak", -1, 0) != 0 && !mGameDatMounted)
         CreateGameDat(this);

@@ -97,6 +97,26 @@ void ShowDamagedMessage(const std::wstring& what, const std::wstring& cause, con
     ShowStoreBox(text);
 }
 
+// Whether a stored name has a character the player could have typed and can see: not only
+// controls (a "0000" or "zzzz" decodes to one NUL), noncharacters or halves of surrogate pairs.
+bool NamesAPlayer(const std::wstring& name)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+                return true;
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            continue;
+        return true;
+    }
+    return false;
+}
+
 // The bare names of the "*.prf" files in the profiles folder.
 std::vector<std::string> ListProfileFiles()
 {
@@ -298,9 +318,9 @@ void Profiles::PreloadProfiles()
         if (!found)
             PLOG_INFO("Error in profile ini: Can't find \"key\" in [Main] of \"%s\": no key \"Name\"",
                       file.c_str());
-        else if (name.empty())
+        else if (!NamesAPlayer(name))
             PLOG_INFO("Error in profile ini: [Main] \"Name\" of \"%s\" names no player", file.c_str());
-        if (name.empty()) {
+        if (!NamesAPlayer(name)) {
             // Cut off, zeroed or edited: no player can reach it, so it is told and set aside as a
             // damaged one is, rather than lie unseen in the folder.
             std::string keptAs;

@@ -16,7 +16,8 @@ void DebugOutput(const char* text);
 void LocalTime(SYSTEMTIME& now);
 // The program file's path, at most size - 1 characters.
 void ModulePath(char* buffer, size_t size);
-// Where the platform's lines for the log go (PavoLogLine); null: back to the debugger output.
+// Where the platform's lines for the log go (PavoLogLine), those held since no sink took them first;
+// null: back to the debugger output, held for the next sink.
 void ReceivePlatformLines(void (*sink)(const std::string& utf8Line));
 // The user's documents folder (narrow, ANSI code page), empty when unknown.
 std::string DocumentsFolder();

@@ -226,11 +226,6 @@ void ProcessLogWin32::Open(const char* path)
         }
     }
 
-    // The platform's own reports (a registry change whose folder could not be flushed) go in here
-    // as errors while the file is open.
-    gPlatformLinesLog.store(this);
-    LogPlatform::ReceivePlatformLines(&LogPlatformLine);
-
     for (const char* line : kHeader)
         mWriter.WriteRaw(line);
 
@@ -269,6 +264,12 @@ void ProcessLogWin32::Open(const char* path)
     info4("User=%s (Admin rights=%d)", info->mUserName.c_str(), info->mAdminRights);
     mWriter.WriteEntry(LOG_BLOCK_END, "");
     mWriter.Flush();
+
+    // The platform's own reports (a registry change whose folder could not be flushed) go in here
+    // as errors while the file is open; those that came before it opened (the start-up's registry
+    // writes) come in now, after the header.
+    gPlatformLinesLog.store(this);
+    LogPlatform::ReceivePlatformLines(&LogPlatformLine);
 }
 
 void ProcessLogWin32::Close()

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win32/PathResolver.h"
+#include "platform/win32/PlatformLog.h"
 
 namespace Pavo::Platform {
 
@@ -98,54 +101,78 @@ bool SyncFolder(const std::string& folder, int& error)
     return ok;
 }
 
-} // namespace
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMostLinks = 40;
 
-void RemoveStaleTempFiles(const std::string& hostPath)
+// The target of the symbolic link at path, as stored; false (errno set) when it cannot be read.
+bool ReadLink(const std::string& path, std::string& target)
 {
-    const std::string target = NameOf(hostPath);
-    RemoveStaleTemps(FolderOf(hostPath), [&](std::string_view name) { return name == target; });
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<size_t>(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
-void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension)
+// The file a save of hostPath replaces: hostPath itself, or, when it is a symbolic link (a player's
+// file kept in a synced folder), the end of its chain of links, a relative target counted from
+// its link's folder. 0, or the errno of a chain that never ends (ELOOP) or cannot be read.
+int FollowLinks(const std::string& hostPath, std::string& target)
 {
-    std::string folder = hostFolder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    RemoveStaleTemps(folder, [&](std::string_view name) {
-        return name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension;
-    });
+    target = hostPath;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0)
+            return errno == ELOOP ? ELOOP : 0; // nothing there yet: the save makes it
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        if (hops == kMostLinks)
+            return ELOOP;
+        std::string next;
+        if (!ReadLink(target, next))
+            return errno != 0 ? errno : EIO;
+        if (next.empty())
+            return ENOENT;
+        const std::string folder = FolderOf(target);
+        target = next[0] == '/' || folder.empty() ? next : folder == "/" ? "/" + next : folder + "/" + next;
+    }
 }
 
-bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode, int* error)
+// A link that leads to no place a file can be written: a loop, or a target whose folder is missing.
+bool LeadsNowhere(int error)
 {
+    return error == ELOOP || error == ENOENT || error == ENOTDIR;
+}
+
+// Writes bytes into a new file beside path and renames it over path (a symbolic link there is
+// replaced, not followed). 0 once the new content is in place, else the errno of the failed step.
+int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
+{
+    RemoveStaleTemps(FolderOf(path), [name = NameOf(path)](std::string_view n) { return n == name; });
     int failure = 0;
     auto fail = [&](int code) {
         if (failure == 0)
             failure = code != 0 ? code : EIO;
     };
-    if (hostPath.empty()) {
-        if (error)
-            *error = ENOENT;
-        return false;
-    }
-    RemoveStaleTempFiles(hostPath);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     // A name already taken is a leftover of an earlier process that had our id and was cut off
     // mid-save: pass over it rather than fail every later save of this file.
     for (int attempt = 0; fd < 0 && attempt < 10000; ++attempt) {
-        temp = hostPath + std::string(kTempMarker) + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++);
+        temp = path + std::string(kTempMarker) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
-    if (fd < 0) {
-        if (error)
-            *error = errno != 0 ? errno : EIO;
-        return false;
-    }
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -162,12 +189,63 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
         fail(errno);
     if (::close(fd) != 0)
         fail(errno);
-    const std::string folder = FolderOf(hostPath);
-    if (failure == 0 && ::rename(temp.c_str(), hostPath.c_str()) != 0)
+    if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
         fail(errno);
     if (failure != 0)
         ::unlink(temp.c_str());
-    ForgetDirectoryListing(folder);
+    ForgetDirectoryListing(FolderOf(path));
+    return failure;
+}
+
+} // namespace
+
+void RemoveStaleTempFiles(const std::string& hostPath)
+{
+    const std::string name = NameOf(hostPath);
+    RemoveStaleTemps(FolderOf(hostPath), [&](std::string_view n) { return n == name; });
+    // A linked file's saves are made beside its target.
+    std::string target;
+    if (FollowLinks(hostPath, target) == 0 && target != hostPath) {
+        const std::string targetName = NameOf(target);
+        RemoveStaleTemps(FolderOf(target), [&](std::string_view n) { return n == targetName; });
+    }
+}
+
+void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension)
+{
+    std::string folder = hostFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    RemoveStaleTemps(folder, [&](std::string_view name) {
+        return name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension;
+    });
+}
+
+bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode, int* error)
+{
+    if (hostPath.empty()) {
+        if (error)
+            *error = ENOENT;
+        return false;
+    }
+    // Through a symbolic link to its target, replaced beside it: the link stays, and the folder it
+    // leads to gets the save.
+    std::string written;
+    const int chain = FollowLinks(hostPath, written);
+    int failure = chain == 0 ? ReplaceWhole(written, bytes, mode) : chain;
+    struct stat st;
+    if (failure != 0 && LeadsNowhere(failure) && ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link that leads nowhere a file can be (a loop, a missing folder) holds nothing to keep:
+        // the save takes its place rather than be lost, and the log says where the link led.
+        const std::string target = written;
+        const int linkFailure = failure;
+        written = hostPath;
+        failure = ReplaceWhole(hostPath, bytes, mode);
+        if (failure == 0)
+            PavoLogLine("Saved in place of the symbolic link \"" + hostPath +
+                        "\", which leads to no file (\"" + target + "\": " + std::strerror(linkFailure) +
+                        ")");
+    }
     if (failure != 0) {
         if (error)
             *error = failure;
@@ -176,7 +254,7 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
     // The new content is in place from here on, whatever the flush says: the caller must not
     // tell the player a save was lost.
     int flushFailure = 0;
-    SyncFolder(folder, flushFailure);
+    SyncFolder(FolderOf(written), flushFailure);
     if (error)
         *error = flushFailure;
     return true;

@@ -18,6 +18,11 @@ namespace Pavo::Platform {
 // gets the errno of the step that failed); the old content then stays as it was. True once the new
 // content is in place; error then gets 0, or the errno of the folder's flush when only that failed
 // (the new content may then not survive a power cut: worth a log line, not a lost save).
+// A symbolic link at hostPath (a file kept in a synced folder) is saved through: its target, at
+// the end of a chain of links, is replaced in its own folder and the link stays. A link that
+// leads nowhere a file can be (a loop, a target whose folder is missing) is replaced by the saved
+// file rather than lose the save, with a platform log line naming it; a link whose target is
+// missing in a folder that exists gets its target made.
 bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666,
                      int* error = nullptr);
 
@@ -27,7 +32,8 @@ using FolderSync = int (*)(int fd);
 void SetFolderSyncForTest(FolderSync sync);
 
 // Removes the temporary files of hostPath ("<path>.tmp<pid>" or "<path>.tmp<pid>-<n>") whose
-// process no longer runs; those of a live process are left alone.
+// process no longer runs, also those beside a linked file's target; those of a live process are
+// left alone.
 void RemoveStaleTempFiles(const std::string& hostPath);
 
 // The same for every target in the folder whose name ends in `extension` (".prf"): the leftovers of

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +46,13 @@ std::mutex& TraceMutex()
 
 std::atomic<PavoLogHook> gLogHook{nullptr};
 
+// Lines that came while no hook was installed (the registry writes of the start-up come before the
+// log opens), handed to the next hook; the first few are enough to tell what went wrong.
+constexpr size_t kMostHeldLines = 64;
+std::mutex gHeldLinesMutex;
+std::vector<std::string> gHeldLines;
+size_t gDroppedLines = 0;
+
 } // namespace
 
 void OutputDebugStringA(LPCSTR text)
@@ -66,15 +75,40 @@ void PavoSetDebugOutputHook(PavoDebugOutputHook hook)
 
 void PavoSetLogHook(PavoLogHook hook)
 {
+    // Under the lock, so a line that comes meanwhile is either held and handed over here or sees
+    // the hook.
+    std::lock_guard<std::mutex> lock(gHeldLinesMutex);
     gLogHook.store(hook);
+    if (!hook)
+        return;
+    std::vector<std::string> held;
+    held.swap(gHeldLines);
+    for (const std::string& line : held)
+        hook(line);
+    if (gDroppedLines != 0)
+        hook(std::to_string(gDroppedLines) + " more lines came before the log opened and were not kept");
+    gDroppedLines = 0;
 }
 
 void PavoLogLine(const std::string& utf8Line)
 {
-    if (PavoLogHook hook = gLogHook.load())
-        hook(utf8Line);
-    else
-        EmitDebugText(utf8Line + "\n");
+    PavoLogHook hook = gLogHook.load();
+    if (!hook) {
+        std::unique_lock<std::mutex> lock(gHeldLinesMutex);
+        hook = gLogHook.load();
+        if (!hook) {
+            if (gHeldLines.size() < kMostHeldLines)
+                gHeldLines.push_back(utf8Line);
+            else
+                ++gDroppedLines;
+            lock.unlock();
+            EmitDebugText(utf8Line + "\n");
+            return;
+        }
+    }
+    // Never under the lock: the hook takes the log's own lock, which a thread installing the hook
+    // holds while it waits for this one.
+    hook(utf8Line);
 }
 
 void PavoTrace(const std::string& line)

@@ -6,7 +6,9 @@
 #include <string>
 
 // Goes to the hook when one is installed (the process log installs one while it is open), else to
-// the debugger output. Safe from any thread.
+// the debugger output and is held (the first 64 lines) for the next hook installed, which gets the
+// held lines at once: a line from before the log opened is logged when it opens. Safe from any
+// thread.
 void PavoLogLine(const std::string& utf8Line);
 using PavoLogHook = void (*)(const std::string& utf8Line);
 void PavoSetLogHook(PavoLogHook hook);

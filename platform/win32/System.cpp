@@ -320,6 +320,13 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
+    std::wstring wide = Utf8ToWide(dir);
+    if (wide.size() >= MAX_PATH)
+        return E_FAIL;
+    if (folder & CSIDL_FLAG_DONT_VERIFY) {
+        std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+        return S_OK;
+    }
     // The Windows application-data folders always exist; the XDG one is made on first use, as
     // the XDG rules ask, so that callers which never pass CSIDL_FLAG_CREATE still get it.
     if ((folder & CSIDL_FLAG_CREATE) || (folder & 0xFF) != CSIDL_PERSONAL)
@@ -327,9 +334,6 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return static_cast<HRESULT>(0x80070002u); // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-    std::wstring wide = Utf8ToWide(dir);
-    if (wide.size() >= MAX_PATH)
-        return E_FAIL;
     std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     return S_OK;
 }

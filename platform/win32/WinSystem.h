@@ -152,11 +152,13 @@ int MulDiv(int number, int numerator, int denominator);
 
 // Shell folders: CSIDL_APPDATA and CSIDL_COMMON_APPDATA -> $XDG_DATA_HOME (default
 // ~/.local/share, created when missing, as the Windows folders always exist), CSIDL_PERSONAL ->
-// $HOME.  CSIDL_FLAG_CREATE creates the folder.
+// $HOME.  CSIDL_FLAG_CREATE creates the folder; CSIDL_FLAG_DONT_VERIFY gives the path without
+// making or checking it (a file in the folder's place).
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+constexpr int CSIDL_FLAG_DONT_VERIFY = 0x4000;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr DWORD SHGFP_TYPE_DEFAULT = 1;

@@ -4,7 +4,12 @@
 #   profile, keeps the file aside, and asks for a profile; the new one is played and saved, and a
 #   restart finds its progress, with the damaged file still kept and nothing told again;
 # - a profiles folder that is a file: the shell demo plays on, each failing save point is told in a
-#   box naming the file and the reason, the log has it, and the run exits with 1.
+#   box naming the file and the reason, the log has it (and the folder, from the start), and the run
+#   exits with 1;
+# - the per-user folder, or the data folder above it, a file: the same, with the log in the program
+#   folder and nothing saved there;
+# - a profile and settings.ini behind symbolic links into a synced folder: saved through the links,
+#   which stay.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
@@ -119,3 +124,90 @@ file(READ "${user}/profiles" still)
 if(NOT still STREQUAL "not a folder")
   message(FATAL_ERROR "the file in the profiles folder's place was changed")
 endif()
+# The start-up names the folder it could not make.
+e2e_expect_contains("${log}" "The folder of the player's files cannot be made: \"${user}/profiles\": \"${user}/profiles\" is a file" "the log")
+
+# ---- The per-user folder is a file, or the data folder above it is ----
+# The player's files stay where they belong: every save fails there and is told with the file and
+# the reason, nothing goes into the program folder unseen, and the log (in the program folder, as
+# the per-user one cannot hold it) names the folder from the start.
+foreach(kind per_user data_home)
+  e2e_scratch(${kind}_file)
+  set(user "${SCRATCH}/data/Lanternmoor")
+  if(kind STREQUAL "per_user")
+    set(file "${user}")
+  else()
+    set(file "${SCRATCH}/data")
+    file(REMOVE_RECURSE "${file}")
+  endif()
+  file(WRITE "${file}" "not a folder")
+  file(REMOVE "${game}/log.html")
+  program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/shell.dmo")
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "${kind}: a run whose saves all failed exited with ${rc}, not 1:\n${out}")
+  endif()
+  trace_count("${SCRATCH}" "could not be saved" count told)
+  set(box "caption=\"Error!\" text=\"The game could not be saved to \\\"${user}/profiles/profile0.prf\\\": Not a directory")
+  trace_count("${SCRATCH}" "${box}" same told_as)
+  if(count LESS 2 OR NOT same EQUAL 2)
+    message(FATAL_ERROR "${kind}: the failed saves were told ${count} times (${same} as expected): ${told}")
+  endif()
+  if(NOT EXISTS "${game}/log.html")
+    message(FATAL_ERROR "${kind}: no log in the program folder")
+  endif()
+  file(READ "${game}/log.html" log)
+  e2e_expect_absent("${log}" "${kind}: the log" "Demo playback stopped")
+  e2e_expect_contains("${log}" "The folder of the player's files cannot be made: \"${user}\": \"${file}\" is a file" "${kind}: the log")
+  e2e_expect_contains("${log}" "Profile not saved: \"${user}/profiles/profile0.prf\": Not a directory" "${kind}: the log")
+  foreach(stray profiles settings.ini Lanternmoor)
+    if(EXISTS "${game}/${stray}")
+      message(FATAL_ERROR "${kind}: the run saved \"${stray}\" into the program folder")
+    endif()
+  endforeach()
+  file(READ "${file}" still)
+  if(NOT still STREQUAL "not a folder")
+    message(FATAL_ERROR "${kind}: the file in the folder's place was changed")
+  endif()
+endforeach()
+file(REMOVE "${game}/log.html")
+
+# ---- A profile and settings.ini kept in a synced folder behind symbolic links ----
+# The saves go through the links: the profile there is written again, settings.ini (not there yet)
+# is made there, both links stay, and the next start finds the player through them.
+e2e_scratch(linked)
+set(user "${SCRATCH}/data/Lanternmoor")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/new_profile.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run that makes the linked player exited with ${rc}:\n${out}")
+endif()
+file(MAKE_DIRECTORY "${SCRATCH}/sync")
+file(RENAME "${user}/profiles/profile0.prf" "${SCRATCH}/sync/profile0.prf")
+file(REMOVE "${user}/settings.ini")
+# Blank lines the game's writer leaves out: gone once a save has gone through the link.
+file(APPEND "${SCRATCH}/sync/profile0.prf" "\r\n\r\n")
+file(READ "${SCRATCH}/sync/profile0.prf" synced_before)
+file(CREATE_LINK "../../../sync/profile0.prf" "${user}/profiles/profile0.prf" SYMBOLIC)
+file(CREATE_LINK "${SCRATCH}/sync/settings.ini" "${user}/settings.ini" SYMBOLIC)
+program_run("${SCRATCH}" "${game}" rc out ENV PAVO_CLOSE_AT=3000)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run on linked files exited with ${rc}:\n${out}")
+endif()
+foreach(link "${user}/profiles/profile0.prf" "${user}/settings.ini")
+  if(NOT IS_SYMLINK "${link}")
+    message(FATAL_ERROR "the save replaced the link ${link} by a file")
+  endif()
+endforeach()
+file(READ "${SCRATCH}/sync/profile0.prf" synced_after)
+if(synced_after STREQUAL synced_before)
+  message(FATAL_ERROR "the profile in the synced folder was not saved again")
+endif()
+file(GLOB synced RELATIVE "${SCRATCH}/sync" "${SCRATCH}/sync/*")
+list(SORT synced)
+if(NOT synced STREQUAL "profile0.prf;settings.ini")
+  message(FATAL_ERROR "the synced folder holds ${synced}")
+endif()
+trace_count("${SCRATCH}" "message box" count box)
+if(NOT count EQUAL 0)
+  message(FATAL_ERROR "the run on linked files showed ${count} boxes, the first: ${box}")
+endif()
+program_expect_player("${SCRATCH}" "the linked files")

@@ -162,10 +162,13 @@ TEST_F(ProfilesTest, HexNamesDecode)
     WriteFile(ProfileDir() / "b.prf",
               "[Main]\r\nName=0042006f0062\r\n[Other]\r\nName=0058\r\n[MAIN]\r\nname=0042006f00621");
     WriteFile(ProfileDir() / "d.txt", "[Main]\r\nName=0044");
+    // Odd names a player can still have typed and see: a blank, a whole surrogate pair (with a NUL).
+    WriteFile(ProfileDir() / "e.prf", "[Main]\r\nName=0020");
+    WriteFile(ProfileDir() / "f.prf", "[Main]\r\nName=d83dde000000");
     Profiles store;
     std::vector<std::wstring> names;
     store.GetProfileNames(names);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Bob"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L" ", L"Ann", L"Bob", std::wstring(L"\xD83D\xDE00\0", 3)}));
     EXPECT_EQ(LogCount("Error in profile ini"), 0);
     EXPECT_TRUE(store.HasProfile(L"Bob"));
     EXPECT_FALSE(store.HasProfile(L"bob"));
@@ -250,6 +253,13 @@ TEST_F(ProfilesTest, AProfileFileWithoutANameIsToldAndKeptAside)
         {"NulBytes", std::string(4096, '\0')},
         {"NameEmpty", named("")},
         {"NameShortOfAUnit", named("004")},
+        // Names that decode to nothing a player types or sees: one NUL, controls, noncharacters,
+        // halves of surrogate pairs in the wrong order.
+        {"NameNul", named("0000")},
+        {"NameNotHex", named("zzzz")},
+        {"NameControls", named("0009000a001f007f0080009f")},
+        {"NameNoncharacters", named("fffffffe")},
+        {"NameHalvesOfPairs", named("dc00d800")},
         {"Empty", ""},
         {"NameCutOff", good.substr(0, good.find("Name="))},
         {"NameElsewhere", "[Other]\r\nName=0043"},
@@ -788,6 +798,41 @@ TEST_F(ProfilesTest, AFolderFlushThatFailsAfterTheSaveIsLoggedNotTold)
     Profiles again;
     EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
     EXPECT_EQ(again.GetString("Game", "level"), "1");
+}
+
+// A player keeps the profile and "settings.ini" in a synced folder behind symbolic links: saves go
+// through the links to the files there, the links stay, and the next start reads the saved
+// progress through them.
+TEST_F(ProfilesTest, AProfileAndSettingsBehindSymbolicLinksAreSavedThroughThem)
+{
+    WriteFile(mDir / "sync" / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    fs::create_symlink("../../sync/profile0.prf", ProfileDir() / "profile0.prf");
+    // Not there yet in the synced folder: the first save makes it.
+    fs::create_symlink(mDir / "sync" / "settings.ini", User() / "settings.ini");
+    for (const char* level : {"5", "6"}) {
+        SCOPED_TRACE(level);
+        {
+            Profiles store;
+            ASSERT_EQ(store.GetCurrentProfileName(), L"Ann");
+            store.SetValue("Game", "level", level);
+            EXPECT_TRUE(store.SaveCurrentProfile());
+            EXPECT_TRUE(store.SaveAll());
+        }
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+        EXPECT_NE(ReadProfileFile(mDir / "sync" / "profile0.prf").find(std::string("level=") + level),
+                  std::string::npos);
+        EXPECT_TRUE(fs::exists(mDir / "sync" / "settings.ini"));
+        std::vector<std::string> synced;
+        for (const auto& entry : fs::directory_iterator(mDir / "sync"))
+            synced.push_back(entry.path().filename().string());
+        std::sort(synced.begin(), synced.end());
+        EXPECT_EQ(synced, (std::vector<std::string>{"profile0.prf", "settings.ini"}));
+        Profiles again;
+        EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
+        EXPECT_EQ(again.GetString("Game", "level"), level);
+    }
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
 }
 
 TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)

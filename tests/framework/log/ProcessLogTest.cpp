@@ -1,6 +1,7 @@
 #include "framework/log/ProcessLog.h"
 
 #include "framework/log/CSysInfo.h"
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/PlatformLog.h"
 #include "platform/win32/Win32.h"
 
@@ -252,28 +253,87 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
 }
 
 // The platform's lines for the log (a registry change whose folder could not be flushed) are
-// errors of the log while it is open; once it is closed they go to the debugger output again.
-TEST_F(ProcessLogTest, PlatformLinesAreErrorsWhileTheLogIsOpen)
+// errors of the log while it is open. Those that come while no log is open go to the debugger output
+// and are held for the next log that opens, after its header: the start-up's registry writes come
+// before the log opens, and one whose folder flush fails must not go unlogged. So a real registry
+// write made before the log opens, as the start-up makes it.
+TEST_F(ProcessLogTest, PlatformLinesAreErrorsOfTheLogAndThoseBeforeItComeInWhenItOpens)
 {
     fs::path file = dir / "log.html";
+    const std::string registry = (dir / "reg").string();
+    ::setenv("PAVO_REGISTRY_DIR", registry.c_str(), 1);
+    Pavo::Platform::SetFolderSyncForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brightleaf\\Lanternmoor", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    DWORD one = 1;
+    const LSTATUS set = RegSetValueExA(key, "InProgress", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4);
+    Pavo::Platform::SetFolderSyncForTest(nullptr);
+    RegCloseKey(key);
+    ::unsetenv("PAVO_REGISTRY_DIR");
+    ASSERT_EQ(set, ERROR_SUCCESS);
+    const std::string flushLine = "Registry saved, but its folder could not be flushed to the disk: \"" +
+                                  registry +
+                                  "/HKEY_CURRENT_USER/Software/Brightleaf/Lanternmoor\": Input/output error";
     PavoLogLine("before the log");
+    // Told on the debugger output when they come, as before.
+    EXPECT_NE(std::find(echoes.begin(), echoes.end(), flushLine + "\n"), echoes.end());
+    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "before the log\n"), echoes.end());
     {
         ProcessLogWin32 log;
         log.Open(file.string().c_str());
-        PavoLogLine("Registry saved, but its folder could not be flushed to the disk: \"/r\": I/O error");
+        PavoLogLine("while the log is open");
         log.Close();
         PavoLogLine("after the log");
     }
+    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "after the log\n"), echoes.end());
     const std::string content = ReadFile(file);
-    EXPECT_NE(content.find("<div class=\"blockhead\">"), std::string::npos) << content;
-    EXPECT_NE(content.find(" : Registry saved, but its folder could not be flushed to the disk: \"/r\": "
-                           "I/O error</div>"),
+    const size_t header = content.find("User=player (Admin rights=1)");
+    const size_t flushed = content.find(" : " + flushLine + "</div>");
+    const size_t before = content.find(" : before the log</div>");
+    const size_t during = content.find(" : while the log is open</div>");
+    ASSERT_NE(header, std::string::npos) << content;
+    EXPECT_NE(flushed, std::string::npos) << content;
+    EXPECT_NE(before, std::string::npos) << content;
+    EXPECT_NE(during, std::string::npos) << content;
+    // After the header, in the order they came, each once.
+    EXPECT_LT(header, flushed);
+    EXPECT_LT(flushed, before);
+    EXPECT_LT(before, during);
+    EXPECT_EQ(content.find(flushLine, flushed + flushLine.size()), std::string::npos) << content;
+    EXPECT_EQ(content.find("after the log"), std::string::npos) << content;
+    // A line after the log closed waits for the next one.
+    fs::path next = dir / "next.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(next.string().c_str());
+    }
+    const std::string nextContent = ReadFile(next);
+    EXPECT_NE(nextContent.find(" : after the log</div>"), std::string::npos) << nextContent;
+    EXPECT_EQ(nextContent.find("before the log"), std::string::npos) << nextContent;
+}
+
+// Held lines are bounded: a flood while no log is open keeps the first ones and counts the rest.
+TEST_F(ProcessLogTest, HeldPlatformLinesAreBounded)
+{
+    for (int i = 0; i < 1000; ++i)
+        PavoLogLine("held " + std::to_string(i) + ".");
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+    }
+    const std::string content = ReadFile(file);
+    EXPECT_NE(content.find(" : held 0.</div>"), std::string::npos) << content;
+    EXPECT_NE(content.find(" : held 63.</div>"), std::string::npos) << content;
+    EXPECT_EQ(content.find("held 64."), std::string::npos) << content;
+    EXPECT_NE(content.find(" : 936 more lines came before the log opened and were not kept</div>"),
               std::string::npos)
         << content;
-    EXPECT_EQ(content.find("before the log"), std::string::npos) << content;
-    EXPECT_EQ(content.find("after the log"), std::string::npos) << content;
-    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "before the log\n"), echoes.end());
-    EXPECT_NE(std::find(echoes.begin(), echoes.end(), "after the log\n"), echoes.end());
 }
 
 TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)

@@ -1,6 +1,7 @@
 // Whole-file saves: the rename over the target, a write that fails half-way, a folder flush that
-// fails after the rename, and the temporary files that a save cut off by a kill leaves behind,
-// removed by the next save of the same file unless their process still runs.
+// fails after the rename, the temporary files that a save cut off by a kill leaves behind,
+// removed by the next save of the same file unless their process still runs, and files behind
+// symbolic links, saved through the link or, when it leads nowhere, in its place.
 #include "platform/win32/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "platform/win32/PlatformLog.h"
 
 using namespace Pavo::Platform;
 namespace fs = std::filesystem;
@@ -216,4 +218,172 @@ TEST(AtomicFile, AFolderFlushThatFailsAfterTheRenameIsNoLostSave)
     SetFolderSyncForTest(nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(t.Read("profile0.prf"), "newer");
+}
+
+namespace {
+
+bool IsLink(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// The platform's log lines while alive.
+class CapturedPlatformLines
+{
+public:
+    CapturedPlatformLines()
+    {
+        sLines = &mLines;
+        PavoSetLogHook([](const std::string& line) { sLines->push_back(line); });
+    }
+    ~CapturedPlatformLines()
+    {
+        PavoSetLogHook(nullptr);
+        sLines = nullptr;
+    }
+    const std::vector<std::string>& Lines() const { return mLines; }
+
+private:
+    std::vector<std::string> mLines;
+    static inline std::vector<std::string>* sLines = nullptr;
+};
+
+} // namespace
+
+// A player's file kept elsewhere (a synced folder) behind a symbolic link: the save replaces the
+// file the link leads to, in that file's folder, and the link stays as it was. So for a relative and
+// an absolute link, a chain of links, and a link whose target is not there yet.
+TEST(AtomicFile, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
+{
+    struct Case
+    {
+        const char* what;
+        // Links made in the test folder: name, then what it holds ("@" stands for the folder).
+        std::vector<std::pair<std::string, std::string>> links;
+        bool targetThere;
+    };
+    const Case cases[] = {
+        {"relative", {{"user/profile0.prf", "../sync/profile0.prf"}}, true},
+        {"absolute", {{"user/profile0.prf", "@/sync/profile0.prf"}}, true},
+        {"chain", {{"user/profile0.prf", "middle.prf"}, {"user/middle.prf", "@/sync/profile0.prf"}}, true},
+        {"target not there yet", {{"user/profile0.prf", "../sync/profile0.prf"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        fs::create_directories(t / "user");
+        fs::create_directories(t / "sync");
+        if (c.targetThere)
+            t.Write("sync/profile0.prf", "old content");
+        for (const auto& [name, to] : c.links) {
+            const std::string text = to[0] == '@' ? t.Path() + to.substr(1) : to;
+            fs::create_symlink(text, t / name);
+        }
+        const std::set<std::string> userNames = Names(t / "user");
+        int error = -1;
+        ASSERT_TRUE(WriteFileAtomic(t / "user/profile0.prf", "saved", 0666, &error));
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(t.Read("sync/profile0.prf"), "saved");
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(IsLink(t / name)) << name;
+            EXPECT_EQ(fs::read_symlink(t / name).string(), to[0] == '@' ? t.Path() + to.substr(1) : to);
+        }
+        EXPECT_EQ(Names(t / "user"), userNames);
+        EXPECT_EQ(Names(t / "sync"), std::set<std::string>{"profile0.prf"});
+        // The next start reads it back through the link.
+        EXPECT_EQ(t.Read("user/profile0.prf"), "saved");
+    }
+}
+
+// The leftover of a linked save cut off by a kill lies beside the target: the store's clean-up at
+// its start and the next save through the link remove it, as they do beside a plain file.
+TEST(AtomicFile, ALinkedSavesLeftoverBesideItsTargetIsRemoved)
+{
+    // A process id that no longer runs: a child that has exited and been reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string leftover = "settings.ini.tmp" + std::to_string(gone) + "-1";
+    TempDir t;
+    fs::create_directories(t / "user");
+    fs::create_symlink("../sync/settings.ini", t / "user/settings.ini");
+    t.Write("sync/settings.ini", "old");
+    t.Write("sync/" + leftover, "cut off");
+    RemoveStaleTempFiles(t / "user/settings.ini");
+    EXPECT_EQ(Names(t / "sync"), std::set<std::string>{"settings.ini"});
+    t.Write("sync/" + leftover, "cut off");
+    ASSERT_TRUE(WriteFileAtomic(t / "user/settings.ini", "new"));
+    EXPECT_EQ(Names(t / "sync"), std::set<std::string>{"settings.ini"});
+    EXPECT_EQ(Names(t / "user"), std::set<std::string>{"settings.ini"});
+    EXPECT_EQ(t.Read("sync/settings.ini"), "new");
+}
+
+// A link that leads to no place a file can be written (a loop, a target in a missing folder or
+// under a file) holds nothing worth keeping: the save takes its place, so the next start reads it,
+// and the log says which link went.
+TEST(AtomicFile, ALinkThatLeadsNowhereIsReplacedByTheSaveAndLogged)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"itself", {{"profile0.prf", "profile0.prf"}}, "Too many levels of symbolic links"},
+        {"a loop of two",
+         {{"profile0.prf", "other.prf"}, {"other.prf", "profile0.prf"}},
+         "Too many levels of symbolic links"},
+        {"a missing folder", {{"profile0.prf", "gone/profile0.prf"}}, "No such file or directory"},
+        {"under a file", {{"profile0.prf", "plain/profile0.prf"}}, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        t.Write("plain", "a file");
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to, t / name);
+        CapturedPlatformLines log;
+        int error = -1;
+        ASSERT_TRUE(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error));
+        EXPECT_EQ(error, 0);
+        EXPECT_FALSE(IsLink(t / "profile0.prf"));
+        EXPECT_EQ(t.Read("profile0.prf"), "saved");
+        EXPECT_EQ(t.Read("plain"), "a file");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].rfind("Saved in place of the symbolic link \"" + (t / "profile0.prf") +
+                                           "\", which leads to no file (",
+                                       0),
+                  0u)
+            << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find(std::string(c.reason) + ")"), std::string::npos) << log.Lines()[0];
+        // The other links of the folder stay as they were.
+        for (size_t i = 1; i < c.links.size(); ++i)
+            EXPECT_TRUE(IsLink(t / c.links[i].first));
+        std::set<std::string> names = {"plain", "profile0.prf"};
+        for (const auto& link : c.links)
+            names.insert(link.first);
+        EXPECT_EQ(Names(t.Path()), names);
+    }
+}
+
+// A link to a place that exists but cannot take the file (here a folder stands where the file
+// would be) is no link to replace: the save fails with the reason, and the link stays.
+TEST(AtomicFile, ALinkedSaveThatTheTargetsPlaceRefusesFailsAndKeepsTheLink)
+{
+    TempDir t;
+    fs::create_directories(t / "sync/profile0.prf");
+    fs::create_symlink("sync/profile0.prf", t / "profile0.prf");
+    CapturedPlatformLines log;
+    int error = 0;
+    EXPECT_FALSE(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_TRUE(IsLink(t / "profile0.prf"));
+    EXPECT_TRUE(fs::is_directory(t / "sync/profile0.prf"));
+    EXPECT_TRUE(fs::is_empty(t / "sync/profile0.prf"));
+    EXPECT_EQ(Names(t / "sync"), std::set<std::string>{"profile0.prf"});
+    EXPECT_TRUE(log.Lines().empty());
 }

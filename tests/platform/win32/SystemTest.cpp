@@ -122,6 +122,20 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
     EXPECT_EQ(path[0], L'/');
     ::setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(getFolder(nullptr, 0x7F, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
+    // A file in the data folder's place: no folder, and CSIDL_FLAG_DONT_VERIFY still names where it
+    // belongs, leaving the file as it is.
+    {
+        TempDir f;
+        f.Write("data", "a file");
+        ::setenv("XDG_DATA_HOME", (f / "data").c_str(), 1);
+        EXPECT_TRUE(FAILED(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)));
+        EXPECT_EQ(path[0], L'\0');
+        EXPECT_EQ(
+            getFolder(nullptr, CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path),
+            S_OK);
+        EXPECT_EQ(Pavo::Platform::WideToUtf8(path), f / "data");
+        EXPECT_EQ(f.Read("data"), "a file");
+    }
     ::unsetenv("XDG_DATA_HOME");
     FreeLibrary(shell);
 
