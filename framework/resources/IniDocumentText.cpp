@@ -48,7 +48,8 @@ enum class IniText
 // out escaped, so names and values read back as they were: "=" in a key name, "[" opening one
 // (it would open a section), "]" in a section name, and blanks at the ends of any of them (the
 // reader skips or trims unescaped ones).
-template <class T> void AppendEscaped(std::basic_string<T>& out, const std::basic_string<T>& text, IniText kind)
+template <class T>
+void AppendEscaped(std::basic_string<T>& out, const std::basic_string<T>& text, IniText kind)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         T c = text[i];

@@ -305,12 +305,12 @@ template <class T> std::vector<std::basic_string<T>> KeysInOrder(const IniDocume
 // end or blanks to trim.
 const std::vector<std::string>& AwkwardTexts()
 {
+    using namespace std::string_literals;
     static const std::vector<std::string> texts = {
-        "a=b",   "=",       "==x=",      "[",      "[s]",        "[s",       "]",         "a]b",
-        "]=[",   "#",       ";x",        "\\",     "a\\",        "\\=",      "//",        "/*",
-        "x/",    "a//b",    " lead",     "trail ", " ",          "\t",       " \t[x] \t ", "\r",
-        "\n",    "a\r\nb",  "\\n",       "x\\\r",  std::string("\0", 1), std::string("a\0=b", 4),
-        "",      "=[#;]",   "manor,a=b", "\xE9=\xFF"};
+        "a=b",   "=",      "==x=",   "[",   "[s]",        "[s",        "]",        "a]b",    "]=[",
+        "#",     ";x",     "\\",     "a\\", "\\=",        "//",        "/*",       "x/",     "a//b",
+        " lead", "trail ", " ",      "\t",  " \t[x] \t ", "\r",        "\n",       "a\r\nb", "\\n",
+        "x\\\r", "\0"s,    "a\0=b"s, "",    "=[#;]",      "manor,a=b", "\xE9=\xFF"};
     return texts;
 }
 
@@ -398,8 +398,8 @@ TEST_F(IniDocumentText, WideUnitsAFileCannotHoldAreLeftOutWithALogLine)
 
     IniDocument<wchar_t> back;
     Load(back, bytes);
-    EXPECT_EQ(KeysInOrder(back), (std::vector<std::wstring>{L"S", L"before", L"1", L"S", L"after", L"3", L"U", L"k",
-                                                            L"5"}));
+    EXPECT_EQ(KeysInOrder(back),
+              (std::vector<std::wstring>{L"S", L"before", L"1", L"S", L"after", L"3", L"U", L"k", L"5"}));
     EXPECT_EQ(bytes, Utf16(L"[S]\r\nbefore=1\r\nafter=3\r\n\r\n[U]\r\nk=5"));
     const std::string log = ReadBytes(logPath);
     EXPECT_NE(log.find("Ini key not saved: [S]"), std::string::npos) << log;
