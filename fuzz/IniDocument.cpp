@@ -1,7 +1,9 @@
 // fuzz-libs: pavo_resources
 // The order-keeping ini reader, narrow and UTF-16, over arbitrary bytes; then the parsed
 // document must read back the same after a save, every value must survive under plain names
-// (profile checksums rely on both), and nothing in a document may swallow a key added after it.
+// (profile checksums rely on both), nothing in a document may swallow a key added after it, and
+// any section name, key name and value a program sets must read back as set (a wide one holding
+// a unit past two bytes is left out instead).
 #include "framework/resources/IniDocument.h"
 
 #include <cstddef>
@@ -36,8 +38,58 @@ template <class T> std::vector<std::basic_string<T>> Keys(const IniDocument<T>& 
     return out;
 }
 
+// The input cut at every 0x01 byte; wide pieces take two bytes a unit, and FF FF stands for a
+// unit a file cannot hold.
+template <class T> std::vector<std::basic_string<T>> Pieces(const std::string& bytes)
+{
+    std::vector<std::basic_string<T>> out(1);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x01') {
+            out.emplace_back();
+        } else if constexpr (sizeof(T) == 1) {
+            out.back().push_back(bytes[i]);
+        } else if (i + 1 < bytes.size() && bytes[i + 1] != '\x01') {
+            auto unit = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            out.back().push_back(static_cast<T>(unit == 0xFFFF ? 0x110000 : unit));
+            ++i;
+        }
+    }
+    return out;
+}
+
+template <class T> bool Fits(const std::basic_string<T>& text)
+{
+    if constexpr (sizeof(T) > 2)
+        for (T c : text)
+            if (static_cast<uint32_t>(c) > 0xFFFF)
+                return false;
+    return true;
+}
+
+template <class T> void CheckSetNames(const std::string& bytes)
+{
+    auto pieces = Pieces<T>(bytes);
+    IniDocument<T> built;
+    for (size_t i = 0; i + 1 < pieces.size(); i += 3) {
+        auto value = i + 2 < pieces.size() ? pieces[i + 2] : std::basic_string<T>();
+        *built.AddKey(built.AddSection(pieces[i]), pieces[i + 1]).value = value;
+    }
+    std::vector<std::basic_string<T>> kept;
+    auto all = Keys(built);
+    for (size_t i = 0; i < all.size(); i += 3)
+        if (Fits(all[i]) && Fits(all[i + 1]) && Fits(all[i + 2]))
+            kept.insert(kept.end(), all.begin() + i, all.begin() + i + 3);
+    IniDocument<T> back;
+    Reparse(built.SerializeBytes(), back);
+    if (Keys(back) != kept)
+        std::abort();
+}
+
 template <class T> void Check(const std::string& bytes)
 {
+    CheckSetNames<T>(bytes);
+
     IniDocument<T> parsed;
     Reparse(bytes, parsed);
 

@@ -1,6 +1,8 @@
 // fuzz-libs: lanternmoor_game
 // Profile loading over arbitrary bytes: the name scan and the checksum check of a raw file, and
-// a profile holding the file's values (under plain names) that must load back with its checksum.
+// a profile given the file's sections, keys and values, and the bytes themselves as a diary name
+// and its value, saved through the store: a new store must load it (its checksum matching) and
+// read every value back under its name.
 #include "framework/base/StrUtil.h"
 #include "src/Profiles.h"
 
@@ -17,16 +19,6 @@ using namespace Pavo;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Plain(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
 
 // The scratch folder, removed when the process ends.
 struct ScratchFolder
@@ -78,27 +70,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    // The same values under plain names, with a fresh checksum: must load.
+    // Everything the file held, under the names it held them (the store's own keys aside), and
+    // the raw bytes as a diary name: set and saved by one store, read back by the next.
     IniDocument<char> parsed;
     {
         std::istringstream in(bytes);
         IniStdIStream stream(&in);
         IniDocument<char>::ReadAll(parsed, stream);
     }
-    IniDocument<char> plain;
+    struct Entry
+    {
+        std::string section, key, value;
+    };
+    std::vector<Entry> entries;
     for (auto c = parsed.MakeCursor(true, INI_KEY); c != IniDocument<char>::EndCursor(); c.Next()) {
         const std::string& section = parsed.GetSection(c.sectionIndex).name;
-        if (Plain(section) && Plain(c.GetName()) && !EqualsNoCase(c.GetName(), "CRC"))
-            *plain.AddKey(plain.AddSection(section), c.GetName()).value = c.GetValue();
+        const bool own = EqualsNoCase(section, "Main") && EqualsNoCase(c.GetName(), "Name");
+        if (!own && !EqualsNoCase(c.GetName(), "CRC"))
+            entries.push_back({section, c.GetName(), c.GetValue()});
     }
-    *plain.AddKey(plain.AddSection("Main"), "Name").value = WStringToHex(L"Fuzz");
-    *plain.AddKey(plain.AddSection("Main"), "CRC").value = IntegerToText(Profiles::Checksum(plain));
+    entries.push_back({"Notebook", bytes, bytes});
+    fs::remove_all(dir / "plain", ignored);
+    fs::create_directories(dir / "plain" / "profiles");
     Profiles::SetPerUserFolder((dir / "plain").wstring());
-    std::wstring path = Profiles::GetProfilesFolder() + L"profile0.prf";
-    IniDocument<char>::SaveFile(path.c_str(), plain);
+    std::vector<std::string> values;
+    {
+        Profiles store;
+        store.PreloadProfiles();
+        store.CreateProfile(L"Fuzz");
+        store.SelectProfile(L"Fuzz");
+        for (const Entry& e : entries)
+            store.SetValue(e.section, e.key, e.value);
+        // Names equal but for letter case share one value: the last one set.
+        for (const Entry& e : entries)
+            values.push_back(store.GetString(e.section, e.key));
+        if (!store.SaveCurrentProfile())
+            std::abort();
+    }
     Profiles store;
+    store.PreloadProfiles();
     store.SelectProfile(L"Fuzz");
     if (!store.LoadCurrentProfile())
         std::abort();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (store.GetString(entries[i].section, entries[i].key) != values[i])
+            std::abort();
     return 0;
 }

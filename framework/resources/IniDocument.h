@@ -144,7 +144,9 @@ public:
     // Clears the document and loads everything the stream yields (a wide stream's first two
     // bytes, the byte-order mark, are dropped unchecked).
     static void ReadAll(IniDocument& document, IniByteSource& stream);
-    // The file's bytes exactly as SaveFile writes them.
+    // The file's bytes exactly as SaveFile writes them: every name and value reads back as it
+    // is, except that a wide section, key or comment holding a unit past 16 bits is left out
+    // (and logged).
     String Serialize() const;
     std::string SerializeBytes() const;
 

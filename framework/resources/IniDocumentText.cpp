@@ -1,10 +1,13 @@
 // The text format of IniDocument: the character-level reader, the node reader, the writer and
 // the streams.  Files are read one character (byte or UTF-16 unit) at a time.
+#include "framework/base/AnsiText.h"
+#include "framework/log/ProcessLog.h"
 #include "framework/resources/IniDocument.h"
 #include "framework/resources/PakInterface.h"
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/PathResolver.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Pavo {
@@ -33,17 +36,29 @@ template <class T> bool IsOpenBlockComment(const std::basic_string<T>& text)
     return true;
 }
 
-// Text the reader would take for a line end, a comment or an escape goes out escaped, so names
-// and values read back as they were.  Blanks at the ends of a value are escaped too, as the
-// reader trims unescaped ones.
-template <class T> void AppendEscaped(std::basic_string<T>& out, const std::basic_string<T>& text, bool value)
+// What a piece of text is in the file, for the characters that must be escaped in it.
+enum class IniText
+{
+    Section, // between "[" and "]"
+    Key,     // before "="
+    Value,
+};
+
+// Text the reader would take for a line end, a comment, an escape or the end of the text goes
+// out escaped, so names and values read back as they were: "=" in a key name, "[" opening one
+// (it would open a section), "]" in a section name, and blanks at the ends of any of them (the
+// reader skips or trims unescaped ones).
+template <class T>
+void AppendEscaped(std::basic_string<T>& out, const std::basic_string<T>& text, IniText kind)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         T c = text[i];
         bool last = i + 1 == text.size();
         bool escape = c == '#' || c == ';' || c == '\\' ||
                       (c == '/' && (last || text[i + 1] == '/' || text[i + 1] == '*')) ||
-                      (value && IsBlank(c) && (i == 0 || last));
+                      (IsBlank(c) && (i == 0 || last)) ||
+                      (kind == IniText::Key && (c == '=' || (i == 0 && c == '['))) ||
+                      (kind == IniText::Section && c == ']');
         if (c == '\n') {
             out.push_back('\\');
             out.push_back('n');
@@ -55,6 +70,37 @@ template <class T> void AppendEscaped(std::basic_string<T>& out, const std::basi
                 out.push_back('\\');
             out.push_back(c);
         }
+    }
+}
+
+// A wide document stores two bytes per character: a unit outside them cannot be written.
+template <class T> bool Storable(T c)
+{
+    if constexpr (sizeof(T) > 2)
+        return static_cast<uint32_t>(c) <= 0xFFFF;
+    return true;
+}
+
+template <class T> bool Storable(const std::basic_string<T>& text)
+{
+    for (T c : text)
+        if (!Storable(c))
+            return false;
+    return true;
+}
+
+// A name for the log: narrow text as it is, wide text in the ANSI code page with what it cannot
+// hold as "?".
+template <class T> std::string LogText(const std::basic_string<T>& text)
+{
+    if constexpr (sizeof(T) == 1) {
+        return text;
+    } else {
+        std::wstring units(text);
+        for (auto& c : units)
+            if (!Storable(c))
+                c = L'?';
+        return WideToAnsiText(units);
     }
 }
 
@@ -87,9 +133,11 @@ template <class T> struct IniNodeParser
     bool block = false;
     bool second = false; // key: '=' seen; comment: block comment closed
     bool inSectionName = true;
-    // Escaped characters at the edges of a value are text, not blanks to trim.
+    // Escaped characters at the edges of a value or a section name are text, not blanks to trim;
+    // so are those at the end of a key name.
     size_t keepFrom = String::npos;
     size_t keepTo = 0;
+    size_t nameKeepTo = 0;
 
     IniNodeParser(IniDocument<T>& d, IniEntry<T>& n) : doc(d), node(n) { slash = doc.mCarriedSlash; }
 
@@ -255,42 +303,56 @@ template <class T> struct IniNodeParser
         case INI_COMMENT:
             return CommentChar(c);
         case INI_END:
-            if (IsBlank(c))
+            // Escaped, a blank, "[" or "=" is the first character of a key name.
+            if (IsBlank(c) && !escaped)
                 return false;
             doc.mCommentBeginsLine = true;
-            if (c == '[') {
+            if (c == '[' && !escaped) {
                 node.kind = INI_SECTION;
             } else {
                 node.kind = INI_KEY;
-                if (c == '=')
+                if (c == '=' && !escaped)
                     second = true;
                 else
-                    node.name.push_back(c);
+                    AddNameChar(c, escaped);
             }
             return false;
         case INI_SECTION:
             if (inSectionName) {
-                if (c == ']')
+                if (c == ']' && !escaped)
                     inSectionName = false;
                 else
-                    node.name.push_back(c);
+                    AddKept(node.name, c, escaped);
             }
             return false;
         default:
             if (!second) {
-                if (c == '=')
+                if (c == '=' && !escaped)
                     second = true;
                 else
-                    node.name.push_back(c);
+                    AddNameChar(c, escaped);
             } else {
-                if (escaped && keepFrom == String::npos)
-                    keepFrom = node.value.size();
-                node.value.push_back(c);
-                if (escaped)
-                    keepTo = node.value.size();
+                AddKept(node.value, c, escaped);
             }
             return false;
         }
+    }
+
+    void AddNameChar(T c, bool escaped)
+    {
+        node.name.push_back(c);
+        if (escaped)
+            nameKeepTo = node.name.size();
+    }
+
+    // To a value or a section name, whose ends are trimmed unless escaped.
+    void AddKept(String& text, T c, bool escaped)
+    {
+        if (escaped && keepFrom == String::npos)
+            keepFrom = text.size();
+        text.push_back(c);
+        if (escaped)
+            keepTo = text.size();
     }
 
     // The stream ended inside the node.
@@ -310,19 +372,19 @@ template <class T> struct IniNodeParser
                 --end;
             s.resize(end);
         };
+        auto trimBoth = [&](String& s) {
+            size_t b = 0;
+            while (b < s.size() && b < keepFrom && IsBlank(s[b]))
+                ++b;
+            s.erase(0, b);
+            trimTrailing(s, keepTo > b ? keepTo - b : 0);
+        };
         if (node.kind == INI_SECTION) {
-            size_t b = 0;
-            while (b < node.name.size() && IsBlank(node.name[b]))
-                ++b;
-            node.name.erase(0, b);
-            trimTrailing(node.name, 0);
+            trimBoth(node.name);
         } else if (node.kind == INI_KEY) {
-            size_t b = 0;
-            while (b < node.value.size() && b < keepFrom && IsBlank(node.value[b]))
-                ++b;
-            node.value.erase(0, b);
-            trimTrailing(node.value, keepTo > b ? keepTo - b : 0);
-            trimTrailing(node.name, 0);
+            trimBoth(node.value);
+            // Unescaped leading blanks never reach the name.
+            trimTrailing(node.name, nameKeepTo);
         }
     }
 };
@@ -549,6 +611,14 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
     bool lineOpen = true;
     for (size_t si = 0; si < mOrder.size(); ++si) {
         const Section& section = *mOrder[si];
+        // Left out rather than written as another name: that would read back as a different
+        // section or key, or collide with one.
+        if (!Storable(section.name)) {
+            PLOG_ERROR("Ini section not saved: [%s]: a character the file cannot hold; its %d entries "
+                       "are left out with it",
+                       LogText(section.name).c_str(), static_cast<int>(section.order.size()));
+            continue;
+        }
         if (si == 0) {
             header = lineWanted = !section.name.empty();
         } else {
@@ -562,7 +632,7 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
         }
         if (header) {
             out.push_back('[');
-            AppendEscaped(out, section.name, false);
+            AppendEscaped(out, section.name, IniText::Section);
             out.push_back(']');
             wroteAnything = true;
             lineWanted = true; // an entry never shares its header's line
@@ -570,12 +640,18 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
         }
         for (const auto& entryPtr : section.order) {
             const Entry& entry = *entryPtr;
+            if (!Storable(entry.name) || !Storable(entry.value)) {
+                PLOG_ERROR("Ini %s not saved: [%s] \"%s\": a character the file cannot hold",
+                           entry.kind == INI_KEY ? "key" : "comment", LogText(section.name).c_str(),
+                           LogText(entry.name).c_str());
+                continue;
+            }
             // Nothing may follow a line comment on its line: it would become part of it.
             if ((lineWanted && (entry.kind == INI_KEY || (entry.flags & INI_COMMENT_BEGINS_LINE))) ||
                 !lineOpen)
                 out += lineEnd;
             if (entry.kind == INI_KEY)
-                AppendEscaped(out, entry.name, false);
+                AppendEscaped(out, entry.name, IniText::Key);
             else
                 out += entry.name;
             // A block comment left open at the end of the file it came from would swallow
@@ -585,7 +661,7 @@ template <class T> typename IniDocument<T>::String IniDocument<T>::Serialize() c
                 out += CloseBlock<T>();
             if (entry.kind == INI_KEY) {
                 out.push_back('=');
-                AppendEscaped(out, entry.value, true);
+                AppendEscaped(out, entry.value, IniText::Value);
             }
             wroteAnything = true;
             lineWanted = !(entry.kind == INI_COMMENT && (entry.flags & INI_COMMENT_TEXT_FOLLOWS));

@@ -129,6 +129,15 @@ expect(0 "<Field name=\"safe\" open=\"1\" />" field hall safe)
 expect(1 "" field hall door)
 expect(1 "" field yard safe)
 
+# Key names holding "=" or opening with "[" (diary names) stay one key each: the next process
+# reads them under their names, the checksum still matching.
+expect(0 "" set Notebook "a=b" "0,0")
+expect(0 "" set Notebook "[x]" "1,0")
+expect(0 "0,0" get Notebook "a=b")
+expect(0 "1,0" get Notebook "[x]")
+expect(1 "" get Notebook a)
+expect(0 "scene:hall" get Main LastScene)
+
 # A second player becomes current; the first is still read and written by name.
 expect(0 "" create Bob)
 expect(0 "Bob" current)

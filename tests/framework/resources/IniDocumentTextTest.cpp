@@ -1,5 +1,6 @@
 // The text format of IniDocument: grammar, line-end learning, byte-exact round trips, value
 // escaping, wide files, walk mode and atomic saving.
+#include "framework/log/ProcessLog.h"
 #include "framework/resources/IniDocument.h"
 #include "framework/resources/PakTestSupport.h"
 
@@ -191,7 +192,7 @@ TEST_F(IniDocumentText, GrammarCases)
         {"a = x = y ", "a", "x = y"},  // first '=' splits
         {"a=x\\ny", "a", "x\ny"},      // escapes
         {"a=\\q\\#\\\\", "a", "q#\\"}, //
-        {"a\\=b=c", "a", "b=c"},       // an escaped '=' still splits
+        {"a\\=b=c", "a=b", "c"},       // an escaped '=' belongs to the name
         {"a=b/c", "a", "b/c"},         // a lone slash is text
         {"a=b/", "a", "b/"},           // also at the end of the file
         {"a=b//c", "a", "b"},          // two slashes start a comment
@@ -282,6 +283,129 @@ TEST_F(IniDocumentText, AnyValueSurvivesSaveAndLoad)
     Load(wback, Save(w));
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(wback.Find(L"S", L"k" + std::to_wstring(i)).GetValue(), wv[i]) << i;
+}
+
+namespace {
+
+// Every section, key name and value in document order.
+template <class T> std::vector<std::basic_string<T>> KeysInOrder(const IniDocument<T>& doc)
+{
+    std::vector<std::basic_string<T>> out;
+    for (int s = 0; s < doc.SectionCount(); ++s)
+        for (const auto& entry : doc.GetSection(s).order)
+            if (entry->kind == INI_KEY) {
+                out.push_back(doc.GetSection(s).name);
+                out.push_back(entry->name);
+                out.push_back(entry->value);
+            }
+    return out;
+}
+
+// Texts the reader would otherwise take for a header, a separator, a comment, an escape, a line
+// end or blanks to trim.
+const std::vector<std::string>& AwkwardTexts()
+{
+    using namespace std::string_literals;
+    static const std::vector<std::string> texts = {
+        "a=b",   "=",      "==x=",   "[",   "[s]",        "[s",        "]",        "a]b",    "]=[",
+        "#",     ";x",     "\\",     "a\\", "\\=",        "//",        "/*",       "x/",     "a//b",
+        " lead", "trail ", " ",      "\t",  " \t[x] \t ", "\r",        "\n",       "a\r\nb", "\\n",
+        "x\\\r", "\0"s,    "a\0=b"s, "",    "=[#;]",      "manor,a=b", "\xE9=\xFF"};
+    return texts;
+}
+
+// Bytes as they are, or each byte as the UTF-16 unit of that number.
+template <class T> std::basic_string<T> Widen(const std::string& text)
+{
+    std::basic_string<T> out;
+    for (char c : text)
+        out.push_back(static_cast<T>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+TEST_F(IniDocumentText, AnyNameAndValueSurvivesSaveAndLoad)
+{
+    // Each text as a section name, a key name and a value; in a section of plain keys; and as a
+    // key of the unnamed section, whose keys are written before any header.
+    auto check = [&](auto tag) {
+        using T = decltype(tag);
+        IniDocument<T> doc;
+        const auto& texts = AwkwardTexts();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto text = Widen<T>(texts[i]);
+            const auto number = Widen<T>(std::to_string(i));
+            *doc.AddKey(doc.AddSection(Widen<T>("names")), text).value = number;
+            *doc.AddKey(doc.AddSection(Widen<T>("values")), number).value = text;
+            *doc.AddKey(doc.AddSection(text), text).value = text;
+            doc.InsertKey(text, number, doc.MakeCursor(true));
+        }
+        ASSERT_EQ(doc.GetSection(0).name, std::basic_string<T>());
+        ASSERT_EQ(doc.GetSection(0).order.size(), texts.size());
+
+        std::string bytes = Save(doc);
+        IniDocument<T> back;
+        Load(back, bytes);
+        EXPECT_EQ(KeysInOrder(back), KeysInOrder(doc)) << bytes;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto text = Widen<T>(texts[i]);
+            EXPECT_EQ(back.Find(Widen<T>("names"), text).GetValue(), Widen<T>(std::to_string(i))) << i;
+            EXPECT_EQ(back.Find(text, text).GetValue(), text) << i;
+        }
+        // Written again as it was read.
+        EXPECT_EQ(Save(back), bytes);
+    };
+    check(char());
+    check(wchar_t());
+
+    // One line per key: nothing in a name splits it or opens a section.
+    IniDocument<char> diary;
+    *diary.AddKey(diary.AddSection("Notebook"), "a=b").value = "0,0";
+    *diary.AddKey(diary.AddSection("Notebook"), "[x]").value = "1,0";
+    EXPECT_EQ(Save(diary), "[Notebook]\r\na\\=b=0,0\r\n\\[x]=1,0");
+}
+
+TEST_F(IniDocumentText, FilesWrittenBeforeNamesWereEscapedReadAsBefore)
+{
+    // Unescaped, a leading "[" opens a section, the first "=" splits, "]" ends a header, blanks
+    // at the ends of names are dropped; the escapes that were always written keep their meaning.
+    IniDocument<char> doc;
+    Load(doc, "a=b=0,0\n  sp  =1\n[ Main ]x\n[s]=2\n\\#h\\;\\\\\\/\\/=\\n\\r");
+    EXPECT_EQ(KeysInOrder(doc),
+              (std::vector<std::string>{"", "a", "b=0,0", "", "sp", "1", "s", "#h;\\//", "\n\r"}));
+    ASSERT_EQ(doc.SectionCount(), 3);
+    EXPECT_EQ(doc.GetSection(1).name, "Main");
+    EXPECT_TRUE(doc.GetSection(1).order.empty());
+}
+
+TEST_F(IniDocumentText, WideUnitsAFileCannotHoldAreLeftOutWithALogLine)
+{
+    // A wide document stores two bytes a character: a name or value past them is left out of the
+    // file and logged, never written cut down to another text; the rest is saved.
+    const std::string logPath = PathOf("log.html");
+    Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
+    IniDocument<wchar_t> doc;
+    const std::wstring wide(1, static_cast<wchar_t>(0x1F600));
+    *doc.AddKey(doc.AddSection(L"S"), L"before").value = L"1";
+    *doc.AddKey(doc.AddSection(L"S"), L"name" + wide).value = L"2";
+    *doc.AddKey(doc.AddSection(L"S"), L"value").value = L"x" + wide;
+    *doc.AddKey(doc.AddSection(L"S"), L"after").value = L"3";
+    *doc.AddKey(doc.AddSection(L"T" + wide), L"k").value = L"4";
+    *doc.AddKey(doc.AddSection(L"U"), L"k").value = L"5";
+    std::string bytes = Save(doc);
+    Singletone<ProcessLog>::Instance()->Close();
+
+    IniDocument<wchar_t> back;
+    Load(back, bytes);
+    EXPECT_EQ(KeysInOrder(back),
+              (std::vector<std::wstring>{L"S", L"before", L"1", L"S", L"after", L"3", L"U", L"k", L"5"}));
+    EXPECT_EQ(bytes, Utf16(L"[S]\r\nbefore=1\r\nafter=3\r\n\r\n[U]\r\nk=5"));
+    const std::string log = ReadBytes(logPath);
+    EXPECT_NE(log.find("Ini key not saved: [S]"), std::string::npos) << log;
+    EXPECT_NE(log.find("name?"), std::string::npos) << log;
+    EXPECT_NE(log.find("value"), std::string::npos) << log;
+    EXPECT_NE(log.find("Ini section not saved: [T?]"), std::string::npos) << log;
 }
 
 TEST_F(IniDocumentText, WideFilesDropTheirFirstTwoBytes)

@@ -95,6 +95,36 @@ TEST_F(PlayerProgress, DiaryProgressAndCompletionRoundTrip)
     EXPECT_TRUE(Player()->mGameComplete);
 }
 
+TEST_F(PlayerProgress, DiaryNamesWithIniSyntaxKeepTheProfile)
+{
+    // Diary names are key names in the profile: one holding "=" or opening with "[" must neither
+    // split its line nor open a section, or the next start finds the checksum wrong and sets the
+    // whole profile aside.
+    const std::vector<std::string> names = {"manor", "a=b", "[x]", "c;d", "="};
+    for (size_t i = 0; i < names.size(); ++i) {
+        DiaryEntry& entry = Player()->GetDiaryEntry(names[i]);
+        entry.mPage = static_cast<unsigned>(i);
+        entry.mRecords = {{"r" + std::to_string(i), 1}};
+    }
+    Player()->Save();
+    ReloadProfile();
+    EXPECT_EQ(mLog.find("Bad CRC"), std::string::npos) << mLog;
+    EXPECT_TRUE(std::filesystem::exists("profiles/" + Profiles::Instance()->GetCurrentProfileFile()));
+    EXPECT_EQ(Value("Main", "Notebook"), "=,[x],a=b,c;d,manor");
+    EXPECT_EQ(Value("Notebook", "a=b"), "1,0,r1,1");
+
+    ResetGame();
+    Player()->Load();
+    ASSERT_EQ(Player()->mDiary.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(Player()->FindDiaryEntry(names[i]), nullptr);
+        EXPECT_EQ(Player()->FindDiaryEntry(names[i])->mPage, i);
+        EXPECT_EQ(Player()->FindDiaryEntry(names[i])->mRecords,
+                  (std::vector<std::pair<std::string, int>>{{"r" + std::to_string(i), 1}}));
+    }
+}
+
 TEST_F(PlayerProgress, EverySavePointWritesTheTimePlayedToTheHundredthOfASecond)
 {
     Player()->mTimePlayed = 3725.37f;
