@@ -45,6 +45,9 @@ bench-replay: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j$(JOBS) --target lanternmoor pavo_democ
 	bench/replay_segment.py $(if $(WHOLE_GAME),--whole-game $(WHOLE_GAME)) $(BEFORE) $(RELEASE_DIR)/game
 
+# Absolute paths for libFuzzer: the scene targets move into a folder of their own at their first
+# input, where relative seed folders and crash files would point into that folder. Leaks of outside
+# libraries our code cannot free are suppressed by name (fuzz/lsan-suppressions.txt).
 fuzz:
 	@scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVO_FUZZ=ON -DPAVO_TESTS=OFF
@@ -53,7 +56,9 @@ fuzz:
 		[ -x "$$f" ] || continue; \
 		name=$${f##*/fuzz_}; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
 		echo "== $$name"; \
-		$$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name || exit 1; \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan-suppressions.txt$${LSAN_OPTIONS:+:$$LSAN_OPTIONS} \
+		$$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(CURDIR)/ \
+			$(abspath $(FUZZ_DIR))/corpus/$$name $(CURDIR)/fuzz/corpus/$$name || exit 1; \
 	done
 
 # The README's pictures, made again by the game itself (docs/images/*.png).

@@ -7,7 +7,9 @@ and the peak resident memory of the largest process.
                             PROGRAM_FOLDER [PROGRAM_FOLDER ...]
 
 PROGRAM_FOLDER is a build's program folder (build/Release/game); its build's tools/pavo_democ
-compiles the script against it. Two folders (before and after a change) are compared side by
+compiles the script against it. Each process runs on a copy of it, in a scratch folder of its own
+that holds its home, its XDG data, config and cache folders, its registry and a private (0700)
+runtime folder, so a run neither reads nor writes the caller's. Two folders (before and after a change) are compared side by
 side: the repetitions are interleaved, and the fastest CPU time of each is reported (noise only
 adds time). Each is played twice a repetition: "plain" (no test hooks) and "hashes" (frame hashes
 and the frame dump on, as the test runs it). The CPU time is the whole of each process, its start-up
@@ -119,16 +121,22 @@ def play(game, dmo, mode, core, work, before):
             shutil.copytree(os.path.join(before, sub), os.path.join(scratch, sub), symlinks=True)
         else:
             os.makedirs(os.path.join(scratch, sub))
-    os.makedirs(os.path.join(scratch, "runtime"))
+    # Nothing of the caller's: a home and XDG folders of the run's own, and a runtime folder as
+    # private as a login's (the single-instance guard's sockets go there).
+    for sub in ("home", "config", "cache"):
+        os.makedirs(os.path.join(scratch, sub))
+    os.makedirs(os.path.join(scratch, "runtime"), mode=0o700)
+    os.chmod(os.path.join(scratch, "runtime"), 0o700)  # whatever the umask left
     shutil.rmtree(os.path.join(scratch, "data", "Lanternmoor", "_screenshots"), ignore_errors=True)
     if before:
         os.remove(os.path.join(scratch, "data", "Lanternmoor", "log.html"))
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     env.update({
         "PAVO_HEADLESS": "1", "PAVO_CLOCK": "manual", "PAVO_DEBUG_OUTPUT": "1",
-        "PAVO_REGISTRY_DIR": os.path.join(scratch, "registry"), "XDG_DATA_HOME": os.path.join(scratch, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime"), "PAVO_TRACE": os.path.join(scratch, "trace.txt"),
-        "SDL_AUDIODRIVER": "dummy",
+        "HOME": os.path.join(scratch, "home"), "XDG_DATA_HOME": os.path.join(scratch, "data"),
+        "XDG_CONFIG_HOME": os.path.join(scratch, "config"), "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
+        "PAVO_REGISTRY_DIR": os.path.join(scratch, "registry"), "XDG_RUNTIME_DIR": os.path.join(scratch, "runtime"),
+        "PAVO_TRACE": os.path.join(scratch, "trace.txt"), "SDL_AUDIODRIVER": "dummy",
     })
     if mode == "hashes":
         env["PAVO_FRAME_HASHES"] = os.path.join(scratch, "hashes.txt")

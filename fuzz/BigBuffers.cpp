@@ -1,7 +1,10 @@
 // fuzz-libs: pavo_base
 // Allocates and frees big buffers in the order the input steers, writing each buffer's first and
-// last byte. Where the address sanitizer runs (gcc's or clang's), the slack past each live buffer
-// and every kept mapping must be poisoned, so a picture's overflow or a use after free is caught.
+// last byte. A buffer's mapping is what Allocate promises: aligned to the mapping unit, whole units,
+// at least the mapping its bytes would get and, when a kept one is reused, at most twice that.
+// Where the address sanitizer runs (gcc's or clang's), the buffer's bytes must be usable and the
+// slack past each live buffer and every kept mapping poisoned, so a picture's overflow or a use
+// after free is caught.
 #include "framework/base/BigBuffers.h"
 #include "framework/base/AddressSanitizer.h"
 
@@ -28,6 +31,16 @@ bool Poisoned(const void* address)
 #endif
 }
 
+bool Usable(void* begin, size_t bytes)
+{
+#if defined(PAVO_ADDRESS_SANITIZER)
+    return __asan_region_is_poisoned(begin, bytes) == nullptr;
+#else
+    (void)begin, (void)bytes;
+    return true;
+#endif
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -48,17 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             p[0] = op;
             p[bytes - 1] = arg;
-            if (pool.LengthOf(p) != Pavo::BufferPool::MappingLength(bytes))
+            const size_t unit = Pavo::BufferPool::kMappingUnit;
+            const size_t least = Pavo::BufferPool::MappingLength(bytes), length = pool.LengthOf(p);
+            if (reinterpret_cast<uintptr_t>(p) % unit != 0 || length % unit != 0 || length < least ||
+                length > 2 * least)
                 std::abort();
-            // An overflow into the mapping's slack must not go unseen.
-            if (bytes < pool.LengthOf(p) && !Poisoned(p + bytes))
+            // Contents are undefined, but every byte asked for is there to use; an overflow into
+            // the mapping's slack, a fresh one's or a kept one's longer tail, must not go unseen.
+            if (!Usable(p, bytes))
+                std::abort();
+            if (bytes < length && (!Poisoned(p + bytes) || !Poisoned(p + length - 1)))
                 std::abort();
             live.push_back({p, bytes});
         } else {
             const size_t at = arg % live.size();
             const Live gone = live[at];
             live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
-            if (!pool.Release(gone.p) || pool.KeptBytes() > kLimit)
+            if (!pool.Release(gone.p) || pool.KeptBytes() > kLimit || pool.LengthOf(gone.p) != 0)
                 std::abort();
             // Kept, and a read through a stale pointer must be caught.
             if (!Poisoned(gone.p) || !Poisoned(gone.p + gone.bytes - 1))

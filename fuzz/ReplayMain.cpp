@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #define PAVO_FUZZ_DECLARE(name) extern "C" int PavoFuzz_##name(const uint8_t* data, size_t size);
@@ -60,17 +61,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "\n");
         return 2;
     }
+    // Made absolute before the first run: the scene targets work in a folder of their own and
+    // change the current directory there. A name that is nothing replays nothing: an error, not
+    // a pass.
+    std::vector<std::filesystem::path> paths;
+    for (int i = 2; i < argc; ++i) {
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(argv[i], error);
+        if (error || !std::filesystem::exists(path, error)) {
+            std::fprintf(stderr, "%s: no such file or folder: %s\n", argv[0], argv[i]);
+            return 2;
+        }
+        paths.push_back(std::move(path));
+    }
     int count = 0;
     run(nullptr, 0);
-    for (int i = 2; i < argc; ++i) {
-        std::filesystem::path arg(argv[i]);
+    for (const std::filesystem::path& arg : paths) {
         if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))
                 if (entry.is_regular_file()) {
                     RunFile(run, entry.path());
                     ++count;
                 }
-        } else if (std::filesystem::exists(arg)) {
+        } else {
             RunFile(run, arg);
             ++count;
         }

@@ -198,6 +198,30 @@ TEST_F(ImageLibKeptTest, APictureOnAMappingOfItsOwnCountsTheWholeMapping)
     EXPECT_EQ(ImageLib::KeptPicturesBytes(), 2 * held);
 }
 
+TEST_F(ImageLibKeptTest, APictureWhoseMappingExceedsTheLimitIsNotKept)
+{
+    // Its pixels (just over 1 MB) fit the limit, its 2 MB mapping does not: judged by its pixels it
+    // would be kept and the trim below it would wrap round, leaving the store over its bound.
+    const size_t pixels = (513 * 513 + 1) * 4;
+    const size_t limit = Pavo::BufferPool::kMappingUnit - 1;
+    ASSERT_LT(pixels, limit);
+    ImageLib::SetKeptPicturesLimit(limit);
+    Convert(MakePicture(20, 20, 0, 3), "small.png", "");
+    Convert(MakePicture(513, 513, 0, 4), "large.png", "");
+    Read small = ReadKept(Path("small"));
+    Read large = ReadKept(Path("large"));
+    ASSERT_TRUE(small.key && large.key);
+    ASSERT_GT(Pavo::BigBufferHeldBytes(large.image->mBits, pixels), limit) << "not on a mapping of its own";
+    uint32_t* smallBits = HandBack(small);
+    HandBack(large);
+    EXPECT_EQ(ImageLib::KeptPicturesCount(), 1u);
+    EXPECT_EQ(ImageLib::KeptPicturesBytes(), (20 * 20 + 1) * 4u);
+    EXPECT_LE(ImageLib::KeptPicturesBytes(), limit);
+    // The one that fits stays, and nothing else does.
+    EXPECT_EQ(ReadKept(Path("small")).image->mBits, smallBits);
+    EXPECT_EQ(ImageLib::KeptPicturesCount(), 0u);
+}
+
 TEST_F(ImageLibKeptTest, TheSamePictureIsKeptOnce)
 {
     Convert(MakePicture(5, 5, 0), "twice.png", "");
