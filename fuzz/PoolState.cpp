@@ -1,7 +1,8 @@
 // fuzz-libs: lanternmoor_game
 // A saved pool of arbitrary bytes loaded into a new pool whose items resolve through the scene
 // store (the fuzz room and the sample game's scenes), written back, and the pool deleted. Nothing
-// may crash or leak.
+// may crash or leak; a text the pool keeps instead of loading applies nothing and comes back
+// byte for byte.
 #include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -24,10 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static PavoAppBase* app = new PavoAppBase();
     (void)app;
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // A profile value holds no NUL: the text is what comes before the first one.
+    const std::string text = std::string(reinterpret_cast<const char*>(data), size).c_str();
     auto pool = std::make_unique<QstPoolData>();
-    pool->LoadXml(text.c_str());
+    pool->LoadXml(text);
     const std::string saved = pool->SaveXml();
+    // A text not taken whole applies nothing and is written back as it was read.
+    if (!pool->mKeptText.empty()) {
+        for (const QstPoolPlace& place : pool->mPlaces) {
+            if (place.mItem)
+                std::abort();
+        }
+        if (saved != text)
+            std::abort();
+    }
     auto again = std::make_unique<QstPoolData>();
     again->LoadXml(saved);
     if (again->SaveXml() != saved)

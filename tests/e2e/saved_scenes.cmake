@@ -3,8 +3,8 @@
 # cut or broken, and a game ini without [Clusters]: each such run (started on the profile, closed
 # after 3 s) shows its box and saves at the close, and the profile still holds the workshop's state,
 # the tower's pool and the progress as they were; Play without the workshop file starts the hall.
-# With the good files back they all load again. A hand-edited list of pools and a nameless entry in
-# the saved workshop lose nothing either.
+# With the good files back they all load again. A hand-edited list of pools, a nameless entry in the
+# saved workshop and a pool cut off before its end lose nothing either.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
@@ -153,10 +153,11 @@ file(READ "${broken}/data/Lanternmoor/log.html" log)
 e2e_expect_contains("${log}" "saved item \"cellar:lamp\" not found" "the good file again")
 e2e_expect_absent("${log}" "the good file again" "saved item \"workshop:")
 
-# A hand edit with the checksum made good again: [Main] Pools misspelt, and the workshop's saved
-# state opening with an item without a name. Play and a close: the tower's pool loads all the same
-# (logged) and is saved as it was, under a list naming it; the workshop's state is told once and
-# kept byte for byte (so the next start tells it again).
+# A hand edit with the checksum made good again: [Main] Pools misspelt, the workshop's saved state
+# opening with an item without a name, and the manor's pool cut before its end. Play and a close:
+# the tower's pool loads all the same (logged) and is saved as it was, under a list naming it; the
+# workshop's state and the manor's pool are told once each and kept byte for byte (so the next
+# start tells them again).
 e2e_scratch(edited)
 foreach(folder data registry)
   file(REMOVE_RECURSE "${SCRATCH}/${folder}")
@@ -166,7 +167,8 @@ string(REGEX REPLACE "^<Scene([^>]*)>" "<Scene\\1><Item state=\"solved\" />" nam
 if(nameless STREQUAL saved_workshop)
   message(FATAL_ERROR "the saved workshop has no root to put a nameless item under")
 endif()
-foreach(entry "Main;Pools;towr" "Scenes;workshop;${nameless}")
+set(cut_pool "<Pool><PoolPlace item=\"hall:quill\" item_state=\"pool\" />")
+foreach(entry "Main;Pools;towr" "Scenes;workshop;${nameless}" "Pools;manor;${cut_pool}")
   list(GET entry 0 section)
   list(GET entry 1 key)
   list(SUBLIST entry 2 -1 value)
@@ -185,20 +187,25 @@ program_expect_clean_run("${SCRATCH}" "the edited profile")
 file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
 e2e_expect_contains("${log}" "Saved pool \"tower\" is not named in [Main] \"Pools\"; it is loaded all the same"
   "the edited profile")
-# Told once: one box, the workshop's (box texts hold ";", so no lists of them).
+# Told once each: two boxes, the workshop's and the manor pool's (box texts hold ";", so no lists of
+# them).
 file(READ "${SCRATCH}/trace.txt" trace)
 string(REGEX MATCHALL "message box" boxes "${trace}")
 list(LENGTH boxes count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "the edited profile: ${count} boxes, not one:\n${trace}")
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "the edited profile: ${count} boxes, not two:\n${trace}")
 endif()
 set(told "scene \\\"workshop\\\" in \\\"profile0.prf [Scenes] workshop\\\" ")
 string(APPEND told "has an \\\"Item\\\" entry without a name")
 e2e_expect_contains("${trace}" "${told}" "the edited profile")
+e2e_expect_contains("${trace}" "saved pool in \\\"profile0.prf [Pools] manor\\\" is not XML" "the edited profile")
+e2e_expect_contains("${log}" "Saved pool is not XML, kept as it is; the pool starts empty" "the edited profile")
 e2e_profile_get("${SCRATCH}" Pools tower pool)
+e2e_profile_get("${SCRATCH}" Pools manor manor)
 e2e_profile_get("${SCRATCH}" Scenes workshop workshop)
 e2e_profile_get("${SCRATCH}" Main Pools list)
-if(NOT pool STREQUAL saved_pool OR NOT workshop STREQUAL nameless OR NOT "${list}" MATCHES "(^|,)tower(,|$)")
-  message(FATAL_ERROR "the edited profile after Play: [Pools] tower\n${pool}\n[Scenes] workshop\n${workshop}\n"
-    "[Main] Pools \"${list}\"")
+if(NOT pool STREQUAL saved_pool OR NOT manor STREQUAL cut_pool OR NOT workshop STREQUAL nameless
+   OR NOT "${list}" MATCHES "(^|,)tower(,|$)" OR NOT "${list}" MATCHES "(^|,)manor(,|$)")
+  message(FATAL_ERROR "the edited profile after Play: [Pools] tower\n${pool}\n[Pools] manor\n${manor}\n"
+    "[Scenes] workshop\n${workshop}\n[Main] Pools \"${list}\"")
 endif()

@@ -179,7 +179,8 @@ function(whole_game_scratch name from)
 endfunction()
 
 # Plays the compiled <dmo> in the scratch folder <name> made from <from>; fails unless it exits 0,
-# the demo played to its end and the log misses nothing.
+# the demo played to its end, the log misses nothing and the profile the game wrote loaded without a
+# word on its pools.
 # Settings after <dmo> go into the program's environment.
 function(whole_game_play name from dmo)
   whole_game_scratch(${name} "${from}")
@@ -192,7 +193,7 @@ function(whole_game_play name from dmo)
   program_expect_clean_run("${SCRATCH}" "${name}")
   program_expect_nothing_missing("${SCRATCH}" "${name}")
   file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
-  e2e_expect_absent("${log}" "${name}'s log" "Image not found")
+  e2e_expect_absent("${log}" "${name}'s log" "Image not found" "is not named in [Main]")
 endfunction()
 
 # Two playbacks <one> and <other> of segment <name> took the same frames: hashes, screenshots and
@@ -306,15 +307,16 @@ function(whole_game_expect_resumed name from first)
       endif()
     endforeach()
   endforeach()
-  # A pool emptied before the save point (all it held used up) is not made again by the restart,
-  # so the list of pools may leave it out: nothing it held is lost.
+  # A pool asked for but never filled before the save point has no entry and is not made again by
+  # the restart, so the list of pools may leave it out: it held nothing. A pool with an entry, an
+  # emptied one too, stays listed.
   foreach(text saved resumed)
     if(${text} MATCHES "\nPools=([^\n]*)\n")
       set(line "${CMAKE_MATCH_0}")
       string(REPLACE "," ";" names "${CMAKE_MATCH_1}")
       set(kept "")
       foreach(pool ${names})
-        if(${text} MATCHES "\n\[Pools\]\n[^[]*\n${pool}=[^\n]")
+        if(${text} MATCHES "\n\[Pools\]\n[^[]*\n${pool}=")
           list(APPEND kept ${pool})
         endif()
       endforeach()

@@ -7,6 +7,8 @@
 #include "src/game/ground/GameControllerDer.h"
 #include "src/game/quest/QstScene.h"
 
+#include "framework/resources/IniDocument.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -20,8 +22,12 @@ class QstPoolData;
 class QstGameControllerScene : public GameControllerDer<QstScene, GameControllerCommon, StoreAll>
 {
 public:
+    // Names found without regard to ASCII case, as the profile's keys are: a scene asking for its
+    // cluster's pool gets the pool loaded under any spelling of that name.
+    using PoolMap = std::map<std::string, QstPoolData*, IniLessNoCase<char>>;
+
     // Owned, by pool name (a cluster name).
-    std::map<std::string, QstPoolData*> mPools;
+    PoolMap mPools;
     // Oldest first; at most the current scene and the one before it between calls. Only these
     // keep their images prepared.
     std::vector<std::string> mRecentScenes;
@@ -45,9 +51,10 @@ public:
     void ClearStore() override;
     void SaveStore() override;
     void SavePools();
-    // The pools listed in [Main] "Pools", then those of [Pools] the list leaves out (logged), and
-    // the pool "" of the scenes outside the clusters (which that list cannot name) when the profile
-    // has one.
+    // The pools listed in [Main] "Pools", then those of [Pools] the list leaves out (logged when
+    // they hold something), and the pool "" of the scenes outside the clusters (which that list
+    // cannot name) when the profile has one. Every [Pools] entry makes its pool, under the entry's
+    // own spelling, so the next save lists every pool it keeps an entry for.
     void LoadPools();
     // Every scene the profile's [Scenes] holds a state for, other than those given (which have read
     // theirs), is made and reads it: a scene outside the clusters keeps what the player did there.

@@ -318,6 +318,9 @@ void QstPoolData::PutItem(QstItem* item, const std::string& newState, const std:
     // An index: the place list may grow while listeners run.
     const size_t placeIndex = &GetPoolPlace(destination) - mPlaces.data();
     QstPoolItem* entry = destination ? nullptr : new QstPoolItem(this, item, newState);
+    // The player's pool now differs from what was saved: the pool is what counts from here.
+    if (entry)
+        mKeptText.clear();
 
     if (!noFly) {
         Vector2F start;
@@ -358,6 +361,7 @@ void QstPoolData::RemoveItem(QstItem* item)
         if (place.mItem && place.mItem->mItem == item) {
             delete place.mItem;
             place.mItem = nullptr;
+            mKeptText.clear();
         }
     }
     mCompactPending = true;
@@ -736,6 +740,8 @@ bool QstPoolData::ContainsItemNamed(const std::string& fullName) const
 
 std::string QstPoolData::SaveXml() const
 {
+    if (!mKeptText.empty())
+        return mKeptText;
     TiXmlDocument doc;
     TiXmlElement* root = nullptr;
     auto write = [&](const std::string& item, const std::string& state) {
@@ -798,13 +804,42 @@ void QstPoolData::LoadXml(const std::string& text, const std::string& source)
 {
     if (text.empty())
         return;
+    // Cut off, flipped, renamed or oversized: nothing in it can be trusted, and the next save must
+    // not wipe it either. The player is told once, here.
+    // what: how it is damaged; detail: the parser's words or the entry's line, if any.
+    auto keep = [&](const std::string& what, const std::string& detail) {
+        mKeptText = text;
+        std::string where = source.empty() ? std::string() : "\"" + source + "\"";
+        if (!detail.empty())
+            where += (where.empty() ? "" : ": ") + detail;
+        PLOG_ERROR("Saved pool %s, kept as it is; the pool starts empty%s%s%s", what.c_str(),
+                   where.empty() ? "" : " (", where.c_str(), where.empty() ? "" : ")");
+        OnXmlError("The saved pool" + (source.empty() ? std::string() : " in \"" + source + "\"") + " " + what +
+                       (detail.empty() ? std::string() : " (" + detail + ")") +
+                       ". The pool starts empty for this session; its saved text is kept as it is until something "
+                       "is put into the pool or taken out of it.",
+                   nullptr);
+    };
     // Profile text: nesting deep enough to exhaust the parser's stack is refused unread.
     TiXmlDocument doc;
-    const bool parsed = QstScene::ParseBoundedXml(doc, text.c_str());
+    if (!QstScene::ParseBoundedXml(doc, text.c_str()))
+        return keep("is not XML", doc.ErrorDesc());
     doc.SetValue(source);
     TiXmlElement* root = doc.RootElement();
-    if (!parsed || !root || root->ValueStr() != "Pool")
-        return;
+    if (!root || root->ValueStr() != "Pool")
+        return keep("has no root \"Pool\"", "");
+    // The game writes nothing but complete places: anything else is damage, and what it hid (a
+    // place whose tag or attribute name lost a byte) would be lost with the next save.
+    for (const TiXmlNode* node = root->FirstChild(); node; node = node->NextSibling()) {
+        const std::string line = "line " + std::to_string(node->Row());
+        const TiXmlElement* child = node->ToElement();
+        if (!child || child->ValueStr() != "PoolPlace")
+            return keep("has an entry that is not a \"PoolPlace\"", line);
+        for (const char* attribute : {"item", "item_state"}) {
+            if (!child->Attribute(attribute))
+                return keep(std::string("has a \"PoolPlace\" entry without \"") + attribute + "\"", line);
+        }
+    }
     const QstXmlErrorHandler handler(this, &QstPoolData::OnXmlError);
     size_t held = 0;
     for (const QstPoolPlace& place : mPlaces)
@@ -818,11 +853,10 @@ void QstPoolData::LoadXml(const std::string& text, const std::string& source)
             break;
         }
         ++read;
+        // Both names are there (checked above).
         QstXmlElement element(child, handler);
-        std::string itemName;
-        std::string stateName;
-        if (!element.ReadString("item", itemName) || !element.ReadString("item_state", stateName))
-            continue;
+        const std::string itemName = element.GetString("item", "");
+        const std::string stateName = element.GetString("item_state", "");
         // An entry the pool cannot show takes no place (a blank one would be), but it is the
         // player's: the item may come back with its scene file.
         QstItem* item = QstGameControllerScene::Instance()->FindItemByFullName(itemName);

@@ -157,6 +157,10 @@ public:
     };
     // In the order read.
     std::vector<CarriedPlace> mCarriedPlaces;
+    // A saved text that did not load whole (no XML, cut off, another root, an entry that is not a
+    // complete "PoolPlace"): none of it is applied, the pool starts empty, and every save writes it
+    // back as it was read until something is put into the pool or taken out of it.
+    std::string mKeptText;
 
     QstPoolData();
     QstPoolData(const QstPoolData&) = delete;
@@ -190,9 +194,12 @@ public:
     void HighlightItem(QstItem* item);
     void StopHighlight();
     void Update(float dt);
-    // The pool's profile entry, the carried places among the items: empty without either.
+    // The pool's profile entry, the carried places among the items: empty without either; the
+    // kept text while there is one.
     std::string SaveXml() const;
-    // `source` names where the text was kept (the profile's file and entry) in log lines and boxes.
+    // The whole text is checked before any of it is applied: a damaged one is told once (a log
+    // line and a box) and kept (`mKeptText`). `source` names where the text was kept (the
+    // profile's file and entry) in log lines and boxes.
     void LoadXml(const std::string& text, const std::string& source = std::string());
 
     void AddExtItemListener(const Delegate<void(QstPoolItemExtBase* item)>& listener);

@@ -1,7 +1,8 @@
 // Damaged saved state read from a real profile file: each bad scene or pool entry is reported as
 // the store reports it, never crashes, leaves every other scene and pool loading (and, past a
 // field or item the scene does not have, the rest of its own scene), and after the next save
-// point everything the damage did not touch reads back byte for byte the same.
+// point everything the damage did not touch reads back byte for byte the same; a scene state or a
+// pool damaged past reading is kept whole, byte for byte.
 #include "QstGameControllerSceneProfileFixture.h"
 
 #include "src/game/quest/QstPoolData.h"
@@ -32,6 +33,8 @@ struct Damage
     size_t poolItems;
     // qs2a's entry after the next save point; null: not checked here.
     const char* savedA = nullptr;
+    // The pool's entry after the next save point, when the row damages it; null: not checked here.
+    const char* savedPool = nullptr;
 };
 
 void PrintTo(const Damage& damage, std::ostream* out)
@@ -48,6 +51,21 @@ std::string Deep()
 }
 
 const std::string kDeep = Deep();
+
+std::string DeepPool()
+{
+    std::string text = "<Pool>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<PoolPlace>";
+    return text;
+}
+
+const std::string kDeepPool = DeepPool();
+
+// A saved pool of two places, the second one damaged as the text shows: the first is good, and still
+// nothing of the text is applied.
+#define TWO_PLACES(second) \
+    "<Pool>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n    " second "\n</Pool>\n"
 
 const Damage kDamages[] = {
     // Damaged past reading: told once, the scene starts anew, and the text outlives the save.
@@ -105,10 +123,40 @@ const Damage kDamages[] = {
      "<Pool><PoolPlace item=\"../qs2b:key\" item_state=\"taken\" /><PoolPlace item=\"a\\b:key\" "
      "item_state=\"taken\" /></Pool>",
      "", "", "normal", "closed", true, {"main"}, 0},
-    {"PoolStateMissing", nullptr, "<Pool><PoolPlace item=\"qs2b:key\" /></Pool>", "Xml error (load from profile)!",
-     "(load from profile; ", "normal", "closed", true, {"main"}, 0},
-    {"PoolUnparsable", nullptr, "<Pool><PoolPlace", "", "", "normal", "closed", true, {"main"}, 0},
+    // Damaged past reading, or holding what the game never writes: told once, nothing of it applied,
+    // and the text outlives the save.
+    {"PoolStateMissing", nullptr, "<Pool><PoolPlace item=\"qs2b:key\" /></Pool>",
+     "saved pool in \\\"profile0.prf [Pools] attic\\\" has a \\\"PoolPlace\\\" entry without \\\"item_state\\\" (line 1)",
+     "Saved pool has a \"PoolPlace\" entry without \"item_state\", kept as it is; the pool starts empty "
+     "(\"profile0.prf [Pools] attic\": line 1)",
+     "normal", "closed", true, {"main"}, 0, nullptr, "<Pool><PoolPlace item=\"qs2b:key\" /></Pool>"},
+    {"PoolUnparsable", nullptr, "<Pool><PoolPlace",
+     "saved pool in \\\"profile0.prf [Pools] attic\\\" is not XML",
+     "Saved pool is not XML, kept as it is; the pool starts empty (\"profile0.prf [Pools] attic\": ", "normal",
+     "closed", true, {"main"}, 0, nullptr, "<Pool><PoolPlace"},
+    {"PoolCutBeforeItsEnd", nullptr, "<Pool>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n",
+     "is not XML", "Saved pool is not XML, kept as it is", "normal", "closed", true, {"main"}, 0, nullptr,
+     "<Pool>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n"},
+    {"PoolRootRenamed", nullptr, "<Poom>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n</Poom>\n",
+     "has no root \\\"Pool\\\"", "Saved pool has no root \"Pool\", kept as it is", "normal", "closed", true,
+     {"main"}, 0, nullptr, "<Poom>\n    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n</Poom>\n"},
+    {"PoolTooDeep", nullptr, kDeepPool.c_str(), "is not XML", "Saved pool is not XML, kept as it is", "normal",
+     "closed", true, {"main"}, 0, nullptr, kDeepPool.c_str()},
+    {"PoolPlaceTagFlipped", nullptr, TWO_PLACES("<PoolPlacm item=\"qs2b:key\" item_state=\"taken\" />"),
+     "has an entry that is not a \\\"PoolPlace\\\" (line 3)", "Saved pool has an entry that is not a \"PoolPlace\"",
+     "normal", "closed", true, {"main"}, 0, nullptr,
+     TWO_PLACES("<PoolPlacm item=\"qs2b:key\" item_state=\"taken\" />")},
+    {"PoolPlaceOpenerFlipped", nullptr, TWO_PLACES("|PoolPlace item=\"qs2b:key\" item_state=\"taken\" />"),
+     "has an entry that is not a \\\"PoolPlace\\\" (line 3)", "Saved pool has an entry that is not a \"PoolPlace\"",
+     "normal", "closed", true, {"main"}, 0, nullptr,
+     TWO_PLACES("|PoolPlace item=\"qs2b:key\" item_state=\"taken\" />")},
+    {"PoolItemAttributeFlipped", nullptr, TWO_PLACES("<PoolPlace itel=\"qs2b:key\" item_state=\"taken\" />"),
+     "has a \\\"PoolPlace\\\" entry without \\\"item\\\" (line 3)",
+     "Saved pool has a \"PoolPlace\" entry without \"item\", kept as it is", "normal", "closed", true, {"main"}, 0,
+     nullptr, TWO_PLACES("<PoolPlace itel=\"qs2b:key\" item_state=\"taken\" />")},
 };
+
+#undef TWO_PLACES
 
 class DamageTest : public ProfileFixture, public ::testing::WithParamInterface<Damage>
 {
@@ -172,6 +220,8 @@ TEST_P(DamageTest, ReportsLoadsTheRestAndKeepsWhatItDidNotTouch)
     EXPECT_EQ(Value("Main", "Pools"), "attic");
     if (!damage.pool) {
         EXPECT_EQ(Value("Pools", "attic"), kGoodPool);
+    } else if (damage.savedPool) {
+        EXPECT_EQ(Value("Pools", "attic"), damage.savedPool);
     }
 }
 

@@ -1,13 +1,14 @@
 // The pools in the profile: [Main] Pools naming every pool, [Pools] entries written only when they
-// hold or held something, places closed up on loading, and a store cleared while its pools hold
-// items of two scenes that know their pool.
+// hold or held something, places closed up on loading, a store cleared while its pools hold items
+// of two scenes that know their pool, one pool per name whatever its case, and a list that stays in
+// step with the entries.
 #include "QstGameControllerSceneProfileFixture.h"
 
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/actions/QstActor.h"
 
-#include "framework/base/StrUtil.h"
+#include <fstream>
 
 using namespace Pavo;
 using namespace QuestTest;
@@ -125,51 +126,126 @@ TEST_F(ProfileFixture, SaveStoreWritesPoolsAlwaysAndScenesOnlyWhileOneIsCurrent)
     EXPECT_TRUE(Has("Scenes", "qs2a"));
 }
 
+namespace QuestTest {
+// Defined beside the action tests: the game ini replaced by the file (nothing for "").
+void ReplaceGameIni(const std::string& path);
+} // namespace QuestTest
+
+namespace {
+
+// The pool of qs2a's cluster as its scene asks for it (the actor's first use), with the game ini
+// naming the cluster "attic".
+class ClusterPoolFixture : public ProfileFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        const std::string ini = ScratchDir() + "/res/qs2_clusters.ini";
+        std::ofstream(ini, std::ios::binary) << "[Clusters]\r\nattic=qs2a\r\n";
+        ReplaceGameIni(ini);
+        WriteRooms({"qs2a"});
+    }
+    void TearDown() override
+    {
+        ProfileFixture::TearDown();
+        ReplaceGameIni("");
+    }
+    QstPoolData* ScenePool() { return mStore->GetScene("qs2a")->mActor->GetPool(); }
+    static std::vector<std::string> PoolKeys()
+    {
+        std::vector<std::string> keys;
+        Profiles::Instance()->GetKeyNames("Pools", keys);
+        return keys;
+    }
+};
+
+const char* const kKeyPool = "<Pool>\n    <PoolPlace item=\"qs2a:key\" item_state=\"taken\" />\n</Pool>\n";
+
+} // namespace
+
 // A [Pools] entry that [Main] Pools leaves out (emptied, misspelt, cut short by a hand edit or a
 // writer fault, with a good checksum) still holds what the player picked up: it is loaded, logged
-// once, and the next save writes it and a list naming it. A name listed in another case is the
-// same entry, loaded once.
-TEST_F(ProfileFixture, APoolTheListLeavesOutIsLoadedLoggedAndListedAgain)
+// once, and the next save writes it and a list naming it. A name listed, or kept, in another case
+// is the same pool the scene asks for: one pool, saved under one name.
+TEST_F(ClusterPoolFixture, APoolTheListLeavesOutIsLoadedLoggedAndListedAgain)
 {
     struct Case
     {
         const char* name;
         std::string list;
+        // The spelling of the [Pools] key.
+        const char* key;
         bool logged;
     };
     const Case cases[] = {
-        {"Listed", "attic", false},    {"Empty", "", true},
-        {"Misspelt", "atic", true},    {"FollowedByAMegabyte", "attic" + std::string(1 << 20, 'x'), true},
-        {"OtherCase", "ATTIC", false},
+        {"Listed", "attic", "attic", false},
+        {"Empty", "", "attic", true},
+        {"Misspelt", "atic", "attic", true},
+        {"FollowedByAMegabyte", "attic" + std::string(1 << 20, 'x'), "attic", true},
+        {"OtherCase", "ATTIC", "attic", false},
+        {"MixedCase", "Attic", "attic", false},
+        {"KeyInOtherCase", "ATTIC", "ATTIC", false},
+        {"KeyInOtherCaseUnlisted", "", "Attic", true},
+        {"ListedTwiceInTwoCases", "Attic,attic", "attic", false},
     };
-    WriteRooms({"qs2a"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Set("Pools", "attic", "");
-        Put(mStore->GetPool("attic"), mStore->FindItemByFullName("qs2a:key"), "taken");
-        mStore->ClearStore();
+        Profiles::Instance()->RemoveSection("Pools");
+        Set("Pools", c.key, kKeyPool);
         Set("Main", "Pools", c.list);
         ReloadProfile();
         mLog.clear();
 
         mStore->LoadPools();
-        ASSERT_EQ(mStore->mPools.size(), 1u);
-        QstPoolData* pool = mStore->mPools.begin()->second;
-        EXPECT_EQ(Places(pool), std::vector<std::string>{"qs2a:key"});
-        EXPECT_EQ(LogCount("Saved pool \"attic\" is not named in [Main] \"Pools\"; it is loaded all the same "
-                           "(\"profile0.prf [Pools] attic\")"),
+        EXPECT_EQ(Places(ScenePool()), std::vector<std::string>{"qs2a:key"});
+        EXPECT_EQ(mStore->mPools.size(), 1u) << "the scene's pool is the one loaded";
+        EXPECT_EQ(LogCount(std::string("Saved pool \"") + c.key +
+                           "\" is not named in [Main] \"Pools\"; it is loaded all the same (\"profile0.prf [Pools] " +
+                           c.key + "\")"),
                   c.logged ? 1 : 0)
             << mLog;
 
-        // The session's end: what it saves reads back whole.
+        // The session's end: one entry, a list naming it as the entry does, and what it saves reads
+        // back whole at the next start.
         mStore->ClearStore();
         ReloadProfile();
-        EXPECT_NE(Value("Pools", "attic").find("item=\"qs2a:key\""), std::string::npos)
-            << Value("Pools", "attic");
-        EXPECT_EQ(LowerCaseString(Value("Main", "Pools")), "attic");
+        EXPECT_EQ(PoolKeys(), std::vector<std::string>{c.key});
+        EXPECT_EQ(Value("Pools", c.key), kKeyPool);
+        EXPECT_EQ(Value("Main", "Pools"), c.key);
         mStore->LoadPools();
-        ASSERT_EQ(mStore->mPools.size(), 1u);
-        EXPECT_EQ(Places(mStore->mPools.begin()->second), std::vector<std::string>{"qs2a:key"});
+        EXPECT_EQ(Places(ScenePool()), std::vector<std::string>{"qs2a:key"});
         mStore->ClearStore();
+    }
+}
+
+// The game empties a pool (everything it held used up) and keeps its entry, emptied: the list goes on
+// naming it, so later starts of that profile, which never ask for the pool, find list and entries in
+// step and log nothing. An emptied entry an earlier save left unlisted is listed again, quietly.
+TEST_F(ClusterPoolFixture, AnEmptiedPoolStaysListedBesideItsEntryAndLogsNothing)
+{
+    Put(ScenePool(), mStore->FindItemByFullName("qs2a:key"), "taken");
+    mStore->ClearStore();
+    ReloadProfile();
+    mStore->LoadPools();
+    ScenePool()->RemoveItem(mStore->FindItemByFullName("qs2a:key"));
+    mStore->ClearStore();
+    // As an earlier save left an emptied pool of another cluster.
+    Set("Pools", "boat", "");
+    ReloadProfile();
+    ASSERT_EQ(Value("Pools", "attic"), "");
+    ASSERT_EQ(Value("Main", "Pools"), "attic");
+
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        mLog.clear();
+        mStore->LoadPools();
+        EXPECT_EQ(LogCount("is not named in [Main]"), 0) << mLog;
+        mStore->ClearStore();
+        ReloadProfile();
+        EXPECT_EQ(Value("Main", "Pools"), "attic,boat");
+        EXPECT_EQ(PoolKeys(), (std::vector<std::string>{"attic", "boat"}));
+        EXPECT_EQ(Value("Pools", "attic"), "");
+        EXPECT_EQ(Value("Pools", "boat"), "");
     }
 }

@@ -843,31 +843,91 @@ TEST_F(PoolDataTest, ProfileTextKeepsPlaceOrderAndLoadingClosesHoles)
     EXPECT_EQ(loaded.SaveXml(), text);
 }
 
-TEST_F(PoolDataTest, DamagedProfileEntriesAreDroppedWithOneLineEach)
+TEST_F(PoolDataTest, SavedEntriesThePoolCannotShowAreCarriedWithOneLineEach)
 {
+    const std::string text = "<Pool>\n"
+                             "    <PoolPlace item=\"qppool:nothing\" item_state=\"pool\" />\n"
+                             "    <PoolPlace item=\"qppool:ghost\" item_state=\"pool\" />\n"
+                             "    <PoolPlace item=\"noscene\" item_state=\"pool\" />\n"
+                             "    <PoolPlace item=\"qppool:gem\" item_state=\"pool\" />\n"
+                             "</Pool>\n";
     QstPoolData pool;
-    pool.LoadXml("<Pool>\n"
-                 "  <PoolPlace item=\"qppool:nothing\" item_state=\"pool\"/>\n"
-                 "  <PoolPlace item=\"qppool:ghost\" item_state=\"pool\"/>\n"
-                 "  <PoolPlace item=\"noscene\" item_state=\"pool\"/>\n"
-                 "  <PoolPlace item=\"qppool:key\"/>\n"
-                 "  <PoolPlace item_state=\"pool\"/>\n"
-                 "  <PoolPlace item=\"qppool:gem\" item_state=\"pool\"/>\n"
-                 "</Pool>\n");
+    pool.LoadXml(text);
     ASSERT_EQ(pool.mPlaces.size(), 1u);
     EXPECT_EQ(pool.mPlaces[0].mItem->mItem->mName, "gem");
     EXPECT_EQ(LogCount("saved item \"qppool:nothing\" not found"), 1) << mLog;
     EXPECT_EQ(LogCount("saved item \"qppool:ghost\" has no state \"pool\""), 1) << mLog;
     EXPECT_EQ(LogCount("saved item \"noscene\" not found"), 1) << mLog;
-    EXPECT_EQ(LogCount("(load from profile; Pool/PoolPlace"), 2) << mLog;
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attribute \"item_state\" not found\nPool/PoolPlace",
-                                                 "Attribute \"item\" not found\nPool/PoolPlace"}));
-    // Not a pool: nothing.
-    for (const char* text :
-         {"", "<Other><PoolPlace item=\"qppool:key\" item_state=\"pool\"/></Other>", "<Pool"}) {
-        QstPoolData other;
-        other.LoadXml(text);
-        EXPECT_TRUE(other.mPlaces.empty()) << text;
+    EXPECT_TRUE(Boxes().empty()) << Trace();
+    EXPECT_EQ(pool.SaveXml(), text);
+    // No text: nothing, and nothing told.
+    QstPoolData other;
+    other.LoadXml("");
+    EXPECT_TRUE(other.mPlaces.empty());
+    EXPECT_EQ(other.SaveXml(), "");
+    EXPECT_TRUE(Boxes().empty()) << Trace();
+}
+
+// A saved text the game did not write whole is checked before any of it is applied: it is told once
+// (a line and a box), the pool starts empty, and the text is saved back as it was read until the
+// player puts something into the pool or takes something out.
+TEST_F(PoolDataTest, ADamagedSavedTextIsToldOnceAndKeptUntilThePoolChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        // Told in the box, after "The saved pool ".
+        const char* told;
+    };
+    const std::string good = "<PoolPlace item=\"qppool:gem\" item_state=\"pool\" />";
+    std::string deep = "<Pool>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<PoolPlace>";
+    const Case cases[] = {
+        {"NoXml", "<Pool", "is not XML"},
+        {"CutBeforeItsEnd", "<Pool>\n    " + good + "\n", "is not XML"},
+        {"OtherRoot", "<Other>" + good + "</Other>", "has no root \"Pool\""},
+        {"OnlyBlanks", " \n", "is not XML"},
+        {"TooDeep", deep, "is not XML"},
+        {"OtherEntry", "<Pool>" + good + "\n<Place item=\"qppool:key\" item_state=\"pool\"/></Pool>",
+         "has an entry that is not a \"PoolPlace\" (line 2)"},
+        {"Text", "<Pool>" + good + "gem</Pool>", "has an entry that is not a \"PoolPlace\" (line 1)"},
+        {"Comment", "<Pool>" + good + "<!-- key --></Pool>", "has an entry that is not a \"PoolPlace\" (line 1)"},
+        {"NoItem", "<Pool>" + good + "<PoolPlace item_state=\"pool\"/></Pool>",
+         "has a \"PoolPlace\" entry without \"item\" (line 1)"},
+        {"NoState", "<Pool>" + good + "<PoolPlace item=\"qppool:key\"/></Pool>",
+         "has a \"PoolPlace\" entry without \"item_state\" (line 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& text = c.text;
+        const size_t told = Boxes().size();
+        mLog.clear();
+        MakePool();
+        mPool->LoadXml(text, "profile0.prf [Pools] house");
+        EXPECT_EQ(ItemCount(), 0) << "nothing of it applied";
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), told + 1) << Trace();
+        EXPECT_EQ(boxes.back().rfind(std::string("The saved pool in \"profile0.prf [Pools] house\" ") + c.told, 0), 0u)
+            << boxes.back();
+        EXPECT_NE(boxes.back().find("The pool starts empty for this session; its saved text is kept as it is"),
+                  std::string::npos)
+            << boxes.back();
+        EXPECT_EQ(LogCount("kept as it is; the pool starts empty (\"profile0.prf [Pools] house\""), 1) << mLog;
+        EXPECT_EQ(mPool->SaveXml(), text);
+        // Taking out what the pool does not hold changes nothing.
+        mPool->RemoveItem(Item("gem"));
+        EXPECT_EQ(mPool->SaveXml(), text);
+
+        // The player picks something up: the pool is what counts from here.
+        PutAtOnce("key");
+        EXPECT_EQ(mPool->SaveXml(), "<Pool>\n    <PoolPlace item=\"qppool:key\" item_state=\"pool\" />\n</Pool>\n");
+        mPool->RemoveItem(Item("key"));
+        EXPECT_EQ(mPool->SaveXml(), "");
+        mWidget->mParent->RemoveChild(mWidget.get());
+        mWidget.reset();
+        mPool.reset();
     }
 }
 

@@ -38,8 +38,10 @@ const SavedStateFault kSavedStateFaults[] = {
      "QstPoolData::LoadXml: saved item \"qs2b:key\" has no state \"nope\"; kept unshown "
      "(\"profile0.prf [Pools] attic\", line 3)"},
     {"PoolAttributeMissing", nullptr, "<Pool>\n<PoolPlace item=\"qs2b:key\"/>\n</Pool>",
-     "(load from profile; Pool/PoolPlace): Attribute \"item_state\" not found\n"
-     "(\"profile0.prf [Pools] attic\", line 2)\n"},
+     "Saved pool has a \"PoolPlace\" entry without \"item_state\", kept as it is; the pool starts empty "
+     "(\"profile0.prf [Pools] attic\": line 2)"},
+    {"PoolNotXml", nullptr, "<Pool>\n<PoolPlace item=\"qs2b:key\" item_state=\"taken\"/>\n",
+     "Saved pool is not XML, kept as it is; the pool starts empty (\"profile0.prf [Pools] attic\": "},
 };
 
 class SavedStateSourceTest : public ProfileFixture, public ::testing::WithParamInterface<SavedStateFault>
