@@ -17,6 +17,7 @@
 #include "framework/widgets/ToolTip.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/shell/CreditsText.h"
 
 #include <gtest/gtest.h>
 
@@ -458,13 +459,15 @@ protected:
         return shown;
     }
 
-    // The credits as the credits board writes them: both headings in the bold, each above its
-    // paragraph in the text font wrapped at 1024 pixels, all centred in a picture as wide as the widest
-    // of them, which is drawn centred on the screen as it scrolls (here at its top): what falls
-    // outside that picture is lost. Under them the "to be continued" line in the heading font and
-    // the line that leads back, each wrapped and centred on the screen's width. By key, the ink and
-    // the box it must keep to.
-    std::map<std::string, std::pair<Rect, Rect>> CreditsInk(const std::map<std::string, std::wstring>& texts,
+    // The credits as the credits board lays them out and writes them (CreditsText.h), with the
+    // manifest's bold and text fonts: a picture drawn centred on the screen as it scrolls (here at
+    // its top), where what falls outside it is lost. Each heading must stand clear of the paragraph
+    // above it, by half a line of the text font at least, so that it does not read as that
+    // paragraph's last line. Under them the "to be continued" line in the heading font and the line
+    // that leads back, each wrapped and centred on the screen's width. By key, the ink and the box
+    // it must keep to.
+    std::map<std::string, std::pair<Rect, Rect>> CreditsInk(const std::string& file,
+                                                            const std::map<std::string, std::wstring>& texts,
                                                             const Rect& screen)
     {
         std::map<std::string, std::pair<Rect, Rect>> out;
@@ -473,51 +476,38 @@ protected:
                 ADD_FAILURE() << "no credits text " << key;
                 return out;
             }
-        Font* bold = mBold.get();
-        Font* text = TextFont();
-        Graphics measure;
-        measure.mClipRect = screen;
-        measure.mFont = bold;
-        int32_t width = std::max(measure.MeasureTextWidth(texts.at("Head1")),
-                                 measure.MeasureTextWidth(texts.at("Head2")));
-        measure.mFont = text;
-        int32_t widest1 = 0, widest2 = 0;
-        const int32_t height1 = measure.MeasureWrappedTextHeight(1024, texts.at("Text1"), -1, &widest1);
-        const int32_t height2 = measure.MeasureWrappedTextHeight(1024, texts.at("Text2"), -1, &widest2);
-        width = std::max({width, widest1, widest2});
-        const Rect image((screen.mWidth - (width + 1)) / 2, 0, width + 1,
-                         2 * bold->LineAdvance() + height1 + height2 + 1);
+        const CreditsText credits = LayOutCreditsText(texts.at("Head1"), texts.at("Text1"), texts.at("Head2"),
+                                                      texts.at("Text2"), mBold.get(), TextFont());
+        const Rect image((screen.mWidth - credits.mWidth) / 2, 0, credits.mWidth, credits.mHeight);
         EXPECT_TRUE(Inside(image, screen))
             << "the credits' picture " << Show(image) << " is wider than the screen";
-
-        int32_t y = bold->Ascent();
-        auto heading = [&](const char* key) {
-            out[key] = {Ink(image,
-                            [&](Graphics& g) {
-                                g.mFont = bold;
-                                g.WriteColoredText(texts.at(key), image.mX, image.mY + y, width, 0, true, 0,
-                                                   -1, -1);
-                            }),
-                        image};
-            y += bold->Descent();
-        };
-        auto paragraph = [&](const char* key, int32_t height) {
-            int32_t used = 0;
-            out[key] = {Ink(image,
-                            [&](Graphics& g) {
-                                g.mFont = text;
-                                used = g.WriteWrappedText(texts.at(key),
-                                                          Rect(image.mX, image.mY + y, width, height), -1, 0,
-                                                          nullptr);
-                            }),
-                        image};
-            y += used;
-        };
-        heading("Head1");
-        paragraph("Text1", height1);
-        y += bold->Ascent();
-        heading("Head2");
-        paragraph("Text2", height2);
+        const char* keys[] = {"Head1", "Text1", "Head2", "Text2"};
+        EXPECT_EQ(credits.mPieces.size(), std::size(keys));
+        for (size_t i = 0; i < credits.mPieces.size() && i < std::size(keys); ++i) {
+            const CreditsPiece& piece = credits.mPieces[i];
+            EXPECT_EQ(piece.mText, texts.at(keys[i])) << keys[i];
+            out[keys[i]] = {Ink(image,
+                                [&](Graphics& g) {
+                                    g.mTransX += static_cast<float>(image.mX);
+                                    g.mTransY += static_cast<float>(image.mY);
+                                    WriteCreditsPiece(g, credits, piece);
+                                }),
+                            image};
+        }
+        // From the top, each piece's ink below the one before it; a heading by a blank of half a
+        // line of the text font.
+        const int32_t headingGap = TextFont()->LineAdvance() / 2;
+        for (size_t i = 1; i < std::size(keys); ++i) {
+            const Rect& above = out[keys[i - 1]].first;
+            const Rect& below = out[keys[i]].first;
+            if (above.mWidth <= 0 || below.mWidth <= 0)
+                continue;
+            const int32_t gap = below.mY - (above.mY + above.mHeight);
+            const bool heading = i % 2 == 0;
+            EXPECT_GE(gap, heading ? headingGap : 1)
+                << file << " [Credits] " << keys[i] << " \"" << Narrow(texts.at(keys[i])) << "\" at "
+                << Show(below) << " sits " << gap << " pixels under " << keys[i - 1] << " at " << Show(above);
+        }
 
         auto below = [&](const char* key, Font* font, int32_t top) {
             const Rect rect(0, top, screen.mWidth, screen.mHeight);
@@ -535,7 +525,7 @@ protected:
                         rect};
         };
         below("Continue", Head(), screen.mHeight / 2 - Head()->Ascent());
-        below("Click", bold, screen.mHeight / 4);
+        below("Click", mBold.get(), screen.mHeight / 4);
         return out;
     }
 
@@ -732,7 +722,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 creditTexts[t.key] = t.text;
         }
         const std::set<std::string> listed = CheckFindList(file, keys, list, checked);
-        const std::map<std::string, std::pair<Rect, Rect>> creditInk = CreditsInk(creditTexts, screen);
+        const std::map<std::string, std::pair<Rect, Rect>> creditInk = CreditsInk(file, creditTexts, screen);
         for (const Text& t : texts) {
             const std::string what = std::string(file) + " [" + t.section + "] " + t.key + " \"" + Narrow(t.text) + "\"";
             Rect ink, box;
