@@ -38,7 +38,7 @@ using namespace Pavo;
 
 namespace {
 
-const std::string kGame = std::string(PAVO_GAME_DIR) + "/";
+const std::string kTextFitGame = std::string(PAVO_GAME_DIR) + "/";
 
 struct Text
 {
@@ -85,7 +85,7 @@ std::vector<Text> ReadTable(const std::string& path)
 // "name=x y w h ..." of a generated layer set.
 std::map<std::string, Rect> LayerRects(const std::string& folder)
 {
-    std::ifstream in(kGame + folder + "/layers.ini");
+    std::ifstream in(kTextFitGame + folder + "/layers.ini");
     std::map<std::string, Rect> rects;
     for (std::string line; std::getline(in, line);) {
         const size_t equals = line.find('=');
@@ -103,7 +103,7 @@ std::map<std::string, Rect> LayerRects(const std::string& folder)
 // The numbers of a "[Game]" key of the game ini ("key=1,2,3").
 std::vector<int32_t> GameIniNumbers(const std::string& key)
 {
-    std::ifstream in(kGame + "res/game.ini");
+    std::ifstream in(kTextFitGame + "res/game.ini");
     std::string section;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -128,7 +128,7 @@ std::vector<int32_t> GameIniNumbers(const std::string& key)
 // the names split at '/'; scenery has none.
 std::vector<std::vector<std::string>> PictureObjects(const std::string& folder)
 {
-    std::ifstream in(kGame + folder + "/pic.ini");
+    std::ifstream in(kTextFitGame + folder + "/pic.ini");
     std::vector<std::vector<std::string>> objects;
     for (std::string line; std::getline(in, line);) {
         const size_t equals = line.find('=');
@@ -226,7 +226,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"button17", "text18", "head28"}) {
-            mBitmapFonts[name] = std::make_unique<BMFont>(kGame + "data/fonts/" + name + ".txt");
+            mBitmapFonts[name] = std::make_unique<BMFont>(kTextFitGame + "data/fonts/" + name + ".txt");
             ASSERT_TRUE(mBitmapFonts[name]->IsLoaded()) << name;
         }
         // As the resource manifest makes them: "!sys:Tahoma" 12 bold, and 10 italic.
@@ -423,7 +423,7 @@ protected:
         // For each hidden-object picture, every choice of a name per object, then every choice of
         // the rows shown among the names.
         std::vector<std::string> pictures;
-        for (const auto& entry : std::filesystem::directory_iterator(kGame + "data/hog"))
+        for (const auto& entry : std::filesystem::directory_iterator(kTextFitGame + "data/hog"))
             if (std::filesystem::exists(entry.path() / "pic.ini"))
                 pictures.push_back("data/hog/" + entry.path().filename().string());
         EXPECT_FALSE(pictures.empty()) << "no hidden-object picture";
@@ -568,7 +568,7 @@ protected:
     // The bounding box, in the picture, of the green tick a solved workshop cabinet's picture shows.
     static Rect SolvedTick(const std::string& layer)
     {
-        const std::string path = kGame + "data/scenes/workshop/" + layer + ".png";
+        const std::string path = kTextFitGame + "data/scenes/workshop/" + layer + ".png";
         std::unique_ptr<ImageLib::Image> image(ImageLib::ReadImage(path.c_str(), false));
         if (!image) {
             ADD_FAILURE() << "no picture " << path;
@@ -710,7 +710,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     int checked = 0;
     std::set<std::string> unplaced;
     for (const char* file : {"lang.ini", "lang_ru.ini"}) {
-        const std::vector<Text> texts = ReadTable(kGame + "res/" + file);
+        const std::vector<Text> texts = ReadTable(kTextFitGame + "res/" + file);
         ASSERT_GT(texts.size(), 100u) << file;
         std::map<std::string, std::wstring> trashNames, keys, creditTexts;
         for (const Text& t : texts) {
