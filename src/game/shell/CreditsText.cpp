@@ -51,9 +51,11 @@ void WriteCreditsPiece(Graphics& g, const CreditsText& credits, const CreditsPie
     const int32_t width = credits.mWidth - 1;
     g.mFont = piece.mFont;
     if (piece.mParagraph)
-        g.WriteWrappedText(piece.mText, Rect(0, piece.mTop, width, piece.mHeight), -1, kCreditsCentred, nullptr);
+        g.WriteWrappedText(piece.mText, Rect(0, piece.mTop, width, piece.mHeight), -1, kCreditsCentred,
+                           nullptr);
     else
-        g.WriteColoredText(piece.mText, 0, piece.mTop + piece.mFont->Ascent(), width, kCreditsCentred, true, 0, -1, -1);
+        g.WriteColoredText(piece.mText, 0, piece.mTop + piece.mFont->Ascent(), width, kCreditsCentred, true,
+                           0, -1, -1);
 }
 
 } // namespace Pavo

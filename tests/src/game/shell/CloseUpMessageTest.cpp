@@ -65,15 +65,17 @@ protected:
         ShellTest::ResetGameIni();
         ShellTest::SetIniValue("clusters", "house", "cm_room");
         GameControllerCommon::Instance()->GetPlayerInfo()->mHintCharge.reset();
-        for (const auto& [from, to] : {std::pair<const char*, const char*>{"gb_interface", "data/gui/interface"},
-                                       {"ramka", "data/gui/ramka"}}) {
+        for (const auto& [from, to] :
+             {std::pair<const char*, const char*>{"gb_interface", "data/gui/interface"},
+              {"ramka", "data/gui/ramka"}}) {
             fs::remove_all(to);
             fs::create_directories(fs::path(to).parent_path());
             fs::copy(QuestTest::LayerSet(from), to, fs::copy_options::recursive);
         }
         GameControllerCommon::Instance()->LoadSharedLayouts();
         WriteScene("cm_room", kCloseUpRoomXml, "qf_popup");
-        WriteLang(L"[Hint]\r\ncm_room.drawer/knob=A brass knob, loose.\r\ncm_room.room/note=A note in a shaky hand.\r\n"
+        WriteLang(L"[Hint]\r\ncm_room.drawer/knob=A brass knob, loose.\r\ncm_room.room/note=A note in a "
+                  L"shaky hand.\r\n"
                   L"[MsgBubble]\r\nstuck=The drawer sticks.\r\n");
         mManager = mApp->mWidgetManager;
         mManager->mWidth = 1024;
@@ -173,7 +175,8 @@ TEST_F(CloseUpMessageTest, TheTipOfAThingInACloseUpGoesWhenTheCloseUpHasClosedHo
          [&](QstField* drawer) {
              const FieldButton* close = drawer->mButtons[0];
              ASSERT_NE(close, nullptr);
-             Click(Point(drawer->mX + close->mX + close->mWidth / 2, drawer->mY + close->mY + close->mHeight / 2));
+             Click(Point(drawer->mX + close->mX + close->mWidth / 2,
+                         drawer->mY + close->mY + close->mHeight / 2));
          }},
         {"a click beside it", [&](QstField*) { Click(Point(1000, 20)); }},
         {"Escape", [&](QstField*) { mScene->OnKeyDown(VK_ESCAPE); }},
