@@ -539,13 +539,15 @@ bool LanternLit(Canvas& canvas)
     Stars(cr, w, h * 0.6, 47, 120);
     Ridge(cr, w, h, h * 0.7, 24, 13, 0x1C1A28);
     House(cr, w * 0.34, h * 0.74, 1.1, 0x120E18, 0.8, 1.6);
-    // Rays from the lantern out over the moor.
+    // Rays from the lantern out over the moor, each long enough to leave the frame whatever its
+    // direction: a ray ending in the sky would show its square end.
     const double lx = w * 0.34 + 36 * 1.1, ly = h * 0.74 - 155 * 1.1;
+    const double reach = std::hypot(w, h);
     for (int i = 0; i < 12; ++i) {
         const double a = i * M_PI / 6 + 0.2;
         cairo_move_to(cr, lx, ly);
-        cairo_line_to(cr, lx + std::cos(a - 0.05) * 520, ly + std::sin(a - 0.05) * 520);
-        cairo_line_to(cr, lx + std::cos(a + 0.05) * 520, ly + std::sin(a + 0.05) * 520);
+        cairo_line_to(cr, lx + std::cos(a - 0.05) * reach, ly + std::sin(a - 0.05) * reach);
+        cairo_line_to(cr, lx + std::cos(a + 0.05) * reach, ly + std::sin(a + 0.05) * reach);
         cairo_close_path(cr);
         ShotFlat(cr, 0xFFE8A0, 0.08);
     }

@@ -138,7 +138,7 @@ bool QstFieldMummy::OnFieldClick(int32_t x, int32_t y, QstFieldLayer* layer)
         return false;
     }
     if (mScene)
-        mScene->ShowMessage((*Lang::Instance())("MsgBubble", "MummyMiss"), -1);
+        mScene->ShowFieldMessage(this, (*Lang::Instance())("MsgBubble", "MummyMiss"), -1);
     mShotTimer = kShotLock;
     mShotState = ShotMiss;
     return true;

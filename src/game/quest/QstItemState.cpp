@@ -265,8 +265,9 @@ void QstItemState::OnClick()
     std::wstring text = (*Lang::Instance())("Hint", mHintId);
     if (text == L"???")
         text = AnsiToWideText(mHintId);
+    // The text is the tip of what was clicked: it goes with the close-up showing it.
     if (QstScene* scene = mItem->mListener->GetScene())
-        scene->ShowMessage(text, -1);
+        scene->ShowFieldMessage(scene->FieldShowing(this), text, -1);
 }
 
 void QstItemState::GenerateHintId()

@@ -4,6 +4,7 @@
 #include "src/game/ground/GuiLayout.h"
 #include "src/game/quest/MinigameFieldTable.h"
 #include "src/game/quest/QstField.h"
+#include "src/game/quest/QstFieldItemLayer.h"
 #include "src/game/quest/QstFieldLayer.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
@@ -192,6 +193,12 @@ void QstScene::OnFieldOpened(QstField* field)
 void QstScene::OnFieldClosed(QstField* field)
 {
     field->OnClose();
+    // A message about the close-up does not outlive it.
+    if (field == mMessageField) {
+        mMessageField = nullptr;
+        if (mMessageCallback.IsBound())
+            mMessageCallback(std::wstring(), 0.0f);
+    }
 }
 
 void QstScene::Init()
@@ -368,8 +375,29 @@ void QstScene::GenerateItemHintIds()
 
 void QstScene::ShowMessage(const std::wstring& text, float seconds)
 {
-    if (!text.empty() && mMessageCallback.IsBound())
-        mMessageCallback(text, seconds);
+    ShowFieldMessage(nullptr, text, seconds);
+}
+
+void QstScene::ShowFieldMessage(QstField* field, const std::wstring& text, float seconds)
+{
+    if (text.empty() || !mMessageCallback.IsBound())
+        return;
+    // What it is about is on its way out: it would go again at once.
+    if (field && field->mOpenTarget == 0)
+        return;
+    mMessageField = field;
+    mMessageCallback(text, seconds);
+}
+
+QstField* QstScene::FieldShowing(const QstItemState* state)
+{
+    if (!state)
+        return nullptr;
+    for (auto field = mFieldStack.rbegin(); field != mFieldStack.rend(); ++field)
+        for (const QstFieldItemLayer* layer : state->mLayers)
+            if (layer->mField == *field)
+                return *field;
+    return nullptr;
 }
 
 void QstScene::FireDiaryRecordAdded()

@@ -59,8 +59,10 @@ public:
     SLoadLayerDataCont mLayerSet;
     // Cached by GetCluster.
     std::string mCluster;
-    // (text, seconds; -1 for the text's default duration).
+    // (text, seconds; -1 for the text's default duration). An empty text takes the shown one away.
     Delegate<void(const std::wstring& text, float seconds)> mMessageCallback;
+    // The close-up the last message shown is about (not owned): the message goes when it closes.
+    QstField* mMessageField = nullptr;
     Delegate<void()> mDiaryCallback;
     // Fields modulate their drawing with it; the board fades it between scenes.
     Color mColor = Color(255, 255, 255, 255);
@@ -130,8 +132,14 @@ public:
     // The [Clusters] key of the game ini whose list holds the scene; cached once found.
     const std::string& GetCluster();
     void GenerateItemHintIds();
-    // An empty text shows nothing.
+    // An empty text shows nothing. The message is the scene's own: no close-up takes it away.
     void ShowMessage(const std::wstring& text, float seconds);
+    // A message about something the field shows (a close-up's item, the field's own game): it goes
+    // when the field closes, and is not shown at all while the field is closing. Without a field
+    // it is the scene's own.
+    void ShowFieldMessage(QstField* field, const std::wstring& text, float seconds);
+    // The topmost field on screen that shows a layer of the item state; null when none does.
+    QstField* FieldShowing(const QstItemState* state);
     // After a diary record was added; the board shows that the diary has news.
     void FireDiaryRecordAdded();
     // A running action from the named description, appended to the running list and started as

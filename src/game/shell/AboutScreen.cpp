@@ -9,15 +9,13 @@
 #include "src/Lang.h"
 #include "src/game/ground/GameControllerCommon.h"
 #include "src/game/ground/GuiLayout.h"
+#include "src/game/shell/CreditsText.h"
 #include "src/game/shell/GameNavigation.h"
-
-#include <algorithm>
 
 namespace Pavo {
 
 namespace {
 
-constexpr int32_t kWrapWidth = 1024;
 // Text justifications of the text writer.
 constexpr int32_t kCentred = 0;
 
@@ -71,33 +69,14 @@ void AboutScreen::Init()
         return;
     }
 
-    Graphics measure;
-    measure.mFont = bold;
-    int32_t width = std::max(measure.MeasureTextWidth(head1), measure.MeasureTextWidth(head2));
-    measure.mFont = text;
-    int32_t widest1 = 0;
-    int32_t widest2 = 0;
-    const int32_t height1 = measure.MeasureWrappedTextHeight(kWrapWidth, text1, -1, &widest1);
-    const int32_t height2 = measure.MeasureWrappedTextHeight(kWrapWidth, text2, -1, &widest2);
-    width = std::max({width, widest1, widest2});
-
+    const CreditsText credits = LayOutCreditsText(head1, text1, head2, text2, bold, text);
     MemoryImage* image = gAppBase->NewImage();
-    image->CreateBlank(width + 1, 2 * bold->LineAdvance() + height1 + height2 + 1);
+    image->CreateBlank(credits.mWidth, credits.mHeight);
     {
         Graphics g(image);
         g.mColor = Color(255, 255, 255, 255);
-        int32_t y = bold->Ascent();
-        g.mFont = bold;
-        g.WriteColoredText(head1, 0, y, width, kCentred, true, 0, -1, -1);
-        y += bold->Descent();
-        g.mFont = text;
-        y += g.WriteWrappedText(text1, Rect(0, y, width, height1), -1, kCentred, nullptr);
-        y += bold->Ascent();
-        g.mFont = bold;
-        g.WriteColoredText(head2, 0, y, width, kCentred, true, 0, -1, -1);
-        y += bold->Descent();
-        g.mFont = text;
-        g.WriteWrappedText(text2, Rect(0, y, width, height2), -1, kCentred, nullptr);
+        for (const CreditsPiece& piece : credits.mPieces)
+            WriteCreditsPiece(g, credits, piece);
     }
     mTextImage = image;
 }

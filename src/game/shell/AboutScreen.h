@@ -1,5 +1,5 @@
-// The credits: two heads and two texts rendered once into an image that scrolls up over the
-// layout with the logos below it; a press anywhere goes back to the main menu.
+// The credits: two heads and two texts rendered once into an image (CreditsText.h) that scrolls up
+// over the layout with the logos below it; a press anywhere goes back to the main menu.
 #pragma once
 
 #include "src/game/ground/BaseBoard.h"

@@ -4,6 +4,7 @@
 #include "framework/log/ProcessLog.h"
 #include "src/Lang.h"
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
 
 namespace Pavo {
 
@@ -12,10 +13,13 @@ QstActionMsgBubble::QstActionMsgBubble(QstActor* actor, QstItem* item, QstAction
 void QstActionMsgBubble::Start()
 {
     if (!mData->mText.empty()) {
-        if (QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene())
-            scene->ShowMessage((*Lang::Instance())("MsgBubble", mData->mText), -1);
-        else
+        if (QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene()) {
+            // Said of an item, it goes with the close-up showing the item; a group's own words stay.
+            QstField* field = mItem ? scene->FieldShowing(mItem->mCurrentState) : nullptr;
+            scene->ShowFieldMessage(field, (*Lang::Instance())("MsgBubble", mData->mText), -1);
+        } else {
             PLOG_ERROR("MsgBubble \"%s\": no current scene", mData->mText.c_str());
+        }
     }
     mDone = true;
 }

@@ -616,3 +616,54 @@ TEST_F(MummyTest, TheSampleMummyIsPlayableWhereItsDemoShoots)
     EXPECT_FALSE(mummy->mFireMode);
     ASSERT_TRUE(StepUntil([&] { return ItemState("open_mummy") == "solved"; }, 300));
 }
+
+namespace {
+
+// The sample's mummy in each language the game ships, with that language's table.
+class SampleMummyWordsTest : public MummyTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+// A hit on the awake mummy shows its tip ("The mummy is awake: aim and shoot!"), one on the cat the
+// cat's; the winning hit closes the close-up through its OnWin group. Once the close-up has gone, the
+// bubble is told to take the last tip away, and the winning hit's own tip never reaches it.
+TEST_P(SampleMummyWordsTest, TheAwakeMummysTipGoesWithTheWonCloseUp)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(PAVO_GAME_DIR) / "res" / GetParam(), fs::path(QuestTest::ScratchDir()) / "res" / "lang.ini",
+                  fs::copy_options::overwrite_existing);
+    Lang::Instance()->Reload();
+    const std::wstring tip = (*Lang::Instance())("Hint", "workshop.mummy/awake");
+    ASSERT_FALSE(tip.empty());
+    ASSERT_NE(tip, L"???");
+
+    ASSERT_NE(LoadSampleScene(), nullptr);
+    WirePool();
+    auto* mummy = Field<QstFieldMummy>("mummy");
+    ASSERT_NE(mummy, nullptr);
+    mPool->PutItem(QstGameControllerScene::Instance()->FindItemByFullName(mummy->mWeaponName), "pool", "", nullptr,
+                   true, nullptr, nullptr);
+    Open<QstFieldMummy>("mummy");
+    PressGunInPool();
+    ASSERT_TRUE(mummy->mFireMode);
+    Tick(60);
+    Shoot(mummy, Point(402, 376));
+    Shoot(mummy, Point(690, 490));
+    ASSERT_EQ(std::count(mMessages.mTexts.begin(), mMessages.mTexts.end(), tip), 1);
+    const size_t shown = mMessages.mTexts.size();
+    Shoot(mummy, Point(402, 376));
+    EXPECT_FALSE(mummy->mFireMode);
+    ASSERT_TRUE(StepUntil([&] {
+        return std::find(mScene->mFieldStack.begin(), mScene->mFieldStack.end(), mummy) == mScene->mFieldStack.end();
+    }));
+    Tick(10);
+    EXPECT_EQ(mMessages.mTexts, [&] {
+        std::vector<std::wstring> texts(mMessages.mTexts.begin(), mMessages.mTexts.begin() + shown);
+        texts.push_back(L"");
+        return texts;
+    }()) << "the winning hit's tip is not shown, and the one shown goes with the close-up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleMummyWordsTest, ::testing::Values("lang.ini", "lang_ru.ini"));

@@ -437,7 +437,7 @@ std::vector<MoviePicture> MoviePictures(const std::string& path)
     return pictures;
 }
 
-TEST(SampleMovies, EveryCutSceneShowsPaintedPictures)
+TEST(SampleMoviePictures, EveryCutSceneShowsPaintedPictures)
 {
     for (const char* movie : {"intro", "letter", "flame", "mov_22", "final"}) {
         const std::vector<MoviePicture> pictures = MoviePictures(kGameDir + "res/movies/" + movie + ".dat");

@@ -17,6 +17,7 @@
 #include "framework/widgets/ToolTip.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/shell/CreditsText.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ using namespace Pavo;
 
 namespace {
 
-const std::string kGame = std::string(PAVO_GAME_DIR) + "/";
+const std::string kTextFitGame = std::string(PAVO_GAME_DIR) + "/";
 
 struct Text
 {
@@ -84,7 +85,7 @@ std::vector<Text> ReadTable(const std::string& path)
 // "name=x y w h ..." of a generated layer set.
 std::map<std::string, Rect> LayerRects(const std::string& folder)
 {
-    std::ifstream in(kGame + folder + "/layers.ini");
+    std::ifstream in(kTextFitGame + folder + "/layers.ini");
     std::map<std::string, Rect> rects;
     for (std::string line; std::getline(in, line);) {
         const size_t equals = line.find('=');
@@ -102,7 +103,7 @@ std::map<std::string, Rect> LayerRects(const std::string& folder)
 // The numbers of a "[Game]" key of the game ini ("key=1,2,3").
 std::vector<int32_t> GameIniNumbers(const std::string& key)
 {
-    std::ifstream in(kGame + "res/game.ini");
+    std::ifstream in(kTextFitGame + "res/game.ini");
     std::string section;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -127,7 +128,7 @@ std::vector<int32_t> GameIniNumbers(const std::string& key)
 // the names split at '/'; scenery has none.
 std::vector<std::vector<std::string>> PictureObjects(const std::string& folder)
 {
-    std::ifstream in(kGame + folder + "/pic.ini");
+    std::ifstream in(kTextFitGame + folder + "/pic.ini");
     std::vector<std::vector<std::string>> objects;
     for (std::string line; std::getline(in, line);) {
         const size_t equals = line.find('=');
@@ -225,7 +226,7 @@ protected:
     void SetUp() override
     {
         for (const char* name : {"button17", "text18", "head28"}) {
-            mBitmapFonts[name] = std::make_unique<BMFont>(kGame + "data/fonts/" + name + ".txt");
+            mBitmapFonts[name] = std::make_unique<BMFont>(kTextFitGame + "data/fonts/" + name + ".txt");
             ASSERT_TRUE(mBitmapFonts[name]->IsLoaded()) << name;
         }
         // As the resource manifest makes them: "!sys:Tahoma" 12 bold, and 10 italic.
@@ -422,7 +423,7 @@ protected:
         // For each hidden-object picture, every choice of a name per object, then every choice of
         // the rows shown among the names.
         std::vector<std::string> pictures;
-        for (const auto& entry : std::filesystem::directory_iterator(kGame + "data/hog"))
+        for (const auto& entry : std::filesystem::directory_iterator(kTextFitGame + "data/hog"))
             if (std::filesystem::exists(entry.path() / "pic.ini"))
                 pictures.push_back("data/hog/" + entry.path().filename().string());
         EXPECT_FALSE(pictures.empty()) << "no hidden-object picture";
@@ -458,13 +459,15 @@ protected:
         return shown;
     }
 
-    // The credits as the credits board writes them: both headings in the bold, each above its
-    // paragraph in the text font wrapped at 1024 pixels, all centred in a picture as wide as the widest
-    // of them, which is drawn centred on the screen as it scrolls (here at its top): what falls
-    // outside that picture is lost. Under them the "to be continued" line in the heading font and
-    // the line that leads back, each wrapped and centred on the screen's width. By key, the ink and
-    // the box it must keep to.
-    std::map<std::string, std::pair<Rect, Rect>> CreditsInk(const std::map<std::string, std::wstring>& texts,
+    // The credits as the credits board lays them out and writes them (CreditsText.h), with the
+    // manifest's bold and text fonts: a picture drawn centred on the screen as it scrolls (here at
+    // its top), where what falls outside it is lost. Each heading must stand clear of the paragraph
+    // above it, by half a line of the text font at least, so that it does not read as that
+    // paragraph's last line. Under them the "to be continued" line in the heading font and the line
+    // that leads back, each wrapped and centred on the screen's width. By key, the ink and the box
+    // it must keep to.
+    std::map<std::string, std::pair<Rect, Rect>> CreditsInk(const std::string& file,
+                                                            const std::map<std::string, std::wstring>& texts,
                                                             const Rect& screen)
     {
         std::map<std::string, std::pair<Rect, Rect>> out;
@@ -473,51 +476,38 @@ protected:
                 ADD_FAILURE() << "no credits text " << key;
                 return out;
             }
-        Font* bold = mBold.get();
-        Font* text = TextFont();
-        Graphics measure;
-        measure.mClipRect = screen;
-        measure.mFont = bold;
-        int32_t width = std::max(measure.MeasureTextWidth(texts.at("Head1")),
-                                 measure.MeasureTextWidth(texts.at("Head2")));
-        measure.mFont = text;
-        int32_t widest1 = 0, widest2 = 0;
-        const int32_t height1 = measure.MeasureWrappedTextHeight(1024, texts.at("Text1"), -1, &widest1);
-        const int32_t height2 = measure.MeasureWrappedTextHeight(1024, texts.at("Text2"), -1, &widest2);
-        width = std::max({width, widest1, widest2});
-        const Rect image((screen.mWidth - (width + 1)) / 2, 0, width + 1,
-                         2 * bold->LineAdvance() + height1 + height2 + 1);
+        const CreditsText credits = LayOutCreditsText(texts.at("Head1"), texts.at("Text1"), texts.at("Head2"),
+                                                      texts.at("Text2"), mBold.get(), TextFont());
+        const Rect image((screen.mWidth - credits.mWidth) / 2, 0, credits.mWidth, credits.mHeight);
         EXPECT_TRUE(Inside(image, screen))
             << "the credits' picture " << Show(image) << " is wider than the screen";
-
-        int32_t y = bold->Ascent();
-        auto heading = [&](const char* key) {
-            out[key] = {Ink(image,
-                            [&](Graphics& g) {
-                                g.mFont = bold;
-                                g.WriteColoredText(texts.at(key), image.mX, image.mY + y, width, 0, true, 0,
-                                                   -1, -1);
-                            }),
-                        image};
-            y += bold->Descent();
-        };
-        auto paragraph = [&](const char* key, int32_t height) {
-            int32_t used = 0;
-            out[key] = {Ink(image,
-                            [&](Graphics& g) {
-                                g.mFont = text;
-                                used = g.WriteWrappedText(texts.at(key),
-                                                          Rect(image.mX, image.mY + y, width, height), -1, 0,
-                                                          nullptr);
-                            }),
-                        image};
-            y += used;
-        };
-        heading("Head1");
-        paragraph("Text1", height1);
-        y += bold->Ascent();
-        heading("Head2");
-        paragraph("Text2", height2);
+        const char* keys[] = {"Head1", "Text1", "Head2", "Text2"};
+        EXPECT_EQ(credits.mPieces.size(), std::size(keys));
+        for (size_t i = 0; i < credits.mPieces.size() && i < std::size(keys); ++i) {
+            const CreditsPiece& piece = credits.mPieces[i];
+            EXPECT_EQ(piece.mText, texts.at(keys[i])) << keys[i];
+            out[keys[i]] = {Ink(image,
+                                [&](Graphics& g) {
+                                    g.mTransX += static_cast<float>(image.mX);
+                                    g.mTransY += static_cast<float>(image.mY);
+                                    WriteCreditsPiece(g, credits, piece);
+                                }),
+                            image};
+        }
+        // From the top, each piece's ink below the one before it; a heading by a blank of half a
+        // line of the text font.
+        const int32_t headingGap = TextFont()->LineAdvance() / 2;
+        for (size_t i = 1; i < std::size(keys); ++i) {
+            const Rect& above = out[keys[i - 1]].first;
+            const Rect& below = out[keys[i]].first;
+            if (above.mWidth <= 0 || below.mWidth <= 0)
+                continue;
+            const int32_t gap = below.mY - (above.mY + above.mHeight);
+            const bool heading = i % 2 == 0;
+            EXPECT_GE(gap, heading ? headingGap : 1)
+                << file << " [Credits] " << keys[i] << " \"" << Narrow(texts.at(keys[i])) << "\" at "
+                << Show(below) << " sits " << gap << " pixels under " << keys[i - 1] << " at " << Show(above);
+        }
 
         auto below = [&](const char* key, Font* font, int32_t top) {
             const Rect rect(0, top, screen.mWidth, screen.mHeight);
@@ -535,7 +525,7 @@ protected:
                         rect};
         };
         below("Continue", Head(), screen.mHeight / 2 - Head()->Ascent());
-        below("Click", bold, screen.mHeight / 4);
+        below("Click", mBold.get(), screen.mHeight / 4);
         return out;
     }
 
@@ -578,7 +568,7 @@ protected:
     // The bounding box, in the picture, of the green tick a solved workshop cabinet's picture shows.
     static Rect SolvedTick(const std::string& layer)
     {
-        const std::string path = kGame + "data/scenes/workshop/" + layer + ".png";
+        const std::string path = kTextFitGame + "data/scenes/workshop/" + layer + ".png";
         std::unique_ptr<ImageLib::Image> image(ImageLib::ReadImage(path.c_str(), false));
         if (!image) {
             ADD_FAILURE() << "no picture " << path;
@@ -720,7 +710,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     int checked = 0;
     std::set<std::string> unplaced;
     for (const char* file : {"lang.ini", "lang_ru.ini"}) {
-        const std::vector<Text> texts = ReadTable(kGame + "res/" + file);
+        const std::vector<Text> texts = ReadTable(kTextFitGame + "res/" + file);
         ASSERT_GT(texts.size(), 100u) << file;
         std::map<std::string, std::wstring> trashNames, keys, creditTexts;
         for (const Text& t : texts) {
@@ -732,7 +722,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 creditTexts[t.key] = t.text;
         }
         const std::set<std::string> listed = CheckFindList(file, keys, list, checked);
-        const std::map<std::string, std::pair<Rect, Rect>> creditInk = CreditsInk(creditTexts, screen);
+        const std::map<std::string, std::pair<Rect, Rect>> creditInk = CreditsInk(file, creditTexts, screen);
         for (const Text& t : texts) {
             const std::string what = std::string(file) + " [" + t.section + "] " + t.key + " \"" + Narrow(t.text) + "\"";
             Rect ink, box;
