@@ -101,6 +101,12 @@ bool SyncFolder(const std::string& folder, int& error)
     return ok;
 }
 
+// The leftovers of earlier saves of this one file.
+void RemoveStaleTempsOf(const std::string& hostPath)
+{
+    RemoveStaleTemps(FolderOf(hostPath), [name = NameOf(hostPath)](std::string_view n) { return n == name; });
+}
+
 // As many links as the kernel follows in one path before it gives up.
 constexpr int kMostLinks = 40;
 
@@ -154,7 +160,7 @@ bool LeadsNowhere(int error)
 // replaced, not followed). 0 once the new content is in place, else the errno of the failed step.
 int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
 {
-    RemoveStaleTemps(FolderOf(path), [name = NameOf(path)](std::string_view n) { return n == name; });
+    RemoveStaleTempsOf(path);
     int failure = 0;
     auto fail = [&](int code) {
         if (failure == 0)
@@ -201,14 +207,11 @@ int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
 
 void RemoveStaleTempFiles(const std::string& hostPath)
 {
-    const std::string name = NameOf(hostPath);
-    RemoveStaleTemps(FolderOf(hostPath), [&](std::string_view n) { return n == name; });
+    RemoveStaleTempsOf(hostPath);
     // A linked file's saves are made beside its target.
     std::string target;
-    if (FollowLinks(hostPath, target) == 0 && target != hostPath) {
-        const std::string targetName = NameOf(target);
-        RemoveStaleTemps(FolderOf(target), [&](std::string_view n) { return n == targetName; });
-    }
+    if (FollowLinks(hostPath, target) == 0 && target != hostPath)
+        RemoveStaleTempsOf(target);
 }
 
 void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension)
