@@ -490,6 +490,7 @@ std::unique_ptr<IniDocument<char>> Profiles::ReadVerified(ProfileMap::iterator i
         it->second.unreadableTold = true;
         return nullptr;
     }
+    it->second.unreadableTold = false;
     int stored = FindOrAdd(*doc, "Main", "CRC").GetInt();
     if (stored != Checksum(*doc)) {
         SetAside(it);

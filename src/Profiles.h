@@ -53,7 +53,7 @@ public:
         // The bytes a write of this file last failed with, already told: the same bytes failing
         // again are only logged.
         std::string failedBytes;
-        // The file could not be read when the profile was wanted, and the player was told.
+        // The file could not be read the last time the profile was wanted, and the player was told.
         bool unreadableTold = false;
     };
     using ProfileMap = std::map<std::wstring, ProfileEntry>;

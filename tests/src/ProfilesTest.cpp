@@ -1146,6 +1146,14 @@ TEST_F(ProfilesTest, AProfileWhoseFileGoesAwayAfterTheStartIsToldOnceWhenItIsWan
     EXPECT_EQ(trace.find("message box"), trace.rfind("message box")) << trace;
     EXPECT_EQ(LogCount("Error while loading profile: \"profile0.prf\": No such file or directory"), 1)
         << mLog;
+    // Read once it is back; gone again, it is told again.
+    fs::rename(mDir / "away", sync);
+    EXPECT_TRUE(store.PeekValue(L"Ann", "Game", "level", value));
+    EXPECT_EQ(value, "4");
+    fs::rename(sync, mDir / "away");
+    EXPECT_FALSE(store.PeekValue(L"Ann", "Game", "level", value));
+    EXPECT_EQ(LogCount("Error while loading profile: \"profile0.prf\": No such file or directory"), 2)
+        << mLog;
     EXPECT_TRUE(store.SaveAll());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
     fs::rename(mDir / "away", sync);
