@@ -315,8 +315,17 @@ bool Profiles::ReadSettings()
 {
     IniDocument<wchar_t> settings;
     std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
-    if (!IniDocument<wchar_t>::LoadFile(path.c_str(), settings))
-        return false;
+    errno = 0;
+    if (!IniDocument<wchar_t>::LoadFile(path.c_str(), settings)) {
+        // None there is a first run. One there that cannot be read (a link into a drive that is
+        // away) may name any player; its next save is told if it fails.
+        const int error = errno != 0 ? errno : EIO;
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return false;
+        PLOG_ERROR("Settings cannot be read: \"%s\": %s", Platform::ResolveWidePath(path.c_str()).c_str(),
+                   std::strerror(error));
+        return true;
+    }
     auto c = settings.Find(L"Main", L"Profile");
     if (c == IniDocument<wchar_t>::EndCursor())
         return false;

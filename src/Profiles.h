@@ -141,7 +141,7 @@ private:
     static bool WriteReported(const char* what, const std::wstring& path, const std::string& bytes,
                               std::string& failedBytes);
     // Makes the profile "settings.ini" names current (none when it is not in the store); false
-    // when the file names none.
+    // when the file names none, true when it names one or is there but cannot be read (logged).
     bool ReadSettings();
     void Unload();
 

@@ -1061,8 +1061,26 @@ TEST_F(ProfilesTest, AProfileFileThatCannotBeReadIsToldAndLeftAsItIs)
         EXPECT_EQ(fs::read_symlink(ProfileDir() / "profile0.prf").string(), c.to);
     }
     // With a readable player named in the settings, that player stays current.
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Cy");
+    }
+    // Settings that cannot be read may name the one that cannot be read either: logged, and no
+    // player is current. With every profile read, the first is, as without settings.
+    fs::remove(User() / "settings.ini");
+    fs::create_symlink("../sync/settings.ini", User() / "settings.ini");
+    mLog.clear();
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        EXPECT_EQ(LogCount("Settings cannot be read: \"" + (User() / "settings.ini").string() +
+                           "\": No such file or directory"),
+                  1)
+            << mLog;
+    }
+    fs::remove(ProfileDir() / "profile0.prf");
     Profiles store;
-    EXPECT_EQ(store.GetCurrentProfileName(), L"Cy");
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Bob");
 }
 
 // The whole story: the synced folder is away at the start, the player makes the same name again
