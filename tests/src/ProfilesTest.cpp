@@ -1,5 +1,6 @@
 // The profile store: checksum, hex names, the files on disk, the current profile across
-// restarts, the Bad CRC refusal, creation, renaming, deletion and the exit save.
+// restarts, the Bad CRC refusal, files that cannot be read or written, two files with one name,
+// creation, renaming, deletion and the exit save.
 #include "src/Profiles.h"
 
 #include "framework/base/StrUtil.h"
