@@ -10,6 +10,7 @@
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@ const char* const PROFILE_EXTENSION = ".prf";
 const char* const PROFILE_STEM = "profile";
 const wchar_t* const SETTINGS_FILE = L"settings.ini";
 const wchar_t* const PROFILES_FOLDER = L"profiles";
+const size_t PROFILE_NAME_LONGEST = 10;
 
 namespace {
 
@@ -117,23 +119,60 @@ bool NamesAPlayer(const std::wstring& name)
     return false;
 }
 
-// The bare names of the "*.prf" files in the profiles folder.
-std::vector<std::string> ListProfileFiles()
+// A "*.prf" file of the profiles folder: its bare name and when it was last written (a linked
+// file's target's time).
+struct ProfileFile
 {
-    std::vector<std::string> names;
+    std::string name;
+    uint64_t written = 0;
+};
+
+std::vector<ProfileFile> ListProfileFiles()
+{
+    std::vector<ProfileFile> files;
     std::wstring pattern = Profiles::GetProfilesFolder() + L"*" + AnsiToWide(PROFILE_EXTENSION);
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(pattern.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
-        return names;
+        return files;
     do {
         std::wstring name = data.cFileName;
         if (name == L"." || name == L".." || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        names.push_back(WideToAnsi(name));
+        files.push_back({WideToAnsi(name), static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                                               data.ftLastWriteTime.dwLowDateTime});
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    return names;
+    return files;
+}
+
+// The box for a profile file that cannot be read (a synced or removable drive away, a link into
+// nowhere): nothing is moved or written, so the file comes back as it was once it can be read.
+void TellUnreadable(const std::string& file, int error)
+{
+    PLOG_ERROR("Error while loading profile: \"%s\": %s", file.c_str(), std::strerror(error));
+    ShowStoreBox(L"The profile file \"" + AnsiToWide(file) + L"\" cannot be read (" +
+                 Utf8ToWide(std::strerror(error)) +
+                 L"). It is left as it is and listed again once it can be read; choose or create another "
+                 L"profile.");
+}
+
+// A name of its own for a profile whose file carries a name another file keeps: "<name> 2", "<name>
+// 3", ... (a blank no typed name holds), the name cut to leave it no longer than a typed name can
+// be, so the list shows it.
+std::wstring ClashName(const std::wstring& name, const std::set<std::wstring>& taken)
+{
+    for (int n = 2;; ++n) {
+        const std::wstring suffix = L" " + std::to_wstring(n);
+        const size_t room =
+            name.size() > PROFILE_NAME_LONGEST ? name.size() + suffix.size() : PROFILE_NAME_LONGEST;
+        std::wstring base = name.substr(0, room > suffix.size() ? room - suffix.size() : 0);
+        // Never half a surrogate pair.
+        if (base.size() < name.size() && !base.empty() && base.back() >= 0xD800 && base.back() <= 0xDBFF)
+            base.pop_back();
+        if (!taken.count(base + suffix))
+            return base + suffix;
+    }
 }
 
 Profiles* gInstance = nullptr;
@@ -263,25 +302,38 @@ Profiles::Profiles() : mCurrent(mProfiles.end())
     PreloadProfiles();
     mDefaults = std::make_unique<IniDocument<char>>();
     IniDocument<char>::LoadFile(gGameIniPath.c_str(), *mDefaults);
-    ReadSettings();
-    if (mCurrent == mProfiles.end() && !mProfiles.empty())
+    // The player last played may be the one whose file could not be read (told): then the player
+    // chooses, rather than play on in another player's profile.
+    const bool namedMissing = ReadSettings() && mCurrent == mProfiles.end();
+    if (mCurrent == mProfiles.end() && !mProfiles.empty() && !(namedMissing && mUnreadableAtStart))
         mCurrent = mProfiles.begin();
 }
 
 Profiles::~Profiles() = default;
 
-void Profiles::ReadSettings()
+bool Profiles::ReadSettings()
 {
     IniDocument<wchar_t> settings;
     std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
-    if (!IniDocument<wchar_t>::LoadFile(path.c_str(), settings))
-        return;
+    errno = 0;
+    if (!IniDocument<wchar_t>::LoadFile(path.c_str(), settings)) {
+        // None there is a first run. One there that cannot be read (a link into a drive that is
+        // away) may name any player; its next save is told if it fails.
+        const int error = errno != 0 ? errno : EIO;
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return false;
+        PLOG_ERROR("Settings cannot be read: \"%s\": %s", Platform::ResolveWidePath(path.c_str()).c_str(),
+                   std::strerror(error));
+        return true;
+    }
     auto c = settings.Find(L"Main", L"Profile");
     if (c == IniDocument<wchar_t>::EndCursor())
-        return;
+        return false;
     std::wstring value = c.GetValue();
-    if (value.size() > 2 && value.front() == L'"' && value.back() == L'"')
-        mCurrent = mProfiles.find(value.substr(1, value.size() - 2));
+    if (value.size() <= 2 || value.front() != L'"' || value.back() != L'"')
+        return false;
+    mCurrent = mProfiles.find(value.substr(1, value.size() - 2));
+    return true;
 }
 
 void Profiles::Unload()
@@ -293,14 +345,26 @@ void Profiles::Unload()
 void Profiles::PreloadProfiles()
 {
     Unload();
-    std::vector<std::string> files = ListProfileFiles();
-    std::set<std::string> sorted(files.begin(), files.end()); // byte order
-    for (const std::string& file : sorted) {
+    mUnreadableAtStart = false;
+    std::vector<ProfileFile> files = ListProfileFiles();
+    std::sort(files.begin(), files.end(), [](const ProfileFile& a, const ProfileFile& b) {
+        return a.name < b.name; // byte order
+    });
+    struct Named
+    {
+        std::wstring name;
+        const ProfileFile* file;
+    };
+    std::vector<Named> named;
+    for (const ProfileFile& listed : files) {
+        const std::string& file = listed.name;
         IniDocument<char> scratch;
         std::wstring path = PathOf(file);
+        errno = 0;
         IniStdIFile stream(path.c_str());
         if (!stream.IsOpen()) {
-            PLOG_INFO("Error while loading profile: \"%s\"", file.c_str());
+            TellUnreadable(file, errno != 0 ? errno : EIO);
+            mUnreadableAtStart = true;
             continue;
         }
         IniReader<char> reader(scratch, stream, INI_SECTION | INI_KEY);
@@ -333,9 +397,27 @@ void Profiles::PreloadProfiles()
                                keptAs, reason);
             continue;
         }
-        if (mProfiles.count(name))
-            continue; // the file that sorts first keeps the name
-        mProfiles[name].fileName = file;
+        named.push_back({name, &listed});
+    }
+    // Two files with one name (a player who made the name again while its file was away): the one
+    // written last keeps it, as the progress seen last, and each other is listed under a name of its
+    // own, which its next save stores. Neither is hidden, moved or written here.
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        return a.name != b.name ? a.name < b.name : a.file->written > b.file->written;
+    });
+    std::set<std::wstring> taken;
+    for (const Named& entry : named)
+        taken.insert(entry.name);
+    for (size_t i = 0; i < named.size(); ++i) {
+        std::wstring name = named[i].name;
+        if (i > 0 && named[i - 1].name == name) {
+            name = ClashName(name, taken);
+            taken.insert(name);
+            PLOG_INFO("Profile \"%s\" carries the name of \"%s\", written later: listed as \"%s\"",
+                      named[i].file->name.c_str(), mProfiles[named[i].name].fileName.c_str(),
+                      WideToAnsi(name).c_str());
+        }
+        mProfiles[name].fileName = named[i].file->name;
     }
 }
 
@@ -408,8 +490,16 @@ std::unique_ptr<IniDocument<char>> Profiles::ReadVerified(ProfileMap::iterator i
 {
     auto doc = std::make_unique<IniDocument<char>>();
     std::wstring path = PathOf(it->second.fileName);
-    if (!IniDocument<char>::LoadFile(path.c_str(), *doc))
+    errno = 0;
+    if (!IniDocument<char>::LoadFile(path.c_str(), *doc)) {
+        // Gone since the list was made (a drive taken away): told once; the game goes on with the
+        // defaults, and nothing is written over the file.
+        if (!it->second.unreadableTold)
+            TellUnreadable(it->second.fileName, errno != 0 ? errno : EIO);
+        it->second.unreadableTold = true;
         return nullptr;
+    }
+    it->second.unreadableTold = false;
     int stored = FindOrAdd(*doc, "Main", "CRC").GetInt();
     if (stored != Checksum(*doc)) {
         SetAside(it);
@@ -611,7 +701,9 @@ bool Profiles::CreateProfile(const std::wstring& name)
 
     // A free name on disk and among the profiles not yet written; the disk matches names
     // without regard to case.
-    std::vector<std::string> taken = ListProfileFiles();
+    std::vector<std::string> taken;
+    for (const ProfileFile& file : ListProfileFiles())
+        taken.push_back(file.name);
     for (const auto& [other, entry] : mProfiles)
         taken.push_back(entry.fileName);
     std::string fileName;

@@ -3,8 +3,9 @@
 // that was current when the program last ended.  Values are read through ProfAnyVal, which
 // falls back to the defaults of "res\game.ini".  A profile whose checksum fails is moved aside
 // ("<file>.damaged") and leaves the store, with a box naming it; so is a profile file without a
-// name, when the store lists the folder.  A file that cannot be written is told in a box and
-// logged.  Main thread only.
+// name, when the store lists the folder.  A file that cannot be read is told in a box and left as
+// it is; of two files with one name the one written last keeps it and the other is listed under a
+// name of its own.  A file that cannot be written is told in a box and logged.  Main thread only.
 #pragma once
 
 #include "framework/base/StringTokenizer.h"
@@ -52,6 +53,8 @@ public:
         // The bytes a write of this file last failed with, already told: the same bytes failing
         // again are only logged.
         std::string failedBytes;
+        // The file could not be read the last time the profile was wanted, and the player was told.
+        bool unreadableTold = false;
     };
     using ProfileMap = std::map<std::wstring, ProfileEntry>;
 
@@ -124,7 +127,8 @@ public:
 private:
     std::wstring PathOf(const std::string& fileName) const;
     void StampChecksum(Pavo::IniDocument<char>& document);
-    // The entry's file read and verified; null when it cannot be read or is damaged (handled).
+    // The entry's file read and verified; null when it cannot be read (told once) or is damaged
+    // (handled).
     std::unique_ptr<Pavo::IniDocument<char>> ReadVerified(ProfileMap::iterator it);
     // The file renamed to the first free "<file>.damaged[N]"; false (reason says why) when it stays.
     bool MoveAside(const std::string& file, std::string& keptAs, std::string& reason) const;
@@ -136,13 +140,17 @@ private:
     // the log's lines, also in that of a folder flush that failed after the file was in place.
     static bool WriteReported(const char* what, const std::wstring& path, const std::string& bytes,
                               std::string& failedBytes);
-    void ReadSettings();
+    // Makes the profile "settings.ini" names current (none when it is not in the store); false
+    // when the file names none, true when it names one or is there but cannot be read (logged).
+    bool ReadSettings();
     void Unload();
 
     ProfileMap mProfiles;
     ProfileMap::iterator mCurrent;
     std::unique_ptr<Pavo::IniDocument<char>> mDefaults;
     std::string mSettingsFailedBytes;
+    // A profile file could not be read when the store listed the folder (told).
+    bool mUnreadableAtStart = false;
 };
 
 // Names and places of the store.
@@ -150,3 +158,6 @@ extern const char* const PROFILE_EXTENSION;  // ".prf"
 extern const char* const PROFILE_STEM;       // "profile"
 extern const wchar_t* const SETTINGS_FILE;   // "settings.ini"
 extern const wchar_t* const PROFILES_FOLDER; // "profiles"
+// The longest name a player types; the profile list shows none longer (those are developer save
+// states').
+extern const size_t PROFILE_NAME_LONGEST; // 10

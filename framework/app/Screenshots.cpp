@@ -10,6 +10,8 @@
 #include "framework/images/DDImage.h"
 #include "framework/log/ProcessLog.h"
 #include "framework/resources/ImageLib.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/PathResolver.h"
 #include "platform/win32/Win32.h"
 
 #include <climits>
@@ -23,6 +25,8 @@ namespace {
 
 // Tries this many numbers past the highest before giving up (names taken under another case).
 constexpr int32_t kNumberAttempts = 1000;
+// A shot's file before it gets its number: "screenshot.tmp<pid>".
+constexpr const char* kTempStem = "screenshot";
 
 // "image" + decimal N + ".png", exactly; N within an int.
 bool ReadScreenshotNumber(const char* name, int32_t& number)
@@ -67,7 +71,9 @@ bool ReadScreenPixels(DDInterface& display, ImageLib::Image& out)
 void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
 {
     MakeDirectories(folder);
-    const std::string temp = folder + "/screenshot.tmp" + std::to_string(GetCurrentProcessId());
+    const std::string temp = folder + "/" + kTempStem + ".tmp" + std::to_string(GetCurrentProcessId());
+    // What shots cut off by a kill left behind; those of a running copy are its own.
+    Platform::RemoveStaleTempFiles(Platform::ResolveAnsiPath((folder + "/" + kTempStem).c_str()));
     if (WriteImageFile(picture, temp, ImageFileKind::OpaquePng)) {
         int32_t number = NextScreenshotNumber(folder + "/");
         for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {

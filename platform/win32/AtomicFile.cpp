@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/win32/PathResolver.h"
-#include "platform/win32/PlatformLog.h"
 
 namespace Pavo::Platform {
 
@@ -150,12 +150,6 @@ int FollowLinks(const std::string& hostPath, std::string& target)
     }
 }
 
-// A link that leads to no place a file can be written: a loop, or a target whose folder is missing.
-bool LeadsNowhere(int error)
-{
-    return error == ELOOP || error == ENOENT || error == ENOTDIR;
-}
-
 // Writes bytes into a new file beside path and renames it over path (a symbolic link there is
 // replaced, not followed). 0 once the new content is in place, else the errno of the failed step.
 int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
@@ -166,6 +160,10 @@ int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
         if (failure == 0)
             failure = code != 0 ? code : EIO;
     };
+    // The file replaced keeps its permission bits (a player's 0600 stays 0600): the new one is made
+    // for the owner alone and given them before anything is written into it.
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
@@ -173,12 +171,16 @@ int ReplaceWhole(const std::string& path, std::string_view bytes, mode_t mode)
     // mid-save: pass over it rather than fail every later save of this file.
     for (int attempt = 0; fd < 0 && attempt < 10000; ++attempt) {
         temp = path + std::string(kTempMarker) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode);
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
     if (fd < 0)
         return errno != 0 ? errno : EIO;
+    // A file system without permission bits refuses this: the file then stays the owner's alone,
+    // never looser than the one it replaces.
+    if (replacing)
+        ::fchmod(fd, old.st_mode & 0777);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -219,9 +221,29 @@ void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view exte
     std::string folder = hostFolder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    RemoveStaleTemps(folder, [&](std::string_view name) {
+    auto isTarget = [&](std::string_view name) {
         return name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension;
-    });
+    };
+    RemoveStaleTemps(folder, isTarget);
+    // A linked file's saves are made beside its target, wherever that lies.
+    std::vector<std::string> linked;
+    if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (!isTarget(name))
+                continue;
+            const std::string path = folder.empty() ? std::string(name) : folder + "/" + std::string(name);
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                linked.push_back(path);
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& path : linked) {
+        std::string target;
+        if (FollowLinks(path, target) == 0 && target != path)
+            RemoveStaleTempsOf(target);
+    }
 }
 
 bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode, int* error)
@@ -232,23 +254,12 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
         return false;
     }
     // Through a symbolic link to its target, replaced beside it: the link stays, and the folder it
-    // leads to gets the save.
+    // leads to gets the save. A target that cannot be reached (a synced or removable drive away, a
+    // loop) fails the save and leaves the link as it is: the link is the player's arrangement, and
+    // the file it leads to comes back with the drive.
     std::string written;
     const int chain = FollowLinks(hostPath, written);
-    int failure = chain == 0 ? ReplaceWhole(written, bytes, mode) : chain;
-    struct stat st;
-    if (failure != 0 && LeadsNowhere(failure) && ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link that leads nowhere a file can be (a loop, a missing folder) holds nothing to keep:
-        // the save takes its place rather than be lost, and the log says where the link led.
-        const std::string target = written;
-        const int linkFailure = failure;
-        written = hostPath;
-        failure = ReplaceWhole(hostPath, bytes, mode);
-        if (failure == 0)
-            PavoLogLine("Saved in place of the symbolic link \"" + hostPath +
-                        "\", which leads to no file (\"" + target + "\": " + std::strerror(linkFailure) +
-                        ")");
-    }
+    const int failure = chain == 0 ? ReplaceWhole(written, bytes, mode) : chain;
     if (failure != 0) {
         if (error)
             *error = failure;

@@ -14,14 +14,15 @@ namespace Pavo::Platform {
 // flushed to the disk, renamed over the target, and the folder flushed after the rename, so a power
 // cut leaves either the old file or the new one whole. Temporary files of the same target that
 // processes no longer running left behind are removed first. mode is the permission of a newly
-// created file (before the umask). False when the file could not be written (error, when given,
-// gets the errno of the step that failed); the old content then stays as it was. True once the new
-// content is in place; error then gets 0, or the errno of the folder's flush when only that failed
-// (the new content may then not survive a power cut: worth a log line, not a lost save).
+// created file (before the umask); a file replaced keeps its own permission bits. False when the
+// file could not be written (error, when given, gets the errno of the step that failed); the old
+// content then stays as it was. True once the new content is in place; error then gets 0, or the
+// errno of the folder's flush when only that failed (the new content may then not survive a power
+// cut: worth a log line, not a lost save).
 // A symbolic link at hostPath (a file kept in a synced folder) is saved through: its target, at
-// the end of a chain of links, is replaced in its own folder and the link stays. A link that
-// leads nowhere a file can be (a loop, a target whose folder is missing) is replaced by the saved
-// file rather than lose the save, with a platform log line naming it; a link whose target is
+// the end of a chain of links, is replaced in its own folder and the link stays. A link whose
+// target cannot be reached (its folder missing, as when a synced or removable drive is away, or
+// a loop of links) fails the save with that errno and stays as it is; a link whose target is
 // missing in a folder that exists gets its target made.
 bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666,
                      int* error = nullptr);
@@ -36,8 +37,9 @@ void SetFolderSyncForTest(FolderSync sync);
 // left alone.
 void RemoveStaleTempFiles(const std::string& hostPath);
 
-// The same for every target in the folder whose name ends in `extension` (".prf"): the leftovers of
-// saves cut off by a kill, also of files that were never saved again.
+// The same for every target in the folder whose name ends in `extension` (".prf"), and beside the
+// target of each such name that is a symbolic link: the leftovers of saves cut off by a kill, also
+// of files that were never saved again.
 void RemoveStaleTempFilesIn(const std::string& hostFolder, std::string_view extension);
 
 } // namespace Pavo::Platform

@@ -38,6 +38,7 @@
 //     above it covers, moved in two steps and released where its anchor meets the joined parts'
 //     (screen coordinates: the joined parts' anchor lies where the field's origin is drawn).
 #include "framework/app/PavoAppBase.h"
+#include "framework/base/AnsiText.h"
 #include "framework/base/StrUtil.h"
 #include "framework/resources/ImageLib.h"
 #include "platform/win32/PathResolver.h"
@@ -97,29 +98,16 @@ int Usage()
     return 2;
 }
 
-// The profile file of the current profile, found by the name its [Main] "Name" holds.
-std::wstring FileOf(const std::wstring& name)
+// The path of the named profile's file, as the store keeps it (empty: no such profile).
+std::wstring FileOf(Profiles& store, const std::wstring& name)
 {
-    const std::wstring folder = Profiles::GetProfilesFolder();
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*.prf").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
+    if (!store.HasProfile(name))
         return std::wstring();
-    std::wstring found;
-    const std::string hex = Pavo::WStringToHex(name);
-    do {
-        Pavo::IniDocument<char> doc;
-        const std::wstring path = folder + data.cFileName;
-        if (!Pavo::IniDocument<char>::LoadFile(path.c_str(), doc))
-            continue;
-        auto c = doc.Find("Main", "Name");
-        // The store keeps the file that sorts first when two name the same player.
-        if (c != Pavo::IniDocument<char>::EndCursor() && c.GetValue() == hex &&
-            (found.empty() || path < found))
-            found = path;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return found;
+    const std::wstring current = store.GetCurrentProfileName();
+    store.SelectProfile(name);
+    const std::string file = store.GetCurrentProfileFile();
+    store.SelectProfile(current);
+    return Profiles::GetProfilesFolder() + Pavo::AnsiToWideText(file);
 }
 
 // The <Field name="FIELD"> child of a document's <Scene>, or null.
@@ -647,7 +635,7 @@ int Run(std::vector<std::string> args)
     }
     const std::wstring current = store.GetCurrentProfileName();
     if (command == "file" && count <= 1) {
-        const std::wstring path = FileOf(count == 1 ? FromUtf8(args[1]) : current);
+        const std::wstring path = FileOf(store, count == 1 ? FromUtf8(args[1]) : current);
         if (path.empty())
             return 1;
         std::printf("%s\n", Pavo::Platform::ResolveWidePath(path.c_str()).c_str());

@@ -9,7 +9,11 @@
 # - the per-user folder, or the data folder above it, a file: the same, with the log in the program
 #   folder and nothing saved there;
 # - a profile and settings.ini behind symbolic links into a synced folder: saved through the links,
-#   which stay.
+#   which stay;
+# - a linked profile whose synced folder is away at the start: told in a box, left as it is; the
+#   player makes the name again and plays, and once the folder is back both files are listed, the
+#   one played last under the name and current, the other logged under a name of its own, neither
+#   file changed.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
@@ -211,3 +215,51 @@ if(NOT count EQUAL 0)
   message(FATAL_ERROR "the run on linked files showed ${count} boxes, the first: ${box}")
 endif()
 program_expect_player("${SCRATCH}" "the linked files")
+
+# ---- A linked profile whose synced folder is away at the start ----
+e2e_scratch(away)
+set(user "${SCRATCH}/data/Lanternmoor")
+e2e_profile("${SCRATCH}" rc out create "Мария")
+e2e_profile("${SCRATCH}" rc2 out set Main LastScene "scene:workshop")
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "the profile tool could not prepare the profile (${rc}, ${rc2})")
+endif()
+file(MAKE_DIRECTORY "${SCRATCH}/away")
+file(RENAME "${user}/profiles/profile0.prf" "${SCRATCH}/away/profile0.prf")
+file(READ "${SCRATCH}/away/profile0.prf" synced_before)
+file(CREATE_LINK "../../../sync/profile0.prf" "${user}/profiles/profile0.prf" SYMBOLIC)
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/new_profile.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run with the synced folder away exited with ${rc}:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the run with the synced folder away")
+trace_count("${SCRATCH}" "cannot be read" count told)
+if(NOT count EQUAL 1 OR NOT told MATCHES "The profile file \\\\\"profile0.prf\\\\\" cannot be read \\(No such file or directory\\)")
+  message(FATAL_ERROR "the unreadable profile was told ${count} times: ${told}")
+endif()
+program_expect_player("${SCRATCH}" "the player made again")
+if(NOT IS_SYMLINK "${user}/profiles/profile0.prf" OR NOT EXISTS "${user}/profiles/profile1.prf")
+  message(FATAL_ERROR "the player made again did not get a file of her own beside the link")
+endif()
+# The folder is back: both are listed, the later one current; nothing is told or written over.
+file(RENAME "${SCRATCH}/away" "${SCRATCH}/sync")
+file(REMOVE "${SCRATCH}/trace.txt")
+program_run("${SCRATCH}" "${game}" rc out ENV PAVO_CLOSE_AT=3000)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run with the synced folder back exited with ${rc}:\n${out}")
+endif()
+trace_count("${SCRATCH}" "message box" count box)
+if(NOT count EQUAL 0)
+  message(FATAL_ERROR "the run with the synced folder back showed ${count} boxes, the first: ${box}")
+endif()
+program_expect_player("${SCRATCH}" "the synced folder back")
+e2e_profile("${SCRATCH}" rc file file)
+if(NOT file MATCHES "/profile1.prf$")
+  message(FATAL_ERROR "the current player's file is ${file}, not the one played last")
+endif()
+file(READ "${user}/log.html" log)
+e2e_expect_contains("${log}" "Profile \"profile0.prf\" carries the name of \"profile1.prf\", written later: listed as \"" "the log")
+file(READ "${SCRATCH}/sync/profile0.prf" synced_after)
+if(NOT synced_after STREQUAL synced_before OR NOT IS_SYMLINK "${user}/profiles/profile0.prf")
+  message(FATAL_ERROR "the profile in the synced folder was changed, or its link")
+endif()

@@ -1,5 +1,6 @@
 // The profile store: checksum, hex names, the files on disk, the current profile across
-// restarts, the Bad CRC refusal, creation, renaming, deletion and the exit save.
+// restarts, the Bad CRC refusal, files that cannot be read or written, two files with one name,
+// creation, renaming, deletion and the exit save.
 #include "src/Profiles.h"
 
 #include "framework/base/StrUtil.h"
@@ -174,15 +175,90 @@ TEST_F(ProfilesTest, HexNamesDecode)
     EXPECT_FALSE(store.HasProfile(L"bob"));
 }
 
-TEST_F(ProfilesTest, DuplicateNamesKeepTheFileThatSortsFirst)
+// Two files carrying one name are both listed and neither is touched: the one written last keeps
+// the name, each other gets "<name> N", no longer than a typed name (the list shows none longer),
+// and is told in the log; equal times leave the name to the file that sorts first.
+TEST_F(ProfilesTest, TwoFilesWithOneNameAreBothListed)
 {
-    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Ann", {{"from", "one"}}));
-    WriteFile(ProfileDir() / "Profile9.prf", ProfileText(L"Ann", {{"from", "nine"}}));
-    Profiles store;
-    std::vector<std::wstring> names;
-    store.GetProfileNames(names);
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(store.GetString("Game", "from"), "nine"); // "P" sorts before "p"
+    const auto now = fs::file_time_type::clock::now();
+    struct File
+    {
+        const char* file;
+        std::wstring name;
+        int age; // hours since written
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<File> files;
+        // The name each file is listed under, in the files' order.
+        std::vector<std::wstring> listed;
+    };
+    const std::wstring pair = L"\xD83D\xDE00";
+    const Case cases[] = {
+        {"the later one sorts second",
+         {{"profile0.prf", L"Ann", 5}, {"profile1.prf", L"Ann", 1}},
+         {L"Ann 2", L"Ann"}},
+        {"the later one sorts first",
+         {{"profile0.prf", L"Ann", 1}, {"profile1.prf", L"Ann", 5}},
+         {L"Ann", L"Ann 2"}},
+        {"written together: byte order",
+         {{"profile1.prf", L"Ann", 2}, {"Profile9.prf", L"Ann", 2}},
+         {L"Ann 2", L"Ann"}},
+        {"three, and a name taken",
+         {{"a.prf", L"Ann", 3}, {"b.prf", L"Ann", 2}, {"c.prf", L"Ann", 1}, {"d.prf", L"Ann 2", 4}},
+         {L"Ann 4", L"Ann 3", L"Ann", L"Ann 2"}},
+        {"a typed name's length",
+         {{"a.prf", L"Alexandria", 2}, {"b.prf", L"Alexandria", 1}},
+         {L"Alexandr 2", L"Alexandria"}},
+        {"never half a pair",
+         {{"a.prf", L"Abcdefg" + pair, 2}, {"b.prf", L"Abcdefg" + pair, 1}},
+         {L"Abcdefg 2", L"Abcdefg" + pair}},
+        // Past a typed name's length (a developer's save state, never listed) nothing is cut.
+        {"a save state's name",
+         {{"a.prf", L"DeveloperProfile1", 2}, {"b.prf", L"DeveloperProfile1", 1}},
+         {L"DeveloperProfile1 2", L"DeveloperProfile1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ProfileDir());
+        mLog.clear();
+        for (const File& f : c.files) {
+            WriteFile(ProfileDir() / f.file, ProfileText(f.name, {{"from", f.file}}));
+            fs::last_write_time(ProfileDir() / f.file, now - std::chrono::hours(f.age));
+        }
+        std::vector<std::string> before;
+        for (const File& f : c.files)
+            before.push_back(ReadProfileFile(ProfileDir() / f.file));
+        {
+            Profiles store;
+            std::vector<std::wstring> names;
+            store.GetProfileNames(names);
+            EXPECT_EQ(names.size(), c.files.size());
+            for (size_t i = 0; i < c.files.size(); ++i) {
+                SCOPED_TRACE(c.files[i].file);
+                std::string from;
+                EXPECT_TRUE(store.PeekValue(c.listed[i], "Game", "from", from));
+                EXPECT_EQ(from, c.files[i].file);
+                if (c.files[i].name.size() <= 10)
+                    EXPECT_LE(c.listed[i].size(), 10u);
+                // Each told in the log with the file keeping the name.
+                if (c.listed[i] != c.files[i].name) {
+                    const auto keeper = std::find(c.listed.begin(), c.listed.end(), c.files[i].name);
+                    ASSERT_NE(keeper, c.listed.end());
+                    EXPECT_EQ(LogCount("Profile \"" + std::string(c.files[i].file) +
+                                       "\" carries the name of \"" + c.files[keeper - c.listed.begin()].file +
+                                       "\", written later: listed as \"" +
+                                       std::string(c.listed[i].begin(), c.listed[i].end()) + "\""),
+                              1)
+                        << mLog;
+                }
+            }
+        }
+        for (size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(ReadProfileFile(ProfileDir() / c.files[i].file), before[i]) << c.files[i].file;
+    }
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
 }
 
 TEST_F(ProfilesTest, ADamagedProfileIsToldKeptAsideAndTheStoreGoesOnWithoutIt)
@@ -853,11 +929,253 @@ TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)
                                            "profile1.prf.tmp" + self + "-1"};
     WriteFile(ProfileDir() / kept[0], "not a profile's");
     WriteFile(ProfileDir() / kept[2], "a save in flight");
+    // A linked profile's saves are made beside its target, in the synced folder.
+    WriteFile(mDir / "sync" / "ann.prf", ProfileText(L"Bob", {}));
+    fs::create_symlink("../../sync/ann.prf", ProfileDir() / "profile3.prf");
+    WriteFile(mDir / "sync" / ("ann.prf.tmp" + dead + "-2"), "cut off");
+    const std::vector<std::string> syncKept = {"ann.prf", "ann.prf.tmp" + self + "-1"};
+    WriteFile(mDir / "sync" / syncKept[1], "a save in flight");
     Profiles store;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(ProfileDir()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, kept);
+    std::vector<std::string> expected = kept;
+    expected.push_back("profile3.prf");
+    EXPECT_EQ(names, expected);
     EXPECT_FALSE(fs::exists(User() / ("settings.ini.tmp" + dead + "-1")));
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(mDir / "sync"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, syncKept);
+}
+
+// A profile kept in a synced folder whose folder goes away in the session (the drive taken out):
+// each save point that cannot reach it is told and logged as any failed save, the link stays,
+// nothing is written in its place, and once the folder is back the saves go through it again.
+// So for "settings.ini" linked into the same folder.
+TEST_F(ProfilesTest, ALinkedProfileWhoseFolderIsAwayFailsItsSaveAndKeepsTheLink)
+{
+    const fs::path sync = mDir / "sync";
+    const fs::path away = mDir / "away";
+    WriteFile(sync / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    fs::create_symlink("../../sync/profile0.prf", ProfileDir() / "profile0.prf");
+    fs::create_symlink(sync / "settings.ini", User() / "settings.ini");
+    const std::string file = (ProfileDir() / "profile0.prf").string();
+    auto told = [this](const fs::path& path) {
+        const std::string box = "message box caption=\"Error!\" text=\"The game could not be saved to \\\"" +
+                                path.string() + "\\\": No such file or directory";
+        const std::string trace = Trace();
+        int n = 0;
+        for (size_t at = trace.find(box); at != std::string::npos; at = trace.find(box, at + 1))
+            ++n;
+        return n;
+    };
+    auto linksStay = [&] {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(ProfileDir()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"profile0.prf"});
+    };
+    {
+        Profiles store;
+        ASSERT_EQ(store.GetCurrentProfileName(), L"Ann");
+        store.SetValue("Game", "level", "5");
+        fs::rename(sync, away);
+        EXPECT_FALSE(store.SaveCurrentProfile());
+        EXPECT_EQ(told(ProfileDir() / "profile0.prf"), 1) << Trace();
+        EXPECT_EQ(LogCount("Profile not saved: \"" + file + "\": No such file or directory"), 1) << mLog;
+        linksStay();
+        // Back: the same save point goes through the link.
+        fs::rename(away, sync);
+        EXPECT_TRUE(store.SaveCurrentProfile());
+        EXPECT_NE(ReadProfileFile(sync / "profile0.prf").find("level=5"), std::string::npos);
+        // Away at the exit: the profile and the settings are both told.
+        store.SetValue("Game", "level", "6");
+        fs::rename(sync, away);
+        EXPECT_FALSE(store.SaveAll());
+        EXPECT_EQ(told(ProfileDir() / "profile0.prf"), 2) << Trace();
+        EXPECT_EQ(told(User() / "settings.ini"), 1) << Trace();
+        EXPECT_EQ(LogCount("Settings not saved: \"" + (User() / "settings.ini").string() +
+                           "\": No such file or directory"),
+                  1)
+            << mLog;
+        linksStay();
+        EXPECT_FALSE(fs::exists(User() / "profiles" / "profile0.prf"));
+    }
+    fs::rename(away, sync);
+    Profiles again;
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Ann");
+    EXPECT_EQ(again.GetString("Game", "level"), "5");
+}
+
+// A profile file the store cannot read when it lists the folder (a link into a drive that is away,
+// a loop, a link under a file) is told in a box and the log with the reason, and left as it is; the
+// player it may belong to is not replaced by another one unasked.
+TEST_F(ProfilesTest, AProfileFileThatCannotBeReadIsToldAndLeftAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* to;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a drive away", "../../sync/profile0.prf", "No such file or directory"},
+        {"a loop", "profile0.prf", "Too many levels of symbolic links"},
+        {"under a file", "profile1.prf/profile0.prf", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ProfileDir());
+        fs::remove(mDir / "trace.txt");
+        mLog.clear();
+        WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Bob", {{"level", "2"}}));
+        fs::create_symlink(c.to, ProfileDir() / "profile0.prf");
+        IniDocument<wchar_t> settings;
+        *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = L"\"Ann\"";
+        ASSERT_TRUE(IniDocument<wchar_t>::SaveFile((User() / "settings.ini").c_str(), settings));
+        {
+            Profiles store;
+            std::vector<std::wstring> names;
+            store.GetProfileNames(names);
+            EXPECT_EQ(names, std::vector<std::wstring>{L"Bob"});
+            EXPECT_EQ(store.GetCurrentProfileName(), L"");
+            const std::string box =
+                "message box caption=\"Error!\" text=\"The profile file \\\"profile0.prf\\\" "
+                "cannot be read (" +
+                std::string(c.reason) + "). It is left as it is";
+            EXPECT_NE(Trace().find(box), std::string::npos) << Trace();
+            EXPECT_EQ(Trace().find("message box"), Trace().rfind("message box")) << Trace();
+            EXPECT_EQ(LogCount("Error while loading profile: \"profile0.prf\": " + std::string(c.reason)), 1)
+                << mLog;
+            // A new player never takes the file's name.
+            ASSERT_TRUE(store.CreateProfile(L"Cy"));
+            store.SelectProfile(L"Cy");
+            EXPECT_EQ(store.GetCurrentProfileFile(), "profile2.prf");
+            store.SaveAll();
+        }
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+        EXPECT_EQ(fs::read_symlink(ProfileDir() / "profile0.prf").string(), c.to);
+    }
+    // With a readable player named in the settings, that player stays current.
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Cy");
+    }
+    // Settings that cannot be read may name the one that cannot be read either: logged, and no
+    // player is current. With every profile read, the first is, as without settings.
+    fs::remove(User() / "settings.ini");
+    fs::create_symlink("../sync/settings.ini", User() / "settings.ini");
+    mLog.clear();
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        EXPECT_EQ(LogCount("Settings cannot be read: \"" + (User() / "settings.ini").string() +
+                           "\": No such file or directory"),
+                  1)
+            << mLog;
+    }
+    fs::remove(ProfileDir() / "profile0.prf");
+    Profiles store;
+    EXPECT_EQ(store.GetCurrentProfileName(), L"Bob");
+}
+
+// The whole story: the synced folder is away at the start, the player makes the same name again
+// and plays; once the folder is back both profiles are listed, the one played last under the name
+// and current, the other under a name of its own, both files as they were. Playing that one stores
+// its new name, and the two names then stand on their own.
+TEST_F(ProfilesTest, AProfileMadeAgainWhileItsFileWasAwayKeepsBothProgresses)
+{
+    const fs::path sync = mDir / "sync";
+    const fs::path away = mDir / "away";
+    WriteFile(away / "profile0.prf", ProfileText(L"Ann", {{"level", "3"}}));
+    fs::last_write_time(away / "profile0.prf", fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::create_symlink("../../sync/profile0.prf", ProfileDir() / "profile0.prf");
+    {
+        Profiles store;
+        EXPECT_TRUE(store.HasNoProfiles());
+        EXPECT_NE(Trace().find("The profile file \\\"profile0.prf\\\" cannot be read"), std::string::npos)
+            << Trace();
+        ASSERT_TRUE(store.CreateProfile(L"Ann"));
+        store.SelectProfile(L"Ann");
+        store.SetValue("Game", "level", "7");
+        EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_TRUE(fs::exists(ProfileDir() / "profile1.prf"));
+    fs::rename(away, sync);
+    const std::string synced = ReadProfileFile(sync / "profile0.prf");
+    mLog.clear();
+    {
+        Profiles store;
+        std::vector<std::wstring> names;
+        store.GetProfileNames(names);
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Ann 2"}));
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Ann");
+        EXPECT_EQ(store.GetString("Game", "level"), "7");
+        EXPECT_EQ(LogCount("Profile \"profile0.prf\" carries the name of \"profile1.prf\", written later: "
+                           "listed as \"Ann 2\""),
+                  1)
+            << mLog;
+        store.SaveAll();
+    }
+    EXPECT_EQ(ReadProfileFile(sync / "profile0.prf"), synced);
+    const std::string made = ReadProfileFile(ProfileDir() / "profile1.prf");
+    EXPECT_NE(made.find("level=7"), std::string::npos);
+    {
+        Profiles store;
+        store.SelectProfile(L"Ann 2");
+        EXPECT_EQ(store.GetString("Game", "level"), "3");
+        store.SetValue("Game", "level", "4");
+        EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf"), made);
+    mLog.clear();
+    Profiles again;
+    std::vector<std::wstring> names;
+    again.GetProfileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Ann", L"Ann 2"}));
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Ann 2");
+    EXPECT_EQ(again.GetString("Game", "level"), "4");
+    EXPECT_EQ(LogCount("carries the name of"), 0) << mLog;
+}
+
+// A profile listed at the start whose file has gone when it is wanted (the drive taken out before
+// the player's first move): told once, whatever asks for it, and read again once it is back.
+TEST_F(ProfilesTest, AProfileWhoseFileGoesAwayAfterTheStartIsToldOnceWhenItIsWanted)
+{
+    const fs::path sync = mDir / "sync";
+    WriteFile(sync / "profile0.prf", ProfileText(L"Ann", {{"level", "4"}}));
+    fs::create_symlink("../../sync/profile0.prf", ProfileDir() / "profile0.prf");
+    Profiles store;
+    ASSERT_EQ(store.GetCurrentProfileName(), L"Ann");
+    fs::rename(sync, mDir / "away");
+    EXPECT_FALSE(store.LoadCurrentProfile());
+    EXPECT_EQ(store.GetString("Game", "level"), "default");
+    std::string value;
+    EXPECT_FALSE(store.PeekValue(L"Ann", "Game", "level", value));
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("The profile file \\\"profile0.prf\\\" cannot be read (No such file or directory)"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find("message box"), trace.rfind("message box")) << trace;
+    EXPECT_EQ(LogCount("Error while loading profile: \"profile0.prf\": No such file or directory"), 1)
+        << mLog;
+    // Read once it is back; gone again, it is told again.
+    fs::rename(mDir / "away", sync);
+    EXPECT_TRUE(store.PeekValue(L"Ann", "Game", "level", value));
+    EXPECT_EQ(value, "4");
+    fs::rename(sync, mDir / "away");
+    EXPECT_FALSE(store.PeekValue(L"Ann", "Game", "level", value));
+    EXPECT_EQ(LogCount("Error while loading profile: \"profile0.prf\": No such file or directory"), 2)
+        << mLog;
+    EXPECT_TRUE(store.SaveAll());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(ProfileDir() / "profile0.prf")));
+    fs::rename(mDir / "away", sync);
+    Profiles again;
+    EXPECT_EQ(again.GetString("Game", "level"), "4");
 }

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Pavo;
 namespace fs = std::filesystem;
@@ -145,6 +148,31 @@ TEST(ScreenshotTest, WithoutTheNoReplaceFlagShotsAreKeptAndAFailedMoveIsLogged)
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_NE(output.find("Screenshot not kept: "), std::string::npos) << output;
     EXPECT_NE(output.find("image3.png\" (error "), std::string::npos) << output;
+}
+
+// A shot cut off by a kill leaves its file under the name it is written to first
+// ("screenshot.tmp<pid>"): the next shot removes it, and leaves a running copy's alone.
+TEST(ScreenshotTest, AKilledShotsFileIsRemovedByTheNextShot)
+{
+    DevTest::AppWithDisplay world("1024x768x32@60");
+    ASSERT_EQ(world.mResult, DDInterface::RESULT_OK);
+    // A process id that no longer runs: a child that has exited and been reaped.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    fs::create_directories(world.User("_screenshots"));
+    const std::string stale = "screenshot.tmp" + std::to_string(gone);
+    const std::string live = "screenshot.tmp" + std::to_string(::getppid());
+    std::ofstream(world.User("_screenshots/" + stale)) << "cut off";
+    std::ofstream(world.User("_screenshots/" + live)) << "a running copy's";
+    world.mApp->TakeScreenshot();
+    WaitForFileWrites();
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(world.User("_screenshots")))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"image1.png", live}));
 }
 
 TEST(ScreenshotTest, UnwritableFolderIsSkippedSilently)

@@ -1,7 +1,8 @@
 // Whole-file saves: the rename over the target, a write that fails half-way, a folder flush that
 // fails after the rename, the temporary files that a save cut off by a kill leaves behind,
-// removed by the next save of the same file unless their process still runs, and files behind
-// symbolic links, saved through the link or, when it leads nowhere, in its place.
+// removed by the next save of the same file unless their process still runs, the permission bits
+// a replaced file keeps, and files behind symbolic links, saved through the link, or failing with
+// the link kept when its target cannot be reached.
 #include "platform/win32/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -267,6 +270,11 @@ TEST(AtomicFile, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
         {"relative", {{"user/profile0.prf", "../sync/profile0.prf"}}, true},
         {"absolute", {{"user/profile0.prf", "@/sync/profile0.prf"}}, true},
         {"chain", {{"user/profile0.prf", "middle.prf"}, {"user/middle.prf", "@/sync/profile0.prf"}}, true},
+        // Each relative hop counts from its own link's folder: from the first one's, the second
+        // would lead into user/sync.
+        {"chain across folders",
+         {{"user/profile0.prf", "../hop.prf"}, {"hop.prf", "sync/profile0.prf"}},
+         true},
         {"target not there yet", {{"user/profile0.prf", "../sync/profile0.prf"}}, false},
     };
     for (const Case& c : cases) {
@@ -281,9 +289,27 @@ TEST(AtomicFile, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
             fs::create_symlink(text, t / name);
         }
         const std::set<std::string> userNames = Names(t / "user");
+        const std::set<std::string> topNames = Names(t.Path());
+        // The folder the save flushes after its rename: the target's, which holds the new entry.
+        static std::vector<struct stat> flushed;
+        flushed.clear();
+        SetFolderSyncForTest([](int fd) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0)
+                flushed.push_back(st);
+            return ::fsync(fd);
+        });
         int error = -1;
-        ASSERT_TRUE(WriteFileAtomic(t / "user/profile0.prf", "saved", 0666, &error));
+        const bool saved = WriteFileAtomic(t / "user/profile0.prf", "saved", 0666, &error);
+        SetFolderSyncForTest(nullptr);
+        ASSERT_TRUE(saved);
         EXPECT_EQ(error, 0);
+        struct stat sync;
+        ASSERT_EQ(::stat((t / "sync").c_str(), &sync), 0);
+        ASSERT_EQ(flushed.size(), 1u);
+        EXPECT_TRUE(flushed[0].st_dev == sync.st_dev && flushed[0].st_ino == sync.st_ino)
+            << "a folder other than the target's was flushed";
+        EXPECT_EQ(Names(t.Path()), topNames);
         EXPECT_EQ(t.Read("sync/profile0.prf"), "saved");
         for (const auto& [name, to] : c.links) {
             EXPECT_TRUE(IsLink(t / name)) << name;
@@ -321,53 +347,138 @@ TEST(AtomicFile, ALinkedSavesLeftoverBesideItsTargetIsRemoved)
     EXPECT_EQ(t.Read("sync/settings.ini"), "new");
 }
 
-// A link that leads to no place a file can be written (a loop, a target in a missing folder or
-// under a file) holds nothing worth keeping: the save takes its place, so the next start reads it,
-// and the log says which link went.
-TEST(AtomicFile, ALinkThatLeadsNowhereIsReplacedByTheSaveAndLogged)
+// The clean-up of a whole folder at the start follows each linked file to its target, a chain of
+// links too, and clears what killed saves left beside it; a live process's file and another
+// file's stay.
+TEST(AtomicFile, AFoldersCleanUpReachesTheTargetsOfItsLinks)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string self = std::to_string(::getpid());
+    TempDir t;
+    fs::create_directories(t / "user");
+    fs::create_symlink("../sync/ann.prf", t / "user/profile0.prf");
+    fs::create_symlink("hop.prf", t / "user/profile1.prf");
+    fs::create_symlink(t / "far/bob.save", t / "user/hop.prf");
+    // Leads nowhere: passed over.
+    fs::create_symlink("gone/profile2.prf", t / "user/profile2.prf");
+    fs::create_symlink("../sync/notes.txt", t / "user/notes.txt");
+    t.Write("sync/ann.prf", "ann");
+    t.Write("sync/ann.prf.tmp" + dead + "-1", "cut off");
+    t.Write("sync/ann.prf.tmp" + dead, "cut off, the older form");
+    t.Write("far/bob.save", "bob");
+    t.Write("far/bob.save.tmp" + dead + "-2", "cut off");
+    const std::set<std::string> syncKept = {"ann.prf", "ann.prf.tmp" + self + "-1",
+                                            "other.prf.tmp" + dead + "-1", "notes.txt",
+                                            "notes.txt.tmp" + dead + "-1"};
+    for (const std::string& name : syncKept)
+        t.Write("sync/" + name, "keep");
+    RemoveStaleTempFilesIn(t / "user", ".prf");
+    EXPECT_EQ(Names(t / "sync"), syncKept);
+    EXPECT_EQ(Names(t / "far"), std::set<std::string>{"bob.save"});
+    EXPECT_EQ(Names(t / "user"), (std::set<std::string>{"profile0.prf", "profile1.prf", "hop.prf",
+                                                        "profile2.prf", "notes.txt"}));
+}
+
+// A link whose target cannot be reached (the folder it lies in gone, as a synced or removable drive
+// that is away, a file where that folder should be, a loop) is the player's: the save fails with
+// the reason, the link stays as it was, and nothing is written anywhere.
+TEST(AtomicFile, ALinkWhoseTargetCannotBeReachedFailsTheSaveAndStays)
 {
     struct Case
     {
         const char* what;
         std::vector<std::pair<std::string, std::string>> links;
-        const char* reason;
+        int error;
     };
     const Case cases[] = {
-        {"itself", {{"profile0.prf", "profile0.prf"}}, "Too many levels of symbolic links"},
-        {"a loop of two",
-         {{"profile0.prf", "other.prf"}, {"other.prf", "profile0.prf"}},
-         "Too many levels of symbolic links"},
-        {"a missing folder", {{"profile0.prf", "gone/profile0.prf"}}, "No such file or directory"},
-        {"under a file", {{"profile0.prf", "plain/profile0.prf"}}, "Not a directory"},
+        {"itself", {{"profile0.prf", "profile0.prf"}}, ELOOP},
+        {"a loop of two", {{"profile0.prf", "other.prf"}, {"other.prf", "profile0.prf"}}, ELOOP},
+        {"a missing folder", {{"profile0.prf", "gone/profile0.prf"}}, ENOENT},
+        {"a missing folder, absolute", {{"profile0.prf", "@/gone/deeper/profile0.prf"}}, ENOENT},
+        {"a missing folder at the chain's end",
+         {{"profile0.prf", "middle.prf"}, {"middle.prf", "gone/profile0.prf"}},
+         ENOENT},
+        {"under a file", {{"profile0.prf", "plain/profile0.prf"}}, ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir t;
         t.Write("plain", "a file");
         for (const auto& [name, to] : c.links)
-            fs::create_symlink(to, t / name);
-        CapturedPlatformLines log;
-        int error = -1;
-        ASSERT_TRUE(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error));
-        EXPECT_EQ(error, 0);
-        EXPECT_FALSE(IsLink(t / "profile0.prf"));
-        EXPECT_EQ(t.Read("profile0.prf"), "saved");
-        EXPECT_EQ(t.Read("plain"), "a file");
-        ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Lines()[0].rfind("Saved in place of the symbolic link \"" + (t / "profile0.prf") +
-                                           "\", which leads to no file (",
-                                       0),
-                  0u)
-            << log.Lines()[0];
-        EXPECT_NE(log.Lines()[0].find(std::string(c.reason) + ")"), std::string::npos) << log.Lines()[0];
-        // The other links of the folder stay as they were.
-        for (size_t i = 1; i < c.links.size(); ++i)
-            EXPECT_TRUE(IsLink(t / c.links[i].first));
-        std::set<std::string> names = {"plain", "profile0.prf"};
+            fs::create_symlink(to[0] == '@' ? t.Path() + to.substr(1) : to, t / name);
+        std::set<std::string> names = {"plain"};
         for (const auto& link : c.links)
             names.insert(link.first);
+        CapturedPlatformLines log;
+        int error = 0;
+        EXPECT_FALSE(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error));
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(IsLink(t / name)) << name;
+            EXPECT_EQ(fs::read_symlink(t / name).string(), to[0] == '@' ? t.Path() + to.substr(1) : to);
+        }
+        EXPECT_EQ(t.Read("plain"), "a file");
         EXPECT_EQ(Names(t.Path()), names);
+        EXPECT_TRUE(log.Lines().empty());
+        // The drive is back: the next save goes through the same link.
+        if (c.error == ENOENT) {
+            std::string target = fs::read_symlink(t / c.links.back().first).string();
+            if (target[0] != '/')
+                target = t / target;
+            fs::create_directories(fs::path(target).parent_path());
+            ASSERT_TRUE(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error));
+            EXPECT_TRUE(IsLink(t / "profile0.prf"));
+            EXPECT_EQ(t.Read("profile0.prf"), "saved");
+        }
     }
+}
+
+// A save keeps the permission bits of the file it replaces, also of a linked file's target (the
+// link's own are not a file's); a new file gets the caller's mode less the umask.
+TEST(AtomicFile, AReplacedFileKeepsItsPermissionBits)
+{
+    struct Case
+    {
+        const char* what;
+        mode_t before; // 0: no file there yet
+        mode_t mode;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"the owner's alone", 0600, 0666, 0600},
+        {"read by the group", 0640, 0666, 0640},
+        {"read only", 0400, 0666, 0400},
+        {"looser than the caller asks", 0664, 0600, 0664},
+        {"new", 0, 0666, 0644},
+        {"new, the caller's own", 0, 0600, 0600},
+    };
+    const mode_t umask = ::umask(022);
+    for (const bool linked : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (linked ? ", linked" : ""));
+            TempDir t;
+            fs::create_directories(t / "sync");
+            if (c.before != 0) {
+                t.Write("sync/profile0.prf", "old");
+                ASSERT_EQ(::chmod((t / "sync/profile0.prf").c_str(), c.before), 0);
+            }
+            const std::string path = linked ? t / "profile0.prf" : t / "sync/profile0.prf";
+            if (linked)
+                fs::create_symlink("sync/profile0.prf", path);
+            ASSERT_TRUE(WriteFileAtomic(path, "new", c.mode));
+            struct stat st;
+            ASSERT_EQ(::stat((t / "sync/profile0.prf").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+            EXPECT_EQ(t.Read("sync/profile0.prf"), "new");
+            EXPECT_EQ(linked, IsLink(path));
+        }
+    }
+    ::umask(umask);
 }
 
 // A link to a place that exists but cannot take the file (here a folder stands where the file
