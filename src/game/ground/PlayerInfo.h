@@ -43,7 +43,7 @@ public:
     // Seconds the quest and hidden-object boards have run (not paused, no menu open), counted by
     // the boards a frame at a time: a double, so hours of hundredths add up exactly.
     double mTimePlayed = 0;
-    // Cluster name → diary, in name order.
+    // Cluster name → diary, in name order (ASCII case aside).
     DiaryMap<DiaryEntry> mDiary;
     float mProgress = 0;
     bool mGameComplete = false;
