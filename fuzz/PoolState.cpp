@@ -1,8 +1,9 @@
 // fuzz-libs: lanternmoor_game
 // A saved pool of arbitrary bytes loaded into a new pool whose items resolve through the scene
 // store (the fuzz room and the sample game's scenes), written back, and the pool deleted. Nothing
-// may crash or leak; a text the pool keeps instead of loading applies nothing and comes back
-// byte for byte.
+// may crash or leak; a text the pool keeps instead of loading (a damaged one, or one of more places
+// than a pool loads) applies nothing and comes back byte for byte, and a text loaded never makes
+// more places than that bound.
 #include "SceneFuzzFolder.h"
 
 #include "framework/app/PavoAppBase.h"
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (saved != text)
             std::abort();
     }
+    if (pool->mPlaces.size() > 1000)
+        std::abort();
     auto again = std::make_unique<QstPoolData>();
     again->LoadXml(saved);
     if (again->SaveXml() != saved)

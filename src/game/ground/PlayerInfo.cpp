@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace Pavo {
 
@@ -89,6 +90,8 @@ void PlayerInfo::Save()
         if (stored != mStoredDiary.end())
             value = stored->second.TextFor(entry, value);
         profiles->SetValue(kNotebookSection, cluster, value);
+        if (cluster.empty())
+            continue;
         if (!clusters.empty())
             clusters += ",";
         clusters += cluster;
@@ -128,13 +131,15 @@ void PlayerInfo::Load()
         mStoredGameComplete.Hold(text, mGameComplete);
     }
     mDiary.clear();
-    if (!profiles->HasValue(kMainSection, kNotebookKey))
-        return;
-    StringTokenizer clusters = profiles->GetValueList(kMainSection, kNotebookKey);
-    std::string cluster;
-    while (clusters.NextToken(cluster)) {
-        if (cluster.empty())
-            continue;
+    const std::string file = profiles->GetCurrentProfileFile();
+    // Key names as the profile document matches them, without regard to case; a diary is made
+    // under its key's own spelling, whatever case the list gives it.
+    std::vector<std::string> keyList;
+    profiles->GetKeyNames(kNotebookSection, keyList);
+    const std::set<std::string, IniLessNoCase<char>> keys(keyList.begin(), keyList.end());
+    std::set<std::string, IniLessNoCase<char>> loaded;
+    auto load = [&](const std::string& cluster) {
+        loaded.insert(cluster);
         StringTokenizer tokens = profiles->GetValueList(kNotebookSection, cluster);
         DiaryEntry& entry = GetDiaryEntry(cluster);
         int newRecord = entry.mNewRecord ? 1 : 0;
@@ -149,6 +154,29 @@ void PlayerInfo::Load()
         }
         if (profiles->HasValue(kNotebookSection, cluster))
             mStoredDiary[cluster].Hold(profiles->GetString(kNotebookSection, cluster), entry);
+    };
+    if (profiles->HasValue(kMainSection, kNotebookKey)) {
+        StringTokenizer clusters = profiles->GetValueList(kMainSection, kNotebookKey);
+        std::string cluster;
+        while (clusters.NextToken(cluster)) {
+            if (cluster.empty() || loaded.count(cluster))
+                continue;
+            const auto key = keys.find(cluster);
+            load(key != keys.end() ? *key : cluster);
+        }
+    }
+    // A diary the list leaves out (a hand edit, a cut list) still holds the player's notes: left
+    // unread, the next save would write an empty diary over them. The diary of the scenes outside
+    // the clusters is never listed.
+    for (const std::string& cluster : keyList) {
+        if (loaded.count(cluster))
+            continue;
+        if (!cluster.empty() && !profiles->GetString(kNotebookSection, cluster).empty()) {
+            PLOG_ERROR(
+                "Saved diary \"%s\" is not named in [%s] \"%s\"; it is loaded all the same (\"%s [%s] %s\")",
+                cluster.c_str(), kMainSection, kNotebookKey, file.c_str(), kNotebookSection, cluster.c_str());
+        }
+        load(cluster);
     }
 }
 

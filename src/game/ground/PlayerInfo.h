@@ -5,6 +5,8 @@
 #include "src/game/ground/PlayerInfoBase.h"
 #include "src/game/ground/StoredValue.h"
 
+#include "framework/resources/IniDocument.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -32,25 +34,33 @@ struct DiaryEntry
 class PlayerInfo : public PlayerInfoBase
 {
 public:
+    // Names found without regard to ASCII case, as the profile's keys are: a scene asking for its
+    // cluster's diary gets the one loaded under any spelling of that name.
+    template <class T> using DiaryMap = std::map<std::string, T, IniLessNoCase<char>>;
+
     // Made on first use.
     std::unique_ptr<HintCharge> mHintCharge;
     // Seconds the quest and hidden-object boards have run (not paused, no menu open), counted by
     // the boards a frame at a time: a double, so hours of hundredths add up exactly.
     double mTimePlayed = 0;
-    // Cluster name → diary, in name order.
-    std::map<std::string, DiaryEntry> mDiary;
+    // Cluster name → diary, in name order (ASCII case aside).
+    DiaryMap<DiaryEntry> mDiary;
     float mProgress = 0;
     bool mGameComplete = false;
     // What Load read, for Save (StoredValue).
     StoredValue<double> mStoredTimePlayed;
     StoredValue<float> mStoredProgress;
     StoredValue<bool> mStoredGameComplete;
-    std::map<std::string, StoredValue<DiaryEntry>> mStoredDiary;
+    DiaryMap<StoredValue<DiaryEntry>> mStoredDiary;
 
     PlayerInfo();
     ~PlayerInfo() override;
 
-    // Into / from the current profile's document; the callers write the file.
+    // Into / from the current profile's document; the callers write the file. Load makes a diary for
+    // every name [Main] "Notebook" lists and for every [Notebook] entry, under the entry's own
+    // spelling (an entry the list leaves out is logged when it holds something); Save lists every
+    // diary but the one of the scenes outside the clusters (the empty name), which the list cannot
+    // name.
     void Save() override;
     void Load() override;
     // Only [Levels] "TimePlayed", to the hundredth of a second (every save point writes it).

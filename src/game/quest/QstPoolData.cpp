@@ -829,7 +829,9 @@ void QstPoolData::LoadXml(const std::string& text, const std::string& source)
     if (!root || root->ValueStr() != "Pool")
         return keep("has no root \"Pool\"", "");
     // The game writes nothing but complete places: anything else is damage, and what it hid (a
-    // place whose tag or attribute name lost a byte) would be lost with the next save.
+    // place whose tag or attribute name lost a byte) would be lost with the next save. So would
+    // the places past the bound, were the pool to load only the first of them.
+    int32_t places = 0;
     for (const TiXmlNode* node = root->FirstChild(); node; node = node->NextSibling()) {
         const std::string line = "line " + std::to_string(node->Row());
         const TiXmlElement* child = node->ToElement();
@@ -839,20 +841,15 @@ void QstPoolData::LoadXml(const std::string& text, const std::string& source)
             if (!child->Attribute(attribute))
                 return keep(std::string("has a \"PoolPlace\" entry without \"") + attribute + "\"", line);
         }
+        if (++places > kMaxLoadedPlaces)
+            return keep("has more than " + std::to_string(kMaxLoadedPlaces) + " places", line);
     }
     const QstXmlErrorHandler handler(this, &QstPoolData::OnXmlError);
     size_t held = 0;
     for (const QstPoolPlace& place : mPlaces)
         held += place.mItem && place.mItem->IsComplete() ? 1 : 0;
-    int32_t read = 0;
     for (TiXmlElement* child = root->FirstChildElement("PoolPlace"); child;
          child = child->NextSiblingElement("PoolPlace")) {
-        if (read >= kMaxLoadedPlaces) {
-            PLOG_ERROR("QstPoolData::LoadXml: more than %d saved places; the rest is dropped (%s)",
-                       static_cast<int>(kMaxLoadedPlaces), GetXmlElementSource(child).c_str());
-            break;
-        }
-        ++read;
         // Both names are there (checked above).
         QstXmlElement element(child, handler);
         const std::string itemName = element.GetString("item", "");

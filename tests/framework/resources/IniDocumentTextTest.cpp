@@ -387,10 +387,15 @@ TEST_F(IniDocumentText, WideUnitsAFileCannotHoldAreLeftOutWithALogLine)
     Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
     IniDocument<wchar_t> doc;
     const std::wstring wide(1, static_cast<wchar_t>(0x1F600));
+    // The two units at the edge: U+FFFF is the last that two bytes hold, U+10000 the first they do not.
+    const std::wstring last(1, static_cast<wchar_t>(0xFFFF));
+    const std::wstring first(1, static_cast<wchar_t>(0x10000));
     *doc.AddKey(doc.AddSection(L"S"), L"before").value = L"1";
     *doc.AddKey(doc.AddSection(L"S"), L"name" + wide).value = L"2";
     *doc.AddKey(doc.AddSection(L"S"), L"value").value = L"x" + wide;
     *doc.AddKey(doc.AddSection(L"S"), L"after").value = L"3";
+    *doc.AddKey(doc.AddSection(L"S"), L"edge" + last).value = last;
+    *doc.AddKey(doc.AddSection(L"S"), L"past" + first).value = L"6";
     *doc.AddKey(doc.AddSection(L"T" + wide), L"k").value = L"4";
     *doc.AddKey(doc.AddSection(L"U"), L"k").value = L"5";
     std::string bytes = Save(doc);
@@ -398,13 +403,20 @@ TEST_F(IniDocumentText, WideUnitsAFileCannotHoldAreLeftOutWithALogLine)
 
     IniDocument<wchar_t> back;
     Load(back, bytes);
-    EXPECT_EQ(KeysInOrder(back),
-              (std::vector<std::wstring>{L"S", L"before", L"1", L"S", L"after", L"3", L"U", L"k", L"5"}));
-    EXPECT_EQ(bytes, Utf16(L"[S]\r\nbefore=1\r\nafter=3\r\n\r\n[U]\r\nk=5"));
+    EXPECT_EQ(KeysInOrder(back), (std::vector<std::wstring>{L"S", L"before", L"1", L"S", L"after", L"3", L"S",
+                                                            L"edge" + last, last, L"U", L"k", L"5"}));
+    EXPECT_EQ(bytes,
+              Utf16(L"[S]\r\nbefore=1\r\nafter=3\r\nedge" + last + L"=" + last + L"\r\n\r\n[U]\r\nk=5"));
     const std::string log = ReadBytes(logPath);
     EXPECT_NE(log.find("Ini key not saved: [S]"), std::string::npos) << log;
     EXPECT_NE(log.find("name?"), std::string::npos) << log;
     EXPECT_NE(log.find("value"), std::string::npos) << log;
+    EXPECT_NE(log.find("past?"), std::string::npos) << log;
+    size_t told = 0;
+    for (size_t at = log.find("Ini key not saved"); at != std::string::npos;
+         at = log.find("Ini key not saved", at + 1))
+        ++told;
+    EXPECT_EQ(told, 3u) << "the name, the value and U+10000 only: " << log;
     EXPECT_NE(log.find("Ini section not saved: [T?]"), std::string::npos) << log;
 }
 

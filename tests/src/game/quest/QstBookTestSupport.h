@@ -121,7 +121,7 @@ protected:
         mManager->AddChild(book);
         return book;
     }
-    static std::map<std::string, Pavo::DiaryEntry>& Diary()
+    static Pavo::PlayerInfo::DiaryMap<Pavo::DiaryEntry>& Diary()
     {
         return Pavo::GameControllerCommon::Instance()->GetPlayerInfo()->mDiary;
     }

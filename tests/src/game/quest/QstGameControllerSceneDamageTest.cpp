@@ -62,6 +62,18 @@ std::string DeepPool()
 
 const std::string kDeepPool = DeepPool();
 
+// One place more than a pool loads, each on a line of its own as the game writes them: the last
+// one is on line 1002.
+std::string OverfullPool()
+{
+    std::string text = "<Pool>\n";
+    for (int i = 0; i < 1001; ++i)
+        text += "    <PoolPlace item=\"qs2b:latch\" item_state=\"broken\" />\n";
+    return text + "</Pool>\n";
+}
+
+const std::string kOverfullPool = OverfullPool();
+
 // A saved pool of two places, the second one damaged as the text shows: the first is good, and still
 // nothing of the text is applied.
 #define TWO_PLACES(second) \
@@ -154,6 +166,11 @@ const Damage kDamages[] = {
      "has a \\\"PoolPlace\\\" entry without \\\"item\\\" (line 3)",
      "Saved pool has a \"PoolPlace\" entry without \"item\", kept as it is", "normal", "closed", true, {"main"}, 0,
      nullptr, TWO_PLACES("<PoolPlace itel=\"qs2b:key\" item_state=\"taken\" />")},
+    // Whole, but more than a pool loads: taking the first thousand would drop the rest at the save.
+    {"PoolOverThePlaceLimit", nullptr, kOverfullPool.c_str(), "has more than 1000 places (line 1002)",
+     "Saved pool has more than 1000 places, kept as it is; the pool starts empty (\"profile0.prf [Pools] attic\": "
+     "line 1002)",
+     "normal", "closed", true, {"main"}, 0, nullptr, kOverfullPool.c_str()},
 };
 
 #undef TWO_PLACES

@@ -70,6 +70,15 @@ public:
     std::vector<std::pair<QstItem*, QstItemState*>> mAsked;
 };
 
+// A saved pool of `count` coins on one line.
+std::string PoolOfPlaces(int count)
+{
+    std::string text = "<Pool>";
+    for (int i = 0; i < count; ++i)
+        text += "<PoolPlace item=\"qppool:coin\" item_state=\"pool\"/>";
+    return text + "</Pool>";
+}
+
 } // namespace
 
 TEST_F(PoolDataTest, LayoutComesFromTheHudLayers)
@@ -898,6 +907,7 @@ TEST_F(PoolDataTest, ADamagedSavedTextIsToldOnceAndKeptUntilThePoolChanges)
          "has a \"PoolPlace\" entry without \"item\" (line 1)"},
         {"NoState", "<Pool>" + good + "<PoolPlace item=\"qppool:key\"/></Pool>",
          "has a \"PoolPlace\" entry without \"item_state\" (line 1)"},
+        {"OverThePlaceLimit", PoolOfPlaces(1001), "has more than 1000 places (line 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -931,16 +941,26 @@ TEST_F(PoolDataTest, ADamagedSavedTextIsToldOnceAndKeptUntilThePoolChanges)
     }
 }
 
-TEST_F(PoolDataTest, ASavedPoolCannotGrowBeyondItsPlaceLimit)
+// A pool loads a thousand places; a saved text of more is damage (the table above): taking the
+// first thousand would drop the rest at the next save.
+TEST_F(PoolDataTest, ASavedPoolLoadsAThousandPlacesWholeAndKeepsOneOfMore)
 {
-    std::string text = "<Pool>";
-    for (int i = 0; i < 1003; ++i)
-        text += "<PoolPlace item=\"qppool:coin\" item_state=\"pool\"/>";
-    text += "</Pool>";
-    QstPoolData pool;
-    pool.LoadXml(text);
-    EXPECT_EQ(pool.mPlaces.size(), 1000u);
-    EXPECT_EQ(LogCount("saved places; the rest is dropped"), 1) << mLog;
+    QstPoolData whole;
+    whole.LoadXml(PoolOfPlaces(1000), "profile0.prf [Pools] house");
+    EXPECT_EQ(whole.mPlaces.size(), 1000u);
+    EXPECT_TRUE(whole.mKeptText.empty());
+    EXPECT_TRUE(Boxes().empty()) << Trace();
+
+    const std::string more = PoolOfPlaces(1001);
+    QstPoolData kept;
+    kept.LoadXml(more, "profile0.prf [Pools] house");
+    EXPECT_TRUE(kept.mPlaces.empty());
+    EXPECT_EQ(Boxes().size(), 1u) << Trace();
+    EXPECT_EQ(LogCount("Saved pool has more than 1000 places, kept as it is; the pool starts empty "
+                       "(\"profile0.prf [Pools] house\": line 1)"),
+              1)
+        << mLog;
+    EXPECT_EQ(kept.SaveXml(), more);
 }
 
 TEST_F(PoolDataTest, TheWidgetForwardsToThePoolAndCarriesTheExtBoardOntoTheManager)
