@@ -387,8 +387,10 @@ void QstField::OnClose() {}
 void QstField::Close()
 {
     mOpenTarget = 0;
-    if (mScene)
+    if (mScene) {
         mScene->UpdateDisabledFields();
+        mScene->OnFieldClosing(this);
+    }
     if (mBackdrop) {
         mBackdrop->mTargetFraction = 0;
         mBackdrop->mRemoveWhenHidden = true;

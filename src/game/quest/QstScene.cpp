@@ -190,15 +190,20 @@ void QstScene::OnFieldOpened(QstField* field)
     field->OnOpen();
 }
 
-void QstScene::OnFieldClosed(QstField* field)
+void QstScene::OnFieldClosing(QstField* field)
 {
-    field->OnClose();
-    // A message about the close-up does not outlive it.
+    // A message about the close-up does not outlive it: taken back as the close-up starts to fade,
+    // the bubble fades out with it instead of staying over the room once it has gone.
     if (field == mMessageField) {
         mMessageField = nullptr;
         if (mMessageCallback.IsBound())
             mMessageCallback(std::wstring(), 0.0f);
     }
+}
+
+void QstScene::OnFieldClosed(QstField* field)
+{
+    field->OnClose();
 }
 
 void QstScene::Init()

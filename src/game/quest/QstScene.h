@@ -61,7 +61,8 @@ public:
     std::string mCluster;
     // (text, seconds; -1 for the text's default duration). An empty text takes the shown one away.
     Delegate<void(const std::wstring& text, float seconds)> mMessageCallback;
-    // The close-up the last message shown is about (not owned): the message goes when it closes.
+    // The close-up the last message shown is about (not owned): the message goes when it starts to
+    // close.
     QstField* mMessageField = nullptr;
     Delegate<void()> mDiaryCallback;
     // Fields modulate their drawing with it; the board fades it between scenes.
@@ -98,6 +99,8 @@ public:
     // Every occurrence in `mLayers`.
     virtual void ReplaceLayer(QstFieldLayer* oldLayer, QstFieldLayer* newLayer);
     virtual void OnFieldOpened(QstField* field);
+    // When the field starts to fade out: a message about it goes now, fading out with it.
+    void OnFieldClosing(QstField* field);
     virtual void OnFieldClosed(QstField* field);
 
     // Loads the scene. A scene without a field "main" opens nothing; it says so when the files

@@ -370,6 +370,34 @@ TEST_F(MummyTest, HitsAndMissesLockForTwoSecondsAndTheThirdHitWinsAtOnce)
     EXPECT_EQ(std::count(mMessages.mTexts.begin(), mMessages.mTexts.end(), L"Missed it!"), 1);
 }
 
+// "Missed it!" is the mummy's own words: when a miss is followed by the hits that win and the win
+// closes the close-up, the words are taken away as the close-up starts to fade.
+TEST_F(MummyTest, AMissesWordsGoWhenTheWinningHitClosesTheCloseUp)
+{
+    QstFieldMummy* mummy = StartFiring({{"<OnWin><Sound sound_name=\"won_safe\"/>",
+                                         "<OnWin><Sound sound_name=\"won_safe\"/><RemovePopupField/>"}});
+    ASSERT_NE(mummy, nullptr);
+    Shoot(mummy, kMummy);
+    Shoot(mummy, kLid);
+    // The lid's hit shows the lid's tip; the miss's words come after it.
+    const size_t before = mMessages.mTexts.size();
+    Shoot(mummy, kJar);
+    auto sinceMiss = [&] {
+        return std::vector<std::wstring>(mMessages.mTexts.begin() + static_cast<long>(before),
+                                         mMessages.mTexts.end());
+    };
+    ASSERT_EQ(sinceMiss(), (std::vector<std::wstring>{L"Missed it!"}));
+    Shoot(mummy, kMummy);
+    ASSERT_TRUE(mummy->mWon);
+    ASSERT_TRUE(StepUntil([&] { return mummy->mOpenTarget == 0.0f; }));
+    EXPECT_EQ(sinceMiss(), (std::vector<std::wstring>{L"Missed it!", L""}))
+        << "the miss's words are not taken away as the close-up starts to close";
+    EXPECT_FALSE(mummy->mClosed) << "the close-up had gone before its words were taken away";
+    ASSERT_TRUE(StepUntil([&] { return mummy->mClosed; }));
+    EXPECT_EQ(sinceMiss(), (std::vector<std::wstring>{L"Missed it!", L""}))
+        << "the miss's words stay over the room once its close-up has gone";
+}
+
 // The win closes the close-up, as the sample's does; a skip pressed in that fade (it was usable
 // before the last hit) runs nothing again, and a won game shows no skip.
 TEST_F(MummyTest, ASkipInTheWinsClosingFadeRunsTheWinOnce)

@@ -1,7 +1,8 @@
 // What the quest board's bubble says about a close-up goes with the close-up: the tip of a thing
-// clicked in it and a script's words said of its item are taken away once it has closed, however
-// the player or a script closes it; the room's own words, words said of nothing in particular and
-// newer words stay. A real board over a scene of the store with the shared popup frame, clicked
+// clicked in it and a script's words said of its item fade out with it from the frame it starts to
+// close, however the player or a script closes it, and of two close-ups stacked the top one's tip
+// goes with the top one; the room's own words, words said of nothing in particular and newer words
+// stay. A real board over a scene of the store with the shared popup frame, clicked
 // through the widget manager.
 #include "src/game/shell/GameBoard.h"
 
@@ -33,8 +34,9 @@ using namespace Pavo;
 
 namespace {
 
-// The popup tests' room ("room/" the base view, "drawer/" a close-up with its knob), the box of the
-// room holding the scripts the tests run.
+// The room ("room/" the base view, "drawer/" a close-up with its knob, "cabinet/" a close-up the
+// drawer can open over, showing the knob too: after the drawer, so the knob's second picture is
+// its), the box of the room holding the scripts the tests run.
 const char* const kCloseUpRoomXml = R"(<?xml version="1.0" encoding="windows-1251"?>
 <Scene ambient_sounds="">
   <Field name="main" mask="room/">
@@ -49,8 +51,9 @@ const char* const kCloseUpRoomXml = R"(<?xml version="1.0" encoding="windows-125
     </Item>
   </Field>
   <Field name="drawer" mask="drawer/">
-    <Item name="knob"><State name="normal" image="drawer/knob"/></Item>
+    <Item name="knob"><State name="normal" image="drawer/knob"><Image image="cabinet/knob"/></State></Item>
   </Field>
+  <Field name="cabinet" mask="cabinet/"/>
 </Scene>
 )";
 
@@ -73,7 +76,7 @@ protected:
             fs::copy(QuestTest::LayerSet(from), to, fs::copy_options::recursive);
         }
         GameControllerCommon::Instance()->LoadSharedLayouts();
-        WriteScene("cm_room", kCloseUpRoomXml, "qf_popup");
+        WriteScene("cm_room", kCloseUpRoomXml, "cm_room");
         WriteLang(L"[Hint]\r\ncm_room.drawer/knob=A brass knob, loose.\r\ncm_room.room/note=A note in a "
                   L"shaky hand.\r\n"
                   L"[MsgBubble]\r\nstuck=The drawer sticks.\r\n");
@@ -139,14 +142,18 @@ protected:
         return Point(field->mX + static_cast<int32_t>(bounds.mX + bounds.mWidth / 2),
                      field->mY + static_cast<int32_t>(bounds.mY + bounds.mHeight / 2));
     }
-    QstField* OpenDrawer()
+    QstField* OpenDrawer() { return OpenCloseUp("drawer"); }
+    QstField* OpenCloseUp(const std::string& name)
     {
-        QstField* drawer = mScene->OpenField("drawer", true);
-        EXPECT_NE(drawer, nullptr);
-        for (int i = 0; drawer && i < 100 && drawer->mOpenProgress != 1.0f; ++i)
+        QstField* field = mScene->OpenField(name, true);
+        EXPECT_NE(field, nullptr);
+        for (int i = 0; field && i < 100 && field->mOpenProgress != 1.0f; ++i)
             Tick();
-        return drawer;
+        return field;
     }
+    // How opaque the bubble and the close-up are drawn.
+    int32_t BubbleAlpha() const { return FadeAlpha(mBoard->mBubble->mFade, 1.0f); }
+    static int32_t CloseUpAlpha(QstField* field) { return field->GetAppearColor().mAlpha; }
     // Runs until the close-up has left the stack, then a little longer than a text takes to fade.
     void TickUntilGone(QstField* field)
     {
@@ -161,6 +168,23 @@ protected:
         mScene->DoCreateAction(item, action, true, true);
     }
 
+    // The ways a player or a script closes a close-up, each fading it out.
+    std::vector<std::pair<const char*, std::function<void(QstField*)>>> FadingClosings()
+    {
+        return {
+            {"its Close button",
+             [&](QstField* field) {
+                 const FieldButton* close = field->mButtons[0];
+                 ASSERT_NE(close, nullptr);
+                 Click(Point(field->mX + close->mX + close->mWidth / 2,
+                             field->mY + close->mY + close->mHeight / 2));
+             }},
+            {"a click beside it", [&](QstField*) { Click(Point(1000, 20)); }},
+            {"Escape", [&](QstField*) { mScene->OnKeyDown(VK_ESCAPE); }},
+            {"a script's RemovePopupField", [&](QstField*) { RunScript("box", "shut"); }},
+        };
+    }
+
     WidgetManager* mManager = nullptr;
     GameBoard* mBoard = nullptr;
     QstScene* mScene = nullptr;
@@ -170,19 +194,9 @@ protected:
 
 TEST_F(CloseUpMessageTest, TheTipOfAThingInACloseUpGoesWhenTheCloseUpHasClosedHoweverItCloses)
 {
-    const std::vector<std::pair<const char*, std::function<void(QstField*)>>> closings = {
-        {"its Close button",
-         [&](QstField* drawer) {
-             const FieldButton* close = drawer->mButtons[0];
-             ASSERT_NE(close, nullptr);
-             Click(Point(drawer->mX + close->mX + close->mWidth / 2,
-                         drawer->mY + close->mY + close->mHeight / 2));
-         }},
-        {"a click beside it", [&](QstField*) { Click(Point(1000, 20)); }},
-        {"Escape", [&](QstField*) { mScene->OnKeyDown(VK_ESCAPE); }},
-        {"a script's RemovePopupField", [&](QstField*) { RunScript("box", "shut"); }},
-        {"the scene setting its close-ups aside", [&](QstField*) { mScene->CloseFieldsAboveBase(); }},
-    };
+    auto closings = FadingClosings();
+    closings.emplace_back("the scene setting its close-ups aside",
+                          [&](QstField*) { mScene->CloseFieldsAboveBase(); });
     for (const auto& [how, close] : closings) {
         SCOPED_TRACE(how);
         QstField* drawer = OpenDrawer();
@@ -204,6 +218,63 @@ TEST_F(CloseUpMessageTest, TheTipOfAThingInACloseUpGoesWhenTheCloseUpHasClosedHo
     RunScript("box", "shut");
     TickUntilGone(drawer);
     EXPECT_EQ(Shown(), L"");
+}
+
+// The tip does not wait for its close-up to be gone: it fades out from the frame the close-up starts
+// to fade, and at no frame is it drawn more opaque than the close-up it is about. Set aside at once,
+// the close-up takes its tip into the fade-out in the same frame.
+TEST_F(CloseUpMessageTest, TheTipFadesOutWithItsCloseUpFromTheFrameTheCloseUpStartsToFade)
+{
+    auto closings = FadingClosings();
+    closings.emplace_back("the scene setting its close-ups aside",
+                          [&](QstField*) { mScene->CloseFieldsAboveBase(); });
+    for (const auto& [how, close] : closings) {
+        SCOPED_TRACE(how);
+        const bool fades = std::string(how) != "the scene setting its close-ups aside";
+        QstField* drawer = OpenDrawer();
+        ASSERT_NE(drawer, nullptr);
+        Click(ItemPoint(drawer, "knob"));
+        Tick(30);
+        ASSERT_EQ(Shown(), L"A brass knob, loose.");
+        ASSERT_EQ(BubbleAlpha(), 255);
+        close(drawer);
+        ASSERT_EQ(drawer->mOpenTarget, 0.0f);
+        Tick();
+        EXPECT_LT(BubbleAlpha(), 255) << "the tip is not fading in the close-up's first frame of fading";
+        int frame = 1;
+        for (; frame < 300 && OnStack(drawer); ++frame) {
+            ASSERT_LE(BubbleAlpha(), CloseUpAlpha(drawer))
+                << "frame " << frame << " of the close-up's fade: the tip is drawn more opaque than it";
+            Tick();
+        }
+        EXPECT_FALSE(OnStack(drawer)) << "the close-up did not close";
+        if (fades)
+            EXPECT_EQ(BubbleAlpha(), 0) << "the tip outlives its close-up";
+        Tick(30);
+        EXPECT_EQ(Shown(), L"");
+    }
+}
+
+// With a close-up open over another, both showing the knob, the knob's tip clicked in the top one
+// is that one's: it goes when the top one closes, while the one beneath stays open.
+TEST_F(CloseUpMessageTest, OfTwoCloseUpsStackedTheTopOnesTipGoesWithIt)
+{
+    QstField* cabinet = OpenCloseUp("cabinet");
+    ASSERT_NE(cabinet, nullptr);
+    ASSERT_EQ(mScene->FindItem("knob")->mCurrentState->mLayers.at(1)->mField, cabinet);
+    for (const auto& [how, close] : FadingClosings()) {
+        SCOPED_TRACE(how);
+        QstField* drawer = OpenDrawer();
+        ASSERT_NE(drawer, nullptr);
+        ASSERT_EQ(mScene->mFieldStack.back(), drawer);
+        Click(ItemPoint(drawer, "knob"));
+        Tick(30);
+        ASSERT_EQ(Shown(), L"A brass knob, loose.");
+        close(drawer);
+        TickUntilGone(drawer);
+        ASSERT_TRUE(OnStack(cabinet)) << "the close-up beneath closed too";
+        EXPECT_EQ(Shown(), L"") << "the tip of the top close-up's knob stays over the one beneath";
+    }
 }
 
 TEST_F(CloseUpMessageTest, TheRoomsWordsAndNewerWordsStayWhenACloseUpCloses)

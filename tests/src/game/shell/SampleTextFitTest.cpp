@@ -6,7 +6,9 @@
 // title's and the pause's lines on the screen. The ink is found on the pixels: each text is drawn
 // alone onto a clear canvas reaching well past its box, so whatever runs over the box shows. Every
 // entry of both tables is checked or named with the reason it has no box of its own (words the
-// content generator paints into pictures, numerals no row of the sample picture shows).
+// content generator paints into pictures, numerals no row of the sample picture shows). The fonts
+// are the manifest's, loaded as start-up loads them, and each notes a character it is asked to draw
+// without a glyph for it: every character of every text must be in the fonts that draw it.
 #include "framework/graphics/BMFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
@@ -17,11 +19,14 @@
 #include "framework/widgets/ToolTip.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/GdiTextInternal.h"
 #include "src/game/shell/CreditsText.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -203,8 +208,12 @@ std::string Narrow(const std::wstring& text)
         const uint32_t u = static_cast<uint32_t>(c);
         if (u < 0x80) {
             out += static_cast<char>(u);
-        } else {
+        } else if (u < 0x800) {
             out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
             out += static_cast<char>(0x80 | (u & 0x3F));
         }
     }
@@ -217,6 +226,114 @@ bool Inside(const Rect& ink, const Rect& box)
            ink.mY + ink.mHeight <= box.mY + box.mHeight;
 }
 
+// A font of the manifest drawing on, noting each character it is asked to draw and has no glyph
+// for (a bitmap font skips it, a system font draws its face's blank box).
+class GlyphCheckedFont : public Font
+{
+public:
+    GlyphCheckedFont(Font* font, std::string id, std::function<bool(wchar_t)> has,
+                     std::set<std::string>* missing, size_t* drawn)
+        : mFont(font), mId(std::move(id)), mHas(std::move(has)), mMissing(missing), mDrawn(drawn)
+    {
+        mAscent = font->mAscent;
+        mHeight = font->mHeight;
+        mLineSpacingOffset = font->mLineSpacingOffset;
+        mLoaded = font->IsLoaded();
+    }
+
+    Font* Clone() const override { return new GlyphCheckedFont(*this); }
+    bool IsLoaded() const override { return mFont->IsLoaded(); }
+    int32_t Ascent() const override { return mFont->Ascent(); }
+    int32_t Descent() const override { return mFont->Descent(); }
+    int32_t Height() const override { return mFont->Height(); }
+    int32_t LineAdvance() const override { return mFont->LineAdvance(); }
+    int32_t ExtraLineSpacing() const override { return mFont->ExtraLineSpacing(); }
+    int32_t WideCharWidth(wchar_t c) override { return mFont->WideCharWidth(c); }
+    int32_t CharWidth(char c) override { return mFont->CharWidth(c); }
+    int32_t WideCharWidthAfter(wchar_t c, wchar_t previous) override
+    {
+        return mFont->WideCharWidthAfter(c, previous);
+    }
+    int32_t CharWidthAfter(char c, char previous) override { return mFont->CharWidthAfter(c, previous); }
+    int32_t WideTextWidth(const std::wstring& text, float scaleX, float scaleY, int32_t spacing) override
+    {
+        return mFont->WideTextWidth(text, scaleX, scaleY, spacing);
+    }
+    int32_t TextWidth(const std::string& text, float scaleX, float scaleY, int32_t spacing) override
+    {
+        return mFont->TextWidth(text, scaleX, scaleY, spacing);
+    }
+    RectF MeasureWideText(const std::wstring& text, float x, float y, float scaleX, float scaleY,
+                          int32_t spacing, int32_t horizontal, int32_t vertical) override
+    {
+        return mFont->MeasureWideText(text, x, y, scaleX, scaleY, spacing, horizontal, vertical);
+    }
+    RectF MeasureText(const std::string& text, float x, float y, float scaleX, float scaleY, int32_t spacing,
+                      int32_t horizontal, int32_t vertical) override
+    {
+        return mFont->MeasureText(text, x, y, scaleX, scaleY, spacing, horizontal, vertical);
+    }
+    void DrawWideText(Graphics* graphics, int32_t x, int32_t y, const std::wstring& text, const Color& color,
+                      const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                      int32_t vertical) override
+    {
+        Check(text);
+        mFont->DrawWideText(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical);
+    }
+    void DrawText(Graphics* graphics, int32_t x, int32_t y, const std::string& text, const Color& color,
+                  const Rect& clip, float scaleX, float scaleY, int32_t spacing, int32_t horizontal,
+                  int32_t vertical) override
+    {
+        Check(ToWideText(text));
+        mFont->DrawText(graphics, x, y, text, color, clip, scaleX, scaleY, spacing, horizontal, vertical);
+    }
+
+private:
+    void Check(const std::wstring& text)
+    {
+        ++*mDrawn;
+        for (wchar_t c : text)
+            if (c >= L' ' && !mHas(c)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                mMissing->insert(mId + " has no " + code + " for \"" + Narrow(text) + "\"");
+            }
+    }
+
+    Font* mFont;
+    std::string mId;
+    std::function<bool(wchar_t)> mHas;
+    std::set<std::string>* mMissing;
+    size_t* mDrawn;
+};
+
+// Whether a font file has a glyph for each character, asked of FreeType.
+class FontFileGlyphs
+{
+public:
+    explicit FontFileGlyphs(const std::string& file)
+    {
+        if (FT_Init_FreeType(&mLibrary) == 0 && FT_New_Face(mLibrary, file.c_str(), 0, &mFace) != 0)
+            mFace = nullptr;
+    }
+    ~FontFileGlyphs()
+    {
+        if (mFace)
+            FT_Done_Face(mFace);
+        if (mLibrary)
+            FT_Done_FreeType(mLibrary);
+    }
+    FontFileGlyphs(const FontFileGlyphs&) = delete;
+    FontFileGlyphs& operator=(const FontFileGlyphs&) = delete;
+
+    bool IsOpen() const { return mFace != nullptr; }
+    bool Has(wchar_t c) const { return mFace && FT_Get_Char_Index(mFace, static_cast<FT_ULong>(c)) != 0; }
+
+private:
+    FT_Library mLibrary = nullptr;
+    FT_Face mFace = nullptr;
+};
+
 class SampleTextFit : public ::testing::Test
 {
 protected:
@@ -225,19 +342,69 @@ protected:
 
     void SetUp() override
     {
-        for (const char* name : {"button17", "text18", "head28"}) {
-            mBitmapFonts[name] = std::make_unique<BMFont>(kTextFitGame + "data/fonts/" + name + ".txt");
-            ASSERT_TRUE(mBitmapFonts[name]->IsLoaded()) << name;
+        // The fonts as start-up makes them from the resource manifest of the program folder: bitmap
+        // fonts from their descriptors, system fonts through the platform's font files.
+        mResources = std::make_unique<ResourceManager>(nullptr);
+        ASSERT_TRUE(mResources->ReadManifestFile(kTextFitGame + "data/properties/resources.xml"))
+            << mResources->GetErrorText();
+        std::vector<ResourceManager::FontRes*> fonts;
+        for (const auto& [id, res] : mResources->mFontMap)
+            fonts.push_back(static_cast<ResourceManager::FontRes*>(res));
+        // A reference takes the font it names, which loads first.
+        std::stable_partition(fonts.begin(), fonts.end(), [](const ResourceManager::FontRes* res) {
+            return res->mPath.rfind("!ref:", 0) != 0;
+        });
+        for (ResourceManager::FontRes* res : fonts) {
+            if (!res->mSysFont && res->mPath.rfind("!ref:", 0) != 0)
+                res->mPath = kTextFitGame + res->mPath;
+            ASSERT_TRUE(mResources->LoadFontResource(res)) << res->mId << ": " << mResources->GetErrorText();
+            std::function<bool(wchar_t)> has;
+            if (auto* bitmap = dynamic_cast<BMFont*>(res->mFont)) {
+                has = [bitmap](wchar_t c) {
+                    return bitmap->GetDescriptor().mChars.count(static_cast<int32_t>(c)) != 0;
+                };
+            } else if (auto* system = dynamic_cast<SysFont*>(res->mFont)) {
+                const std::string file = Platform::ResolveFontFile(system->mFace, res->mBold, res->mItalic);
+                auto glyphs = std::make_shared<FontFileGlyphs>(file);
+                ASSERT_TRUE(glyphs->IsOpen()) << res->mId << ": " << file;
+                has = [glyphs](wchar_t c) { return glyphs->Has(c); };
+            } else {
+                FAIL() << res->mId << ": a font of no kind the test knows";
+            }
+            mFonts[res->mId] =
+                std::make_unique<GlyphCheckedFont>(res->mFont, res->mId, has, &mMissingGlyphs, &mDrawnTexts);
         }
-        // As the resource manifest makes them: "!sys:Tahoma" 12 bold, and 10 italic.
-        mBold = std::make_unique<SysFont>("Tahoma", 12, true, false, false);
-        mItalic = std::make_unique<SysFont>("Tahoma", 10, false, true, false);
-        ASSERT_TRUE(mBold->IsLoaded() && mItalic->IsLoaded());
+        for (const char* id : {"FONT_BUTTON", "FONT_TEXT", "FONT_HEAD", "FONT_TEXT_BOLD", "FONT_CORBEL"})
+            ASSERT_EQ(mFonts.count(id), 1u) << id << " is not in the manifest";
+        mWordsFont = std::make_unique<FontFileGlyphs>(PAVO_WORDS_FONT);
+        mMovieWordsFont = std::make_unique<FontFileGlyphs>(PAVO_MOVIE_WORDS_FONT);
+        ASSERT_TRUE(mWordsFont->IsOpen() && mMovieWordsFont->IsOpen());
     }
 
-    Font* Button() { return mBitmapFonts["button17"].get(); }
-    Font* TextFont() { return mBitmapFonts["text18"].get(); }
-    Font* Head() { return mBitmapFonts["head28"].get(); }
+    Font* Button() { return mFonts.at("FONT_BUTTON").get(); }
+    Font* TextFont() { return mFonts.at("FONT_TEXT").get(); }
+    Font* Head() { return mFonts.at("FONT_HEAD").get(); }
+    Font* Bold() { return mFonts.at("FONT_TEXT_BOLD").get(); }
+    Font* Italic() { return mFonts.at("FONT_CORBEL").get(); }
+
+    // Lays out and checks every text of both tables in its place (the body of the fit test).
+    void LayOutEveryText();
+
+    // Notes each character of words painted into pictures that a painting font lacks.
+    void CheckPainted(const std::string& what, const std::wstring& text)
+    {
+        ++mPaintedTexts;
+        for (const auto& [file, glyphs] :
+             {std::pair<const char*, FontFileGlyphs*>{PAVO_WORDS_FONT, mWordsFont.get()},
+              {PAVO_MOVIE_WORDS_FONT, mMovieWordsFont.get()}})
+            for (wchar_t c : text)
+                if (c >= L' ' && !glyphs->Has(c)) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                    mMissingGlyphs.insert(std::string(file) + " has no " + code + " for " + what + " \"" +
+                                          Narrow(text) + "\"");
+                }
+    }
 
     // The bounding box, in screen coordinates, of what `draw` puts on a clear canvas round `box`
     // (empty when nothing). The drawing is given screen coordinates.
@@ -319,12 +486,12 @@ protected:
     {
         Graphics measure;
         measure.mClipRect = Rect(0, 0, 1024, 768);
-        measure.mFont = mItalic.get();
+        measure.mFont = Italic();
         int32_t widest = 0;
         const int32_t height = measure.MeasureWrappedTextHeight(300, text, -1, &widest);
         const Rect box(0, 0, widest + 12, height + 8);
         const Rect ink = Ink(box, [&](Graphics& g) {
-            g.mFont = mItalic.get();
+            g.mFont = Italic();
             g.WriteWrappedText(text, Rect(6, 4, box.mWidth - 10, box.mHeight), -1, -1, nullptr);
         });
         return {box, ink};
@@ -348,7 +515,7 @@ protected:
             return {};
         const size_t perColumn = static_cast<size_t>(std::max(inColumn[0], 1));
         const size_t rowsShown = static_cast<size_t>(std::max(std::min(items[0], lines[0] - 1), 0));
-        Font* font = mItalic.get();
+        Font* font = Italic();
         std::set<std::string> shown;
         std::map<std::pair<std::wstring, int32_t>, Rect> inkAtOrigin;
 
@@ -477,7 +644,7 @@ protected:
                 return out;
             }
         const CreditsText credits = LayOutCreditsText(texts.at("Head1"), texts.at("Text1"), texts.at("Head2"),
-                                                      texts.at("Text2"), mBold.get(), TextFont());
+                                                      texts.at("Text2"), Bold(), TextFont());
         const Rect image((screen.mWidth - credits.mWidth) / 2, 0, credits.mWidth, credits.mHeight);
         EXPECT_TRUE(Inside(image, screen))
             << "the credits' picture " << Show(image) << " is wider than the screen";
@@ -525,7 +692,7 @@ protected:
                         rect};
         };
         below("Continue", Head(), screen.mHeight / 2 - Head()->Ascent());
-        below("Click", mBold.get(), screen.mHeight / 4);
+        below("Click", Bold(), screen.mHeight / 4);
         return out;
     }
 
@@ -544,7 +711,7 @@ protected:
         WidgetHost* const savedHost = GetWidgetHost();
         SetWidgetHost(&host);
         Font* const savedFont = FONT_CORBEL;
-        FONT_CORBEL = mItalic.get();
+        FONT_CORBEL = Italic();
         ToolTip tip;
         manager.AddChild(&tip);
         tip.mKeepClear = keepClear;
@@ -591,8 +758,15 @@ protected:
     }
 
     DefaultImageHost mHost;
-    std::map<std::string, std::unique_ptr<BMFont>> mBitmapFonts;
-    std::unique_ptr<SysFont> mBold, mItalic;
+    std::unique_ptr<ResourceManager> mResources;
+    // By manifest id, each drawing with the font the manifest loads.
+    std::map<std::string, std::unique_ptr<GlyphCheckedFont>> mFonts;
+    // What a font was asked to draw without a glyph for it: font, character, text.
+    std::set<std::string> mMissingGlyphs;
+    // Texts drawn through those fonts, and painted words looked up.
+    size_t mDrawnTexts = 0;
+    size_t mPaintedTexts = 0;
+    std::unique_ptr<FontFileGlyphs> mWordsFont, mMovieWordsFont;
 };
 
 Rect Inset(const Rect& r, int32_t dx, int32_t dy)
@@ -602,7 +776,7 @@ Rect Inset(const Rect& r, int32_t dx, int32_t dy)
 
 } // namespace
 
-TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
+void SampleTextFit::LayOutEveryText()
 {
     const auto ramka = LayerRects("data/gui/ramka");
     const auto book = LayerRects("data/gui/notebook");
@@ -649,23 +823,23 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
         {"MainMenu", {ShellPlace::Button, Button(), menu.at("mainmenu/mainmenu_in")}},
         {"Menu", {ShellPlace::Line, Head(), menu.at("menu"), 0}},
         {"OptionsHead", {ShellPlace::Line, Head(), options.at("placeholders/options"), 1}},
-        {"OptionsSfx", {ShellPlace::Line, mBold.get(), options.at("placeholders/sound"), 0}},
-        {"OptionsMusic", {ShellPlace::Line, mBold.get(), options.at("placeholders/music"), 0}},
-        {"OptionsAmbient", {ShellPlace::Line, mBold.get(), options.at("placeholders/ambient"), 0}},
-        {"OptionsCustomCursors", {ShellPlace::Line, mBold.get(), options.at("placeholders/cursor"), -1}},
+        {"OptionsSfx", {ShellPlace::Line, Bold(), options.at("placeholders/sound"), 0}},
+        {"OptionsMusic", {ShellPlace::Line, Bold(), options.at("placeholders/music"), 0}},
+        {"OptionsAmbient", {ShellPlace::Line, Bold(), options.at("placeholders/ambient"), 0}},
+        {"OptionsCustomCursors", {ShellPlace::Line, Bold(), options.at("placeholders/cursor"), -1}},
         {"OptionsChangeMode", {ShellPlace::Wrap, TextFont(), options.at("placeholders/changemode"), -1}},
         {"OptionsBack", {ShellPlace::Button, Button(), options.at("buttons/close/close_in")}},
         {"OptionsWindowed", {ShellPlace::Button, Button(), options.at("buttons/changemode/changemode_in")}},
         {"OptionsFullScreen", {ShellPlace::Button, Button(), options.at("buttons/changemode/changemode_in")}},
         {"ProfileHead", {ShellPlace::Line, Head(), profiles.at("placeholders/profile"), 1}},
-        {"ProfileText", {ShellPlace::Line, mBold.get(), profiles.at("placeholders/select"), 0}},
+        {"ProfileText", {ShellPlace::Line, Bold(), profiles.at("placeholders/select"), 0}},
         {"ProfileCreate", {ShellPlace::Button, Button(), profiles.at("buttons/create/create_in")}},
         {"ProfileDelete", {ShellPlace::Button, Button(), profiles.at("buttons/delete/delete_in")}},
         {"ProfileRename", {ShellPlace::Button, Button(), profiles.at("buttons/rename/rename_in")}},
         {"ProfileBack", {ShellPlace::Button, Button(), profiles.at("buttons/close/close_in")}},
         // A free entry's text, where a player's name goes.
         {"EmptyProfileText",
-         {ShellPlace::Wrap, mBold.get(), Rect(entry.mX + 38, entry.mY + 15, entry.mWidth - 70, entry.mHeight - 40),
+         {ShellPlace::Wrap, Bold(), Rect(entry.mX + 38, entry.mY + 15, entry.mWidth - 70, entry.mHeight - 40),
           -1}},
     };
     // A close-up's button is the union of its plate and its three faces; its caption keeps 4 pixels
@@ -696,6 +870,10 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
         {"Keys/Num_1", "a row of one object names it alone"},
         {"Keys/Num_N", "no name has that many objects in the sample picture"},
     };
+    // Of those, the words the content generator paints with its fonts.
+    const std::set<std::string> painted = {"MainMenu", "Letter", "Notes", "Credits/Studio"};
+    for (const std::string& place : painted)
+        ASSERT_EQ(noBox.count(place), 1u) << place;
     std::set<std::string> named;
     auto noBoxFor = [&](const std::string& section, const std::string& key) {
         auto reason = noBox.find(section + "/" + key);
@@ -752,7 +930,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 expectInside(ButtonCaption(Button(), t.text, trash.at("close/close_in")),
                              Inset(trash.at("close/close_in"), 4, 0));
             } else if (s == "book_new" && k.rfind("head", 0) == 0) {
-                expectInside(LineIn(mBold.get(), t.text, book.at("date_left"), 0), book.at("date_left"));
+                expectInside(LineIn(Bold(), t.text, book.at("date_left"), 0), book.at("date_left"));
             } else if (s == "book_new" && k.rfind("rec", 0) == 0) {
                 const bool first = k == "rec01";
                 const Rect rect = first ? firstNoteText : noteText;
@@ -779,7 +957,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                     }
                 }
                 for (const std::wstring& line : lines)
-                    expectInside(Wrapped(mBold.get(), line, trash.at("placeholders/text")),
+                    expectInside(Wrapped(Bold(), line, trash.at("placeholders/text")),
                                  trash.at("placeholders/text"));
             } else if ((s == "Interface" && (k == "HintToolTip" || k == "NoMoreHints")) || s == "PoolItems" ||
                        s == "Hint") {
@@ -834,36 +1012,42 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                         << Show(overlap);
                 }
             } else if (s == "Scenes") {
-                // Exit labels: SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables.
+                // Exit labels, in the bold system font: their place is
+                // SampleSceneTest.EveryExitShowsTheDoorAndItsLabelAboveTheHud, both tables; drawn here
+                // for their glyphs.
+                Ink(Rect(0, 0, screen.mWidth, Bold()->Height()), [&](Graphics& g) {
+                    g.mFont = Bold();
+                    g.DrawText(t.text, 0, Bold()->Ascent());
+                });
             } else if (s == "Interface" && k == "Skip") {
                 // The title's line, centred on the screen's width at baseline 750.
-                expectInside(Ink(Rect(0, 750 - mBold->Ascent(), screen.mWidth, mBold->Height()),
+                expectInside(Ink(Rect(0, 750 - Bold()->Ascent(), screen.mWidth, Bold()->Height()),
                                  [&](Graphics& g) {
-                                     g.mFont = mBold.get();
+                                     g.mFont = Bold();
                                      g.WriteColoredText(t.text, 0, 750, screen.mWidth, 0, true, 0, -1, -1);
                                  }),
                              screen);
             } else if (s == "Interface" && k == "Pause") {
                 // Centred on the paused board, its baseline an ascent above the middle, with a
                 // pixel's shadow on the four diagonals.
-                expectInside(
-                    Ink(Rect(0, screen.mHeight / 2 - 2 * mItalic->Ascent(), screen.mWidth, mItalic->Height()),
-                        [&](Graphics& g) {
-                            g.mFont = mItalic.get();
-                            const int32_t x = (screen.mWidth - g.MeasureTextWidth(t.text)) / 2;
-                            const int32_t y = screen.mHeight / 2 - mItalic->Ascent();
-                            for (const int32_t dx : {-1, 1})
-                                for (const int32_t dy : {-1, 1})
-                                    g.DrawText(t.text, x + dx, y + dy);
-                            g.DrawText(t.text, x, y);
-                        }),
-                    screen);
+                expectInside(Ink(Rect(0, screen.mHeight / 2 - 2 * Italic()->Ascent(), screen.mWidth,
+                                      Italic()->Height()),
+                                 [&](Graphics& g) {
+                                     g.mFont = Italic();
+                                     const int32_t x = (screen.mWidth - g.MeasureTextWidth(t.text)) / 2;
+                                     const int32_t y = screen.mHeight / 2 - Italic()->Ascent();
+                                     for (const int32_t dx : {-1, 1})
+                                         for (const int32_t dy : {-1, 1})
+                                             g.DrawText(t.text, x + dx, y + dy);
+                                     g.DrawText(t.text, x, y);
+                                 }),
+                             screen);
             } else if (s == "Interface" && k == "NotepadTitle") {
                 // The list's header, centred on its width with its baseline on its top edge: on
                 // the parchment above the rows.
                 expectInside(Ink(list,
                                  [&](Graphics& g) {
-                                     g.mFont = mItalic.get();
+                                     g.mFont = Italic();
                                      g.WriteColoredText(t.text, list.mX, list.mY, list.mWidth, 0, true, 0, -1,
                                                         -1);
                                  }),
@@ -878,7 +1062,7 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                     if (at != std::wstring::npos)
                         text = text.substr(0, at) + std::to_wstring(count) + text.substr(at + 2);
                     const Rect ink = Ink(counter, [&](Graphics& g) {
-                        g.mFont = mItalic.get();
+                        g.mFont = Italic();
                         g.WriteColoredText(text, countAt[0], countAt[1], 120, 0, true, 0, -1, -1);
                     });
                     EXPECT_TRUE(Inside(ink, counter)) << what << " for " << count << ": ink " << Show(ink)
@@ -893,7 +1077,15 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
                 ++checked;
             } else if (s == "Keys" && std::regex_match(k, std::regex("Num_([2-9]|[1-9][0-9]+)"))) {
                 noBoxFor(s, "Num_N");
-            } else if (!noBoxFor(s, k)) {
+                // A picture with that many of a name shows it in the find list's italic.
+                Ink(Rect(0, 0, screen.mWidth, Italic()->Height()), [&](Graphics& g) {
+                    g.mFont = Italic();
+                    g.DrawText(t.text, 0, Italic()->Ascent());
+                });
+            } else if (noBoxFor(s, k)) {
+                if (painted.count(s) != 0 || painted.count(s + "/" + k) != 0)
+                    CheckPainted(file + (" [" + s + "] " + k), t.text);
+            } else {
                 unplaced.insert(s + "/" + k);
             }
         }
@@ -907,4 +1099,32 @@ TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
     for (const std::string& place : unplaced)
         rest += " " + place;
     EXPECT_TRUE(unplaced.empty()) << "not laid out here:" << rest;
+}
+
+TEST_F(SampleTextFit, EveryTextOfTheLanguageTablesFitsItsBox)
+{
+    LayOutEveryText();
+}
+
+// Every character of every text of both tables has a glyph in each font that draws it: the fonts
+// of the manifest as start-up loads them draw each text in its place as above, and the words
+// painted into pictures are looked up in the content generator's fonts (the letter's in both, as
+// the chest's picture and the letter movie paint it). A bitmap font skips a character it lacks, so
+// a missing glyph would be lost from the screen unseen. Whether the texts fit is the test above's.
+TEST_F(SampleTextFit, EveryCharacterOfEveryTextHasAGlyphInTheFontsThatDrawIt)
+{
+    {
+        ::testing::TestPartResultArray fitResults;
+        ::testing::ScopedFakeTestPartResultReporter quiet(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &fitResults);
+        LayOutEveryText();
+    }
+    // The pass went through both tables (a fit failure that ended it early is not shown here).
+    EXPECT_GT(mDrawnTexts, 500u) << "both tables";
+    EXPECT_GT(mPaintedTexts, 20u) << "both tables";
+    std::cout << mDrawnTexts << " texts drawn, " << mPaintedTexts << " painted ones looked up\n";
+    std::string missing;
+    for (const std::string& line : mMissingGlyphs)
+        missing += "\n  " + line;
+    EXPECT_TRUE(mMissingGlyphs.empty()) << "characters drawn without a glyph:" << missing;
 }
