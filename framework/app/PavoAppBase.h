@@ -758,8 +758,8 @@ private:
 
 extern PavoAppBase* gAppBase;
 
-// A shell folder (CSIDL_*) through SHGetFolderPathW, looked up in shell32.dll or shfolder.dll;
-// empty when neither has it.
+// A shell folder (CSIDL_*) where SHGetFolderPathW is found in shell32.dll or shfolder.dll, of any
+// length; empty when neither has it or the folder cannot be had.
 std::wstring ApplicationFolder(int csidl);
 
 // Writes the narrow text as a string value through the application's registry layer.

@@ -1,3 +1,4 @@
+#include "framework/app/PavoAppBase.h"
 #include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
@@ -114,6 +115,37 @@ TEST_F(FoldersTest, ModifiedTimeAndCurrentDirectory)
     EXPECT_EQ(fs::canonical(root).string(), GetCurrentDir());
     EXPECT_EQ(fs::canonical(root).string() + "/x/y", ResolveFullPath("sub/../x/y"));
     EXPECT_EQ(before.wstring(), std::wstring(saved));
+    fs::current_path(before);
+}
+
+// Linux sets no 260-character bound on a path: a folder longer than that is still the one asked
+// for, both the shell's folders and the current one.
+TEST_F(FoldersTest, FoldersLongerThanWindowsPaths)
+{
+    const fs::path data = root / std::string(200, 'd') / std::string(80, 'a');
+    ASSERT_GT(data.string().size(), 260u);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA));
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_COMMON_APPDATA));
+    // A file in its place: no folder, but the start still learns where it belongs.
+    fs::remove(data);
+    Touch(data);
+    EXPECT_EQ(L"", ApplicationFolder(CSIDL_APPDATA));
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY));
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    const fs::path deep = root / std::string(200, 'c') / std::string(80, 'w');
+    fs::create_directories(deep);
+    const fs::path before = fs::current_path();
+    fs::current_path(deep);
+    EXPECT_EQ(fs::canonical(deep).string(), GetCurrentDir());
+    EXPECT_EQ(fs::canonical(deep).string() + "/x", ResolveFullPath("sub/../x"));
     fs::current_path(before);
 }
 

@@ -420,27 +420,30 @@ TEST(ProcessLogSingleton, GenericSingletonIsCreatedOnceAndForgottenWhenDeleted)
 
 TEST_F(ProcessLogTest, FallsBackToTheDocumentsFolder)
 {
-    // Neither the given folder nor the current one can take the file; HOME is the documents folder.
+    // Neither the given folder nor the current one can take the file; HOME is the documents folder,
+    // also one longer than Windows' 260 characters.
     fs::path cwd = fs::current_path();
     fs::path blocked = dir / "blocked";
     fs::create_directories(blocked / "doc.html"); // a folder where the file would go
-    fs::path home = dir / "home";
-    fs::create_directories(home);
     const char* oldHome = std::getenv("HOME");
     std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
-    fs::current_path(blocked);
-    {
-        ProcessLogWin32 log;
-        log.Open((blocked / "doc.html").string().c_str());
-        EXPECT_TRUE(log.IsOpen());
+    for (const fs::path& home : {dir / "home", dir / "long" / std::string(200, 'h') / std::string(60, 'o')}) {
+        SCOPED_TRACE(home.string());
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        fs::current_path(blocked);
+        {
+            ProcessLogWin32 log;
+            log.Open((blocked / "doc.html").string().c_str());
+            EXPECT_TRUE(log.IsOpen());
+        }
+        fs::current_path(cwd);
+        EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
     }
-    fs::current_path(cwd);
     if (oldHome)
         ::setenv("HOME", savedHome.c_str(), 1);
     else
         ::unsetenv("HOME");
-    EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
 }
 
 TEST_F(ProcessLogTest, MacrosWriteTheCallersContext)
