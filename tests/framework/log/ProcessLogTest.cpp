@@ -336,6 +336,43 @@ TEST_F(ProcessLogTest, HeldPlatformLinesAreBounded)
         << content;
 }
 
+// The count of lines not kept is told once, to the log that opens next: a later log is told only
+// what was lost while it was closed.
+TEST_F(ProcessLogTest, LinesNotKeptAreCountedAfreshForEachLog)
+{
+    struct Round
+    {
+        int lines;
+        const char* told; // null: no such line
+    };
+    const Round rounds[] = {{70, "6 more lines"}, {100, "36 more lines"}, {3, nullptr}, {65, "1 more lines"}};
+    int opened = 0;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.lines);
+        for (int i = 0; i < round.lines; ++i)
+            PavoLogLine("held " + std::to_string(i) + ".");
+        const fs::path file = dir / ("log" + std::to_string(++opened) + ".html");
+        {
+            ProcessLogWin32 log;
+            log.Open(file.string().c_str());
+        }
+        const std::string content = ReadFile(file);
+        EXPECT_NE(content.find(" : held " + std::to_string(std::min(round.lines, 64) - 1) + ".</div>"),
+                  std::string::npos)
+            << content;
+        const size_t told = content.find(" more lines came before the log opened");
+        if (!round.told) {
+            EXPECT_EQ(told, std::string::npos) << content;
+            continue;
+        }
+        EXPECT_NE(content.find(std::string(" : ") + round.told +
+                               " came before the log opened and were not kept</div>"),
+                  std::string::npos)
+            << content;
+        EXPECT_EQ(content.find(" more lines came", told + 1), std::string::npos) << content;
+    }
+}
+
 TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)
 {
     ProcessLogWin32 log;
