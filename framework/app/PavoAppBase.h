@@ -722,6 +722,10 @@ protected:
     // first '\' (or the last, for deletes).
     bool RegistryLocation(const std::string& name, bool splitAtLast, std::string& keyPath,
                           std::string& valueName) const;
+    // Logs a registry change that failed (what: "saved", "removed"), once per value until a change
+    // of it goes through again (status ERROR_SUCCESS).
+    void TellRegistryChange(const std::string& keyPath, const std::string& valueName, const char* what,
+                            LONG status);
 
     // The application's own lock, initialised and deleted but never entered.
     CriticalSection mAppSection;
@@ -742,6 +746,9 @@ private:
     std::recursive_mutex mDisplayLock;
     std::map<std::pair<std::string, std::string>, SharedImageSlot> mSharedImages;
     std::mutex mSharedLoadMutex;
+    // The registry values whose failed change the log has been told of.
+    std::mutex mRegistryFailuresLock;
+    std::set<std::string> mRegistryFailuresTold;
     std::condition_variable mSharedLoaded;
     // Ordered by (loop depth, object); mDeferredDepth finds an object's entry.
     std::set<std::pair<int32_t, WidgetContainer*>> mDeferredDeletes;
