@@ -4,7 +4,7 @@
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/base/AnsiText.h"
-#include "framework/log/ProcessLog.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
@@ -175,11 +175,12 @@ void PavoAppBase::RegistryDeleteValue(const std::wstring& name)
         return;
     const LSTATUS status = RegDeleteValueA(key, valueName.c_str());
     RegCloseKey(key);
-    TellRegistryChange(keyPath, valueName, "removed", status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status);
+    TellRegistryChange(keyPath, valueName, "removed",
+                       status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status);
 }
 
-void PavoAppBase::TellRegistryChange(const std::string& keyPath, const std::string& valueName, const char* what,
-                                     LONG status)
+void PavoAppBase::TellRegistryChange(const std::string& keyPath, const std::string& valueName,
+                                     const char* what, LONG status)
 {
     // Once per value until it goes through again: the settings are saved twice at the exit, and a
     // value written at every failing draw would flood the log.
@@ -191,8 +192,10 @@ void PavoAppBase::TellRegistryChange(const std::string& keyPath, const std::stri
     }
     if (!mRegistryFailuresTold.insert(name).second)
         return;
-    PLOG_ERROR("Registry value not %s: %s: %s", what, name.c_str(),
-               PavoErrorText(static_cast<DWORD>(status)).c_str());
+    // Through the platform's lines, which are held until the log opens: the start writes the
+    // first value before it.
+    PavoLogLine(std::string("Registry value not ") + what + ": " + name + ": " +
+                PavoErrorText(static_cast<DWORD>(status)));
 }
 
 void PavoAppBase::LoadSettings()

@@ -179,8 +179,9 @@ void PavoAppBase::WriteDemoJumpTime(const std::string& text)
                                      KEY_ALL_ACCESS, nullptr, &key, &disposition);
     if (status == ERROR_SUCCESS) {
         std::string kept = text.substr(0, kJumpTextMax);
-        status = RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const uint8_t*>(kept.c_str()),
-                                static_cast<DWORD>(kept.size() + 1));
+        status =
+            RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const uint8_t*>(kept.c_str()),
+                           static_cast<DWORD>(kept.size() + 1));
         RegCloseKey(key);
     }
     TellRegistryChange(keyPath, valueName, "saved", status);

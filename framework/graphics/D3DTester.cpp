@@ -7,7 +7,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/graphics/ImageTextureSet.h"
-#include "framework/log/ProcessLog.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/WinCrt.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
@@ -179,10 +179,12 @@ void D3DTester::WriteCache()
     set("FailureReason", REG_SZ, reinterpret_cast<const BYTE*>(mFailureReason.c_str()),
         DWORD(mFailureReason.size() + 1));
     set("Warning", REG_SZ, reinterpret_cast<const BYTE*>(mWarning.c_str()), DWORD(mWarning.size() + 1));
+    // Through the platform's lines, which are held until the log opens: the device test runs
+    // before it.
     if (failedName)
-        PLOG_ERROR("Registry value not saved (the device test runs again at the next start): "
-                   "HKEY_CURRENT_USER\\%s \"%s\": %s",
-                   mRegKeyPath.c_str(), failedName, PavoErrorText(static_cast<DWORD>(failure)).c_str());
+        PavoLogLine("Registry value not saved (the device test runs again at the next start): "
+                    "HKEY_CURRENT_USER\\" +
+                    mRegKeyPath + " \"" + failedName + "\": " + PavoErrorText(static_cast<DWORD>(failure)));
 }
 
 bool D3DTester::ReadCache()
@@ -299,12 +301,14 @@ bool D3DTester::MainTest(IDirectDraw7* dd, HWND window)
         mRegKeyPath = "SOFTWARE\\" + mOwner->GetRegistryKey() + "\\Test3D";
         char keyClass[] = "";
         DWORD disposition = 0;
-        const LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, mRegKeyPath.c_str(), 0, keyClass,
-                                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &mRegKey, &disposition);
+        const LSTATUS status =
+            RegCreateKeyExA(HKEY_CURRENT_USER, mRegKeyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &mRegKey, &disposition);
         if (status != ERROR_SUCCESS) {
             mRegKey = nullptr;
-            PLOG_ERROR("Registry key not made (the device test's results are not kept): HKEY_CURRENT_USER\\%s: %s",
-                       mRegKeyPath.c_str(), PavoErrorText(static_cast<DWORD>(status)).c_str());
+            PavoLogLine(
+                "Registry key not made (the device test's results are not kept): HKEY_CURRENT_USER\\" +
+                mRegKeyPath + ": " + PavoErrorText(static_cast<DWORD>(status)));
         }
     }
     try {

@@ -461,7 +461,8 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder) && !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key) == ERROR_SUCCESS))
+    if (!IsDirectory(folder) &&
+        !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key) == ERROR_SUCCESS))
         return ERROR_KEY_DELETED;
     KeyChangeLock changing(folder);
     if (!changing.Held())

@@ -20,7 +20,8 @@ public:
         if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
             return;
         __user_cap_data_struct lowered[2] = {mSaved[0], mSaved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        lowered[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         mLowered = ::syscall(SYS_capset, &mHeader, lowered) == 0;
     }
     ~PermissionsHold()

@@ -57,7 +57,7 @@ void WriteRaw(const std::string& key, const std::string& name, DWORD type, const
     RegCloseKey(handle);
 }
 
-const char* const kSavedValues[] = {"MusicVolume", "SfxVolume",   "Muted",         "ScreenMode", "PreferredX",
+const char* const kSavedValues[] = {"MusicVolume", "SfxVolume",     "Muted",      "ScreenMode",  "PreferredX",
                                     "PreferredY",  "CustomCursors", "InProgress", "WaitForVSync"};
 
 // The settings saved as the exit saves them (twice: the loop's end and the shutdown), with the log
@@ -68,7 +68,8 @@ std::string SaveWithLog(PavoAppBase& app, const std::string& logPath, bool holdP
     log->Open(logPath.c_str());
     {
         PavoTest::PermissionsHold hold;
-        EXPECT_TRUE(!holdPermissions || hold.Holding()) << "root's permission override could not be put aside";
+        EXPECT_TRUE(!holdPermissions || hold.Holding())
+            << "root's permission override could not be put aside";
         app.SaveSettings();
         app.SaveSettings();
     }
@@ -114,7 +115,8 @@ TEST(AppRegistry, FailedSavesAreLoggedOncePerValue)
                 fs::rename(scratch.Root() + "/registry", scratch.Root() + "/registry.away");
                 scratch.Write("registry", "not a folder");
             } else {
-                fs::permissions(fs::exists(linked) ? linked : key, fs::perms::owner_read | fs::perms::owner_exec);
+                fs::permissions(fs::exists(linked) ? linked : key,
+                                fs::perms::owner_read | fs::perms::owner_exec);
             }
         };
         auto mendIt = [&] {
@@ -129,8 +131,9 @@ TEST(AppRegistry, FailedSavesAreLoggedOncePerValue)
         app.mPreferredX = 6;
         std::string log = SaveWithLog(app, scratch.Root() + "/log1.html", c.permissions);
         for (const char* value : kSavedValues) {
-            const std::string line = "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"" +
-                                     std::string(value) + "\": " + c.reason;
+            const std::string line =
+                "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"" +
+                std::string(value) + "\": " + c.reason;
             EXPECT_EQ(CountOf(log, line), 1) << value << "\n" << log;
         }
         EXPECT_EQ(CountOf(log, "Registry value not saved"), 9) << log;
@@ -170,8 +173,9 @@ TEST(AppRegistry, AFailedRemovalIsLogged)
     log->Close();
     EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Is3D"), 1);
     const std::string text = scratch.Read("log.html");
-    EXPECT_EQ(CountOf(text, "Registry value not removed: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"Is3D\": "
-                            "Access is denied."),
+    EXPECT_EQ(CountOf(text,
+                      "Registry value not removed: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"Is3D\": "
+                      "Access is denied."),
               1)
         << text;
     EXPECT_EQ(CountOf(text, "Registry value"), 1) << text;

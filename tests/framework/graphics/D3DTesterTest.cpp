@@ -9,8 +9,8 @@
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/graphics/ImageTextureSet.h"
-#include "platform/win32/WinError.h"
 #include "framework/log/ProcessLog.h"
+#include "platform/win32/WinError.h"
 #include "platform/win32/WinRegistry.h"
 #include "tests/support/PermissionsHold.h"
 
@@ -175,9 +175,10 @@ TEST(D3DTester, AnOutcomeTheRegistryCannotKeepIsLogged)
         {"the registry folder is a file", "Registry key not made (the device test's results are not kept): "
                                           "HKEY_CURRENT_USER\\SOFTWARE\\PavoTest\\Tester\\Test3D: The system "
                                           "cannot find the path specified."},
-        {"the key's folder is read-only", "Registry value not saved (the device test runs again at the next start): "
-                                          "HKEY_CURRENT_USER\\SOFTWARE\\PavoTest\\Tester\\Test3D \"Version\": "
-                                          "Access is denied."},
+        {"the key's folder is read-only",
+         "Registry value not saved (the device test runs again at the next start): "
+         "HKEY_CURRENT_USER\\SOFTWARE\\PavoTest\\Tester\\Test3D \"Version\": "
+         "Access is denied."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
