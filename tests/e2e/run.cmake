@@ -1,5 +1,6 @@
 # A headless run on the manual clock, closed after 5 simulated seconds: exit 0, statistics that
-# agree with the clock, the process log in the per-user folder, the settings written at exit.
+# agree with the clock, the process log in the per-user folder, the settings written at exit; with a
+# registry that cannot keep them, each setting not kept is logged once.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 e2e_scratch(run)
