@@ -1,4 +1,7 @@
+#include "AppTestSupport.h"
+
 #include "framework/app/PavoAppBase.h"
+#include "framework/base/AnsiText.h"
 #include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
@@ -147,6 +150,31 @@ TEST_F(FoldersTest, FoldersLongerThanWindowsPaths)
     EXPECT_EQ(fs::canonical(deep).string(), GetCurrentDir());
     EXPECT_EQ(fs::canonical(deep).string() + "/x", ResolveFullPath("sub/../x"));
     fs::current_path(before);
+}
+
+// The start's data folder (screenshots, dumps, numbered demos) is under the data folder asked for,
+// also when its path is long or a file stands in its place: then its writes fail there, rather
+// than go into the program folder.
+TEST(SystemAnswers, TheStartsDataFolderIsTheOneAskedFor)
+{
+    namespace fs = std::filesystem;
+    for (bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a file in its place" : "a long path");
+        AppScratch scratch;
+        const std::string data = scratch.Root() + "/" + std::string(200, 'd') + "/" + std::string(80, 'a');
+        if (file) {
+            fs::create_directories(fs::path(data).parent_path());
+            std::ofstream(data) << "not a folder";
+        }
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        SetUserDataFolder(L"");
+        PavoAppBase* app = InitTestApp(scratch, "Brightleaf\\FoldersTest");
+        EXPECT_EQ(WideToAnsiText(GetUserDataFolder()), data + "\\\\" + app->mProductName + "\\");
+        app->mShutdown = true;
+        delete app;
+        SetUserDataFolder(L"");
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST(SystemAnswers, VersionAndShellFolderLookup)
