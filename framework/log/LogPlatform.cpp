@@ -20,13 +20,20 @@ void LocalTime(SYSTEMTIME& now)
     GetLocalTime(&now);
 }
 
-void ModulePath(char* buffer, size_t size)
+std::string ModulePath()
 {
-    if (size == 0)
-        return;
-    buffer[0] = '\0';
-    GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-    buffer[size - 1] = '\0';
+    // Grown until the path fits: a deep program folder is not cut at Windows' 260 characters.
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 void ReceivePlatformLines(void (*sink)(const std::string& utf8Line))

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -250,6 +253,42 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
               body.find(errorOpen + ">>>>>Func: void Pavo::Layer&lt;int&gt;::DoLoad(void)" + errorClose +
                         errorOpen + ">>>>>Compiled at: Thu Aug 13 15:51:31 2009" + errorClose + kFont +
                         "</div>\n</font>"));
+}
+
+// An error's block names the program file, whole.
+TEST_F(ProcessLogTest, ModuleLineNamesTheProgram)
+{
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        log.SetContext("Layer.cpp", "Thu Aug 13 15:51:31 2009", "f", 1);
+        log.Error("failed");
+    }
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string content = ReadFile(file);
+    EXPECT_NE(content.find("<div class=\"error\">>>>>>Module: " + program + "</div>"), std::string::npos)
+        << content;
+}
+
+// So also for a program in a folder longer than Windows' 260 characters: this program, linked
+// into such a folder, runs the case above.
+TEST_F(ProcessLogTest, ModuleLineNamesAProgramInADeepFolder)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    // Beside the program, so a hard link can reach it: the folder is the program's own.
+    const fs::path deep = program.parent_path() / ("deep-" + std::to_string(::getpid())) /
+                          std::string(200, 'd') / std::string(80, 'p');
+    fs::create_directories(deep);
+    const fs::path linked = deep / program.filename();
+    std::error_code error;
+    fs::create_hard_link(program, linked, error);
+    ASSERT_FALSE(error) << "the program could not be linked into " << deep << ": " << error.message();
+    const std::string command =
+        "'" + linked.string() + "' --gtest_filter=ProcessLogTest.ModuleLineNamesTheProgram";
+    const int status = std::system(command.c_str());
+    fs::remove_all(program.parent_path() / ("deep-" + std::to_string(::getpid())));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << ": " << status;
 }
 
 // The platform's lines for the log (a registry change whose folder could not be flushed) are
