@@ -336,12 +336,14 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     if (!path)
         return E_INVALIDARG;
     path[0] = 0;
+    // A folder the buffer cannot hold is refused before anything is made for it.
     std::wstring wide;
-    const HRESULT result = PavoGetFolderPath(folder, wide);
+    HRESULT result = PavoGetFolderPath(folder | CSIDL_FLAG_DONT_VERIFY, wide);
+    if (SUCCEEDED(result) && wide.size() >= MAX_PATH)
+        return E_FAIL;
+    result = PavoGetFolderPath(folder, wide);
     if (FAILED(result))
         return result;
-    if (wide.size() >= MAX_PATH)
-        return E_FAIL;
     std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     return S_OK;
 }

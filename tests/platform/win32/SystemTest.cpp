@@ -144,6 +144,7 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
         ::setenv("XDG_DATA_HOME", data.c_str(), 1);
         EXPECT_TRUE(FAILED(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)));
         EXPECT_EQ(path[0], L'\0');
+        EXPECT_FALSE(std::filesystem::exists(data)); // nothing made for a refused folder
         std::wstring whole;
         EXPECT_EQ(PavoGetFolderPath(CSIDL_APPDATA, whole), S_OK);
         EXPECT_EQ(Pavo::Platform::WideToUtf8(whole), data);
