@@ -5,6 +5,7 @@
 #include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
+#include "tests/support/PermissionsHold.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,15 @@ TEST_F(FoldersTest, DeleteFolderTreeGivenALinkRemovesOnlyTheLink)
 
 TEST_F(FoldersTest, DeleteFolderTreeReportsFailures)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     fs::path tree = root / "locked";
     fs::create_directories(tree / "inner");
     Touch(tree / "inner" / "f");
     ::chmod((tree / "inner").c_str(), 0555);
-    EXPECT_FALSE(DeleteFolderTree(tree.string() + "\\"));
+    {
+        PavoTest::PermissionsHold hold; // also as root
+        ASSERT_TRUE(hold.Holding()) << "root's permission override could not be put aside";
+        EXPECT_FALSE(DeleteFolderTree(tree.string() + "\\"));
+    }
     ::chmod((tree / "inner").c_str(), 0755);
     EXPECT_TRUE(fs::exists(tree / "inner" / "f"));
 }
