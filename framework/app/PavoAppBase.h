@@ -746,10 +746,10 @@ private:
     std::recursive_mutex mDisplayLock;
     std::map<std::pair<std::string, std::string>, SharedImageSlot> mSharedImages;
     std::mutex mSharedLoadMutex;
+    std::condition_variable mSharedLoaded;
     // The registry values whose failed change the log has been told of.
     std::mutex mRegistryFailuresLock;
     std::set<std::string> mRegistryFailuresTold;
-    std::condition_variable mSharedLoaded;
     // Ordered by (loop depth, object); mDeferredDepth finds an object's entry.
     std::set<std::pair<int32_t, WidgetContainer*>> mDeferredDeletes;
     std::map<WidgetContainer*, int32_t> mDeferredDepth;
