@@ -64,9 +64,10 @@ bool CheckPlayerFolder(const std::wstring& folder)
 
 void GameApp::Init()
 {
+    // The folder asked for, whatever its length. A file in the data folder's place still leaves
+    // the player's files where they belong: saves there fail and are told, rather than go into the
+    // program folder unseen. Only without the shell's folder function is the program folder theirs.
     std::wstring appData = ApplicationFolder(CSIDL_APPDATA);
-    // A file in the data folder's place still leaves the player's files where they belong: saves
-    // there fail and are told, rather than go into the program folder unseen.
     if (appData.empty())
         appData = ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY);
     mPerUserFolder = appData.empty() ? L"." : appData + L"/" + AnsiToWideText(mProductName);
@@ -95,6 +96,8 @@ void GameApp::InitHook()
     Singletone<ProcessLog>::Instance()->Open(logPath.c_str());
     // A folder of the player's files that the start could not make (a file in its place): every
     // save there fails and is told; the log says why from the start.
+    if (mPerUserFolder == L".")
+        PLOG_INFO("No shell folder function: the player's files are kept in the program folder");
     if (CheckPlayerFolder(mPerUserFolder))
         CheckPlayerFolder(mPerUserFolder + L"\\profiles");
 

@@ -4,6 +4,7 @@
 #include "framework/app/PavoAppBase.h"
 
 #include "framework/base/AnsiText.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
@@ -79,20 +80,21 @@ bool PavoAppBase::RegistryWrite(const std::string& name, DWORD type, const uint8
         return DemoTakeCommand(false, DEMO_REGISTRY_WRITE, answer) && answer.mA != 0;
     }
     HKEY key = nullptr;
-    bool written = false;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key) == ERROR_SUCCESS) {
-        written = true;
-    } else {
+    LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key);
+    if (status != ERROR_SUCCESS) {
         char keyClass[] = "Key";
         DWORD disposition = 0;
-        written = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS;
+        status = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &key, &disposition);
     }
+    const bool written = status == ERROR_SUCCESS;
     if (written) {
-        // Once the key is open the write counts as done, whatever setting the value answers.
-        RegSetValueExA(key, valueName.c_str(), 0, type, data, length);
+        // Once the key is open the write counts as done, whatever setting the value answers (the
+        // demo format records this answer); the log still hears of a value not kept.
+        status = RegSetValueExA(key, valueName.c_str(), 0, type, data, length);
         RegCloseKey(key);
     }
+    TellRegistryChange(keyPath, valueName, "saved", status);
     if (mRecording) {
         DemoCommand answer;
         answer.mId = DEMO_REGISTRY_WRITE;
@@ -168,10 +170,32 @@ void PavoAppBase::RegistryDeleteValue(const std::wstring& name)
     if (!RegistryLocation(WideToAnsiText(name), true, keyPath, valueName))
         return;
     HKEY key = nullptr;
+    // No key, or no such value in it: nothing stored to remove.
     if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
         return;
-    RegDeleteValueA(key, valueName.c_str());
+    const LSTATUS status = RegDeleteValueA(key, valueName.c_str());
     RegCloseKey(key);
+    TellRegistryChange(keyPath, valueName, "removed",
+                       status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status);
+}
+
+void PavoAppBase::TellRegistryChange(const std::string& keyPath, const std::string& valueName,
+                                     const char* what, LONG status)
+{
+    // Once per value until it goes through again: the settings are saved twice at the exit, and a
+    // value written at every failing draw would flood the log.
+    const std::string name = "HKEY_CURRENT_USER\\" + keyPath + " \"" + valueName + "\"";
+    std::lock_guard<std::mutex> lock(mRegistryFailuresLock);
+    if (status == ERROR_SUCCESS) {
+        mRegistryFailuresTold.erase(name);
+        return;
+    }
+    if (!mRegistryFailuresTold.insert(name).second)
+        return;
+    // Through the platform's lines, which are held until the log opens: the start writes the
+    // first value before it.
+    PavoLogLine(std::string("Registry value not ") + what + ": " + name + ": " +
+                PavoErrorText(static_cast<DWORD>(status)));
 }
 
 void PavoAppBase::LoadSettings()

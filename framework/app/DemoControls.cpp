@@ -175,13 +175,16 @@ void PavoAppBase::WriteDemoJumpTime(const std::string& text)
         return;
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, &disposition) != ERROR_SUCCESS)
-        return;
-    std::string kept = text.substr(0, kJumpTextMax);
-    RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const uint8_t*>(kept.c_str()),
-                   static_cast<DWORD>(kept.size() + 1));
-    RegCloseKey(key);
+    LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_ALL_ACCESS, nullptr, &key, &disposition);
+    if (status == ERROR_SUCCESS) {
+        std::string kept = text.substr(0, kJumpTextMax);
+        status =
+            RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const uint8_t*>(kept.c_str()),
+                           static_cast<DWORD>(kept.size() + 1));
+        RegCloseKey(key);
+    }
+    TellRegistryChange(keyPath, valueName, "saved", status);
 }
 
 void PavoAppBase::ApplyJumpToTime(const std::string& text)

@@ -722,6 +722,10 @@ protected:
     // first '\' (or the last, for deletes).
     bool RegistryLocation(const std::string& name, bool splitAtLast, std::string& keyPath,
                           std::string& valueName) const;
+    // Logs a registry change that failed (what: "saved", "removed"), once per value until a change
+    // of it goes through again (status ERROR_SUCCESS).
+    void TellRegistryChange(const std::string& keyPath, const std::string& valueName, const char* what,
+                            LONG status);
 
     // The application's own lock, initialised and deleted but never entered.
     CriticalSection mAppSection;
@@ -743,6 +747,9 @@ private:
     std::map<std::pair<std::string, std::string>, SharedImageSlot> mSharedImages;
     std::mutex mSharedLoadMutex;
     std::condition_variable mSharedLoaded;
+    // The registry values whose failed change the log has been told of.
+    std::mutex mRegistryFailuresLock;
+    std::set<std::string> mRegistryFailuresTold;
     // Ordered by (loop depth, object); mDeferredDepth finds an object's entry.
     std::set<std::pair<int32_t, WidgetContainer*>> mDeferredDeletes;
     std::map<WidgetContainer*, int32_t> mDeferredDepth;
@@ -758,8 +765,8 @@ private:
 
 extern PavoAppBase* gAppBase;
 
-// A shell folder (CSIDL_*) through SHGetFolderPathW, looked up in shell32.dll or shfolder.dll;
-// empty when neither has it.
+// A shell folder (CSIDL_*) where SHGetFolderPathW is found in shell32.dll or shfolder.dll, of any
+// length; empty when neither has it or the folder cannot be had.
 std::wstring ApplicationFolder(int csidl);
 
 // Writes the narrow text as a string value through the application's registry layer.

@@ -59,11 +59,12 @@ PFNSHGETFOLDERPATHW FindFolderFunction()
 
 std::wstring ApplicationFolder(int csidl)
 {
-    PFNSHGETFOLDERPATHW folderPath = FindFolderFunction();
-    if (!folderPath)
+    if (!FindFolderFunction())
         return std::wstring();
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(folderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+    // Not through the function's MAX_PATH buffer: a longer folder is still the player's, and a
+    // refusal would send the player's files elsewhere.
+    std::wstring path;
+    if (FAILED(PavoGetFolderPath(csidl, path)))
         return std::wstring();
     return path;
 }
@@ -95,6 +96,10 @@ void PavoAppBase::Init()
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExA(&version) && version.dwMajorVersion > 5) {
         std::wstring common = ApplicationFolder(CSIDL_COMMON_APPDATA);
+        // A file in the folder's place still keeps screenshots, dumps and demos where they belong:
+        // their writes fail there rather than go into the program folder unseen.
+        if (common.empty())
+            common = ApplicationFolder(CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY);
         if (!common.empty()) {
             if (common.back() == L'\\' || common.back() == L'/')
                 common.pop_back();

@@ -132,11 +132,17 @@ bool DeleteFolderTree(const std::string& path)
 
 std::string GetCurrentDir()
 {
-    char buffer[256];
-    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-    if (n == 0 || n >= sizeof buffer)
+    // Asked for its size first: a fixed buffer would refuse a deep folder, and every path made
+    // from it would go astray.
+    DWORD size = GetCurrentDirectoryA(0, nullptr);
+    if (size == 0)
         return std::string();
-    return std::string(buffer, n);
+    std::string buffer(size, '\0');
+    DWORD n = GetCurrentDirectoryA(size, buffer.data());
+    if (n == 0 || n >= size)
+        return std::string();
+    buffer.resize(n);
+    return buffer;
 }
 
 std::string ResolveFullPath(const std::string& path)

@@ -7,7 +7,9 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/graphics/ImageTextureSet.h"
+#include "platform/win32/PlatformLog.h"
 #include "platform/win32/WinCrt.h"
+#include "platform/win32/WinError.h"
 #include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdi.h"
 #include "platform/win32/WinModule.h"
@@ -161,13 +163,28 @@ void D3DTester::WriteCache()
         return;
     const DWORD values[3] = {kCacheVersion, mMinVidMemory, mRecommendedVidMemory};
     const char* names[3] = {"Version", "MinVidMemory", "RecVidMemory"};
+    // The first value not kept is logged: the rest fail for the same reason.
+    const char* failedName = nullptr;
+    LSTATUS failure = ERROR_SUCCESS;
+    auto set = [&](const char* name, DWORD type, const BYTE* data, DWORD size) {
+        const LSTATUS status = RegSetValueExA(mRegKey, name, 0, type, data, size);
+        if (status != ERROR_SUCCESS && !failedName) {
+            failedName = name;
+            failure = status;
+        }
+    };
     for (int i = 0; i < 3; ++i)
-        RegSetValueExA(mRegKey, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
-    RegSetValueExA(mRegKey, "DisplayGUID", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&mDisplayGUID), 16);
-    RegSetValueExA(mRegKey, "FailureReason", 0, REG_SZ, reinterpret_cast<const BYTE*>(mFailureReason.c_str()),
-                   DWORD(mFailureReason.size() + 1));
-    RegSetValueExA(mRegKey, "Warning", 0, REG_SZ, reinterpret_cast<const BYTE*>(mWarning.c_str()),
-                   DWORD(mWarning.size() + 1));
+        set(names[i], REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
+    set("DisplayGUID", REG_BINARY, reinterpret_cast<const BYTE*>(&mDisplayGUID), 16);
+    set("FailureReason", REG_SZ, reinterpret_cast<const BYTE*>(mFailureReason.c_str()),
+        DWORD(mFailureReason.size() + 1));
+    set("Warning", REG_SZ, reinterpret_cast<const BYTE*>(mWarning.c_str()), DWORD(mWarning.size() + 1));
+    // Through the platform's lines, which are held until the log opens: the device test runs
+    // before it.
+    if (failedName)
+        PavoLogLine("Registry value not saved (the device test runs again at the next start): "
+                    "HKEY_CURRENT_USER\\" +
+                    mRegKeyPath + " \"" + failedName + "\": " + PavoErrorText(static_cast<DWORD>(failure)));
 }
 
 bool D3DTester::ReadCache()
@@ -281,12 +298,18 @@ bool D3DTester::MainTest(IDirectDraw7* dd, HWND window)
     Cleanup();
     mDriverYear = 0;
     if (mUseRegistry && mOwner && !mOwner->GetRegistryKey().empty()) {
-        const std::string path = "SOFTWARE\\" + mOwner->GetRegistryKey() + "\\Test3D";
+        mRegKeyPath = "SOFTWARE\\" + mOwner->GetRegistryKey() + "\\Test3D";
         char keyClass[] = "";
         DWORD disposition = 0;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &mRegKey, &disposition) != ERROR_SUCCESS)
+        const LSTATUS status =
+            RegCreateKeyExA(HKEY_CURRENT_USER, mRegKeyPath.c_str(), 0, keyClass, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &mRegKey, &disposition);
+        if (status != ERROR_SUCCESS) {
             mRegKey = nullptr;
+            PavoLogLine(
+                "Registry key not made (the device test's results are not kept): HKEY_CURRENT_USER\\" +
+                mRegKeyPath + ": " + PavoErrorText(static_cast<DWORD>(status)));
+        }
     }
     try {
         if (dd) {

@@ -55,6 +55,7 @@ public:
     IDirect3D7* mD3D = nullptr;
     IDirect3DDevice7* mD3DDevice = nullptr;
     HKEY mRegKey = nullptr;
+    std::string mRegKeyPath; // under HKEY_CURRENT_USER, for the log
     GUID mDisplayGUID{};
     std::string mDisplayDriver;
     std::string mDisplayDescription;

@@ -20,13 +20,20 @@ void LocalTime(SYSTEMTIME& now)
     GetLocalTime(&now);
 }
 
-void ModulePath(char* buffer, size_t size)
+std::string ModulePath()
 {
-    if (size == 0)
-        return;
-    buffer[0] = '\0';
-    GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-    buffer[size - 1] = '\0';
+    // Grown until the path fits: a deep program folder is not cut at Windows' 260 characters.
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 void ReceivePlatformLines(void (*sink)(const std::string& utf8Line))
@@ -36,12 +43,18 @@ void ReceivePlatformLines(void (*sink)(const std::string& utf8Line))
 
 std::string DocumentsFolder()
 {
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || !path[0])
+    // Of any length: a MAX_PATH buffer would refuse a long home folder.
+    std::wstring path;
+    if (FAILED(PavoGetFolderPath(CSIDL_PERSONAL, path)) || path.empty())
         return std::string();
-    char narrow[MAX_PATH * 2];
-    int bytes = WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr);
-    return bytes > 0 ? std::string(narrow) : std::string();
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return std::string();
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), bytes, nullptr, nullptr) != bytes)
+        return std::string();
+    narrow.pop_back(); // the terminator
+    return narrow;
 }
 
 } // namespace LogPlatform

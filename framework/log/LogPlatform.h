@@ -14,8 +14,8 @@ FILE* OpenForWriting(const char* path);
 void DebugOutput(const char* text);
 // The local time with milliseconds.
 void LocalTime(SYSTEMTIME& now);
-// The program file's path, at most size - 1 characters.
-void ModulePath(char* buffer, size_t size);
+// The program file's path, whatever its length.
+std::string ModulePath();
 // Where the platform's lines for the log go (PavoLogLine), those held since no sink took them first;
 // null: back to the debugger output, held for the next sink.
 void ReceivePlatformLines(void (*sink)(const std::string& utf8Line));

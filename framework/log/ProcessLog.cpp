@@ -167,7 +167,6 @@ ProcessLogWin32* Singletone<ProcessLog>::Instance()
 
 ProcessLogWin32::ProcessLogWin32()
 {
-    mModulePath[0] = '\0';
     ClearContext();
 }
 
@@ -204,7 +203,7 @@ void ProcessLogWin32::SetContext(const char* sourceFile, const char* buildTime, 
     CopyCut(mBuildTime, sizeof mBuildTime, buildTime);
     CopyCut(mFunction, sizeof mFunction, function);
     mLine = line;
-    LogPlatform::ModulePath(mModulePath, 261);
+    mModulePath = LogPlatform::ModulePath();
 }
 
 void ProcessLogWin32::Open(const char* path)
@@ -303,7 +302,7 @@ void ProcessLogWin32::WriteError(const char* message)
         std::string(mSourceFile) + "(" + std::to_string(mLine) + ") : " + TimeText() + " : " + message;
     mWriter.WriteEntry(LOG_BLOCK_HEAD, head.c_str());
     // The ">>>>>" labels are the block's own text; only what follows them is escaped.
-    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Module: ", mModulePath);
+    mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Module: ", mModulePath.c_str());
     std::string fileLine = std::string(mSourceFile) + "(" + std::to_string(mLine) + ")";
     mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>File: ", fileLine.c_str());
     mWriter.WriteLabelledEntry(LOG_ERROR_LINE, ">>>>>Func: ", mFunction);

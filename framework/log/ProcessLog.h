@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 class NoCopy
 {
@@ -126,7 +127,7 @@ private:
     void WriteError(const char* text);
     void ClearContext();
 
-    char mModulePath[512];
+    std::string mModulePath;
     char mSourceFile[256];
     char mBuildTime[256];
     char mFunction[2048];

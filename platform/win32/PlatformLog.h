@@ -1,6 +1,7 @@
-// Lines for the program's log from the platform: what went wrong without being the caller's to
-// handle or the player's to be told (a registry change in place whose folder could not be flushed
-// to the disk).
+// Lines for the program's log from the platform, and from the layers above it for what may come
+// before the log opens: what went wrong without being the caller's to handle or the player's to be
+// told (a registry change in place whose folder could not be flushed to the disk, a setting the
+// registry could not keep).
 #pragma once
 
 #include <string>

@@ -138,6 +138,14 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The code of a host failure to write, as Windows would name it (access denied, write protected, a
+// full disk), so the caller can tell why.
+LSTATUS WriteFailure(int error)
+{
+    const DWORD code = PavoErrorFromErrno(error);
+    return code == ERROR_INVALID_PARAMETER || code == ERROR_SUCCESS ? ERROR_CANTWRITE : code;
+}
+
 LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values)
 {
     values.clear();
@@ -172,10 +180,13 @@ public:
     {
         const std::string path = folder + "/" + kLockFile;
         mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (mFd < 0)
+        if (mFd < 0) {
+            mError = errno;
             return;
+        }
         while (::flock(mFd, LOCK_EX) != 0) {
             if (errno != EINTR) {
+                mError = errno;
                 ::close(mFd);
                 mFd = -1;
                 return;
@@ -191,16 +202,19 @@ public:
     KeyChangeLock& operator=(const KeyChangeLock&) = delete;
 
     bool Held() const { return mFd >= 0; }
+    // Why it is not held.
+    LSTATUS Failure() const { return WriteFailure(mError); }
 
 private:
     int mFd = -1;
+    int mError = 0;
 };
 
 LSTATUS StoreValues(const std::string& folder, const std::vector<RegistryValue>& values)
 {
     int error = 0;
     if (!WriteFileAtomic(folder + "/" + kValuesFile, SerializeRegistryValues(values), 0600, &error))
-        return ERROR_CANTWRITE;
+        return WriteFailure(error);
     // The change is in place; only a power cut right now could undo it: a log line, no failure.
     if (error != 0)
         PavoLogLine("Registry saved, but its folder could not be flushed to the disk: \"" + folder +
@@ -280,24 +294,36 @@ bool IsHive(const KeyObject& key)
     return key.components.empty();
 }
 
-// Creates the folder of a key and of every missing key along its path.
-bool MakeKeyFolders(const KeyObject& key)
+// Creates the folder of a key and of every missing key along its path: ERROR_SUCCESS, or why the
+// key's folder is not there.
+LSTATUS MakeKeyFolders(const KeyObject& key)
 {
+    int failure = 0;
+    auto make = [&failure](const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) == 0)
+            return true;
+        if (errno != EEXIST)
+            failure = errno;
+        return false;
+    };
     std::string root = RegistryRoot();
     for (size_t i = 0; i < root.size(); ++i) {
         if (root[i] == '/' && i > 0)
-            ::mkdir(root.substr(0, i).c_str(), 0700);
+            make(root.substr(0, i));
     }
-    ::mkdir(root.c_str(), 0700);
+    make(root);
     std::string step = root + "/" + key.hive;
     for (size_t i = 0; i <= key.components.size(); ++i) {
         if (i > 0)
             step += "/" + EscapeComponent(key.components[i - 1]);
         std::string host = ResolveHostPath(step);
-        if (::mkdir(host.c_str(), 0700) == 0)
+        if (make(host))
             ForgetDirectoryListing(ParentOf(host));
     }
-    return IsDirectory(KeyFolder(key));
+    if (IsDirectory(KeyFolder(key)))
+        return ERROR_SUCCESS;
+    // A file in a folder's place answers EEXIST to its mkdir and ENOTDIR to the next one.
+    return WriteFailure(failure != 0 ? failure : ENOTDIR);
 }
 
 RegistryValue* FindValue(std::vector<RegistryValue>& values, const std::string& name)
@@ -334,8 +360,8 @@ LSTATUS OpenKey(HKEY parent, const std::string& subKey, REGSAM access, bool crea
     if (!existed) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
-        if (!MakeKeyFolders(key))
-            return ERROR_CANTWRITE;
+        if (LSTATUS made = MakeKeyFolders(key); made != ERROR_SUCCESS)
+            return made;
     }
     if (disposition)
         *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -435,11 +461,12 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder) && !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key)))
+    if (!IsDirectory(folder) &&
+        !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key) == ERROR_SUCCESS))
         return ERROR_KEY_DELETED;
     KeyChangeLock changing(folder);
     if (!changing.Held())
-        return ERROR_CANTWRITE;
+        return changing.Failure();
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);
     if (rc == ERROR_BADDB)
@@ -472,7 +499,7 @@ LSTATUS DeleteValue(HKEY handle, const std::string& name)
         return ERROR_FILE_NOT_FOUND; // no values stored under it
     KeyChangeLock changing(folder);
     if (!changing.Held())
-        return ERROR_CANTWRITE;
+        return changing.Failure();
     std::vector<RegistryValue> values;
     LSTATUS rc = LoadValues(folder, values);
     if (rc != ERROR_SUCCESS)

@@ -300,11 +300,9 @@ int MulDiv(int number, int numerator, int denominator)
     return static_cast<int>(negative ? -q : q);
 }
 
-HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
+HRESULT PavoGetFolderPath(int folder, std::wstring& path)
 {
-    if (!path)
-        return E_INVALIDARG;
-    path[0] = 0;
+    path.clear();
     std::string dir;
     switch (folder & 0xFF) {
     case CSIDL_APPDATA:
@@ -320,20 +318,32 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    std::wstring wide = Utf8ToWide(dir);
-    if (wide.size() >= MAX_PATH)
-        return E_FAIL;
-    if (folder & CSIDL_FLAG_DONT_VERIFY) {
-        std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-        return S_OK;
+    if (!(folder & CSIDL_FLAG_DONT_VERIFY)) {
+        // The Windows application-data folders always exist; the XDG one is made on first use, as
+        // the XDG rules ask, so that callers which never pass CSIDL_FLAG_CREATE still get it.
+        if ((folder & CSIDL_FLAG_CREATE) || (folder & 0xFF) != CSIDL_PERSONAL)
+            MakeFolders(dir);
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return static_cast<HRESULT>(0x80070002u); // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
     }
-    // The Windows application-data folders always exist; the XDG one is made on first use, as
-    // the XDG rules ask, so that callers which never pass CSIDL_FLAG_CREATE still get it.
-    if ((folder & CSIDL_FLAG_CREATE) || (folder & 0xFF) != CSIDL_PERSONAL)
-        MakeFolders(dir);
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return static_cast<HRESULT>(0x80070002u); // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+    path = Utf8ToWide(dir);
+    return S_OK;
+}
+
+HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
+{
+    if (!path)
+        return E_INVALIDARG;
+    path[0] = 0;
+    // A folder the buffer cannot hold is refused before anything is made for it.
+    std::wstring wide;
+    HRESULT result = PavoGetFolderPath(folder | CSIDL_FLAG_DONT_VERIFY, wide);
+    if (SUCCEEDED(result) && wide.size() >= MAX_PATH)
+        return E_FAIL;
+    result = PavoGetFolderPath(folder, wide);
+    if (FAILED(result))
+        return result;
     std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     return S_OK;
 }

@@ -3,6 +3,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD NO_ERROR = 0;
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;
@@ -62,3 +64,6 @@ void SetLastError(DWORD code);
 
 // Maps a POSIX errno value to the closest documented Windows error code.
 DWORD PavoErrorFromErrno(int err);
+// The documented system text of an error code ("Access is denied."), for the codes the stand-in
+// returns; "Error <code>." for the others.
+std::string PavoErrorText(DWORD code);

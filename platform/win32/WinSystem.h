@@ -5,6 +5,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+
 // The stand-in reports an NT 6.1 system (build 7601, service pack 1).
 constexpr DWORD VER_PLATFORM_WIN32s = 0;
 constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -162,8 +164,12 @@ constexpr int CSIDL_FLAG_DONT_VERIFY = 0x4000;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
+// path: a buffer of MAX_PATH units, as documented; a folder of MAX_PATH units or more fails.
 HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 using PFNSHGETFOLDERPATHW = HRESULT (*)(HWND, int, HANDLE, DWORD, LPWSTR);
+// The same folder, flags and answers, whatever the folder's length: the host sets no MAX_PATH
+// bound, and a long $XDG_DATA_HOME is still the one the player asked for.  path is empty on failure.
+HRESULT PavoGetFolderPath(int folder, std::wstring& path);
 
 // version.dll: the program carries no version resource, so these answer as for such a file.
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle);

@@ -8,6 +8,8 @@
 #   exits with 1;
 # - the per-user folder, or the data folder above it, a file: the same, with the log in the program
 #   folder and nothing saved there;
+# - a data folder longer than 260 characters: the player's files go there and are read from there;
+#   only without the shell's folder function do they go into the program folder, told in the log;
 # - a profile and settings.ini behind symbolic links into a synced folder: saved through the links,
 #   which stay;
 # - a linked profile whose synced folder is away at the start: told in a box, left as it is; the
@@ -174,6 +176,83 @@ foreach(kind per_user data_home)
   endif()
 endforeach()
 file(REMOVE "${game}/log.html")
+
+# ---- A data folder whose path is longer than Windows' 260 characters ----
+# Linux sets no such bound: a 279-character $XDG_DATA_HOME is the player's folder like any other.
+# A new player's profile, settings.ini and the log go under it, and the next start reads the
+# profile there; nothing goes into the program folder.
+string(LENGTH "${WORK_DIR}/long_folder//data" fixed)
+math(EXPR pad "279 - ${fixed}")
+if(pad LESS 2)
+  message(FATAL_ERROR "the work folder ${WORK_DIR} is too long to make a 279-character data folder")
+endif()
+# Folder names of at most 200 characters (a name has at most 255 bytes).
+set(name "")
+while(pad GREATER 0)
+  if(pad GREATER 201)
+    string(REPEAT "l" 200 part)
+    string(APPEND name "${part}/")
+    math(EXPR pad "${pad} - 201")
+  else()
+    string(REPEAT "l" ${pad} part)
+    string(APPEND name "${part}")
+    set(pad 0)
+  endif()
+endwhile()
+e2e_scratch("long_folder/${name}")
+string(LENGTH "${SCRATCH}/data" length)
+if(NOT length EQUAL 279)
+  message(FATAL_ERROR "the long data folder has ${length} characters, not 279: ${SCRATCH}/data")
+endif()
+set(user "${SCRATCH}/data/Lanternmoor")
+file(REMOVE "${game}/log.html")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/new_profile.dmo")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run in a long data folder exited with ${rc}:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the run in a long data folder")
+program_expect_player("${SCRATCH}" "the run in a long data folder")
+e2e_profile_get("${SCRATCH}" Main LastScene place)
+if(NOT EXISTS "${user}/log.html")
+  message(FATAL_ERROR "the run in a long data folder left no log in it")
+endif()
+# The restart reads the player made there, at her place, and saves her there at its exit: the blank
+# lines the game's writer leaves out are gone.
+file(REMOVE "${user}/log.html")
+file(APPEND "${user}/profiles/profile0.prf" "\r\n\r\n")
+file(READ "${user}/profiles/profile0.prf" before)
+program_run("${SCRATCH}" "${game}" rc out ENV PAVO_CLOSE_AT=3000)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the restart in a long data folder exited with ${rc}:\n${out}")
+endif()
+file(READ "${user}/profiles/profile0.prf" after)
+if(after STREQUAL before)
+  message(FATAL_ERROR "the restart in a long data folder did not save the player it read")
+endif()
+program_expect_player("${SCRATCH}" "the restart in a long data folder")
+e2e_profile_get("${SCRATCH}" Main LastScene again)
+if(NOT again STREQUAL place)
+  message(FATAL_ERROR "after the restart in a long data folder the place is \"${again}\", not \"${place}\"")
+endif()
+if(NOT EXISTS "${user}/log.html")
+  message(FATAL_ERROR "the restart in a long data folder left no log in it")
+endif()
+foreach(stray profiles settings.ini log.html Lanternmoor)
+  if(EXISTS "${game}/${stray}")
+    message(FATAL_ERROR "a run in a long data folder saved \"${stray}\" into the program folder")
+  endif()
+endforeach()
+
+# Only without the shell's folder function are the player's files in the program folder, and the
+# log there says so.
+e2e_scratch(no_shell_folders)
+program_run("${SCRATCH}" "${game}" rc out ENV PAVO_CLOSE_AT=1000 "PAVO_ABSENT_MODULES=shell32.dll,shfolder.dll")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run without shell folders exited with ${rc}:\n${out}")
+endif()
+file(READ "${game}/log.html" log)
+e2e_expect_contains("${log}" "No shell folder function: the player's files are kept in the program folder" "the log")
+file(REMOVE_RECURSE "${game}/log.html" "${game}/profiles" "${game}/settings.ini")
 
 # ---- A profile and settings.ini kept in a synced folder behind symbolic links ----
 # The saves go through the links: the profile there is written again, settings.ini (not there yet)

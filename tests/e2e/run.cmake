@@ -1,5 +1,6 @@
 # A headless run on the manual clock, closed after 5 simulated seconds: exit 0, statistics that
-# agree with the clock, the process log in the per-user folder, the settings written at exit.
+# agree with the clock, the process log in the per-user folder, the settings written at exit; with a
+# registry that cannot keep them, each setting not kept is logged once.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 
 e2e_scratch(run)
@@ -54,3 +55,26 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the windowed run exited with ${rc}:\n${out}")
 endif()
 e2e_expect_game_speed("${out}" "in a window")
+
+# A registry that cannot keep the settings (a file in its folder's place, which stops root as well):
+# the run goes on as before, and the log names each setting not kept, once, with the reason.
+e2e_scratch(run_registry_file)
+file(REMOVE_RECURSE "${SCRATCH}/registry")
+file(WRITE "${SCRATCH}/registry" "not a folder")
+e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=2000)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run without a registry exited with ${rc}:\n${out}")
+endif()
+file(READ "${SCRATCH}/data/Lanternmoor/log.html" log)
+foreach(value InProgress MusicVolume SfxVolume AmbientVolume ScreenMode PreferredX PreferredY)
+  set(line "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Lanternmoor \"${value}\": The system cannot find the path specified.")
+  string(FIND "${log}" "${line}" first)
+  string(FIND "${log}" "${line}" last REVERSE)
+  if(first EQUAL -1 OR NOT first EQUAL last)
+    message(FATAL_ERROR "the log does not name the setting ${value} once:\n${log}")
+  endif()
+endforeach()
+file(READ "${SCRATCH}/registry" still)
+if(NOT still STREQUAL "not a folder")
+  message(FATAL_ERROR "the file in the registry folder's place was changed")
+endif()

@@ -1,10 +1,13 @@
 #include "AppTestSupport.h"
 
+#include "framework/log/ProcessLog.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/PermissionsHold.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace Pavo;
 
@@ -54,7 +57,129 @@ void WriteRaw(const std::string& key, const std::string& name, DWORD type, const
     RegCloseKey(handle);
 }
 
+const char* const kSavedValues[] = {"MusicVolume", "SfxVolume",     "Muted",      "ScreenMode",  "PreferredX",
+                                    "PreferredY",  "CustomCursors", "InProgress", "WaitForVSync"};
+
+// The settings saved as the exit saves them (twice: the loop's end and the shutdown), with the log
+// open: the log's text.
+std::string SaveWithLog(PavoAppBase& app, const std::string& logPath, bool holdPermissions)
+{
+    ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+    log->Open(logPath.c_str());
+    {
+        PavoTest::PermissionsHold hold;
+        EXPECT_TRUE(!holdPermissions || hold.Holding())
+            << "root's permission override could not be put aside";
+        app.SaveSettings();
+        app.SaveSettings();
+    }
+    log->Close();
+    std::ifstream in(logPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace
+
+// A registry that cannot take the settings: each value not kept is logged once with its key and
+// the reason, however often it is saved, and told again once a save of it went through between.
+TEST(AppRegistry, FailedSavesAreLoggedOncePerValue)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        const char* reason;
+        bool permissions; // the failure rests on permission bits
+    };
+    const Case cases[] = {
+        {"the registry folder is a file", "The system cannot find the path specified.", false},
+        {"the key's folder is read-only", "Access is denied.", true},
+        {"the values file is a link into a read-only folder", "Access is denied.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppScratch scratch;
+        const std::string key = scratch.Root() + "/registry/HKEY_CURRENT_USER/SOFTWARE/Brightleaf/Test";
+        const std::string linked = scratch.Root() + "/synced";
+        RegistryApp app;
+        app.mPreferredX = 5;
+        app.SaveSettings(); // the key and its values are there
+        ASSERT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "PreferredX"), 5);
+        if (std::string(c.what).find("link") != std::string::npos) {
+            fs::create_directories(linked);
+            fs::rename(key + "/@values", linked + "/values");
+            fs::create_symlink(linked + "/values", key + "/@values");
+        }
+        auto breakIt = [&] {
+            if (!c.permissions) {
+                fs::rename(scratch.Root() + "/registry", scratch.Root() + "/registry.away");
+                scratch.Write("registry", "not a folder");
+            } else {
+                fs::permissions(fs::exists(linked) ? linked : key,
+                                fs::perms::owner_read | fs::perms::owner_exec);
+            }
+        };
+        auto mendIt = [&] {
+            if (!c.permissions) {
+                fs::remove(scratch.Root() + "/registry");
+                fs::rename(scratch.Root() + "/registry.away", scratch.Root() + "/registry");
+            } else {
+                fs::permissions(fs::exists(linked) ? linked : key, fs::perms::owner_all);
+            }
+        };
+        breakIt();
+        app.mPreferredX = 6;
+        std::string log = SaveWithLog(app, scratch.Root() + "/log1.html", c.permissions);
+        for (const char* value : kSavedValues) {
+            const std::string line =
+                "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"" +
+                std::string(value) + "\": " + c.reason;
+            EXPECT_EQ(CountOf(log, line), 1) << value << "\n" << log;
+        }
+        EXPECT_EQ(CountOf(log, "Registry value not saved"), 9) << log;
+        mendIt();
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "PreferredX"), 5); // not kept
+        app.SaveSettings();
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "PreferredX"), 6);
+        if (fs::exists(linked))
+            EXPECT_TRUE(fs::is_symlink(key + "/@values"));
+        breakIt();
+        log = SaveWithLog(app, scratch.Root() + "/log2.html", c.permissions);
+        EXPECT_EQ(CountOf(log, "Registry value not saved"), 9) << log;
+        mendIt();
+        app.mShutdown = true; // no save at the end
+    }
+}
+
+// A value the registry cannot remove is logged; one that is not there is nothing to tell.
+TEST(AppRegistry, AFailedRemovalIsLogged)
+{
+    namespace fs = std::filesystem;
+    AppScratch scratch;
+    const std::string key = scratch.Root() + "/registry/HKEY_CURRENT_USER/SOFTWARE/Brightleaf/Test";
+    RegistryApp app;
+    ASSERT_TRUE(app.RegistryWriteBool("Is3D", true));
+    const std::string logPath = scratch.Root() + "/log.html";
+    ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+    log->Open(logPath.c_str());
+    app.RegistryDeleteValue(L"Missing");
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        PavoTest::PermissionsHold hold;
+        EXPECT_TRUE(hold.Holding()) << "root's permission override could not be put aside";
+        app.RegistryDeleteValue(L"Is3D");
+    }
+    fs::permissions(key, fs::perms::owner_all);
+    log->Close();
+    EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Is3D"), 1);
+    const std::string text = scratch.Read("log.html");
+    EXPECT_EQ(CountOf(text,
+                      "Registry value not removed: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test \"Is3D\": "
+                      "Access is denied."),
+              1)
+        << text;
+    EXPECT_EQ(CountOf(text, "Registry value"), 1) << text;
+}
 
 TEST(AppRegistry, EmptyKeyTurnsTheLayerOff)
 {

@@ -8,6 +8,7 @@
 
 #include "framework/app/DemoFile.h"
 #include "framework/base/StrUtil.h"
+#include "framework/log/ProcessLog.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Win32.h"
@@ -592,6 +593,27 @@ TEST_F(DemoRun, JumpTimeIsKeptOutsideTheRecordedRegistry)
     EXPECT_EQ(app->mDemoTargetUpdate, 20000 - 9100);
     app->ApplyDemoMarkerChoice(600);
     EXPECT_EQ(app->mDemoTargetUpdate, 600);
+    // A registry that cannot keep it: the jump is made, and the log says the time was not kept.
+    {
+        const std::string registry = std::getenv("PAVO_REGISTRY_DIR");
+        const std::string logPath = registry + ".html";
+        std::filesystem::rename(registry, registry + ".away");
+        std::ofstream(registry) << "not a folder";
+        ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+        log->Open(logPath.c_str());
+        app->ApplyJumpToTime("1:00");
+        log->Close();
+        std::filesystem::remove(registry);
+        std::filesystem::rename(registry + ".away", registry);
+        EXPECT_EQ(app->mDemoTargetUpdate, 20000 - 6100);
+        std::ifstream in(logPath, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(CountOf(text, "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\DemoTest "
+                                "\"DemoJumpTime\": The system cannot find the path specified."),
+                  1)
+            << text;
+        EXPECT_EQ(app->ReadDemoJumpTime(), "1:30");
+    }
 }
 
 TEST_F(DemoRun, TheLoadingHandOverIsRecordedAndReplayedAtTheSameUpdate)

@@ -1,6 +1,11 @@
+#include "AppTestSupport.h"
+
+#include "framework/app/PavoAppBase.h"
+#include "framework/base/AnsiText.h"
 #include "framework/base/StrUtil.h"
 
 #include "platform/win32/Win32.h"
+#include "tests/support/PermissionsHold.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +92,15 @@ TEST_F(FoldersTest, DeleteFolderTreeGivenALinkRemovesOnlyTheLink)
 
 TEST_F(FoldersTest, DeleteFolderTreeReportsFailures)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     fs::path tree = root / "locked";
     fs::create_directories(tree / "inner");
     Touch(tree / "inner" / "f");
     ::chmod((tree / "inner").c_str(), 0555);
-    EXPECT_FALSE(DeleteFolderTree(tree.string() + "\\"));
+    {
+        PavoTest::PermissionsHold hold; // also as root
+        ASSERT_TRUE(hold.Holding()) << "root's permission override could not be put aside";
+        EXPECT_FALSE(DeleteFolderTree(tree.string() + "\\"));
+    }
     ::chmod((tree / "inner").c_str(), 0755);
     EXPECT_TRUE(fs::exists(tree / "inner" / "f"));
 }
@@ -115,6 +122,62 @@ TEST_F(FoldersTest, ModifiedTimeAndCurrentDirectory)
     EXPECT_EQ(fs::canonical(root).string() + "/x/y", ResolveFullPath("sub/../x/y"));
     EXPECT_EQ(before.wstring(), std::wstring(saved));
     fs::current_path(before);
+}
+
+// Linux sets no 260-character bound on a path: a folder longer than that is still the one asked
+// for, both the shell's folders and the current one.
+TEST_F(FoldersTest, FoldersLongerThanWindowsPaths)
+{
+    const fs::path data = root / std::string(200, 'd') / std::string(80, 'a');
+    ASSERT_GT(data.string().size(), 260u);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA));
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_COMMON_APPDATA));
+    // A file in its place: no folder, but the start still learns where it belongs.
+    fs::remove(data);
+    Touch(data);
+    EXPECT_EQ(L"", ApplicationFolder(CSIDL_APPDATA));
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY));
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    const fs::path deep = root / std::string(200, 'c') / std::string(80, 'w');
+    fs::create_directories(deep);
+    const fs::path before = fs::current_path();
+    fs::current_path(deep);
+    EXPECT_EQ(fs::canonical(deep).string(), GetCurrentDir());
+    EXPECT_EQ(fs::canonical(deep).string() + "/x", ResolveFullPath("sub/../x"));
+    fs::current_path(before);
+}
+
+// The start's data folder (screenshots, dumps, numbered demos) is under the data folder asked for,
+// also when its path is long or a file stands in its place: then its writes fail there, rather
+// than go into the program folder.
+TEST(SystemAnswers, TheStartsDataFolderIsTheOneAskedFor)
+{
+    namespace fs = std::filesystem;
+    for (bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a file in its place" : "a long path");
+        AppScratch scratch;
+        const std::string data = scratch.Root() + "/" + std::string(200, 'd') + "/" + std::string(80, 'a');
+        if (file) {
+            fs::create_directories(fs::path(data).parent_path());
+            std::ofstream(data) << "not a folder";
+        }
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        SetUserDataFolder(L"");
+        PavoAppBase* app = InitTestApp(scratch, "Brightleaf\\FoldersTest");
+        EXPECT_EQ(WideToAnsiText(GetUserDataFolder()), data + "\\\\" + app->mProductName + "\\");
+        app->mShutdown = true;
+        delete app;
+        SetUserDataFolder(L"");
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST(SystemAnswers, VersionAndShellFolderLookup)

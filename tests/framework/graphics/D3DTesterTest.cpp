@@ -9,8 +9,10 @@
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DXErrors.h"
 #include "framework/graphics/ImageTextureSet.h"
+#include "framework/log/ProcessLog.h"
 #include "platform/win32/WinError.h"
 #include "platform/win32/WinRegistry.h"
+#include "tests/support/PermissionsHold.h"
 
 #include <utime.h>
 
@@ -91,6 +93,14 @@ struct Tester
     }
 };
 
+int Occurrences(const std::string& text, const std::string& needle)
+{
+    int count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
+}
+
 // Dates the stand-in's driver file.
 struct DatedDriver
 {
@@ -149,6 +159,59 @@ TEST(D3DTester, PassesEveryRenderTestAndCachesTheOutcome)
     EXPECT_FALSE(t.test->mFreshResult);
     EXPECT_EQ(t.test->mFailureReason, "");
     EXPECT_EQ(t.Text("FailureReason"), "");
+}
+
+// A registry that cannot keep the outcome: the log says so once a test, naming the key (and the
+// first value) and the reason; the test still gives its outcome.
+TEST(D3DTester, AnOutcomeTheRegistryCannotKeepIsLogged)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the registry folder is a file", "Registry key not made (the device test's results are not kept): "
+                                          "HKEY_CURRENT_USER\\SOFTWARE\\PavoTest\\Tester\\Test3D: The system "
+                                          "cannot find the path specified."},
+        {"the key's folder is read-only",
+         "Registry value not saved (the device test runs again at the next start): "
+         "HKEY_CURRENT_USER\\SOFTWARE\\PavoTest\\Tester\\Test3D \"Version\": "
+         "Access is denied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tester t;
+        const std::string key = t.registry.Dir() + "/HKEY_CURRENT_USER/SOFTWARE/PavoTest/Tester/Test3D";
+        t.test->Run(nullptr, nullptr); // the key is there
+        const bool file = std::string(c.what).find("file") != std::string::npos;
+        if (file) {
+            fs::remove_all(t.registry.Dir());
+            std::ofstream(t.registry.Dir()) << "not a folder";
+        } else {
+            fs::permissions(key, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const std::string logPath = t.registry.Dir() + ".html";
+        ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+        log->Open(logPath.c_str());
+        {
+            PavoTest::PermissionsHold hold;
+            EXPECT_TRUE(file || hold.Holding()) << "root's permission override could not be put aside";
+            t.Make(7, 14).Run(nullptr, nullptr); // other limits: a fresh outcome to keep
+        }
+        log->Close();
+        EXPECT_TRUE(t.test->Supports3D());
+        std::ifstream in(logPath, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(Occurrences(text, c.line), 1) << text;
+        EXPECT_EQ(Occurrences(text, "Registry "), 1) << text;
+        fs::remove(logPath);
+        if (file)
+            fs::remove(t.registry.Dir());
+        else
+            fs::permissions(key, fs::perms::owner_all);
+    }
 }
 
 TEST(D3DTester, RenderTestsReadBackOn565)

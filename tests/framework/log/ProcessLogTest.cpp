@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -252,6 +255,42 @@ TEST_F(ProcessLogTest, ErrorWritesABlock)
                         "</div>\n</font>"));
 }
 
+// An error's block names the program file, whole.
+TEST_F(ProcessLogTest, ModuleLineNamesTheProgram)
+{
+    fs::path file = dir / "log.html";
+    {
+        ProcessLogWin32 log;
+        log.Open(file.string().c_str());
+        log.SetContext("Layer.cpp", "Thu Aug 13 15:51:31 2009", "f", 1);
+        log.Error("failed");
+    }
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string content = ReadFile(file);
+    EXPECT_NE(content.find("<div class=\"error\">>>>>>Module: " + program + "</div>"), std::string::npos)
+        << content;
+}
+
+// So also for a program in a folder longer than Windows' 260 characters: this program, linked
+// into such a folder, runs the case above.
+TEST_F(ProcessLogTest, ModuleLineNamesAProgramInADeepFolder)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    // Beside the program, so a hard link can reach it: the folder is the program's own.
+    const fs::path deep = program.parent_path() / ("deep-" + std::to_string(::getpid())) /
+                          std::string(200, 'd') / std::string(80, 'p');
+    fs::create_directories(deep);
+    const fs::path linked = deep / program.filename();
+    std::error_code error;
+    fs::create_hard_link(program, linked, error);
+    ASSERT_FALSE(error) << "the program could not be linked into " << deep << ": " << error.message();
+    const std::string command =
+        "'" + linked.string() + "' --gtest_filter=ProcessLogTest.ModuleLineNamesTheProgram";
+    const int status = std::system(command.c_str());
+    fs::remove_all(program.parent_path() / ("deep-" + std::to_string(::getpid())));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << ": " << status;
+}
+
 // The platform's lines for the log (a registry change whose folder could not be flushed) are
 // errors of the log while it is open. Those that come while no log is open go to the debugger output
 // and are held for the next log that opens, after its header: the start-up's registry writes come
@@ -334,6 +373,43 @@ TEST_F(ProcessLogTest, HeldPlatformLinesAreBounded)
     EXPECT_NE(content.find(" : 936 more lines came before the log opened and were not kept</div>"),
               std::string::npos)
         << content;
+}
+
+// The count of lines not kept is told once, to the log that opens next: a later log is told only
+// what was lost while it was closed.
+TEST_F(ProcessLogTest, LinesNotKeptAreCountedAfreshForEachLog)
+{
+    struct Round
+    {
+        int lines;
+        const char* told; // null: no such line
+    };
+    const Round rounds[] = {{70, "6 more lines"}, {100, "36 more lines"}, {3, nullptr}, {65, "1 more lines"}};
+    int opened = 0;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.lines);
+        for (int i = 0; i < round.lines; ++i)
+            PavoLogLine("held " + std::to_string(i) + ".");
+        const fs::path file = dir / ("log" + std::to_string(++opened) + ".html");
+        {
+            ProcessLogWin32 log;
+            log.Open(file.string().c_str());
+        }
+        const std::string content = ReadFile(file);
+        EXPECT_NE(content.find(" : held " + std::to_string(std::min(round.lines, 64) - 1) + ".</div>"),
+                  std::string::npos)
+            << content;
+        const size_t told = content.find(" more lines came before the log opened");
+        if (!round.told) {
+            EXPECT_EQ(told, std::string::npos) << content;
+            continue;
+        }
+        EXPECT_NE(content.find(std::string(" : ") + round.told +
+                               " came before the log opened and were not kept</div>"),
+                  std::string::npos)
+            << content;
+        EXPECT_EQ(content.find(" more lines came", told + 1), std::string::npos) << content;
+    }
 }
 
 TEST_F(ProcessLogTest, ClosedLogDropsEntriesAndLongContextIsCut)
@@ -420,27 +496,30 @@ TEST(ProcessLogSingleton, GenericSingletonIsCreatedOnceAndForgottenWhenDeleted)
 
 TEST_F(ProcessLogTest, FallsBackToTheDocumentsFolder)
 {
-    // Neither the given folder nor the current one can take the file; HOME is the documents folder.
+    // Neither the given folder nor the current one can take the file; HOME is the documents folder,
+    // also one longer than Windows' 260 characters.
     fs::path cwd = fs::current_path();
     fs::path blocked = dir / "blocked";
     fs::create_directories(blocked / "doc.html"); // a folder where the file would go
-    fs::path home = dir / "home";
-    fs::create_directories(home);
     const char* oldHome = std::getenv("HOME");
     std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", home.c_str(), 1);
-    fs::current_path(blocked);
-    {
-        ProcessLogWin32 log;
-        log.Open((blocked / "doc.html").string().c_str());
-        EXPECT_TRUE(log.IsOpen());
+    for (const fs::path& home : {dir / "home", dir / "long" / std::string(200, 'h') / std::string(60, 'o')}) {
+        SCOPED_TRACE(home.string());
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        fs::current_path(blocked);
+        {
+            ProcessLogWin32 log;
+            log.Open((blocked / "doc.html").string().c_str());
+            EXPECT_TRUE(log.IsOpen());
+        }
+        fs::current_path(cwd);
+        EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
     }
-    fs::current_path(cwd);
     if (oldHome)
         ::setenv("HOME", savedHome.c_str(), 1);
     else
         ::unsetenv("HOME");
-    EXPECT_TRUE(fs::is_regular_file(home / "doc.html"));
 }
 
 TEST_F(ProcessLogTest, MacrosWriteTheCallersContext)

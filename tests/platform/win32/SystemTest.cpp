@@ -136,6 +136,24 @@ TEST(System, ShellFoldersThroughTheLoadedModule)
         EXPECT_EQ(Pavo::Platform::WideToUtf8(path), f / "data");
         EXPECT_EQ(f.Read("data"), "a file");
     }
+    // A data folder longer than Windows' 260 characters: the MAX_PATH buffer form refuses it, as
+    // documented; the platform's own form gives it whole, made, flags and all.
+    {
+        TempDir l;
+        const std::string data = l / (std::string(200, 'l') + "/" + std::string(80, 'g'));
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        EXPECT_TRUE(FAILED(getFolder(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)));
+        EXPECT_EQ(path[0], L'\0');
+        EXPECT_FALSE(std::filesystem::exists(data)); // nothing made for a refused folder
+        std::wstring whole;
+        EXPECT_EQ(PavoGetFolderPath(CSIDL_APPDATA, whole), S_OK);
+        EXPECT_EQ(Pavo::Platform::WideToUtf8(whole), data);
+        EXPECT_TRUE(std::filesystem::is_directory(data));
+        EXPECT_EQ(PavoGetFolderPath(CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY, whole), S_OK);
+        EXPECT_EQ(Pavo::Platform::WideToUtf8(whole), data);
+        EXPECT_EQ(PavoGetFolderPath(0x7F, whole), E_INVALIDARG);
+        EXPECT_TRUE(whole.empty());
+    }
     ::unsetenv("XDG_DATA_HOME");
     FreeLibrary(shell);
 
