@@ -5,11 +5,11 @@
 #include "framework/log/ProcessLog.h"
 #include "src/Profiles.h"
 #include "src/game/ground/HintCharge.h"
+#include "src/game/ground/ProfileLists.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
 
 namespace Pavo {
 
@@ -131,15 +131,10 @@ void PlayerInfo::Load()
         mStoredGameComplete.Hold(text, mGameComplete);
     }
     mDiary.clear();
-    const std::string file = profiles->GetCurrentProfileFile();
-    // Key names as the profile document matches them, without regard to case; a diary is made
-    // under its key's own spelling, whatever case the list gives it.
-    std::vector<std::string> keyList;
-    profiles->GetKeyNames(kNotebookSection, keyList);
-    const std::set<std::string, IniLessNoCase<char>> keys(keyList.begin(), keyList.end());
-    std::set<std::string, IniLessNoCase<char>> loaded;
-    auto load = [&](const std::string& cluster) {
-        loaded.insert(cluster);
+    // Every diary with an entry, listed or not, under its key's own spelling; a listed one without
+    // an entry starts empty. The diary of the scenes outside the clusters is never listed.
+    for (const ListedEntry& listed : ListedProfileEntries(kMainSection, kNotebookKey, kNotebookSection, "diary")) {
+        const std::string& cluster = listed.mName;
         StringTokenizer tokens = profiles->GetValueList(kNotebookSection, cluster);
         DiaryEntry& entry = GetDiaryEntry(cluster);
         int newRecord = entry.mNewRecord ? 1 : 0;
@@ -152,31 +147,8 @@ void PlayerInfo::Load()
             if (!name.empty())
                 entry.mRecords.emplace_back(name, number);
         }
-        if (profiles->HasValue(kNotebookSection, cluster))
+        if (listed.mHasEntry)
             mStoredDiary[cluster].Hold(profiles->GetString(kNotebookSection, cluster), entry);
-    };
-    if (profiles->HasValue(kMainSection, kNotebookKey)) {
-        StringTokenizer clusters = profiles->GetValueList(kMainSection, kNotebookKey);
-        std::string cluster;
-        while (clusters.NextToken(cluster)) {
-            if (cluster.empty() || loaded.count(cluster))
-                continue;
-            const auto key = keys.find(cluster);
-            load(key != keys.end() ? *key : cluster);
-        }
-    }
-    // A diary the list leaves out (a hand edit, a cut list) still holds the player's notes: left
-    // unread, the next save would write an empty diary over them. The diary of the scenes outside
-    // the clusters is never listed.
-    for (const std::string& cluster : keyList) {
-        if (loaded.count(cluster))
-            continue;
-        if (!cluster.empty() && !profiles->GetString(kNotebookSection, cluster).empty()) {
-            PLOG_ERROR(
-                "Saved diary \"%s\" is not named in [%s] \"%s\"; it is loaded all the same (\"%s [%s] %s\")",
-                cluster.c_str(), kMainSection, kNotebookKey, file.c_str(), kNotebookSection, cluster.c_str());
-        }
-        load(cluster);
     }
 }
 

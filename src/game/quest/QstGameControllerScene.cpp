@@ -1,6 +1,7 @@
 #include "src/game/quest/QstGameControllerScene.h"
 
 #include "src/Profiles.h"
+#include "src/game/ground/ProfileLists.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstPoolData.h"
 #include "src/game/quest/actions/QstActor.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 namespace Pavo {
 
@@ -150,40 +150,16 @@ void QstGameControllerScene::LoadPools()
 {
     Profiles* profiles = Profiles::Instance();
     const std::string file = profiles->GetCurrentProfileFile();
-    // Key names as the profile document matches them, without regard to case; a pool is made
-    // under its key's own spelling, whatever case the list gives it.
-    std::vector<std::string> keyList;
-    profiles->GetKeyNames(kPoolsSection, keyList);
-    const std::set<std::string, IniLessNoCase<char>> keys(keyList.begin(), keyList.end());
-    std::set<std::string, IniLessNoCase<char>> loaded;
-    // Every pool with an entry is made, an emptied one too: the next save lists it beside its key.
-    auto load = [&](const std::string& name) {
-        loaded.insert(name);
+    // Every pool with an entry is made, an emptied one too, under its key's own spelling: the next
+    // save lists it beside its key. A listed name without an entry lost nothing.
+    for (const ListedEntry& listed : ListedProfileEntries(kMainSection, kPoolsKey, kPoolsSection, "pool")) {
+        const std::string& name = listed.mName;
+        if (name.empty() || !listed.mHasEntry)
+            continue;
         QstPoolData* pool = GetPool(name);
         const std::string text = profiles->GetString(kPoolsSection, name);
         if (!text.empty())
             pool->LoadXml(text, file + " [" + kPoolsSection + "] " + name);
-    };
-    if (profiles->HasValue(kMainSection, kPoolsKey)) {
-        StringTokenizer names = profiles->GetValueList(kMainSection, kPoolsKey);
-        std::string name;
-        while (names.NextToken(name)) {
-            const auto key = keys.find(name);
-            if (!name.empty() && key != keys.end() && !loaded.count(name))
-                load(*key);
-        }
-    }
-    // A pool the list leaves out (a hand edit, a cut list) still holds what the player picked up:
-    // left unread, the next save would write its pool over it empty. An empty entry lost nothing.
-    for (const std::string& name : keyList) {
-        if (name.empty() || loaded.count(name))
-            continue;
-        if (!profiles->GetString(kPoolsSection, name).empty()) {
-            PLOG_ERROR(
-                "Saved pool \"%s\" is not named in [%s] \"%s\"; it is loaded all the same (\"%s [%s] %s\")",
-                name.c_str(), kMainSection, kPoolsKey, file.c_str(), kPoolsSection, name.c_str());
-        }
-        load(name);
     }
     // What was picked up in scenes outside the clusters, saved under the empty name.
     if (profiles->HasValue(kPoolsSection, "")) {

@@ -5,6 +5,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/DarkBack.h"
 #include "framework/widgets/ScaleButton.h"
+#include "platform/win32/WinInput.h"
 #include "src/Lang.h"
 #include "src/game/ground/GuiLayout.h"
 #include "src/game/ground/PopInAnimation.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int32_t kYes = 0;
 constexpr int32_t kNo = 1;
-constexpr int32_t kEscape = 27;
 
 } // namespace
 
@@ -66,7 +66,7 @@ void ExitScreen::Draw(Graphics& graphics)
 void ExitScreen::OnKeyDown(int32_t key)
 {
     // Escape answers the question with yes: it quits.
-    if (key == kEscape)
+    if (key == VK_ESCAPE)
         OnButtonPressed(kYes);
     else
         Widget::OnKeyDown(key);

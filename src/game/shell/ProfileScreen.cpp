@@ -10,6 +10,7 @@
 #include "framework/widgets/ScaleButton.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/WinInput.h"
 #include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/game/ground/GameControllerCommon.h"
@@ -26,7 +27,6 @@ namespace Pavo {
 
 namespace {
 
-constexpr int32_t kEscape = 27;
 // Longer names are the developer save states': never listed.
 constexpr size_t kLongestListedName = 10;
 constexpr size_t kMostProfiles = 5;
@@ -411,7 +411,7 @@ void ProfileScreen::OnButtonPressed(int32_t id)
 
 void ProfileScreen::OnKeyDown(int32_t key)
 {
-    if (key == kEscape)
+    if (key == VK_ESCAPE)
         OnButtonPressed(kBackButton);
     else
         Widget::OnKeyDown(key);

@@ -8,6 +8,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/TGameButton.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/WinInput.h"
 #include "src/Lang.h"
 #include "src/game/ground/GuiLayout.h"
 #include "src/game/ground/ShellColors.h"
@@ -18,7 +19,6 @@ namespace Pavo {
 namespace {
 
 constexpr int32_t kEnter = 13;
-constexpr int32_t kEscape = 27;
 constexpr int32_t kLeftButton = 0;
 
 std::wstring InterfaceText(const std::string& key)
@@ -164,7 +164,7 @@ bool TPsdEditDialog::AcceptsKey(int32_t, int32_t key)
             Dialog::OnButtonReleased(kOkButton);
         return false;
     }
-    if (key == kEscape) {
+    if (key == VK_ESCAPE) {
         if (mCancelButton)
             Dialog::OnButtonReleased(kCancelButton);
         return false;
