@@ -102,6 +102,9 @@ std::vector<uint32_t> SampleThumbnail(const uint32_t* pixels, int32_t width, int
 // The number of the next screenshot in a folder: 1 + the highest N of the "image<N>.png" there;
 // the lowest free number when the highest is the largest an int holds.
 int32_t NextScreenshotNumber(const std::string& folder);
+// Removes the files of shots cut off by a kill ("screenshot.tmp<pid>" of processes no longer
+// running) from the screenshots folder; those of a running copy are its own.
+void RemoveScreenshotLeftovers(const std::string& folder);
 
 // The in-memory templates of the two playback dialogs (1024 bytes of 16-bit words).
 std::array<uint16_t, 512> JumpToTimeTemplateWords();

@@ -3,6 +3,7 @@
 // the questions about hardware acceleration asked when the application goes away.
 #include "framework/app/PavoAppBase.h"
 
+#include "framework/app/DeveloperTools.h"
 #include "framework/app/FileWriteQueue.h"
 
 #include "framework/base/AnsiText.h"
@@ -105,6 +106,8 @@ void PavoAppBase::Init()
                 common.pop_back();
             SetUserDataFolder(common + L"\\" + AnsiToWideText(mCompanyName) + L"\\" +
                               AnsiToWideText(mProductName) + L"\\");
+            // Shots cut off by a kill would otherwise stay until the next F11.
+            RemoveScreenshotLeftovers(WideToAnsiText(GetUserDataFolder()) + "_screenshots");
             bool relative = mDemoFileName.size() < 2 ||
                             (mDemoFileName[1] != ':' && (mDemoFileName.size() < 3 || mDemoFileName[2] != '\\'));
             if (relative && (mDemoFileName.empty() || mDemoFileName[0] != '/'))

@@ -72,8 +72,8 @@ void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
 {
     MakeDirectories(folder);
     const std::string temp = folder + "/" + kTempStem + ".tmp" + std::to_string(GetCurrentProcessId());
-    // What shots cut off by a kill left behind; those of a running copy are its own.
-    Platform::RemoveStaleTempFiles(Platform::ResolveAnsiPath((folder + "/" + kTempStem).c_str()));
+    // A copy killed mid-shot since the start.
+    RemoveScreenshotLeftovers(folder);
     if (WriteImageFile(picture, temp, ImageFileKind::OpaquePng)) {
         int32_t number = NextScreenshotNumber(folder + "/");
         for (int32_t attempt = 0; number > 0 && attempt < kNumberAttempts; ++attempt, ++number) {
@@ -94,6 +94,11 @@ void WriteScreenshot(const std::string& folder, const ImageLib::Image& picture)
 }
 
 } // namespace
+
+void RemoveScreenshotLeftovers(const std::string& folder)
+{
+    Platform::RemoveStaleTempFiles(Platform::ResolveAnsiPath((folder + "/" + kTempStem).c_str()));
+}
 
 int32_t NextScreenshotNumber(const std::string& folder)
 {

@@ -33,6 +33,23 @@ e2e_expect_contains("${trace}" "PlaySound file=\"c:\\\\windows\\\\media\\\\Windo
   "the developer-mode sound")
 e2e_expect_contains("${trace}" "message box caption=\"Video Stats\" text=\"3D-Mode is Off (3D is" "trace")
 
+# A shot cut off by a kill leaves its file behind: the next start removes it, a running copy's
+# stays. The shell that printed its own id has ended.
+execute_process(COMMAND sh -c "echo $$" OUTPUT_VARIABLE gone OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND sh -c "echo $PPID" OUTPUT_VARIABLE running OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(WRITE "${user}/_screenshots/screenshot.tmp${gone}" "cut off")
+file(WRITE "${user}/_screenshots/screenshot.tmp${running}" "a running copy's")
+e2e_run("${SCRATCH}" rc out ENV PAVO_CLOSE_AT=500)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the run after a killed shot exited with ${rc}:\n${out}")
+endif()
+if(EXISTS "${user}/_screenshots/screenshot.tmp${gone}")
+  message(FATAL_ERROR "the start left the file of a shot cut off by a kill")
+endif()
+if(NOT EXISTS "${user}/_screenshots/screenshot.tmp${running}")
+  message(FATAL_ERROR "the start removed the file of a running copy's shot")
+endif()
+
 # The recording, dumped and compiled again, plays with live keys.
 e2e_scratch(devtools_play)
 execute_process(COMMAND ${DEMOC} dump "${WORK_DIR}/devtools/dev.dmo" OUTPUT_FILE "${SCRATCH}/dev.txt" RESULT_VARIABLE rc)
