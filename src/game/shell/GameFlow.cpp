@@ -13,6 +13,10 @@
 #include "src/game/shell/MovieParams.h"
 #include "src/game/shell/StartHogLocation.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
 namespace Pavo {
 
 namespace {
@@ -76,6 +80,32 @@ void StartMovieLocation(const std::string& name, const std::string& paramsText)
     ShowMovie(name, &params);
 }
 
+// PAVO_KILL_AFTER_SAVE=<n>: the process is killed right after the n-th save point has written the
+// profile file, as a player's crash or power cut would end it: no closing save, nothing more
+// written.
+void EndAfterSavePointIfAsked()
+{
+    static const long long asked = [] {
+        const char* text = std::getenv("PAVO_KILL_AFTER_SAVE");
+        if (!text || !*text)
+            return -1LL;
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        if (*end != '\0' || value < 1) {
+            std::fprintf(stderr,
+                         "PAVO_KILL_AFTER_SAVE: malformed value \"%s\" (expected a count from 1); ignored\n",
+                         text);
+            return -1LL;
+        }
+        return value;
+    }();
+    static long long written = 0;
+    if (asked < 0 || ++written < asked)
+        return;
+    PLOG_INFO("Save point %lld written: killed as PAVO_KILL_AFTER_SAVE asks", written);
+    std::raise(SIGKILL);
+}
+
 } // namespace
 
 void StartSavedScene(const std::string& name)
@@ -116,8 +146,10 @@ void SaveAllProgress()
     if (gGameControllerISpy)
         gGameControllerISpy->SaveStore();
     Scenario::Instance()->SaveLevelInfos();
-    GameControllerCommon::Instance()->GetPlayerInfo()->SaveTimePlayed();
+    // The progress and the diary too: a step's record and part of progress go with its scenes.
+    GameControllerCommon::Instance()->GetPlayerInfo()->Save();
     Profiles::Instance()->SaveCurrentProfile();
+    EndAfterSavePointIfAsked();
 }
 
 } // namespace Pavo
