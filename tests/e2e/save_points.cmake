@@ -10,6 +10,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/WholeGame.cmake)
+# A quoted word in a condition is a word, never a variable of that name.
+cmake_policy(SET CMP0054 NEW)
 
 set(parts_dir "${DATA_DIR}/whole_game")
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -101,12 +103,12 @@ function(save_points_expect scratch what checks out)
       # "<page>,<new>,<record>,<lines>,...": the records are every other field after the first two.
       string(REPLACE "," ";" fields "${value}")
       set(records "")
-      set(at 0)
+      set(field_index 0)
       foreach(field IN LISTS fields)
-        if(at GREATER 1 AND NOT at MATCHES "[13579]$")
+        if(field_index GREATER 1 AND NOT field_index MATCHES "[13579]$")
           list(APPEND records "${field}")
         endif()
-        math(EXPR at "${at} + 1")
+        math(EXPR field_index "${field_index} + 1")
       endforeach()
       list(JOIN records "," records)
       if(NOT records STREQUAL wanted)
@@ -124,11 +126,12 @@ function(save_points_expect scratch what checks out)
         string(APPEND missed "${what}: the ${name} holds \"${items}\", not \"${wanted}\":\n${value}\n")
       endif()
     elseif(name MATCHES "^([a-z_0-9]+)\\.([a-z_0-9]+)$")
+      set(scene_name "${CMAKE_MATCH_1}")
       set(item "${CMAKE_MATCH_2}")
-      save_points_value("${scratch}" Scenes ${CMAKE_MATCH_1} state)
+      save_points_value("${scratch}" Scenes ${scene_name} state)
       if(NOT state MATCHES "<Item state=\"${wanted}\" name=\"${item}\"")
         # An item in its start state has no entry: the scene file's start_state says which.
-        file(READ "${game}/data/scenes/${CMAKE_MATCH_1}.xml" scene)
+        file(READ "${game}/data/scenes/${scene_name}.xml" scene)
         string(REGEX MATCH "<Item name=\"${item}\"( start_state=\"[a-z_]+\")?" declared "${scene}")
         set(start normal)
         if(declared MATCHES "start_state=\"([a-z_]+)\"")
@@ -204,35 +207,46 @@ foreach(segment IN LISTS segments)
   set(from "${SCRATCH}")
 endforeach()
 
-list(LENGTH points known)
-if(NOT problems STREQUAL "" OR NOT checked EQUAL known)
-  message(FATAL_ERROR "${checked} of the ${known} save points lose nothing when killed right after:\n${problems}")
-endif()
+# The stairs taken again, after a restart in the gallery and within one run from the workshop:
+# through the gallery's back door to the hall, the tower door, the stairs (their label), Esc for a
+# cut scene if one plays. They lead straight down once the flame is down: its progress and diary
+# record come once. <lines> are the demo lines after resume.demo's (Play at 150).
+file(STRINGS "${parts_dir}/resume.demo" resume_lines REGEX "^(version|seed|product|[0-9])")
+list(JOIN resume_lines "\n" resume_text)
+set(missed "")
+foreach(way "again|05_gallery_2|350" "again_unbroken|05_gallery_1|1050")
+  string(REPLACE "|" ";" way "${way}")
+  list(GET way 0 run)
+  list(GET way 1 start)
+  list(GET way 2 play_from)
+  set(script "${resume_text}\n")
+  if(run STREQUAL "again_unbroken")
+    # The stairs first, their cut scene left with Esc: the gallery shows by update 1000.
+    string(APPEND script "350 point data/scenes/workshop room/stair\n400 click data/scenes/workshop room/stair_exit\n"
+      "690 key-down 27\n691 key-up 27\n")
+  endif()
+  foreach(step "0 point data/scenes/gallery room/back_door" "50 click data/scenes/gallery room/back_exit"
+      "350 point data/scenes/hall room/tower_door_open" "400 click data/scenes/hall room/tower_exit"
+      "700 point data/scenes/workshop room/stair" "750 click data/scenes/workshop room/stair_exit"
+      "1040 key-down 27" "1041 key-up 27" "1350 key-down 122" "1351 key-up 122" "1400 close")
+    string(REGEX MATCH "^[0-9]+" offset "${step}")
+    string(REGEX REPLACE "^[0-9]+ " "" command "${step}")
+    math(EXPR update "${play_from} + ${offset}")
+    string(APPEND script "${update} ${command}\n")
+  endforeach()
+  string(APPEND script "total ${update}\n")
+  file(WRITE "${WORK_DIR}/${run}.demo" "${script}")
+  e2e_demo_compile("${WORK_DIR}/${run}.demo" "${game}" "${WORK_DIR}/${run}.dmo")
+  whole_game_play(${run} "${WORK_DIR}/${start}" "${WORK_DIR}/${run}.dmo")
+  save_points_expect("${WORK_DIR}/${run}" "the stairs taken again (${run})"
+    "at=scene:gallery gallery.lantern=dark workshop.stair=down diary.manor=1,2,3,4,7 progress=14" more)
+  string(APPEND missed "${more}")
+  program_keep_screenshots("${WORK_DIR}/${run}" "${screens}/${run}" gallery)
+endforeach()
 
-# The stairs taken again after a restart in the gallery: through the back door to the hall, the
-# tower door, the stairs (their label). They lead straight down; the flame's progress and diary
-# record are not added a second time.
-set(again "${WORK_DIR}/again.demo")
-file(STRINGS "${parts_dir}/resume.demo" lines REGEX "^(version|seed|product|[0-9])")
-list(JOIN lines "\n" text)
-file(WRITE "${again}" "${text}
-350 point data/scenes/gallery room/back_door
-400 click data/scenes/gallery room/back_exit
-700 point data/scenes/hall room/tower_door_open
-750 click data/scenes/hall room/tower_exit
-1050 point data/scenes/workshop room/stair
-1100 click data/scenes/workshop room/stair_exit
-1400 key-down 122
-1401 key-up 122
-total 1450
-1450 close
-")
-e2e_demo_compile("${again}" "${game}" "${WORK_DIR}/again.dmo")
-whole_game_play(again "${WORK_DIR}/05_gallery_2" "${WORK_DIR}/again.dmo")
-save_points_expect("${WORK_DIR}/again" "the stairs taken again"
-  "at=scene:gallery gallery.lantern=dark workshop.stair=down diary.manor=1,2,3,4,7 progress=14" missed)
-if(NOT missed STREQUAL "")
-  message(FATAL_ERROR "${missed}")
+list(LENGTH points known)
+if(NOT problems STREQUAL "" OR NOT missed STREQUAL "" OR NOT checked EQUAL known)
+  message(FATAL_ERROR "${checked} of the ${known} save points lose nothing when killed right after:\n"
+    "${problems}${missed}")
 endif()
-program_keep_screenshots("${WORK_DIR}/again" "${screens}/again" gallery)
 message(STATUS "${checked} save points, each killed right after and restarted; screenshots in ${screens}")
