@@ -39,9 +39,4 @@ void WriteRequestedSavePoint(bool questBoardCurrent)
     SaveAllProgress();
 }
 
-bool IsSavePointRequested()
-{
-    return gSavePointRequested;
-}
-
 } // namespace Pavo

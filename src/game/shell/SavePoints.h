@@ -11,7 +11,5 @@ void RequestSavePoint();
 // Run after every update: writes the save point asked for (SaveAllProgress), unless a quest board
 // is current and its actions still run (a wait whose end belongs to the same step).
 void WriteRequestedSavePoint(bool questBoardCurrent);
-// Whether a save point is asked for and not yet written.
-bool IsSavePointRequested();
 
 } // namespace Pavo
