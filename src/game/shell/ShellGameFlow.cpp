@@ -38,6 +38,11 @@ void ShellGameFlow::AddProgress()
     RequestSavePoint();
 }
 
+void ShellGameFlow::SaveStep()
+{
+    RequestSavePoint();
+}
+
 void ShellGameFlow::Install()
 {
     static ShellGameFlow flow;

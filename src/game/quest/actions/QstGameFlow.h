@@ -34,6 +34,9 @@ public:
     virtual bool ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record) = 0;
     // One step of progress for the current player, saved.
     virtual void AddProgress() = 0;
+    // The step under way changed what the player keeps beyond the scenes (a diary record): the
+    // shell saves it with the step. Nothing without a shell that saves.
+    virtual void SaveStep();
 
     // Null until the shell installs one; not owned.
     static QstGameFlow* Get();

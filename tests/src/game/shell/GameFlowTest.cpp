@@ -282,6 +282,24 @@ TEST_F(GameFlow, ASavePointIsWrittenOnceItsStepIsWhole)
         << fromFile("Scenes", "gate");
 }
 
+// A diary record is kept like a part of progress: a step that only writes one still ends in a
+// save point.
+TEST_F(GameFlow, ADiaryRecordIsSavedWithItsStep)
+{
+    WriteScene("gate", SceneXml(R"(<Action name="note"><MsgBook record="3"/></Action>)"));
+    Set("Main", "LastScene", "scene:gate");
+    StartGameFlow();
+    ASSERT_TRUE(Settle());
+    Step();
+    Scene("gate")->DoCreateAction(nullptr, "note", true, true);
+    Step();
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Tester");
+    const std::string cluster = Scene("gate")->GetCluster();
+    EXPECT_NE(Value("Notebook", cluster).find(",3,"), std::string::npos)
+        << "[Notebook] " << cluster << "=" << Value("Notebook", cluster);
+}
+
 TEST_F(GameFlow, AnExitIntoTheSceneShownMakesNoCrossFade)
 {
     WriteScene("loop", SceneXml(R"(<Action name="again"><ToScene scene_name="loop"/></Action>)"));
