@@ -11,11 +11,8 @@
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/game/shell/SavePoints.h"
 #include "src/game/shell/StartHogLocation.h"
-
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 namespace Pavo {
 
@@ -78,32 +75,6 @@ void StartMovieLocation(const std::string& name, const std::string& paramsText)
     if (!params.mAction.empty() && !IsShowableScene(params.mActionScene, "Play (movie action scene)"))
         return;
     ShowMovie(name, &params);
-}
-
-// PAVO_KILL_AFTER_SAVE=<n>: the process is killed right after the n-th save point has written the
-// profile file, as a player's crash or power cut would end it: no closing save, nothing more
-// written.
-void EndAfterSavePointIfAsked()
-{
-    static const long long asked = [] {
-        const char* text = std::getenv("PAVO_KILL_AFTER_SAVE");
-        if (!text || !*text)
-            return -1LL;
-        char* end = nullptr;
-        const long long value = std::strtoll(text, &end, 10);
-        if (*end != '\0' || value < 1) {
-            std::fprintf(stderr,
-                         "PAVO_KILL_AFTER_SAVE: malformed value \"%s\" (expected a count from 1); ignored\n",
-                         text);
-            return -1LL;
-        }
-        return value;
-    }();
-    static long long written = 0;
-    if (asked < 0 || ++written < asked)
-        return;
-    PLOG_INFO("Save point %lld written: killed as PAVO_KILL_AFTER_SAVE asks", written);
-    std::raise(SIGKILL);
 }
 
 } // namespace

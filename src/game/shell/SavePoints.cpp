@@ -4,7 +4,12 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/GameFlow.h"
 
+#include "framework/log/ProcessLog.h"
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace Pavo {
 
@@ -22,6 +27,29 @@ bool ActionsStillRunning()
 }
 
 } // namespace
+
+void EndAfterSavePointIfAsked()
+{
+    static const long long asked = [] {
+        const char* text = std::getenv("PAVO_KILL_AFTER_SAVE");
+        if (!text || !*text)
+            return -1LL;
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        if (*end != '\0' || value < 1) {
+            std::fprintf(stderr,
+                         "PAVO_KILL_AFTER_SAVE: malformed value \"%s\" (expected a count from 1); ignored\n",
+                         text);
+            return -1LL;
+        }
+        return value;
+    }();
+    static long long written = 0;
+    if (asked < 0 || ++written < asked)
+        return;
+    PLOG_INFO("Save point %lld written: killed as PAVO_KILL_AFTER_SAVE asks", written);
+    std::raise(SIGKILL);
+}
 
 void RequestSavePoint()
 {

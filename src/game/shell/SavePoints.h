@@ -11,5 +11,8 @@ void RequestSavePoint();
 // Run after every update: writes the save point asked for (SaveAllProgress), unless a quest board
 // is current and its actions still run (a wait whose end belongs to the same step).
 void WriteRequestedSavePoint(bool questBoardCurrent);
+// Run by every save point once the profile file is written: PAVO_KILL_AFTER_SAVE=<n> kills the
+// process right after the n-th, as a crash or a power cut would end it (no closing save).
+void EndAfterSavePointIfAsked();
 
 } // namespace Pavo

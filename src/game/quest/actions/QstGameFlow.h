@@ -1,5 +1,5 @@
 // The few things scripts ask of the game shell: the board switches to a scene, a movie or a
-// hidden-object level, and the player's progress. The shell installs its implementation; until
+// hidden-object level, the player's progress and the save of a step. The shell installs its implementation; until
 // one is installed these requests are logged and dropped.
 #pragma once
 
