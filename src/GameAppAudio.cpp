@@ -1,4 +1,5 @@
-// The game's music and ambient sound at start-up, in the update step and at shutdown.
+// The game's music and ambient sound at start-up, in the update step and at shutdown; the update
+// step also writes the save point its step asked for.
 #include "src/GameApp.h"
 
 #include "framework/audio/MusicInterface.h"
@@ -6,6 +7,8 @@
 #include "src/AmbientSound.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
+#include "src/game/shell/GameBoard.h"
+#include "src/game/shell/SavePoints.h"
 #include "src/game/shell/UiSounds.h"
 
 namespace Pavo {
@@ -31,6 +34,9 @@ void GameApp::UpdateTick()
     if (mMusics)
         mMusics->AdvanceWhenSongEnds();
     UpdateAmbientSounds(0.01f);
+    // After the update: what its actions did belongs to the step the save point writes.
+    const bool questBoard = dynamic_cast<GameBoard*>(mBoard) || dynamic_cast<GameBoard*>(mNextBoard);
+    WriteRequestedSavePoint(questBoard);
 }
 
 void GameApp::PlayMusic(const std::string& name)

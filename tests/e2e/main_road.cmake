@@ -80,8 +80,12 @@ e2e_profile_get("${first}" Main Progress progress)
 if(NOT progress MATCHES "^(0\\.[0-9]*[1-9]|1)")
   message(FATAL_ERROR "Progress is \"${progress}\"")
 endif()
-# The cluster's pool: the key was used up on the padlock, the letter by its cut scene.
-e2e_profile_get("${first}" Pools manor pool)
+# The cluster's pool: the key was used up on the padlock, the letter by its cut scene. Both came and
+# went between two save points, so the pool may have no entry at all: it held nothing at any.
+e2e_profile("${first}" rc pool get Pools manor)
+if(NOT rc EQUAL 0)
+  set(pool "")
+endif()
 string(FIND "${pool}" "hall:letter" letter)
 string(FIND "${pool}" "hall:key" key)
 if(NOT letter EQUAL -1 OR NOT key EQUAL -1)

@@ -127,7 +127,9 @@ void QstGameControllerScene::ClearStore()
 
 void QstGameControllerScene::SaveStore()
 {
-    GameControllerDer::SaveStore();
+    // Every scene, whichever kind of level is current: a step taken on another board (a won
+    // hidden-object level) changes the scene it returns to, and its save point must hold that.
+    SaveLevels();
     SavePools();
 }
 

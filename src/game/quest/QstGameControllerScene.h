@@ -49,6 +49,7 @@ public:
 
     // Pools first, then scenes; everything is deleted.
     void ClearStore() override;
+    // Every scene's state and the pools, whatever level is current.
     void SaveStore() override;
     void SavePools();
     // The pools listed in [Main] "Pools", then those of [Pools] the list leaves out (logged when

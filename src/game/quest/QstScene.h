@@ -213,6 +213,8 @@ public:
     void UpdateDisabledFields();
     // This scene's running actions, once: done ones are deleted, the others updated.
     void RunActions(float dt);
+    // A running action has not ended yet (a wait counting down): the step it belongs to goes on.
+    bool HasUnfinishedActions() const;
 
     // ---- Saved state ----
 

@@ -6,6 +6,8 @@
 
 #include "framework/log/ProcessLog.h"
 
+#include <algorithm>
+
 namespace Pavo {
 
 QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName, bool addToRunning, bool start)
@@ -26,6 +28,12 @@ QstAction* QstScene::DoCreateAction(QstItem* item, const std::string& actionName
     if (start)
         action->Start();
     return action;
+}
+
+bool QstScene::HasUnfinishedActions() const
+{
+    return std::any_of(mRunningActions.begin(), mRunningActions.end(),
+                       [](const QstAction* action) { return !action->IsDone(); });
 }
 
 QstAction* QstScene::CreateChildAction(QstItem* item, const std::string& actionName)

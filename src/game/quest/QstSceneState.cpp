@@ -44,6 +44,10 @@ std::string QstScene::SaveStateXml()
 
     std::string drawFields;
     for (size_t i = 1; i < mFieldStack.size(); ++i) {
+        // A close-up on its way out is closed by the step that closes it (a won game's): a restart
+        // must not open it again.
+        if (mFieldStack[i]->mOpenTarget == 0)
+            continue;
         if (!drawFields.empty())
             drawFields += ",";
         drawFields += mFieldStack[i]->mName;

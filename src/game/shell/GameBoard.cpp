@@ -28,11 +28,11 @@
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/Avatar.h"
-#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/GameProgress.h"
 #include "src/game/shell/InGameMenu.h"
 #include "src/game/shell/Options.h"
+#include "src/game/shell/SavePoints.h"
 #include "src/game/shell/SaveStates.h"
 
 namespace Pavo {
@@ -137,7 +137,9 @@ void GameBoard::Init()
         mFadeFromScene = nullptr;
         ApplyFadeFrom(from);
     }
-    SaveAllProgress();
+    // Written once the step that brought the player here is whole: a movie's end actions run after
+    // its return board is made.
+    RequestSavePoint();
 }
 
 int32_t GameBoard::GetImagesToLoad()

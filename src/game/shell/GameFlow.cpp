@@ -11,6 +11,7 @@
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/game/shell/SavePoints.h"
 #include "src/game/shell/StartHogLocation.h"
 
 namespace Pavo {
@@ -116,8 +117,10 @@ void SaveAllProgress()
     if (gGameControllerISpy)
         gGameControllerISpy->SaveStore();
     Scenario::Instance()->SaveLevelInfos();
-    GameControllerCommon::Instance()->GetPlayerInfo()->SaveTimePlayed();
+    // The progress and the diary too: a step's record and part of progress go with its scenes.
+    GameControllerCommon::Instance()->GetPlayerInfo()->Save();
     Profiles::Instance()->SaveCurrentProfile();
+    EndAfterSavePointIfAsked();
 }
 
 } // namespace Pavo

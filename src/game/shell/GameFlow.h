@@ -17,7 +17,9 @@ void StartSavedScene(const std::string& name);
 // [Game] "StartScene", default "hold".
 std::string GameFlowStartScene();
 
-// A save point: the level stores' states, the level records, then the profile file.
+// A save point written now: the level stores' states, the level records, the player's progress and
+// diary, then the profile file. The game asks for its save points through RequestSavePoint
+// (SavePoints.h), which writes them once their step is whole.
 void SaveAllProgress();
 
 } // namespace Pavo

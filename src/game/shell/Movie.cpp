@@ -14,6 +14,7 @@
 #include "src/game/quest/Scenario.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
+#include "src/game/shell/SavePoints.h"
 
 
 namespace Pavo {
@@ -87,6 +88,8 @@ void Movie::Finish()
     PLOG_INFO("Movie \"%s\" finished", mName.c_str());
     if (mName == kLastMovie) {
         GameControllerCommon::Instance()->GetPlayerInfo()->mGameComplete = true;
+        // The end of the story is a step of its own: a restart after it plays the final movie.
+        RequestSavePoint();
         ShowCredits();
         return;
     }

@@ -1,9 +1,11 @@
 #include "src/game/shell/ShellGameFlow.h"
 
 #include "src/game/ground/GameControllerCommon.h"
+#include "src/game/ground/PlayerInfo.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/game/shell/SavePoints.h"
 
 namespace Pavo {
 
@@ -29,7 +31,16 @@ bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& levelName, const SB
 
 void ShellGameFlow::AddProgress()
 {
-    GameControllerCommon::Instance()->GetPlayerInfo()->AddProgress();
+    // Saved with the rest of its step: written at once, the file would hold the progress without
+    // what the same step changed, and the step taken again after a restart would add it twice.
+    PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
+    player->mProgress += 1.0f / static_cast<float>(PlayerInfo::ProgressParts());
+    RequestSavePoint();
+}
+
+void ShellGameFlow::SaveStep()
+{
+    RequestSavePoint();
 }
 
 void ShellGameFlow::Install()

@@ -13,6 +13,7 @@ public:
     void ShowMovie(const std::string& movieName, const QstMovieParams& params) override;
     bool ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record) override;
     void AddProgress() override;
+    void SaveStep() override;
 
     // The process's one, installed with QstGameFlow::Set.
     static void Install();

@@ -5,6 +5,7 @@
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/actions/QstActionDataMsgBook.h"
+#include "src/game/quest/actions/QstGameFlow.h"
 
 #include "framework/log/ProcessLog.h"
 
@@ -44,6 +45,8 @@ void QstActionMsgBook::Start()
     entry.mPage = QstBook::SpreadOfLastRecord(cluster, entry.mRecords);
     entry.mNewRecord = true;
     scene->FireDiaryRecordAdded();
+    if (QstGameFlow* flow = QstGameFlow::Get())
+        flow->SaveStep();
 }
 
 } // namespace Pavo

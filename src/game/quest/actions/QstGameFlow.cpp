@@ -10,6 +10,8 @@ QstGameFlow* gGameFlow = nullptr;
 
 QstGameFlow::~QstGameFlow() = default;
 
+void QstGameFlow::SaveStep() {}
+
 QstGameFlow* QstGameFlow::Get()
 {
     return gGameFlow;

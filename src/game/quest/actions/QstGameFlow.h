@@ -1,5 +1,5 @@
 // The few things scripts ask of the game shell: the board switches to a scene, a movie or a
-// hidden-object level, and the player's progress. The shell installs its implementation; until
+// hidden-object level, the player's progress and the save of a step. The shell installs its implementation; until
 // one is installed these requests are logged and dropped.
 #pragma once
 
@@ -34,6 +34,9 @@ public:
     virtual bool ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record) = 0;
     // One step of progress for the current player, saved.
     virtual void AddProgress() = 0;
+    // The step under way changed what the player keeps beyond the scenes (a diary record): the
+    // shell saves it with the step. Nothing without a shell that saves.
+    virtual void SaveStep();
 
     // Null until the shell installs one; not owned.
     static QstGameFlow* Get();

@@ -108,7 +108,9 @@ TEST_F(ProfileFixture, ClearingTheStoreDeletesPoolsHoldingItemsOfTwoScenesSafely
     EXPECT_EQ(mStore->mRecentScenes, (std::vector<std::string>{"qs2a"}));
 }
 
-TEST_F(ProfileFixture, SaveStoreWritesPoolsAlwaysAndScenesOnlyWhileOneIsCurrent)
+// A step taken on another board (a won hidden-object level) changes the scene it returns to: its
+// save point holds that scene, though no quest scene is current.
+TEST_F(ProfileFixture, SaveStoreWritesPoolsAndScenesWhateverLevelIsCurrent)
 {
     WriteRooms({"qs2a"});
     QstScene* scene = mStore->GetScene("qs2a");
@@ -116,14 +118,16 @@ TEST_F(ProfileFixture, SaveStoreWritesPoolsAlwaysAndScenesOnlyWhileOneIsCurrent)
     Put(mStore->GetPool("attic"), scene->FindItem("latch"), "broken");
 
     mStore->SaveStore();
-    EXPECT_FALSE(Has("Scenes", "qs2a")) << "no scene is current";
+    EXPECT_NE(Value("Scenes", "qs2a").find(R"(<Item state="taken" name="key")"), std::string::npos)
+        << Value("Scenes", "qs2a");
     EXPECT_TRUE(Has("Pools", "attic"));
     EXPECT_EQ(Value("Main", "Pools"), "attic");
 
     mStore->SetCurrentLevel("qs2a");
     ASSERT_EQ(mStore->GetCurrentScene(), scene);
+    scene->FindItem("key")->SetState(scene->FindItem("key")->mStartStateName, true);
     mStore->SaveStore();
-    EXPECT_TRUE(Has("Scenes", "qs2a"));
+    EXPECT_EQ(Value("Scenes", "qs2a").find("name=\"key\""), std::string::npos) << Value("Scenes", "qs2a");
 }
 
 namespace QuestTest {

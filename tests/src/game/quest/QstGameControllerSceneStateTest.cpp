@@ -84,6 +84,11 @@ TEST_F(ProfileFixture, DrawFieldsOnlyWithAPopupOpen)
     EXPECT_EQ(Parse(scene->SaveStateXml()).rootAttributes, "draw_fields=close");
     scene->OpenField("mat", true);
     EXPECT_EQ(Parse(scene->SaveStateXml()).rootAttributes, "draw_fields=close,mat");
+    // One on its way out (a won game closes its close-up) is closed by the step that closes it: a
+    // restart must not open it again.
+    scene->CloseTopField();
+    ASSERT_EQ(Stack(scene), (std::vector<std::string>{"main", "close", "mat"})) << "still fading out";
+    EXPECT_EQ(Parse(scene->SaveStateXml()).rootAttributes, "draw_fields=close");
 }
 
 TEST_F(ProfileFixture, SceneStateSurvivesAReloadOfTheProfileFile)

@@ -361,7 +361,7 @@ TEST_F(SampleSceneTest, EveryExitShowsTheDoorAndItsLabelAboveTheHud)
     }
     FONT_TEXT_BOLD = nullptr;
     EXPECT_EQ(exits, (std::set<std::string>{"gallery: back.normal", "hall: door.open", "hall: tower_door.open",
-                                            "workshop: stair.open"}));
+                                            "workshop: stair.down", "workshop: stair.open"}));
 }
 
 namespace {
@@ -399,7 +399,8 @@ TEST_F(SampleSceneTest, EveryExitLeadsOutWhereverItShowsTheDoor)
     const std::map<std::string, std::string> expected = {{"gallery: back.normal", "scene hall"},
                                                          {"hall: door.open", "scene gallery"},
                                                          {"hall: tower_door.open", "scene workshop"},
-                                                         {"workshop: stair.open", "movie flame"}};
+                                                         {"workshop: stair.open", "movie flame"},
+                                                         {"workshop: stair.down", "scene gallery"}};
     std::set<std::string> exits;
     for (const char* name : {"hall", "gallery", "workshop"}) {
         QstScene* scene = MakeSampleScene(name);

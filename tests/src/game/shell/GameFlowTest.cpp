@@ -220,6 +220,8 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     ASSERT_EQ(BoardName(), "gate");
 
     gate->DoCreateAction(nullptr, "step", true, true);
+    // Written at the end of the update, with the rest of its step.
+    Step();
     Profiles::Instance()->PreloadProfiles();
     Profiles::Instance()->SelectProfile(L"Tester");
     EXPECT_EQ(Value("Main", "Progress"), "0.0454545");
@@ -251,6 +253,51 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(board->mName, "hold");
     EXPECT_EQ(board->mFadeFromScene, gate);
     ASSERT_TRUE(Settle());
+}
+
+// A part of progress asked for before a wait whose end changes the scene is written with that
+// change, once the wait is over: the file never holds half a step, which a restart would show (and
+// the step taken again would add its progress twice).
+TEST_F(GameFlow, ASavePointIsWrittenOnceItsStepIsWhole)
+{
+    WriteScene("gate", SceneXml(R"(<Action name="step"><AddProgress/>
+        <Wait time="0.5"><SetState item="hub" new_state="t"/></Wait></Action>)"));
+    Set("Main", "LastScene", "scene:gate");
+    StartGameFlow();
+    ASSERT_TRUE(Settle());
+    // The arrival's save point.
+    Step();
+    QstScene* gate = Scene("gate");
+    auto fromFile = [](const char* section, const char* key) {
+        Profiles::Instance()->PreloadProfiles();
+        Profiles::Instance()->SelectProfile(L"Tester");
+        return Value(section, key);
+    };
+    gate->DoCreateAction(nullptr, "step", true, true);
+    Step(20);
+    EXPECT_EQ(fromFile("Main", "Progress"), "0") << "written before the wait ended";
+    Step(40);
+    EXPECT_EQ(fromFile("Main", "Progress"), "0.0454545");
+    EXPECT_NE(fromFile("Scenes", "gate").find(R"(<Item state="t" name="hub")"), std::string::npos)
+        << fromFile("Scenes", "gate");
+}
+
+// A diary record is kept like a part of progress: a step that only writes one still ends in a
+// save point.
+TEST_F(GameFlow, ADiaryRecordIsSavedWithItsStep)
+{
+    WriteScene("gate", SceneXml(R"(<Action name="note"><MsgBook record="3"/></Action>)"));
+    Set("Main", "LastScene", "scene:gate");
+    StartGameFlow();
+    ASSERT_TRUE(Settle());
+    Step();
+    Scene("gate")->DoCreateAction(nullptr, "note", true, true);
+    Step();
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Tester");
+    const std::string cluster = Scene("gate")->GetCluster();
+    EXPECT_NE(Value("Notebook", cluster).find(",3,"), std::string::npos)
+        << "[Notebook] " << cluster << "=" << Value("Notebook", cluster);
 }
 
 TEST_F(GameFlow, AnExitIntoTheSceneShownMakesNoCrossFade)
