@@ -105,9 +105,10 @@ void TLevel::SaveState()
     Profiles* profiles = Profiles::Instance();
     profiles->SetValue(mName, kHintsStayKey,
                        mStoredHintsStay.TextFor(mHintsStay, std::to_string(mHintsStay)));
+    // Into the document only: the save point that asked writes the file once, with the rest of
+    // its step.
     for (TPicture* picture : mPictures)
         picture->SaveState(mName);
-    profiles->SaveCurrentProfile();
 }
 
 void TLevel::LoadState()

@@ -219,6 +219,10 @@ TEST_F(LevelTest, SaveStoreOnlyWithACurrentLevel)
     mStore->SetCurrentName("shelf");
     ASSERT_EQ(mStore->GetCurrentLevel(), level);
     mStore->SaveStore();
+    EXPECT_TRUE(Profiles::Instance()->HasValue("shelf", "HintsStay"));
+    // The file is the save point's to write, once, with the rest of its step.
+    EXPECT_EQ(ProfileFile().find("HintsStay"), std::string::npos);
+    Profiles::Instance()->SaveCurrentProfile();
     EXPECT_NE(ProfileFile().find("[shelf_shelf]"), std::string::npos);
     EXPECT_NE(ProfileFile().find("HintsStay"), std::string::npos);
 }
