@@ -35,8 +35,18 @@ void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistor
     g->mFont = mDesc->mFont;
     const int32_t width = WholePart(mDesc->mWidth);
     const int32_t height = WholePart(mDesc->mHeight);
-    const Rect rect(WholePart(transform.mPreTransX - width / 2.0f), WholePart(transform.mPreTransY - height / 2.0f),
-                    width, height);
+    float centreX = transform.mPreTransX;
+    float centreY = transform.mPreTransY;
+    if (transform.mGeneral) {
+        // Only the matrix holds a general transform: a field's zoom, g's scale about g's scale
+        // origin. The text goes where the matrix puts the layer's centre, and the glyphs, which g
+        // scales, grow about that centre rather than about the origin a second time.
+        centreX = transform.mMatrix.m[0][2];
+        centreY = transform.mMatrix.m[1][2];
+        g->mScaleOrigX = g->mTransX + centreX;
+        g->mScaleOrigY = g->mTransY + centreY;
+    }
+    const Rect rect(WholePart(centreX - width / 2.0f), WholePart(centreY - height / 2.0f), width, height);
     g->WriteWrappedText(mDesc->mText, rect, -1, mDesc->mAlign, nullptr);
     g->RestoreState();
 }
