@@ -1,7 +1,8 @@
 // The same drawing through the 3-D renderer and through the software path, compared region by
 // region: normal, additive and tinted blits; point and linear stretches; each texture format; a
-// multi-piece image drawn scaled; fills; vertex-coloured triangles under a tinted call. The two paths are independent implementations, so each
-// checks the other within what their formats and filters keep.
+// multi-piece image drawn scaled; fills; vertex-coloured triangles under a tinted call. The two
+// paths are independent implementations, so each checks the other within what their formats and
+// filters keep.
 #include "tests/framework/graphics/D3DTestSupport.h"
 
 #include <functional>
