@@ -35,14 +35,14 @@ void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistor
     g->mFont = mDesc->mFont;
     const int32_t width = WholePart(mDesc->mWidth);
     const int32_t height = WholePart(mDesc->mHeight);
-    float centreX = transform.mPreTransX;
-    float centreY = transform.mPreTransY;
+    // The text goes where the transform puts the layer's centre; its scale does not reach the text.
+    DrawTransform placed = transform;
+    placed.UpdateMatrix();
+    const float centreX = placed.mMatrix.m[0][2];
+    const float centreY = placed.mMatrix.m[1][2];
     if (transform.mGeneral) {
-        // Only the matrix holds a general transform: a field's zoom, g's scale about g's scale
-        // origin. The text goes where the matrix puts the layer's centre, and the glyphs, which g
-        // scales, grow about that centre rather than about the origin a second time.
-        centreX = transform.mMatrix.m[0][2];
-        centreY = transform.mMatrix.m[1][2];
+        // A field's zoom (g's scale about g's scale origin) is general. The centre is already zoomed:
+        // the glyphs, which g scales, grow about it rather than about the origin a second time.
         g->mScaleOrigX = g->mTransX + centreX;
         g->mScaleOrigY = g->mTransY + centreY;
     }

@@ -235,6 +235,8 @@ TEST_F(LayerDrawTest, ImageLayerDrawsSubpixelTransformedOrDistorted)
             [&](Graphics& g) {
                 Modulated(g, color);
                 const std::vector<TexturedVertex> v = Grid(d, g, g.mColor.ToARGB(), c.x0, c.y0, c.size, c.size);
+                // The colour is the vertices', given once: the call's stays white.
+                g.mColorizeImages = false;
                 g.DrawTexturedTriangles(image, v.data(), 50);
             });
 }
@@ -383,6 +385,7 @@ TEST_F(LayerDrawTest, AnimDrawsItsCurrentFrame)
         [&](Graphics& g) {
             Modulated(g, data->mColor);
             const std::vector<TexturedVertex> v = Grid(d, g, g.mColor.ToARGB(), 50 + 0, 41 + 60, 40, 40);
+            g.mColorizeImages = false;
             g.DrawTexturedTriangles(frame.mImage, v.data(), 50);
         });
 }
@@ -400,8 +403,8 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
     ASSERT_EQ(data->mWidth, 120);
     QstTextLayer layer(data);
     DrawTransform at;
-    at.Translate(63.7f, 30.5f);
     at.Scale(2, 2); // neither zoom nor distortion reach text
+    at.Translate(63.7f, 30.5f);
     SceneDistortion d(130, 70);
     ExpectSame(
         130, 70,
@@ -417,6 +420,64 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
             g.mFont = &font;
             g.WriteWrappedText(L"Welcome to the old hall", Rect(3, 10, 120, 40), -1, 0, nullptr);
         });
+}
+
+// In a zooming field the layer's transform is general (g's scale about g's scale origin, as the
+// field layer builds it) and g scales the glyphs: the text lands where the text at rest lands,
+// zoomed about the origin, its glyphs scaled once.
+TEST_F(LayerDrawTest, TextZoomsWithItsField)
+{
+    const std::string fontPath = std::string(PAVO_TEST_FONTS) + "/dejavu20.txt";
+    auto* data = new QstTextLayerData(0);
+    data->mFolder = LayerSet("quest");
+    data->mPsdName = "sign";
+    data->mText = L"Welcome to the old hall";
+    data->mAlign = 0;
+    data->EnsureLoaded();
+    QstTextLayer layer(data);
+    constexpr int kW = 300, kH = 160;
+    const float originX = 120, originY = 70; // in g's translated space
+    auto box = [&](const std::vector<uint32_t>& px) {
+        int left = kW, top = kH, right = -1, bottom = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (px[size_t(y) * kW + x] != kClear) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return Rect(left, top, right - left + 1, bottom - top + 1);
+    };
+    auto zoomed = [&](float scale) {
+        return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
+            BMFont font(fontPath);
+            data->mFont = &font;
+            DrawTransform t;
+            t.Translate(150.3f, 60.6f);
+            if (scale != 1) {
+                g.mScaleX = g.mScaleY = scale;
+                g.mScaleOrigX = originX + g.mTransX;
+                g.mScaleOrigY = originY + g.mTransY;
+                t.Translate(-originX, -originY);
+                t.Scale(scale, scale);
+                t.Translate(originX, originY);
+            }
+            layer.Draw(&g, t, nullptr);
+            data->mFont = nullptr;
+        });
+    };
+    const Rect rest = box(zoomed(1));
+    ASSERT_GT(rest.mWidth, 60);
+    for (float scale : {0.6f, 1.2f}) {
+        const Rect got = box(zoomed(scale));
+        // The device origin is (originX, originY) moved by g's translation (3.5, 1.25).
+        const float ox = originX + 3.5f, oy = originY + 1.25f;
+        const Rect want(int(ox + (rest.mX - ox) * scale), int(oy + (rest.mY - oy) * scale),
+                        int(rest.mWidth * scale), int(rest.mHeight * scale));
+        EXPECT_NEAR(got.mX, want.mX, 2) << scale;
+        EXPECT_NEAR(got.mY, want.mY, 2) << scale;
+        EXPECT_NEAR(got.mX + got.mWidth, want.mX + want.mWidth, 2) << scale;
+        EXPECT_NEAR(got.mY + got.mHeight, want.mY + want.mHeight, 2) << scale;
+    }
 }
 
 TEST_F(LayerDrawTest, ChainLinksShrinkWhenTheirEndsComeClose)
