@@ -50,6 +50,38 @@ std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint
     return std::to_string(count) + " pixels differ " + text;
 }
 
+// The box of the pixels that are not kClear.
+Rect DrawnBox(const std::vector<uint32_t>& px, int width, int height)
+{
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (px[size_t(y) * width + x] != kClear) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// `rest` zoomed by `scale` about the device point (ox, oy), as a box of whole pixels.
+Rect ZoomedBox(const Rect& rest, float ox, float oy, float scale)
+{
+    return Rect(int(ox + (rest.mX - ox) * scale), int(oy + (rest.mY - oy) * scale), int(rest.mWidth * scale),
+                int(rest.mHeight * scale));
+}
+
+// Within `slack` pixels on every side.
+::testing::AssertionResult BoxesNear(const Rect& got, const Rect& want, int slack)
+{
+    if (std::abs(got.mX - want.mX) <= slack && std::abs(got.mY - want.mY) <= slack &&
+        std::abs(got.mX + got.mWidth - want.mX - want.mWidth) <= slack &&
+        std::abs(got.mY + got.mHeight - want.mY - want.mHeight) <= slack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << got.mX << ", " << got.mY << ", " << got.mWidth << " x " << got.mHeight << ") for ("
+           << want.mX << ", " << want.mY << ", " << want.mWidth << " x " << want.mHeight << ")";
+}
+
 class LayerDrawTest : public QuestFixture
 {
 protected:
@@ -437,16 +469,6 @@ TEST_F(LayerDrawTest, TextZoomsWithItsField)
     QstTextLayer layer(data);
     constexpr int kW = 300, kH = 160;
     const float originX = 120, originY = 70; // in g's translated space
-    auto box = [&](const std::vector<uint32_t>& px) {
-        int left = kW, top = kH, right = -1, bottom = -1;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if (px[size_t(y) * kW + x] != kClear) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-        return Rect(left, top, right - left + 1, bottom - top + 1);
-    };
     auto zoomed = [&](float scale) {
         return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
             BMFont font(fontPath);
@@ -465,19 +487,13 @@ TEST_F(LayerDrawTest, TextZoomsWithItsField)
             data->mFont = nullptr;
         });
     };
-    const Rect rest = box(zoomed(1));
+    const Rect rest = DrawnBox(zoomed(1), kW, kH);
     ASSERT_GT(rest.mWidth, 60);
-    for (float scale : {0.6f, 1.2f}) {
-        const Rect got = box(zoomed(scale));
-        // The device origin is (originX, originY) moved by g's translation (3.5, 1.25).
-        const float ox = originX + 3.5f, oy = originY + 1.25f;
-        const Rect want(int(ox + (rest.mX - ox) * scale), int(oy + (rest.mY - oy) * scale),
-                        int(rest.mWidth * scale), int(rest.mHeight * scale));
-        EXPECT_NEAR(got.mX, want.mX, 2) << scale;
-        EXPECT_NEAR(got.mY, want.mY, 2) << scale;
-        EXPECT_NEAR(got.mX + got.mWidth, want.mX + want.mWidth, 2) << scale;
-        EXPECT_NEAR(got.mY + got.mHeight, want.mY + want.mHeight, 2) << scale;
-    }
+    // The device origin is (originX, originY) moved by g's translation (3.5, 1.25).
+    for (float scale : {0.6f, 1.2f})
+        EXPECT_TRUE(BoxesNear(DrawnBox(zoomed(scale), kW, kH),
+                              ZoomedBox(rest, originX + 3.5f, originY + 1.25f, scale), 2))
+            << scale;
 }
 
 TEST_F(LayerDrawTest, ChainLinksShrinkWhenTheirEndsComeClose)
@@ -508,5 +524,48 @@ TEST_F(LayerDrawTest, ChainLinksShrinkWhenTheirEndsComeClose)
     data->mColor.mAlpha = 0;
     const std::vector<uint32_t> none = DrawOn("memory", 60, 50, [&](Graphics& g) { chain.Draw(&g, at, nullptr); });
     EXPECT_EQ(none, std::vector<uint32_t>(60 * 50, kClear));
+    delete link;
+}
+
+// In a zooming field the chain zooms with the picture about the zoom's origin: every link goes
+// through the field layer's general transform. Barely zoomed it lies where it lies at rest.
+TEST_F(LayerDrawTest, ChainZoomsWithItsField)
+{
+    auto* link = ImageData("link");
+    LayoutLayer linkLayer;
+    linkLayer.mImage = link->mImage;
+    auto* data = new QstChainLayerData(0);
+    data->mLinkLayer = &linkLayer;
+    data->mAnchorX = 30;
+    data->mAnchorY = 5;
+    ChainLayer chain(data, 10, 20, 20);
+    chain.mPoints = {{0, 20}, {6, 28}, {-10, 40}};
+    constexpr int kW = 160, kH = 140;
+    const float originX = 60, originY = 50; // in g's translated space
+    auto zoomed = [&](float scale) {
+        return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
+            DrawTransform t;
+            t.Translate(22, 13);
+            if (scale != 1) {
+                g.mScaleX = g.mScaleY = scale;
+                g.mScaleOrigX = originX + g.mTransX;
+                g.mScaleOrigY = originY + g.mTransY;
+                t.Translate(-originX, -originY);
+                t.Scale(scale, scale);
+                t.Translate(originX, originY);
+            }
+            chain.Draw(&g, t, nullptr);
+        });
+    };
+    const Rect rest = DrawnBox(zoomed(1), kW, kH);
+    ASSERT_GE(rest.mHeight, 40);
+    // Barely zoomed the links go through the matrix blit rather than the rotated one, which covers a
+    // pixel less of each link and places it a fraction of a pixel apart.
+    const Rect barely = DrawnBox(zoomed(1.0001f), kW, kH);
+    EXPECT_TRUE(BoxesNear(barely, rest, 3));
+    for (float scale : {0.6f, 1.5f})
+        EXPECT_TRUE(BoxesNear(DrawnBox(zoomed(scale), kW, kH),
+                              ZoomedBox(barely, originX + 3.5f, originY + 1.25f, scale), 2))
+            << scale;
     delete link;
 }
