@@ -283,8 +283,21 @@ void D3DInterface::DrawTexturedTriangles(const TexturedVertex* vertices, int32_t
     SetBlendForDrawMode(drawMode);
     SetTextureFilter(linear);
     const uint32_t callColor = PackD3DColor(color);
+    // As the software rasterizer does: the call's colour, when not opaque white, is folded into the
+    // vertex colours (channel by channel, vertex x call / 256); a vertex colour of 0 is the call's.
+    const bool foldCall = callColor != 0xFFFFFFFFu;
+    auto diffuse = [&](uint32_t vertex) {
+        if (vertex == 0)
+            return callColor;
+        if (!foldCall)
+            return vertex;
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((((vertex >> shift) & 0xFFu) * ((callColor >> shift) & 0xFFu)) >> 8) << shift;
+        return out;
+    };
     auto corner = [&](const TexturedVertex& t) {
-        return Vertex(t.x + dx, t.y + dy, t.color ? t.color : callColor, t.u * set->mCoverageX, t.v * set->mCoverageY);
+        return Vertex(t.x + dx, t.y + dy, diffuse(t.color), t.u * set->mCoverageX, t.v * set->mCoverageY);
     };
     auto inside = [&](const D3DVertex& v) {
         return !clip || (v.x >= float(clip->mX) && v.x <= float(clip->mX + clip->mWidth) && v.y >= float(clip->mY) &&

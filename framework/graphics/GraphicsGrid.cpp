@@ -2,6 +2,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/images/Image.h"
 
+#include <cmath>
+
 namespace Pavo {
 
 namespace {
@@ -13,6 +15,24 @@ int32_t TileCount(int32_t length, int32_t piece)
         return 0;
     const int32_t n = (length + piece - 1) / piece;
     return n > 0 ? n : 0;
+}
+
+// Narrows the copy's clip to a band of the box. At a scale the band's edges move as DrawImagePart
+// moves the corners of the pieces, so a band ends where the scaled corner beside it begins.
+void IntersectBandClip(Graphics& g, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (g.mScaleX == 1 && g.mScaleY == 1) {
+        g.IntersectClip(x, y, width, height);
+        return;
+    }
+    auto scaled = [](int32_t device, float origin, float scale) {
+        return static_cast<int32_t>(std::floor((static_cast<float>(device) - origin) * scale) + origin);
+    };
+    const int32_t left = scaled(g.DeviceX(x), g.mScaleOrigX, g.mScaleX);
+    const int32_t top = scaled(g.DeviceY(y), g.mScaleOrigY, g.mScaleY);
+    const int32_t right = scaled(g.DeviceX(x + width), g.mScaleOrigX, g.mScaleX);
+    const int32_t bottom = scaled(g.DeviceY(y + height), g.mScaleOrigY, g.mScaleY);
+    g.mClipRect = Rect::Intersect(g.mClipRect, Rect(left, top, right - left, bottom - top));
 }
 
 } // namespace
@@ -42,7 +62,7 @@ void Graphics::DrawImageGrid(const Rect& d, const Rect& s, Image* image)
     const int32_t rows = TileCount(d.mHeight - 2 * ch, mh);
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX + cw, d.mY, d.mWidth - 2 * cw, d.mHeight);
+        IntersectBandClip(g, d.mX + cw, d.mY, d.mWidth - 2 * cw, d.mHeight);
         for (int32_t i = 0; i < columns; ++i) {
             g.DrawImagePart(image, d.mX + cw + i * mw, d.mY, Rect(s.mX + cw, s.mY, mw, ch));
             g.DrawImagePart(image, d.mX + cw + i * mw, bottom, Rect(s.mX + cw, s.mY + mh + ch, mw, ch));
@@ -50,7 +70,7 @@ void Graphics::DrawImageGrid(const Rect& d, const Rect& s, Image* image)
     }
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX, d.mY + ch, d.mWidth, d.mHeight - 2 * ch);
+        IntersectBandClip(g, d.mX, d.mY + ch, d.mWidth, d.mHeight - 2 * ch);
         for (int32_t j = 0; j < rows; ++j) {
             g.DrawImagePart(image, d.mX, d.mY + ch + j * mh, Rect(s.mX, s.mY + ch, cw, mh));
             g.DrawImagePart(image, right, d.mY + ch + j * mh, Rect(s.mX + mw + cw, s.mY + ch, cw, mh));
@@ -58,7 +78,7 @@ void Graphics::DrawImageGrid(const Rect& d, const Rect& s, Image* image)
     }
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX + cw, d.mY + ch, d.mWidth - 2 * cw, d.mHeight - 2 * ch);
+        IntersectBandClip(g, d.mX + cw, d.mY + ch, d.mWidth - 2 * cw, d.mHeight - 2 * ch);
         for (int32_t i = 0; i < columns; ++i)
             for (int32_t j = 0; j < rows; ++j)
                 g.DrawImagePart(image, d.mX + cw + i * mw, d.mY + ch + j * mh, Rect(s.mX + cw, s.mY + ch, mw, mh));
@@ -88,7 +108,7 @@ void Graphics::DrawImageGridWithBorders(const Rect& s, const Rect& d, Image* ima
     const int32_t rows = TileCount(d.mHeight - b - t, mh);
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX + l, d.mY, d.mWidth - r - l, d.mHeight);
+        IntersectBandClip(g, d.mX + l, d.mY, d.mWidth - r - l, d.mHeight);
         for (int32_t i = 0; i < columns; ++i) {
             g.DrawImagePart(image, d.mX + l + i * mw, d.mY, Rect(s.mX + l, s.mY, mw, t));
             g.DrawImagePart(image, d.mX + l + i * mw, bottom, Rect(s.mX + l, srcBottom, mw, b));
@@ -96,7 +116,7 @@ void Graphics::DrawImageGridWithBorders(const Rect& s, const Rect& d, Image* ima
     }
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX, d.mY + t, d.mWidth, d.mHeight - b - t);
+        IntersectBandClip(g, d.mX, d.mY + t, d.mWidth, d.mHeight - b - t);
         for (int32_t j = 0; j < rows; ++j) {
             g.DrawImagePart(image, d.mX, d.mY + t + j * mh, Rect(s.mX, s.mY + t, l, mh));
             g.DrawImagePart(image, right, d.mY + t + j * mh, Rect(srcRight, s.mY + t, r, mh));
@@ -104,7 +124,7 @@ void Graphics::DrawImageGridWithBorders(const Rect& s, const Rect& d, Image* ima
     }
     {
         Graphics g(*this);
-        g.IntersectClip(d.mX + l, d.mY + t, d.mWidth - r - l, d.mHeight - b - t);
+        IntersectBandClip(g, d.mX + l, d.mY + t, d.mWidth - r - l, d.mHeight - b - t);
         for (int32_t i = 0; i < columns; ++i)
             for (int32_t j = 0; j < rows; ++j)
                 g.DrawImagePart(image, d.mX + l + i * mw, d.mY + t + j * mh, Rect(s.mX + l, s.mY + t, mw, mh));

@@ -121,7 +121,11 @@ void Graphics::DrawImageSectorOctant(Image* image, int32_t k, double from, doubl
     v[2].y = center.mY;
     for (TexturedVertex& vertex : v)
         vertex.color = color;
+    // The colour is the vertices': with the call's too, software and 3-D would both apply it twice.
+    const bool colorize = mColorizeImages;
+    mColorizeImages = false;
     DrawTexturedTriangle(image, v);
+    mColorizeImages = colorize;
 }
 
 } // namespace Pavo

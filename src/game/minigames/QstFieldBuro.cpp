@@ -1,5 +1,7 @@
 #include "src/game/minigames/QstFieldBuro.h"
 
+#include "src/game/minigames/ZoomedDraw.h"
+
 #include "src/Sounds.h"
 
 #include "framework/graphics/Graphics.h"
@@ -152,9 +154,10 @@ void QstFieldBuro::Draw(Graphics& g)
     g.mColorizeImages = false;
     g.RestoreState();
     if (mPlateShown && mPlate->mImage)
-        g.DrawImageRotatedAbout(mPlate->mImage, static_cast<float>(LayerDrawX(*mPlate)),
-                                static_cast<float>(LayerDrawY(*mPlate)), static_cast<float>(mPlate->Width() / 2),
-                                static_cast<float>(mPlate->Height() / 2), nullptr, -mPlateAngle);
+        DrawImageRotatedInZoom(g, mPlate->mImage, static_cast<float>(LayerDrawX(*mPlate)),
+                               static_cast<float>(LayerDrawY(*mPlate)),
+                               static_cast<float>(mPlate->Width() / 2),
+                               static_cast<float>(mPlate->Height() / 2), nullptr, -mPlateAngle);
 }
 
 } // namespace Pavo

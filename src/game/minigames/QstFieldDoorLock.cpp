@@ -1,5 +1,7 @@
 #include "src/game/minigames/QstFieldDoorLock.h"
 
+#include "src/game/minigames/ZoomedDraw.h"
+
 #include "src/Sounds.h"
 
 #include "framework/base/Random.h"
@@ -146,9 +148,10 @@ void QstFieldDoorLock::Draw(Graphics& g)
     if (!mPlayable)
         return;
     if (mRound->mImage)
-        g.DrawImageRotatedAbout(mRound->mImage, static_cast<float>(LayerDrawX(*mRound)),
-                                static_cast<float>(LayerDrawY(*mRound)), static_cast<float>(mRound->Width() / 2),
-                                static_cast<float>(mRound->Height() / 2), nullptr, -mRoundAngle);
+        DrawImageRotatedInZoom(g, mRound->mImage, static_cast<float>(LayerDrawX(*mRound)),
+                               static_cast<float>(LayerDrawY(*mRound)),
+                               static_cast<float>(mRound->Width() / 2),
+                               static_cast<float>(mRound->Height() / 2), nullptr, -mRoundAngle);
     g.SaveState();
     for (Ring& ring : mRings) {
         if (ring.mFill == 0 || !ring.mLayer->mImage)
@@ -160,17 +163,17 @@ void QstFieldDoorLock::Draw(Graphics& g)
     const float pivotX = static_cast<float>(mHairpin->Width() / 2) + mHairpin->mX;
     const float pivotY = static_cast<float>(mHairpin->Height() / 2) + mHairpin->mY;
     if (mArrow->mImage)
-        g.DrawImageRotatedAbout(mArrow->mImage, static_cast<float>(LayerDrawX(*mArrow)),
-                                static_cast<float>(LayerDrawY(*mArrow)),
-                                static_cast<float>(static_cast<int32_t>(pivotX - mArrow->mX)),
-                                static_cast<float>(static_cast<int32_t>(pivotY - mArrow->mY)), nullptr,
-                                -std::min(mMeter, 2 * kStep));
+        DrawImageRotatedInZoom(g, mArrow->mImage, static_cast<float>(LayerDrawX(*mArrow)),
+                               static_cast<float>(LayerDrawY(*mArrow)),
+                               static_cast<float>(static_cast<int32_t>(pivotX - mArrow->mX)),
+                               static_cast<float>(static_cast<int32_t>(pivotY - mArrow->mY)), nullptr,
+                               -std::min(mMeter, 2 * kStep));
     if (mHairpin->mImage) {
         const float x = mHairpin->mX - static_cast<float>(mX) + std::trunc(mShake.mOffsetX);
         const float y = mHairpin->mY - static_cast<float>(mY) + std::trunc(mShake.mOffsetY);
-        g.DrawImageRotatedAbout(mHairpin->mImage, std::trunc(x), std::trunc(y),
-                                static_cast<float>(mHairpin->Width() / 2), static_cast<float>(mHairpin->Height() / 2),
-                                nullptr, -mHairpinAngle);
+        DrawImageRotatedInZoom(g, mHairpin->mImage, std::trunc(x), std::trunc(y),
+                               static_cast<float>(mHairpin->Width() / 2),
+                               static_cast<float>(mHairpin->Height() / 2), nullptr, -mHairpinAngle);
     }
 }
 

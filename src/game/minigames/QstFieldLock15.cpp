@@ -1,6 +1,7 @@
 #include "src/game/minigames/QstFieldLock15.h"
 
 #include "src/game/minigames/SavedNumbers.h"
+#include "src/game/minigames/ZoomedDraw.h"
 
 #include "framework/base/Random.h"
 #include "framework/graphics/Graphics.h"
@@ -260,11 +261,10 @@ void QstFieldLock15::Draw(Graphics& g)
             Image* image = layer->mImage;
             if (!image)
                 continue;
-            g.DrawImageRotatedAbout(image, static_cast<float>(LayerDrawX(*layer)),
-                                    static_cast<float>(LayerDrawY(*layer)),
-                                    static_cast<float>(static_cast<int32_t>(image->mWidth * 0.5f)),
-                                    static_cast<float>(static_cast<int32_t>(image->mHeight * 0.5f)), nullptr,
-                                    knob.mAngle);
+            DrawImageRotatedInZoom(
+                g, image, static_cast<float>(LayerDrawX(*layer)), static_cast<float>(LayerDrawY(*layer)),
+                static_cast<float>(static_cast<int32_t>(image->mWidth * 0.5f)),
+                static_cast<float>(static_cast<int32_t>(image->mHeight * 0.5f)), nullptr, knob.mAngle);
         }
     }
 }

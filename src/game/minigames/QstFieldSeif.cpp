@@ -1,5 +1,7 @@
 #include "src/game/minigames/QstFieldSeif.h"
 
+#include "src/game/minigames/ZoomedDraw.h"
+
 #include "src/Sounds.h"
 #include "src/game/quest/QstXmlElement.h"
 
@@ -155,8 +157,9 @@ void QstFieldSeif::Draw(Graphics& g)
     g.mColorizeImages = false;
     g.RestoreState();
     if (mDial->mImage)
-        g.DrawImageRotatedAbout(mDial->mImage, mDial->mX - static_cast<float>(mX), mDial->mY - static_cast<float>(mY),
-                                mDial->Width() / 2.0f, mDial->Height() / 2.0f, nullptr, mAngle);
+        DrawImageRotatedInZoom(g, mDial->mImage, mDial->mX - static_cast<float>(mX),
+                               mDial->mY - static_cast<float>(mY), mDial->Width() / 2.0f,
+                               mDial->Height() / 2.0f, nullptr, mAngle);
 }
 
 bool QstFieldSeif::SaveMinigame(QstXmlElement* element)

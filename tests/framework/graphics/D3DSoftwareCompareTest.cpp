@@ -1,7 +1,8 @@
 // The same drawing through the 3-D renderer and through the software path, compared region by
 // region: normal, additive and tinted blits; point and linear stretches; each texture format; a
-// multi-piece image drawn scaled; fills. The two paths are independent implementations, so each
-// checks the other within what their formats and filters keep.
+// multi-piece image drawn scaled; fills; vertex-coloured triangles under a tinted call. The two
+// paths are independent implementations, so each checks the other within what their formats and
+// filters keep.
 #include "tests/framework/graphics/D3DTestSupport.h"
 
 #include <functional>
@@ -135,6 +136,17 @@ std::vector<CompareCase> Cases()
                      auto img = MakePicture(1500, 300, 3, TEXHINT_NO_565);
                      s.BlitImageStretched(img.get(), Rect(0, 300, 750, 150), Rect(0, 0, 1500, 300), kAll,
                                           Color::White, 0, false);
+                 }});
+    // Vertex colours under a call colour that is not white: each path folds the call's colour into
+    // them once.
+    c.push_back({"vertex-coloured triangles, tinted call", Rect(600, 100, 100, 100), 12, 0.03, [](DDImage& s) {
+                     s.FillRectangle(Rect(600, 100, 100, 100), Color(30, 60, 90), 0);
+                     auto img = MakePicture(50, 50, 3);
+                     const uint32_t tint = 0xC0FFB060;
+                     const TexturedVertex v[6] = {{0, 0, 0, 0, tint},     {100, 0, 1, 0, tint},
+                                                  {100, 100, 1, 1, tint}, {0, 0, 0, 0, tint},
+                                                  {100, 100, 1, 1, tint}, {0, 100, 0, 1, tint}};
+                     s.BlitTexturedTriangles(img.get(), v, 2, kAll, Color(200, 150, 100, 180), 0, 600, 100, true);
                  }});
     return c;
 }

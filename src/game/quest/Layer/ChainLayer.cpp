@@ -37,8 +37,11 @@ void ChainLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistorti
     if (g->mColor.mAlpha > 0 && link) {
         const float linkWidth = static_cast<float>(link->mWidth);
         const int32_t linkHeight = link->mHeight;
-        const float originX = mDesc->mAnchorX + transform.mPreTransX;
-        const float originY = mDesc->mAnchorY + transform.mPreTransY;
+        // A field's zoom makes the transform general: the chain is then laid out about the layer's
+        // own centre and every link drawn through the transform, so it zooms with the picture.
+        const bool zoomed = transform.mGeneral;
+        const float originX = mDesc->mAnchorX + (zoomed ? 0.0f : transform.mPreTransX);
+        const float originY = mDesc->mAnchorY + (zoomed ? 0.0f : transform.mPreTransY);
         float previousX = originX;
         float previousY = originY;
         for (const ChainPoint& end : mPoints) {
@@ -52,8 +55,20 @@ void ChainLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistorti
                 fraction = 1.0f;
             const int32_t firstRow = WholePart((1.0f - fraction) * static_cast<float>(linkHeight));
             const Rect part(0, firstRow, link->mWidth, linkHeight - firstRow);
-            g->DrawImageRotatedAbout(link, previousX - linkWidth / 2, previousY, linkWidth / 2, 0, &part,
-                                     angle + std::numbers::pi);
+            if (zoomed) {
+                // The link as DrawImageRotatedAbout places it (turned about its top centre, which
+                // sits on the previous point), as a matrix about the part's centre, then the zoom.
+                DrawTransform placed;
+                placed.Translate(0, static_cast<float>(part.mHeight) / 2);
+                placed.Rotate(static_cast<float>(angle + std::numbers::pi));
+                placed.Translate(previousX - 0.5f, previousY - 0.5f);
+                placed.MakeGeneral();
+                Matrix3x3::Multiply(placed.mMatrix, transform.mMatrix, placed.mMatrix);
+                g->DrawImagePartTransformed(link, placed, part, 0, 0, true);
+            } else {
+                g->DrawImageRotatedAbout(link, previousX - linkWidth / 2, previousY, linkWidth / 2, 0, &part,
+                                         angle + std::numbers::pi);
+            }
             previousX = x;
             previousY = y;
         }

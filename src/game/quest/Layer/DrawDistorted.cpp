@@ -42,7 +42,11 @@ void DrawDistorted(const SceneDistortion* distortion, Graphics* g, Image* image,
             *out++ = bottomRight;
         }
     }
+    // The colour is the vertices': with the call's too, software and 3-D would both apply it twice.
+    const bool colorize = g->mColorizeImages;
+    g->mColorizeImages = false;
     g->DrawTexturedTriangles(image, vertices, n * n * 2);
+    g->mColorizeImages = colorize;
 }
 
 } // namespace Pavo

@@ -66,8 +66,13 @@ void QstAnimLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistor
     if (distortion) {
         int32_t x, y, width, height;
         GetDistortedPlacement(transform, frameWidth / 2, frameHeight / 2, x, y, width, height);
-        x = WholePart(static_cast<double>(x) + WholePart(mCurrentFrame->mX));
-        y = WholePart(static_cast<double>(y) + WholePart(mCurrentFrame->mY));
+        // A general transform (a field's zoom) scales the frame's offset with the frame.
+        const float offsetX =
+            transform.mGeneral ? mCurrentFrame->mX * transform.mMatrix.m[0][0] : mCurrentFrame->mX;
+        const float offsetY =
+            transform.mGeneral ? mCurrentFrame->mY * transform.mMatrix.m[1][1] : mCurrentFrame->mY;
+        x = WholePart(static_cast<double>(x) + WholePart(offsetX));
+        y = WholePart(static_cast<double>(y) + WholePart(offsetY));
         DrawDistorted(distortion, g, image, g->mColor.ToARGB(), x, y, width, height);
     } else if (transform.mGeneral || transform.mHasRotation || transform.mHasScale) {
         DrawTransform frame = transform;

@@ -28,7 +28,16 @@ void QstImageLayer::BuildProperties(LayerPropertySink& sink, const std::wstring&
 void GetDistortedPlacement(const DrawTransform& transform, float halfWidth, float halfHeight, int32_t& x,
                            int32_t& y, int32_t& width, int32_t& height)
 {
-    if (transform.mHasScale) {
+    if (transform.mGeneral) {
+        // Only the matrix holds a general transform (a field's zoom about its centre makes one); its
+        // components keep what was set before it went general. The grid is placed upright, so the
+        // diagonal is the scale and the last column the centre.
+        const Matrix3x3& m = transform.mMatrix;
+        halfWidth *= m.m[0][0];
+        halfHeight *= m.m[1][1];
+        x = WholePart(m.m[0][2] - halfWidth);
+        y = WholePart(m.m[1][2] - halfHeight);
+    } else if (transform.mHasScale) {
         halfWidth *= transform.mScaleX;
         halfHeight *= transform.mScaleY;
         x = WholePart(transform.mPostTransX - halfWidth);

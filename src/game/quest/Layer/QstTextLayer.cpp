@@ -35,8 +35,18 @@ void QstTextLayer::Draw(Graphics* g, const DrawTransform& transform, SceneDistor
     g->mFont = mDesc->mFont;
     const int32_t width = WholePart(mDesc->mWidth);
     const int32_t height = WholePart(mDesc->mHeight);
-    const Rect rect(WholePart(transform.mPreTransX - width / 2.0f), WholePart(transform.mPreTransY - height / 2.0f),
-                    width, height);
+    // The text goes where the transform puts the layer's centre; its scale does not reach the text.
+    DrawTransform placed = transform;
+    placed.UpdateMatrix();
+    const float centreX = placed.mMatrix.m[0][2];
+    const float centreY = placed.mMatrix.m[1][2];
+    if (transform.mGeneral) {
+        // A field's zoom (g's scale about g's scale origin) is general. The centre is already zoomed:
+        // the glyphs, which g scales, grow about it rather than about the origin a second time.
+        g->mScaleOrigX = g->mTransX + centreX;
+        g->mScaleOrigY = g->mTransY + centreY;
+    }
+    const Rect rect(WholePart(centreX - width / 2.0f), WholePart(centreY - height / 2.0f), width, height);
     g->WriteWrappedText(mDesc->mText, rect, -1, mDesc->mAlign, nullptr);
     g->RestoreState();
 }

@@ -50,6 +50,38 @@ std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint
     return std::to_string(count) + " pixels differ " + text;
 }
 
+// The box of the pixels that are not kClear.
+Rect DrawnBox(const std::vector<uint32_t>& px, int width, int height)
+{
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (px[size_t(y) * width + x] != kClear) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+// `rest` zoomed by `scale` about the device point (ox, oy), as a box of whole pixels.
+Rect ZoomedBox(const Rect& rest, float ox, float oy, float scale)
+{
+    return Rect(int(ox + (rest.mX - ox) * scale), int(oy + (rest.mY - oy) * scale), int(rest.mWidth * scale),
+                int(rest.mHeight * scale));
+}
+
+// Within `slack` pixels on every side.
+::testing::AssertionResult BoxesNear(const Rect& got, const Rect& want, int slack)
+{
+    if (std::abs(got.mX - want.mX) <= slack && std::abs(got.mY - want.mY) <= slack &&
+        std::abs(got.mX + got.mWidth - want.mX - want.mWidth) <= slack &&
+        std::abs(got.mY + got.mHeight - want.mY - want.mHeight) <= slack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << got.mX << ", " << got.mY << ", " << got.mWidth << " x " << got.mHeight << ") for ("
+           << want.mX << ", " << want.mY << ", " << want.mWidth << " x " << want.mHeight << ")";
+}
+
 class LayerDrawTest : public QuestFixture
 {
 protected:
@@ -235,6 +267,8 @@ TEST_F(LayerDrawTest, ImageLayerDrawsSubpixelTransformedOrDistorted)
             [&](Graphics& g) {
                 Modulated(g, color);
                 const std::vector<TexturedVertex> v = Grid(d, g, g.mColor.ToARGB(), c.x0, c.y0, c.size, c.size);
+                // The colour is the vertices', given once: the call's stays white.
+                g.mColorizeImages = false;
                 g.DrawTexturedTriangles(image, v.data(), 50);
             });
 }
@@ -383,6 +417,7 @@ TEST_F(LayerDrawTest, AnimDrawsItsCurrentFrame)
         [&](Graphics& g) {
             Modulated(g, data->mColor);
             const std::vector<TexturedVertex> v = Grid(d, g, g.mColor.ToARGB(), 50 + 0, 41 + 60, 40, 40);
+            g.mColorizeImages = false;
             g.DrawTexturedTriangles(frame.mImage, v.data(), 50);
         });
 }
@@ -400,8 +435,8 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
     ASSERT_EQ(data->mWidth, 120);
     QstTextLayer layer(data);
     DrawTransform at;
-    at.Translate(63.7f, 30.5f);
     at.Scale(2, 2); // neither zoom nor distortion reach text
+    at.Translate(63.7f, 30.5f);
     SceneDistortion d(130, 70);
     ExpectSame(
         130, 70,
@@ -417,6 +452,48 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
             g.mFont = &font;
             g.WriteWrappedText(L"Welcome to the old hall", Rect(3, 10, 120, 40), -1, 0, nullptr);
         });
+}
+
+// In a zooming field the layer's transform is general (g's scale about g's scale origin, as the
+// field layer builds it) and g scales the glyphs: the text lands where the text at rest lands,
+// zoomed about the origin, its glyphs scaled once.
+TEST_F(LayerDrawTest, TextZoomsWithItsField)
+{
+    const std::string fontPath = std::string(PAVO_TEST_FONTS) + "/dejavu20.txt";
+    auto* data = new QstTextLayerData(0);
+    data->mFolder = LayerSet("quest");
+    data->mPsdName = "sign";
+    data->mText = L"Welcome to the old hall";
+    data->mAlign = 0;
+    data->EnsureLoaded();
+    QstTextLayer layer(data);
+    constexpr int kW = 300, kH = 160;
+    const float originX = 120, originY = 70; // in g's translated space
+    auto zoomed = [&](float scale) {
+        return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
+            BMFont font(fontPath);
+            data->mFont = &font;
+            DrawTransform t;
+            t.Translate(150.3f, 60.6f);
+            if (scale != 1) {
+                g.mScaleX = g.mScaleY = scale;
+                g.mScaleOrigX = originX + g.mTransX;
+                g.mScaleOrigY = originY + g.mTransY;
+                t.Translate(-originX, -originY);
+                t.Scale(scale, scale);
+                t.Translate(originX, originY);
+            }
+            layer.Draw(&g, t, nullptr);
+            data->mFont = nullptr;
+        });
+    };
+    const Rect rest = DrawnBox(zoomed(1), kW, kH);
+    ASSERT_GT(rest.mWidth, 60);
+    // The device origin is (originX, originY) moved by g's translation (3.5, 1.25).
+    for (float scale : {0.6f, 1.2f})
+        EXPECT_TRUE(BoxesNear(DrawnBox(zoomed(scale), kW, kH),
+                              ZoomedBox(rest, originX + 3.5f, originY + 1.25f, scale), 2))
+            << scale;
 }
 
 TEST_F(LayerDrawTest, ChainLinksShrinkWhenTheirEndsComeClose)
@@ -447,5 +524,48 @@ TEST_F(LayerDrawTest, ChainLinksShrinkWhenTheirEndsComeClose)
     data->mColor.mAlpha = 0;
     const std::vector<uint32_t> none = DrawOn("memory", 60, 50, [&](Graphics& g) { chain.Draw(&g, at, nullptr); });
     EXPECT_EQ(none, std::vector<uint32_t>(60 * 50, kClear));
+    delete link;
+}
+
+// In a zooming field the chain zooms with the picture about the zoom's origin: every link goes
+// through the field layer's general transform. Barely zoomed it lies where it lies at rest.
+TEST_F(LayerDrawTest, ChainZoomsWithItsField)
+{
+    auto* link = ImageData("link");
+    LayoutLayer linkLayer;
+    linkLayer.mImage = link->mImage;
+    auto* data = new QstChainLayerData(0);
+    data->mLinkLayer = &linkLayer;
+    data->mAnchorX = 30;
+    data->mAnchorY = 5;
+    ChainLayer chain(data, 10, 20, 20);
+    chain.mPoints = {{0, 20}, {6, 28}, {-10, 40}};
+    constexpr int kW = 160, kH = 140;
+    const float originX = 60, originY = 50; // in g's translated space
+    auto zoomed = [&](float scale) {
+        return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
+            DrawTransform t;
+            t.Translate(22, 13);
+            if (scale != 1) {
+                g.mScaleX = g.mScaleY = scale;
+                g.mScaleOrigX = originX + g.mTransX;
+                g.mScaleOrigY = originY + g.mTransY;
+                t.Translate(-originX, -originY);
+                t.Scale(scale, scale);
+                t.Translate(originX, originY);
+            }
+            chain.Draw(&g, t, nullptr);
+        });
+    };
+    const Rect rest = DrawnBox(zoomed(1), kW, kH);
+    ASSERT_GE(rest.mHeight, 40);
+    // Barely zoomed the links go through the matrix blit rather than the rotated one, which covers a
+    // pixel less of each link and places it a fraction of a pixel apart.
+    const Rect barely = DrawnBox(zoomed(1.0001f), kW, kH);
+    EXPECT_TRUE(BoxesNear(barely, rest, 3));
+    for (float scale : {0.6f, 1.5f})
+        EXPECT_TRUE(BoxesNear(DrawnBox(zoomed(scale), kW, kH),
+                              ZoomedBox(barely, originX + 3.5f, originY + 1.25f, scale), 2))
+            << scale;
     delete link;
 }
