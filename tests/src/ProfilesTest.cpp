@@ -8,6 +8,7 @@
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/FileMove.h"
 #include "platform/win32/Win32.h"
+#include "support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -913,12 +914,8 @@ TEST_F(ProfilesTest, AProfileAndSettingsBehindSymbolicLinksAreSavedThroughThem)
 
 TEST_F(ProfilesTest, LeftoversOfKilledSavesAreRemovedWhenTheStoreOpens)
 {
-    // A process id that no longer runs: a child that has exited and been reaped.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = PavoTest::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     const std::string dead = std::to_string(gone);
     const std::string self = std::to_string(::getpid());
     WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Ann", {}));

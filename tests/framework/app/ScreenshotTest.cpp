@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/log/ProcessLog.h"
 #include "platform/win32/FileMove.h"
+#include "support/EndedProcess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Pavo;
@@ -156,12 +156,8 @@ TEST(ScreenshotTest, AKilledShotsFileIsRemovedByTheNextShot)
 {
     DevTest::AppWithDisplay world("1024x768x32@60");
     ASSERT_EQ(world.mResult, DDInterface::RESULT_OK);
-    // A process id that no longer runs: a child that has exited and been reaped.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = PavoTest::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     fs::create_directories(world.User("_screenshots"));
     const std::string stale = "screenshot.tmp" + std::to_string(gone);
     const std::string live = "screenshot.tmp" + std::to_string(::getppid());

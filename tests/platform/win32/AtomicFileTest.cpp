@@ -22,6 +22,7 @@
 
 #include "TempDir.h"
 #include "platform/win32/PlatformLog.h"
+#include "support/EndedProcess.h"
 
 using namespace Pavo::Platform;
 namespace fs = std::filesystem;
@@ -126,12 +127,8 @@ TEST(AtomicFile, ATemporaryFileOfALiveProcessIsLeftAlone)
 TEST(AtomicFile, OnlyTemporaryFilesOfTheSavedFileAreTouched)
 {
     TempDir t;
-    // A process id that no longer runs: a child that has exited and been reaped.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = PavoTest::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     const std::string dead = std::to_string(gone);
     const std::string self = std::to_string(::getpid());
     const std::set<std::string> kept = {
@@ -326,12 +323,8 @@ TEST(AtomicFile, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
 // its start and the next save through the link remove it, as they do beside a plain file.
 TEST(AtomicFile, ALinkedSavesLeftoverBesideItsTargetIsRemoved)
 {
-    // A process id that no longer runs: a child that has exited and been reaped.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = PavoTest::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     const std::string leftover = "settings.ini.tmp" + std::to_string(gone) + "-1";
     TempDir t;
     fs::create_directories(t / "user");
@@ -352,11 +345,8 @@ TEST(AtomicFile, ALinkedSavesLeftoverBesideItsTargetIsRemoved)
 // file's stay.
 TEST(AtomicFile, AFoldersCleanUpReachesTheTargetsOfItsLinks)
 {
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = PavoTest::EndedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     const std::string dead = std::to_string(gone);
     const std::string self = std::to_string(::getpid());
     TempDir t;
