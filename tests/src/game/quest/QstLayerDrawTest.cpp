@@ -160,6 +160,18 @@ protected:
     }
 };
 
+// A close-up's zoom as its field layer applies it: g scaled about an origin given in g's translated
+// space, and the layer's transform scaled about the same point.
+void Zoom(Graphics& g, DrawTransform& t, float scale, float originX, float originY)
+{
+    g.mScaleX = g.mScaleY = scale;
+    g.mScaleOrigX = originX + g.mTransX;
+    g.mScaleOrigY = originY + g.mTransY;
+    t.Translate(-originX, -originY);
+    t.Scale(scale, scale);
+    t.Translate(originX, originY);
+}
+
 } // namespace
 
 TEST(SceneDistortionTest, BorderStaysAndInnerPointsMoveByTheAmplitudeAtMost)
@@ -475,14 +487,8 @@ TEST_F(LayerDrawTest, TextZoomsWithItsField)
             data->mFont = &font;
             DrawTransform t;
             t.Translate(150.3f, 60.6f);
-            if (scale != 1) {
-                g.mScaleX = g.mScaleY = scale;
-                g.mScaleOrigX = originX + g.mTransX;
-                g.mScaleOrigY = originY + g.mTransY;
-                t.Translate(-originX, -originY);
-                t.Scale(scale, scale);
-                t.Translate(originX, originY);
-            }
+            if (scale != 1)
+                Zoom(g, t, scale, originX, originY);
             layer.Draw(&g, t, nullptr);
             data->mFont = nullptr;
         });
@@ -546,14 +552,8 @@ TEST_F(LayerDrawTest, ChainZoomsWithItsField)
         return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
             DrawTransform t;
             t.Translate(22, 13);
-            if (scale != 1) {
-                g.mScaleX = g.mScaleY = scale;
-                g.mScaleOrigX = originX + g.mTransX;
-                g.mScaleOrigY = originY + g.mTransY;
-                t.Translate(-originX, -originY);
-                t.Scale(scale, scale);
-                t.Translate(originX, originY);
-            }
+            if (scale != 1)
+                Zoom(g, t, scale, originX, originY);
             chain.Draw(&g, t, nullptr);
         });
     };
