@@ -64,12 +64,8 @@ bool CheckPlayerFolder(const std::wstring& folder)
 
 void GameApp::Init()
 {
-    // The folder asked for, whatever its length. A file in the data folder's place still leaves
-    // the player's files where they belong: saves there fail and are told, rather than go into the
-    // program folder unseen. Only without the shell's folder function is the program folder theirs.
-    std::wstring appData = ApplicationFolder(CSIDL_APPDATA);
-    if (appData.empty())
-        appData = ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY);
+    // Only without the shell's folder function is the program folder the player's.
+    const std::wstring appData = ApplicationFolder(CSIDL_APPDATA);
     mPerUserFolder = appData.empty() ? L"." : appData + L"/" + AnsiToWideText(mProductName);
     CreateFolderPath(mPerUserFolder);
     CreateFolderPath(mPerUserFolder + L"\\profiles\\");

@@ -766,7 +766,8 @@ private:
 extern PavoAppBase* gAppBase;
 
 // A shell folder (CSIDL_*) where SHGetFolderPathW is found in shell32.dll or shfolder.dll, of any
-// length; empty when neither has it or the folder cannot be had.
+// length, made when missing; when it cannot be made (a file in its place) its path all the same.
+// Empty when neither module has the function.
 std::wstring ApplicationFolder(int csidl);
 
 // Writes the narrow text as a string value through the application's registry layer.

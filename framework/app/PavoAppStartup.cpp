@@ -63,9 +63,12 @@ std::wstring ApplicationFolder(int csidl)
     if (!FindFolderFunction())
         return std::wstring();
     // Not through the function's MAX_PATH buffer: a longer folder is still the player's, and a
-    // refusal would send the player's files elsewhere.
+    // refusal would send the player's files elsewhere. A folder that cannot be made (a file in its
+    // place) is still where the files belong: their writes fail there and are told, rather than go
+    // into the program folder unseen.
     std::wstring path;
-    if (FAILED(PavoGetFolderPath(csidl, path)))
+    if (FAILED(PavoGetFolderPath(csidl, path)) &&
+        FAILED(PavoGetFolderPath(csidl | CSIDL_FLAG_DONT_VERIFY, path)))
         return std::wstring();
     return path;
 }
@@ -97,10 +100,6 @@ void PavoAppBase::Init()
     version.dwOSVersionInfoSize = sizeof version;
     if (GetVersionExA(&version) && version.dwMajorVersion > 5) {
         std::wstring common = ApplicationFolder(CSIDL_COMMON_APPDATA);
-        // A file in the folder's place still keeps screenshots, dumps and demos where they belong:
-        // their writes fail there rather than go into the program folder unseen.
-        if (common.empty())
-            common = ApplicationFolder(CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY);
         if (!common.empty()) {
             if (common.back() == L'\\' || common.back() == L'/')
                 common.pop_back();

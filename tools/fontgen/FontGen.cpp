@@ -1,6 +1,6 @@
 // Makes a bitmap font (a text descriptor with CR LF line ends and PNG pages) from a TrueType font:
-// printable ASCII, the Russian alphabet and the punctuation the texts use (guillemets, dashes, curly
-// quotes, the ellipsis, the numero sign), rendered antialiased by FreeType as white glyphs whose
+// printable ASCII, the Russian alphabet and the punctuation the texts use (guillemets, dashes, the
+// ellipsis, the numero sign), rendered antialiased by FreeType as white glyphs whose
 // alpha is the coverage, with the font's own kerning pairs. With an outline width the glyphs get a
 // baked dark rim: drawn tinted, the white body takes the colour and the black rim stays dark, so
 // headings read on any background.
@@ -129,10 +129,8 @@ int main(int argc, char** argv)
     for (uint32_t c = 0x410; c < 0x450; ++c)
         codes.push_back(c);
     codes.push_back(0x451);
-    // Guillemets, en and em dash, numero sign, ellipsis: Russian typography needs them; curly
-    // quotes and apostrophes, as writers of either language type them.
-    for (uint32_t c :
-         {0xABu, 0xBBu, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x201Eu, 0x2026u, 0x2116u})
+    // Guillemets, en and em dash, ellipsis, numero sign: Russian typography needs them.
+    for (uint32_t c : {0xABu, 0xBBu, 0x2013u, 0x2014u, 0x2026u, 0x2116u})
         codes.push_back(c);
     std::sort(codes.begin(), codes.end());
 

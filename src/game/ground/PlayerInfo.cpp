@@ -162,8 +162,6 @@ HintCharge* PlayerInfo::GetHintCharge()
 void PlayerInfo::AddProgress()
 {
     mProgress += 1.0f / static_cast<float>(ProgressParts());
-    Save();
-    Profiles::Instance()->SaveCurrentProfile();
 }
 
 DiaryEntry& PlayerInfo::GetDiaryEntry(const std::string& cluster)

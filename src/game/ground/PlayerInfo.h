@@ -71,7 +71,7 @@ public:
 
     // The player's hint compass charge, made on first use.
     HintCharge* GetHintCharge();
-    // One part of [Game] "ProgressParts" more, saved into the profile file at once; not capped.
+    // One part of [Game] "ProgressParts" more; not capped. The save point of its step writes it.
     void AddProgress();
     // [Game] "ProgressParts", read once per run.
     static int ProgressParts();

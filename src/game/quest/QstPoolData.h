@@ -158,8 +158,9 @@ public:
     // In the order read.
     std::vector<CarriedPlace> mCarriedPlaces;
     // A saved text that did not load whole (no XML, cut off, another root, an entry that is not a
-    // complete "PoolPlace", more places than a pool loads): none of it is applied, the pool starts empty, and
-    // every save writes it back as it was read until something is put into the pool or taken out of it.
+    // complete "PoolPlace", more places than a pool loads): none of it is applied, the pool starts
+    // empty, and every save writes it back as it was read until something is put into the pool or
+    // taken out of it.
     std::string mKeptText;
 
     QstPoolData();

@@ -27,8 +27,6 @@ namespace Pavo {
 
 namespace {
 
-// Longer names are the developer save states': never listed.
-constexpr size_t kLongestListedName = 10;
 constexpr size_t kMostProfiles = 5;
 constexpr int32_t kHoverSound = 1;
 
@@ -72,7 +70,8 @@ std::vector<std::wstring> ListedProfiles()
 {
     std::vector<std::wstring> names;
     Profiles::Instance()->GetProfileNames(names);
-    std::erase_if(names, [](const std::wstring& name) { return name.size() > kLongestListedName; });
+    // Longer names are the developer save states': never listed.
+    std::erase_if(names, [](const std::wstring& name) { return name.size() > PROFILE_NAME_LONGEST; });
     return names;
 }
 

@@ -33,8 +33,7 @@ void ShellGameFlow::AddProgress()
 {
     // Saved with the rest of its step: written at once, the file would hold the progress without
     // what the same step changed, and the step taken again after a restart would add it twice.
-    PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
-    player->mProgress += 1.0f / static_cast<float>(PlayerInfo::ProgressParts());
+    GameControllerCommon::Instance()->GetPlayerInfo()->AddProgress();
     RequestSavePoint();
 }
 

@@ -139,8 +139,8 @@ TEST_F(FoldersTest, FoldersLongerThanWindowsPaths)
     // A file in its place: no folder, but the start still learns where it belongs.
     fs::remove(data);
     Touch(data);
-    EXPECT_EQ(L"", ApplicationFolder(CSIDL_APPDATA));
-    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA | CSIDL_FLAG_DONT_VERIFY));
+    EXPECT_EQ(data.wstring(), ApplicationFolder(CSIDL_APPDATA));
+    EXPECT_TRUE(fs::is_regular_file(data));
     if (oldData)
         ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     else

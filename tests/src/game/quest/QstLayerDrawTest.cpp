@@ -160,6 +160,18 @@ protected:
     }
 };
 
+// The quest set's sign, loaded as a left-aligned text layer (owned by the layer made of it).
+QstTextLayerData* SignText()
+{
+    auto* data = new QstTextLayerData(0);
+    data->mFolder = LayerSet("quest");
+    data->mPsdName = "sign";
+    data->mText = L"Welcome to the old hall";
+    data->mAlign = 0;
+    data->EnsureLoaded();
+    return data;
+}
+
 // A close-up's zoom as its field layer applies it: g scaled about an origin given in g's translated
 // space, and the layer's transform scaled about the same point.
 void Zoom(Graphics& g, DrawTransform& t, float scale, float originX, float originY)
@@ -438,12 +450,7 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
 {
     // A font per destination: its page images belong to the image host they were made under.
     const std::string fontPath = std::string(PAVO_TEST_FONTS) + "/dejavu20.txt";
-    auto* data = new QstTextLayerData(0);
-    data->mFolder = LayerSet("quest");
-    data->mPsdName = "sign";
-    data->mText = L"Welcome to the old hall";
-    data->mAlign = 0;
-    data->EnsureLoaded();
+    QstTextLayerData* data = SignText();
     ASSERT_EQ(data->mWidth, 120);
     QstTextLayer layer(data);
     DrawTransform at;
@@ -472,12 +479,7 @@ TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
 TEST_F(LayerDrawTest, TextZoomsWithItsField)
 {
     const std::string fontPath = std::string(PAVO_TEST_FONTS) + "/dejavu20.txt";
-    auto* data = new QstTextLayerData(0);
-    data->mFolder = LayerSet("quest");
-    data->mPsdName = "sign";
-    data->mText = L"Welcome to the old hall";
-    data->mAlign = 0;
-    data->EnsureLoaded();
+    QstTextLayerData* data = SignText();
     QstTextLayer layer(data);
     constexpr int kW = 300, kH = 160;
     const float originX = 120, originY = 70; // in g's translated space

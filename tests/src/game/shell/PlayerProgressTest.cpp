@@ -206,14 +206,20 @@ TEST_F(PlayerProgress, StoredTextsThatDoNotReadAsTheyStandAreKeptUntilTheValueCh
     }
 }
 
-TEST_F(PlayerProgress, AddProgressIsSavedAtOnceAndNotCapped)
+TEST_F(PlayerProgress, AddProgressIsNotCapped)
 {
     for (int i = 0; i < 22; ++i)
         Player()->AddProgress();
-    // Straight from the file: each call wrote it.
+    // The save point of the step writes it, not the part itself.
+    ReadBackFile();
+    EXPECT_NE(Value("Main", "Progress"), "1");
+    Player()->Save();
+    Profiles::Instance()->SaveCurrentProfile();
     ReadBackFile();
     EXPECT_EQ(Value("Main", "Progress"), "1");
     Player()->AddProgress();
+    Player()->Save();
+    Profiles::Instance()->SaveCurrentProfile();
     ReadBackFile();
     Player()->Load();
     EXPECT_GT(Player()->mProgress, 1.0f);
