@@ -154,14 +154,23 @@ protected:
         if (mWindow)
             DestroyWindow(mWindow);
     }
-    // What another program reads from the X clipboard (UTF-8).
-    std::string ReadXClipboard()
+    // Reads the X clipboard as another program does (UTF-8) until it holds the text: the copy's
+    // claim of the clipboard reaches the server only once the window layer's connection is flushed,
+    // so a read right after the copy may still find no owner (xclip ends with 1) or the one before.
+    void ExpectXClipboard(const std::string& expected)
     {
-        Child xclip({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"});
-        EXPECT_TRUE(xclip.Started());
-        EXPECT_TRUE(xclip.WaitPumping(std::chrono::seconds(20))) << "xclip -o did not end";
-        EXPECT_EQ(xclip.ExitCode(), 0);
-        return xclip.Output();
+        std::string seen = "nothing";
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < until;) {
+            Child xclip({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"});
+            ASSERT_TRUE(xclip.Started());
+            ASSERT_TRUE(xclip.WaitPumping(std::chrono::seconds(60))) << "xclip -o did not end";
+            if (xclip.ExitCode() == 0 && xclip.Output() == expected)
+                return;
+            seen = "exit code " + std::to_string(xclip.ExitCode()) + ", \"" + xclip.Output() + "\"";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "the X clipboard never held \"" << expected << "\"; last read: " << seen;
     }
 
     static LRESULT CALLBACK CountingPaints(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -181,10 +190,10 @@ TEST_F(EditOnX, ACopyReachesTheXClipboardAndAnOutsideTextComesBackOnPaste)
 {
     // Typed in Cyrillic and Latin, copied with Ctrl+C: other programs read the same text.
     Run(L"t:\u041f\u0440\u0438\u0432\u0435\u0442, world|S-home|^c");
-    EXPECT_EQ(ReadXClipboard(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, world");
+    ExpectXClipboard("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, world");
     // Cut too.
     Run(L"end|C-left|S-end|^x");
-    EXPECT_EQ(ReadXClipboard(), "world");
+    ExpectXClipboard("world");
     ExpectState(L"\u041f\u0440\u0438\u0432\u0435\u0442, ", 8, -1);
 
     // Another program owns the clipboard now: "Мир 7", a line break, more.
@@ -207,6 +216,6 @@ TEST_F(EditOnX, ACopyReachesTheXClipboardAndAnOutsideTextComesBackOnPaste)
 
     // Copying again takes the clipboard back from the other program.
     Run(L"S-home|^c");
-    EXPECT_EQ(ReadXClipboard(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\x9C\xD0\xB8\xD1\x80 7");
+    ExpectXClipboard("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\x9C\xD0\xB8\xD1\x80 7");
     EXPECT_TRUE(owner.WaitPumping(std::chrono::seconds(20))) << "xclip -i kept the clipboard";
 }
