@@ -11,6 +11,7 @@
 #include "src/game/ground/BaseBoard.h"
 #include "src/game/ground/GameControllerCommon.h"
 #include "src/game/shell/GameParts.h"
+#include "src/game/shell/SavePoints.h"
 
 namespace Pavo {
 
@@ -43,6 +44,9 @@ GameApp::~GameApp()
 {
     // The editor's copy leaves the screen and gives the current level back before the boards go.
     SceneEditorWindow::CloseOpen();
+    // While the boards its actions may reach are still there: the closing save writes it whole.
+    if (gGameControllerCommon)
+        EndStepUnderWay();
     if (mWidgetManager)
         SweepDeferredDeletes();
     ReleaseBoards();

@@ -20,6 +20,7 @@ namespace Pavo::Platform::User {
 void KeyStateOnRetrieve(const MSG& msg);
 void DeliverCloseSignal();
 void DeliverCloseAt();
+void HoldAtForSignal();
 void DeliverDisplayLost();
 void DeliverDesktopSaver();
 void BroadcastToPeers(UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,8 +130,11 @@ ULONGLONG NextTimerLocked(const ThreadQueue& q)
 // Pumps SDL (on the video thread) and applies a pending close signal or a lost display.
 void PumpInput()
 {
-    if (Sdl::VideoThread() == CurrentThread())
+    if (Sdl::VideoThread() == CurrentThread()) {
         Sdl::PumpEvents();
+        // Only the thread whose sleeps move the clock may hold it.
+        HoldAtForSignal();
+    }
     DeliverCloseSignal();
     DeliverCloseAt();
     DeliverDisplayLost();

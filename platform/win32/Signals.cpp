@@ -52,6 +52,11 @@ void InstallCloseSignals()
     });
 }
 
+bool CloseSignalArrived()
+{
+    return g_signalled != 0;
+}
+
 void DeliverCloseSignal()
 {
     if (!g_signalled || g_delivered.exchange(true))

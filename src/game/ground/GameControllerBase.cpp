@@ -18,8 +18,10 @@ void GameControllerBase::Load()
 
 void GameControllerBase::Save()
 {
-    if (GameHost* host = GameHost::Get())
+    if (GameHost* host = GameHost::Get()) {
+        host->EndStepUnderWay();
         host->SaveLevels();
+    }
     if (mPlayerInfoBase)
         mPlayerInfoBase->Save();
     Profiles::Instance()->SaveCurrentProfile();

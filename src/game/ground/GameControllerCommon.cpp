@@ -1,6 +1,7 @@
 #include "src/game/ground/GameControllerCommon.h"
 
 #include "src/Profiles.h"
+#include "src/game/ground/GameHost.h"
 #include "src/game/ground/GuiLayout.h"
 
 #include <algorithm>
@@ -55,6 +56,9 @@ void GameControllerCommon::FreeSharedLayouts()
 
 void GameControllerCommon::CloseProfile()
 {
+    // Before the stores save: a step cut off by a close or a switch of player is written whole.
+    if (GameHost* host = GameHost::Get())
+        host->EndStepUnderWay();
     ReleaseCurrentLevel();
     // A copy: a store may unregister while it is cleared.
     for (const Delegate<void()>& clearStore : std::vector<Delegate<void()>>(mStoreClearers))

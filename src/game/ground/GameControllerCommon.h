@@ -31,8 +31,8 @@ public:
     void LoadSharedLayouts();
     void FreeSharedLayouts();
 
-    // The current level released, every store saved and emptied in registration order, then Save
-    // when the current profile loads.
+    // The step under way ended, the current level released, every store saved and emptied in
+    // registration order, then Save when the current profile loads.
     void CloseProfile();
 
     // Every level store registers its ClearStore here when it is made.

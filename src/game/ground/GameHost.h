@@ -23,6 +23,8 @@ public:
     // The level records go into the current profile (not its file).
     virtual void SaveLevels() = 0;
     virtual void LevelCompleted(const std::string& levelName) = 0;
+    // The step under way ends at once (its waits run out): what is written next holds it whole.
+    virtual void EndStepUnderWay() = 0;
 
     // The in-game menu and the options screen on a board, as the quest board opens them.
     virtual void OpenInGameMenu(Widget* board, const GuiLayout* sharedLayout, int32_t priority,

@@ -397,9 +397,9 @@ bool ISpy::Win()
     return true;
 }
 
-bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record)
+bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record, bool recordOnly)
 {
-    if (!gGameApp) {
+    if (!gGameApp && !recordOnly) {
         PLOG_ERROR("Hidden-object level \"%s\": no application to show it", levelName.c_str());
         return false;
     }
@@ -411,6 +411,11 @@ bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record)
     if (!picture) {
         PLOG_ERROR("Hidden-object level \"%s\" has no picture of that name: not entered", levelName.c_str());
         return false;
+    }
+    if (recordOnly) {
+        Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
+                                       MakeHogLocation(picture->GetName(), record));
+        return true;
     }
     auto* board = new ISpy();
     board->SetBounds(0, 0, gGameApp->mWidth, gGameApp->mHeight);

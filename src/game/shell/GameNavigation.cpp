@@ -2,7 +2,11 @@
 
 #include "src/GameApp.h"
 #include "src/game/shell/GameBoard.h"
+#include "src/game/shell/LocationString.h"
 #include "src/game/shell/Movie.h"
+#include "src/game/shell/MovieParams.h"
+#include "src/Profiles.h"
+#include "src/game/quest/QstGameControllerScene.h"
 
 namespace Pavo {
 
@@ -21,6 +25,18 @@ void ShowMovie(const std::string& movieName, const MovieParams* params)
     if (params)
         movie->SetMovieParams(*params);
     gGameApp->SwitchBoard(movie);
+}
+
+void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params)
+{
+    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
+                                   MakeLocation(MovieLocationTag(), movieName, params.ToString()));
+}
+
+void RecordSceneAsPlace(const std::string& sceneName)
+{
+    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
+                                   MakeLocation(SceneLocationTag(), sceneName));
 }
 
 } // namespace Pavo

@@ -16,6 +16,12 @@ void ShowScene(const std::string& sceneName, QstScene* fadeFrom = nullptr);
 // leads on to their return scene and action, without them (the "final" movie) it records nothing.
 void ShowMovie(const std::string& movieName, const MovieParams* params = nullptr);
 
+// The movie as the player's place (LastScene) with its parameters, as its board records it: Play
+// starts it from its beginning and leads on as its end would.
+void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params);
+// The quest scene as the player's place, as its board records it once shown.
+void RecordSceneAsPlace(const std::string& sceneName);
+
 // Bodies in ShellNavigation.cpp (the shell screens).
 void ShowMainMenu();
 void ShowCredits();

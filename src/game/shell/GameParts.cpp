@@ -7,6 +7,7 @@
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/InGameMenu.h"
 #include "src/game/shell/Options.h"
+#include "src/game/shell/SavePoints.h"
 
 namespace Pavo {
 
@@ -18,6 +19,7 @@ public:
     void NewGame() override { Scenario::Instance()->NewGame(); }
     void SaveLevels() override { Scenario::Instance()->SaveLevelInfos(); }
     void LevelCompleted(const std::string& levelName) override { Scenario::Instance()->LevelCompleted(levelName); }
+    void EndStepUnderWay() override { Pavo::EndStepUnderWay(); }
 
     void OpenInGameMenu(Widget* board, const GuiLayout* sharedLayout, int32_t priority,
                         const Delegate<void()>& mainMenuCallback, const Delegate<void()>& optionsCallback) override

@@ -74,8 +74,7 @@ Movie::~Movie()
 void Movie::SetMovieParams(const MovieParams& params)
 {
     mParams.Assign(params);
-    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
-                                   MakeLocation(MovieLocationTag(), mName, mParams.ToString()));
+    RecordMovieAsPlace(mName, mParams);
     if (QstScene* scene = SceneFromStore(mParams.mReturnScene))
         mMusicId = scene->GetCluster();
 }

@@ -10,12 +10,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace Pavo {
 
 namespace {
 
 bool gSavePointRequested = false;
+bool gEndingStep = false;
+// A wait whose end starts another wait is a step of several rounds; content whose waits start
+// each other without end must not hang the exit.
+const int kMostRounds = 64;
+// Longer than any wait content may hold: one round ends every wait running.
+const float kRoundTime = 1.0e6f;
 
 // Every loaded scene's actions run while a quest board updates: a wait in any of them may still
 // end the step that asked for the save.
@@ -51,6 +58,31 @@ void EndAfterSavePointIfAsked()
     std::raise(SIGKILL);
 }
 
+void EndStepUnderWay()
+{
+    if (gEndingStep || !ActionsStillRunning())
+        return;
+    PLOG_INFO("The step under way ends at once, before the profile is written");
+    gEndingStep = true;
+    auto& store = QstGameControllerScene::Instance()->mStore;
+    for (int round = 0; round < kMostRounds && ActionsStillRunning(); ++round) {
+        // Copied: an action may make the store load another scene.
+        std::vector<QstScene*> scenes;
+        for (auto& [name, scene] : store)
+            scenes.push_back(scene);
+        for (QstScene* scene : scenes)
+            scene->RunActions(kRoundTime);
+    }
+    if (ActionsStillRunning())
+        PLOG_ERROR("The step under way did not end in %d rounds of its waits: saved as it stands", kMostRounds);
+    gEndingStep = false;
+}
+
+bool IsEndingStep()
+{
+    return gEndingStep;
+}
+
 void RequestSavePoint()
 {
     gSavePointRequested = true;
@@ -60,9 +92,11 @@ void WriteRequestedSavePoint(bool questBoardCurrent)
 {
     if (!gSavePointRequested)
         return;
-    // Away from the quest boards nothing runs the actions on: the step is as whole as it gets.
-    if (questBoardCurrent && ActionsStillRunning())
-        return;
+    if (ActionsStillRunning()) {
+        if (questBoardCurrent)
+            return;
+        EndStepUnderWay();
+    }
     gSavePointRequested = false;
     SaveAllProgress();
 }

@@ -9,8 +9,14 @@
 
 namespace Pavo {
 
+// A step ended at once for the game's end or a switch of player leads to no board: where its actions
+// lead is the place the next Play starts from.
 void ShellGameFlow::ShowScene(const std::string& sceneName, QstScene* fadeFrom)
 {
+    if (IsEndingStep()) {
+        RecordSceneAsPlace(sceneName);
+        return;
+    }
     Pavo::ShowScene(sceneName, fadeFrom);
 }
 
@@ -21,12 +27,19 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
     movieParams.mAction = params.mDoneGroupName;
     movieParams.mActionScene = params.mSceneName;
     movieParams.mItem = params.mItem;
+    if (IsEndingStep()) {
+        RecordMovieAsPlace(movieName, movieParams);
+        return;
+    }
     Pavo::ShowMovie(movieName, &movieParams);
+    // The cut scene's start is a save point: a kill during it keeps the step that started it, and
+    // the restart plays the cut scene again, its end actions with it.
+    RequestSavePoint();
 }
 
 bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record)
 {
-    return ShowHogLevel(levelName, record);
+    return ShowHogLevel(levelName, record, IsEndingStep());
 }
 
 void ShellGameFlow::AddProgress()
