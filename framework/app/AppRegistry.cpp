@@ -170,11 +170,13 @@ void PavoAppBase::RegistryDeleteValue(const std::wstring& name)
     if (!RegistryLocation(WideToAnsiText(name), true, keyPath, valueName))
         return;
     HKEY key = nullptr;
-    // No key, or no such value in it: nothing stored to remove.
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key) != ERROR_SUCCESS)
-        return;
-    const LSTATUS status = RegDeleteValueA(key, valueName.c_str());
-    RegCloseKey(key);
+    LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_WRITE, &key);
+    if (status == ERROR_SUCCESS) {
+        status = RegDeleteValueA(key, valueName.c_str());
+        RegCloseKey(key);
+    }
+    // No key, or no such value in it: nothing stored to remove. Any other answer, from the open
+    // as from the removal (a store behind a link whose drive is away), left the value in place.
     TellRegistryChange(keyPath, valueName, "removed",
                        status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status);
 }
@@ -182,15 +184,23 @@ void PavoAppBase::RegistryDeleteValue(const std::wstring& name)
 void PavoAppBase::TellRegistryChange(const std::string& keyPath, const std::string& valueName,
                                      const char* what, LONG status)
 {
-    // Once per value until it goes through again: the settings are saved twice at the exit, and a
-    // value written at every failing draw would flood the log.
+    // Once per value and kind of change until a change of it goes through again: the settings are
+    // saved twice at the exit, and a value written at every failing draw would flood the log. A
+    // failed removal is told after a failed save of the same value and the other way round: Is3D is
+    // removed at the start and saved at the exit, and the log hears of both.
     const std::string name = "HKEY_CURRENT_USER\\" + keyPath + " \"" + valueName + "\"";
+    const std::string told = name + '\n';
     std::lock_guard<std::mutex> lock(mRegistryFailuresLock);
     if (status == ERROR_SUCCESS) {
-        mRegistryFailuresTold.erase(name);
+        // Either change going through leaves the value as the program meant it.
+        auto from = mRegistryFailuresTold.lower_bound(told);
+        auto to = from;
+        while (to != mRegistryFailuresTold.end() && to->compare(0, told.size(), told) == 0)
+            ++to;
+        mRegistryFailuresTold.erase(from, to);
         return;
     }
-    if (!mRegistryFailuresTold.insert(name).second)
+    if (!mRegistryFailuresTold.insert(told + what).second)
         return;
     // Through the platform's lines, which are held until the log opens: the start writes the
     // first value before it.

@@ -722,8 +722,8 @@ protected:
     // first '\' (or the last, for deletes).
     bool RegistryLocation(const std::string& name, bool splitAtLast, std::string& keyPath,
                           std::string& valueName) const;
-    // Logs a registry change that failed (what: "saved", "removed"), once per value until a change
-    // of it goes through again (status ERROR_SUCCESS).
+    // Logs a registry change that failed (what: "saved", "removed"), once per value and kind of
+    // change until a change of it goes through again (status ERROR_SUCCESS).
     void TellRegistryChange(const std::string& keyPath, const std::string& valueName, const char* what,
                             LONG status);
 

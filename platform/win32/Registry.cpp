@@ -138,12 +138,81 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// ERROR_FILE_NOT_FOUND tells callers that nothing is stored (a fresh machine, a value never
+// saved), and they rightly stay silent on it. A store that is there but cannot be reached (a link
+// into a synced or removable drive that is away, a loop of links, a file in a folder's place, a
+// folder that may not be searched) must answer something else, or a removal or read that never
+// happened passes for one that found nothing.
+LSTATUS UnreachableReason(int error)
+{
+    return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+}
+
+// Why the host folder at `folder` is not there: ERROR_FILE_NOT_FOUND when it was never made, or
+// the reason it cannot be reached.
+LSTATUS MissingFolderReason(const std::string& folder)
+{
+    size_t end = folder.empty() || folder[0] != '/' ? 0 : 1;
+    while (end < folder.size()) {
+        size_t next = folder.find('/', end);
+        if (next == std::string::npos)
+            next = folder.size();
+        if (next > end) {
+            const std::string step = folder.substr(0, next);
+            struct stat st;
+            if (::stat(step.c_str(), &st) != 0) {
+                const int error = errno;
+                // Every folder above is reachable: no entry here at all is a key never made.
+                if (error == ENOENT && ::lstat(step.c_str(), &st) != 0 && errno == ENOENT)
+                    return ERROR_FILE_NOT_FOUND;
+                return UnreachableReason(error); // a link whose target is away, a loop
+            }
+            if (!S_ISDIR(st.st_mode))
+                return ERROR_PATH_NOT_FOUND;
+        }
+        end = next + 1;
+    }
+    return ERROR_FILE_NOT_FOUND; // made meanwhile: it held nothing when it was looked for
+}
+
 // The code of a host failure to write, as Windows would name it (access denied, write protected, a
-// full disk), so the caller can tell why.
+// full disk), so the caller can tell why. A write only misses a file when a folder on its way is
+// missing (a link's target folder away): that is a missing path, never "no such value".
 LSTATUS WriteFailure(int error)
 {
+    if (error == ENOENT)
+        return ERROR_PATH_NOT_FOUND;
     const DWORD code = PavoErrorFromErrno(error);
     return code == ERROR_INVALID_PARAMETER || code == ERROR_SUCCESS ? ERROR_CANTWRITE : code;
+}
+
+// A values file that open() does not find: ERROR_SUCCESS when there is none yet (no entry, or a
+// link whose target folder is there and will get the file at the next save), else why it cannot be
+// read: a link whose target's folder is away, a loop of links.
+LSTATUS MissingValuesReason(const std::string& path)
+{
+    std::string target = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return UnreachableReason(errno);
+            const std::string parent = ParentOf(target);
+            if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0)
+                return UnreachableReason(errno);
+            return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return ERROR_CANTREAD; // there after all: it went away and came back meanwhile
+        std::string next(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+        if (n <= 0 || static_cast<size_t>(n) >= next.size())
+            return ERROR_CANTREAD;
+        next.resize(static_cast<size_t>(n));
+        const std::string folder = ParentOf(target);
+        target = next[0] == '/' || folder.empty() ? next : folder + "/" + next;
+    }
+    return ERROR_PATH_NOT_FOUND; // a loop of links
 }
 
 LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values)
@@ -151,8 +220,13 @@ LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values
     values.clear();
     std::string path = folder + "/" + kValuesFile;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return MissingValuesReason(path);
+        return error == EACCES || error == EPERM || error == ELOOP ? UnreachableReason(error)
+                                                                   : ERROR_CANTREAD;
+    }
     std::string bytes;
     char buf[8192];
     ssize_t n;
@@ -359,7 +433,7 @@ LSTATUS OpenKey(HKEY parent, const std::string& subKey, REGSAM access, bool crea
     bool existed = IsDirectory(folder) || IsProcessorKey(key) || IsHive(key);
     if (!existed) {
         if (!create)
-            return ERROR_FILE_NOT_FOUND;
+            return MissingFolderReason(folder);
         if (LSTATUS made = MakeKeyFolders(key); made != ERROR_SUCCESS)
             return made;
     }
@@ -407,8 +481,13 @@ LSTATUS QueryValue(HKEY handle, const std::string& name, LPDWORD type, LPBYTE da
         LSTATUS rc = LoadValues(folder, values);
         if (rc != ERROR_SUCCESS)
             return rc;
-    } else if (!IsProcessorKey(key) && !IsHive(key)) {
-        return ERROR_KEY_DELETED;
+    } else if (!IsProcessorKey(key)) {
+        // The processor's values still come from the machine when the stored ones are away.
+        const LSTATUS why = MissingFolderReason(folder);
+        if (why != ERROR_FILE_NOT_FOUND)
+            return why;
+        if (!IsHive(key))
+            return ERROR_KEY_DELETED;
     }
     if (IsProcessorKey(key)) {
         std::vector<RegistryValue> system = ProcessorValues();
@@ -461,9 +540,15 @@ LSTATUS SetValue(HKEY handle, const std::string& name, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
-    if (!IsDirectory(folder) &&
-        !((IsHive(key) || IsProcessorKey(key)) && MakeKeyFolders(key) == ERROR_SUCCESS))
-        return ERROR_KEY_DELETED;
+    if (!IsDirectory(folder)) {
+        if (IsHive(key) || IsProcessorKey(key)) {
+            if (LSTATUS made = MakeKeyFolders(key); made != ERROR_SUCCESS)
+                return made;
+        } else {
+            const LSTATUS why = MissingFolderReason(folder);
+            return why == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : why;
+        }
+    }
     KeyChangeLock changing(folder);
     if (!changing.Held())
         return changing.Failure();
@@ -496,7 +581,7 @@ LSTATUS DeleteValue(HKEY handle, const std::string& name)
     std::lock_guard<std::mutex> lock(g_registryMutex);
     std::string folder = KeyFolder(key);
     if (!IsDirectory(folder))
-        return ERROR_FILE_NOT_FOUND; // no values stored under it
+        return MissingFolderReason(folder); // ERROR_FILE_NOT_FOUND: no values stored under it
     KeyChangeLock changing(folder);
     if (!changing.Held())
         return changing.Failure();

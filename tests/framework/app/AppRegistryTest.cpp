@@ -27,8 +27,8 @@ bool ReadRaw(const std::string& key, const std::string& name, DWORD& type, std::
         return false;
     char buffer[256];
     DWORD size = sizeof buffer;
-    bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
-              ERROR_SUCCESS;
+    bool ok = RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                               &size) == ERROR_SUCCESS;
     RegCloseKey(handle);
     if (ok)
         data.assign(buffer, size);
@@ -179,6 +179,119 @@ TEST(AppRegistry, AFailedRemovalIsLogged)
               1)
         << text;
     EXPECT_EQ(CountOf(text, "Registry value"), 1) << text;
+}
+
+// A removal the registry could not make, because its store is behind a link whose drive is away
+// or in place of a file, is logged once per value, as a failed save is: twice removed and still
+// once told, told beside a failed save of the same value, and told again once a change of it went
+// through between.
+TEST(AppRegistry, ARemovalFromAStoreThatIsAwayIsLoggedOncePerValue)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        const char* link; // from the scratch folder, moved to "synced/<name>" and linked back
+    };
+    const Case cases[] = {
+        {"the values file is a link whose folder is away",
+         "registry/HKEY_CURRENT_USER/SOFTWARE/Brightleaf/Test/@values"},
+        {"the key's folder is a link whose target is away",
+         "registry/HKEY_CURRENT_USER/SOFTWARE/Brightleaf/Test"},
+        {"the registry folder is a file", nullptr},
+    };
+    const std::string removed = "Registry value not removed: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test "
+                                "\"Is3D\": The system cannot find the path specified.";
+    const std::string saved = "Registry value not saved: HKEY_CURRENT_USER\\SOFTWARE\\Brightleaf\\Test "
+                              "\"Is3D\": The system cannot find the path specified.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppScratch scratch;
+        const std::string synced = scratch.Root() + "/synced";
+        RegistryApp app;
+        ASSERT_TRUE(app.RegistryWriteBool("Is3D", true));
+        if (c.link) {
+            fs::create_directories(synced);
+            fs::rename(scratch.Root() + "/" + c.link, synced + "/linked");
+            fs::create_symlink(synced + "/linked", scratch.Root() + "/" + c.link);
+        }
+        auto breakIt = [&] {
+            if (c.link) {
+                fs::rename(synced, synced + ".away");
+            } else {
+                fs::rename(scratch.Root() + "/registry", scratch.Root() + "/registry.away");
+                scratch.Write("registry", "not a folder");
+            }
+        };
+        auto mendIt = [&] {
+            if (c.link) {
+                fs::rename(synced + ".away", synced);
+            } else {
+                fs::remove(scratch.Root() + "/registry");
+                fs::rename(scratch.Root() + "/registry.away", scratch.Root() + "/registry");
+            }
+        };
+        ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+        breakIt();
+        log->Open((scratch.Root() + "/log1.html").c_str());
+        app.RegistryDeleteValue(L"Is3D");
+        app.RegistryDeleteValue(L"Is3D");
+        app.RegistryWriteBool("Is3D", false);
+        app.RegistryDeleteValue(L"Is3D");
+        log->Close();
+        mendIt();
+        std::string text = scratch.Read("log1.html");
+        EXPECT_EQ(CountOf(text, removed), 1) << text;
+        EXPECT_EQ(CountOf(text, saved), 1) << text;
+        EXPECT_EQ(CountOf(text, "Registry value"), 2) << text;
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Is3D"), 1); // neither change was kept
+
+        // Back in place: the removal goes through, and the link stays.
+        app.RegistryDeleteValue(L"Is3D");
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Is3D"), -12345);
+        if (c.link)
+            EXPECT_TRUE(fs::is_symlink(scratch.Root() + "/" + c.link));
+        ASSERT_TRUE(app.RegistryWriteBool("Is3D", true));
+        breakIt();
+        log->Open((scratch.Root() + "/log2.html").c_str());
+        app.RegistryDeleteValue(L"Is3D");
+        log->Close();
+        mendIt();
+        text = scratch.Read("log2.html");
+        EXPECT_EQ(CountOf(text, removed), 1) << text;
+        EXPECT_EQ(CountOf(text, "Registry value"), 1) << text;
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "Is3D"), 1);
+        app.mShutdown = true;
+    }
+}
+
+// Nothing stored is nothing to tell: a machine without a registry folder, a key or the value
+// itself stays silent on a removal.
+TEST(AppRegistry, ARemovalOfNothingStoredIsSilent)
+{
+    namespace fs = std::filesystem;
+    AppScratch scratch;
+    RegistryApp app;
+    ProcessLogWin32* log = Singletone<ProcessLog>::Instance();
+    log->Open((scratch.Root() + "/log.html").c_str());
+    fs::remove_all(scratch.Root() + "/registry");
+    app.RegistryDeleteValue(L"Is3D");
+    fs::create_directories(scratch.Root() + "/registry/HKEY_CURRENT_USER/SOFTWARE");
+    app.RegistryDeleteValue(L"Is3D");
+    app.RegistryDeleteValue(L"Test3D\\Is3D");
+    ASSERT_TRUE(app.RegistryWriteInt("MusicVolume", 30));
+    app.RegistryDeleteValue(L"Is3D");
+    // A link whose target folder is there but holds no file yet (a fresh synced folder).
+    const std::string values =
+        scratch.Root() + "/registry/HKEY_CURRENT_USER/SOFTWARE/Brightleaf/Test/@values";
+    fs::create_directories(scratch.Root() + "/synced");
+    fs::rename(values, scratch.Root() + "/synced/kept");
+    fs::create_symlink(scratch.Root() + "/synced/values", values);
+    app.RegistryDeleteValue(L"Is3D");
+    log->Close();
+    EXPECT_EQ(CountOf(scratch.Read("log.html"), "Registry value"), 0) << scratch.Read("log.html");
+    EXPECT_FALSE(fs::exists(scratch.Root() + "/synced/values"));
+    app.mShutdown = true;
 }
 
 TEST(AppRegistry, EmptyKeyTurnsTheLayerOff)
@@ -332,7 +445,8 @@ TEST(AppRegistry, VolumesStayPutOverManySaves)
             EXPECT_DOUBLE_EQ(app.mEffectsVolume, volume) << volume << " cycle " << cycle;
             app.SaveSettings();
         }
-        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"), static_cast<int32_t>(volume * 100 + 0.5));
+        EXPECT_EQ(ReadRawInt("SOFTWARE\\Brightleaf\\Test", "MusicVolume"),
+                  static_cast<int32_t>(volume * 100 + 0.5));
     }
     EXPECT_EQ(PavoAppBase::StoredVolume(0.57), 57);
     EXPECT_EQ(PavoAppBase::StoredVolume(0.29), 29);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/win32/PlatformLog.h"
 #include "platform/win32/RegistryFile.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/PermissionsHold.h"
 
 namespace {
 
@@ -186,6 +189,138 @@ TEST_F(Registry, DamagedValuesFileReadsAsBadAndIsReplacedOnWrite)
     ASSERT_EQ(RegSetValueExA(key, "Two", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
     EXPECT_EQ(RegQueryValueExA(key, "Two", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
               ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// A store that is there but cannot be reached is never taken for one that holds nothing: the game
+// removes Is3D after a fresh device test and must hear when the removal did not happen. Each way
+// of being away answers a failure that is not ERROR_FILE_NOT_FOUND, for every call on the key,
+// leaves what is away as it was, and once it is back the removal goes through.
+TEST_F(Registry, AStoreThatCannotBeReachedAnswersAFailureNotAMissingValue)
+{
+    namespace fs = std::filesystem;
+    const std::string reg = dir / "reg";
+    const std::string keyFolder = reg + "/HKEY_CURRENT_USER/Software/Away";
+    const std::string values = keyFolder + "/@values";
+    const std::string synced = dir / "synced";
+    // Moves `path` into the synced folder and leaves a link in its place.
+    auto linkIntoSynced = [&](const std::string& path, const std::string& name) {
+        fs::create_directories(synced);
+        fs::rename(path, synced + "/" + name);
+        fs::create_symlink(synced + "/" + name, path);
+    };
+    auto driveAway = [&] { fs::rename(synced, synced + ".away"); };
+    auto driveBack = [&] { fs::rename(synced + ".away", synced); };
+    std::string kept; // the values file's bytes, for the cases that replace it
+    struct Case
+    {
+        const char* what;
+        std::string link; // the link left in place, if any
+        std::function<void()> breakIt, mendIt;
+        LSTATUS open, query, remove, set;
+        bool permissions = false; // the failure rests on permission bits
+    };
+    const LSTATUS ok = ERROR_SUCCESS, away = ERROR_PATH_NOT_FOUND, denied = ERROR_ACCESS_DENIED;
+    const Case cases[] = {
+        {"the values file is a link whose folder is away", values,
+         [&] { linkIntoSynced(values, "values"), driveAway(); }, driveBack, ok, away, away, away},
+        {"the key's folder is a link whose target is away", keyFolder,
+         [&] { linkIntoSynced(keyFolder, "Away"), driveAway(); }, driveBack, away, away, away, away},
+        {"the registry folder is a link whose target is away", reg,
+         [&] { linkIntoSynced(reg, "reg"), driveAway(); }, driveBack, away, away, away, away},
+        {"the values file is a loop of links", "",
+         [&] {
+             kept = dir.Read("reg/HKEY_CURRENT_USER/Software/Away/@values");
+             fs::remove(values);
+             fs::create_symlink("@values.other", values);
+             fs::create_symlink("@values", values + ".other");
+         },
+         [&] {
+             fs::remove(values);
+             fs::remove(values + ".other");
+             dir.Write("reg/HKEY_CURRENT_USER/Software/Away/@values", kept);
+             fs::permissions(values, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         ok, away, away, away},
+        {"the values file cannot be read", "", [&] { fs::permissions(values, fs::perms::none); },
+         [&] { fs::permissions(values, fs::perms::owner_read | fs::perms::owner_write); }, ok, denied, denied,
+         denied, true},
+        {"the key's folder cannot be rewritten", "",
+         [&] { fs::permissions(keyFolder, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(keyFolder, fs::perms::owner_all); }, ok, ok, denied, denied, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(reg);
+        fs::remove_all(synced);
+        HKEY key = CreateKey("Software\\Away");
+        const DWORD one = 1;
+        ASSERT_EQ(RegSetValueExA(key, "Is3D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+                  ERROR_SUCCESS);
+        c.breakIt();
+        {
+            PavoTest::PermissionsHold hold;
+            EXPECT_TRUE(!c.permissions || hold.Holding())
+                << "root's permission override could not be put aside";
+            EXPECT_EQ(RegDeleteValueA(key, "Is3D"), c.remove);
+            EXPECT_EQ(RegDeleteValueW(key, L"Is3D"), c.remove);
+            // A value never stored is only known missing where the values can be read.
+            EXPECT_EQ(RegDeleteValueA(key, "NeverStored"), c.query == ok ? ERROR_FILE_NOT_FOUND : c.remove);
+            DWORD got = 0, size = sizeof got;
+            EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+                      c.query);
+            EXPECT_EQ(RegSetValueExA(key, "Other", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+                      c.set);
+            HKEY again = nullptr;
+            EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Away", 0, KEY_READ, &again), c.open);
+            RegCloseKey(again);
+            again = nullptr;
+            EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Away", 0, nullptr,
+                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &again, nullptr),
+                      c.open);
+            RegCloseKey(again);
+            if (c.open != ok) {
+                // Neither is a key under the store, nor the store's hive itself.
+                EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Away\\Below", 0, KEY_READ, &again),
+                          away);
+                if (c.link == reg)
+                    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "Is3D", nullptr, nullptr, nullptr, nullptr),
+                              away);
+            }
+        }
+        // What is away is left as it was: no folder or file made in its place.
+        EXPECT_FALSE(fs::exists(synced));
+        c.mendIt();
+        EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+        struct stat st;
+        ASSERT_EQ(::stat(values.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (!c.link.empty())
+            EXPECT_TRUE(fs::is_symlink(c.link));
+        RegCloseKey(key);
+    }
+}
+
+// A link whose target folder is there but holds no values file yet (a fresh synced folder) holds
+// nothing: a removal finds nothing, and the next save makes the file behind the link.
+TEST_F(Registry, ALinkedValuesFileNotMadeYetHoldsNothing)
+{
+    namespace fs = std::filesystem;
+    HKEY key = CreateKey("Software\\Linked");
+    const std::string values = dir / "reg/HKEY_CURRENT_USER/Software/Linked/@values";
+    fs::create_directories(dir / "synced");
+    fs::create_symlink(dir / "synced/values", values);
+    EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(key, "Is3D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(values));
+    EXPECT_TRUE(fs::is_regular_file(dir / "synced/values"));
+    EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
 
