@@ -5,6 +5,7 @@
 #include "GameFlowTestSupport.h"
 
 #include "platform/win32/Win32.h"
+#include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
 #include "src/game/shell/GameBoard.h"
@@ -196,4 +197,58 @@ TEST_F(StepEnd, AWaitInAMoviesEndActionsRunsItsTimeOnTheBoardComingIn)
     ASSERT_TRUE(StepUntil([&hub] { return hub() == "t"; }));
     Step(2);
     ExpectParts(progress(), 1);
+}
+
+// Wherever the wait leads (another scene, a hidden-object level, a cut scene), a close inside it
+// keeps that place, and the next Play goes there.
+TEST_F(StepEnd, AWindowClosedInTheWaitKeepsWhereTheWaitLeadsAsThePlace)
+{
+    struct Case
+    {
+        const char* lead;
+        const char* place;
+        std::function<bool(BaseBoard*)> shown;
+    };
+    const Case cases[] = {
+        {R"(<ToScene scene_name="hold"/>)", "scene:hold",
+         [](BaseBoard* board) {
+             auto* scene = dynamic_cast<GameBoard*>(board);
+             return scene && scene->mName == "hold";
+         }},
+        {R"(<ToHOG scene_name="pic" item1="hub" hog_item="hub"><SetState item="hub" new_state="s"/></ToHOG>)", "hog:pic,way",
+         [](BaseBoard* board) { return dynamic_cast<ISpy*>(board) != nullptr; }},
+        {R"(<ToMovie movie_name="cut" next_scene="hold"><OnDone/></ToMovie>)", "movie:cut,hold",
+         [](BaseBoard* board) { return dynamic_cast<Movie*>(board) != nullptr; }},
+    };
+    WriteScene("hold", SceneXml());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lead);
+        if (!mApp) {
+            ResetGame();
+            MakeApp();
+        }
+        WriteScene("way", SceneXml(std::string(R"(<Action name="go"><SetState item="hub" new_state="t"/><Wait time="1">)") +
+                                   c.lead + "</Wait></Action>"));
+        Set("Main", "LastScene", "scene:way");
+        StartGameFlow();
+        ASSERT_TRUE(Settle());
+        QstScene* way = QstGameControllerScene::Instance()->GetScene("way");
+        way->DoCreateAction(way->FindItem("hub"), "go", true, true);
+        Step(30);
+        CloseWindow();
+        Profiles::Instance()->PreloadProfiles();
+        Profiles::Instance()->SelectProfile(L"Tester");
+        const std::string place = Value("Main", "LastScene");
+        EXPECT_EQ(place.rfind(c.place, 0), 0u) << place;
+        EXPECT_NE(Value("Scenes", "way").find(R"(<Item state="t" name="hub")"), std::string::npos);
+
+        ResetGame();
+        ASSERT_TRUE(Profiles::Instance()->LoadCurrentProfile());
+        GameControllerCommon::Instance()->Load();
+        MakeApp();
+        StartGameFlow();
+        EXPECT_TRUE(StepUntil([this, &c] { return mApp->mBoard && c.shown(mApp->mBoard) && !mApp->IsSwitchingBoards(); }))
+            << "Play shows " << BoardId();
+        CloseWindow();
+    }
 }
