@@ -257,15 +257,20 @@ function(whole_game_expect_resumed name from first)
     string(REGEX REPLACE "(\n\\[Levels\\]\n[^[]*)\n${scene}=0,0\\.000\n" "\\1\n" resumed "${resumed}")
   endif()
   # The time played goes on in the resumed part's quest board: never less than was saved, and
-  # more than nothing once the road has been played.
+  # more than nothing once the road has been played (the first cut scene's save point comes before
+  # any of it: no diary yet).
+  set(road_played TRUE)
+  if(saved MATCHES "\nNotebook=\n")
+    set(road_played FALSE)
+  endif()
   foreach(text saved resumed)
-    if(NOT ${text} MATCHES "\nTimePlayed=([0-9.]+)\n")
+    if(NOT ${text} MATCHES "\nTimePlayed=([0-9.]+)(\n|$)")
       message(FATAL_ERROR "the ${text} profile before ${name} holds no time played:\n${${text}}")
     endif()
     set(${text}_time ${CMAKE_MATCH_1})
-    string(REGEX REPLACE "\nTimePlayed=[0-9.]+\n" "\n" ${text} "${${text}}")
+    string(REGEX REPLACE "\nTimePlayed=[0-9.]+(\n|$)" "\n" ${text} "${${text}}")
   endforeach()
-  if(saved_time LESS_EQUAL 0 OR resumed_time LESS saved_time)
+  if((road_played AND saved_time LESS_EQUAL 0) OR resumed_time LESS saved_time)
     message(FATAL_ERROR "the time played before ${name}: ${saved_time} s saved, ${resumed_time} s after the restart")
   endif()
   # A game won at once (the chain, the mummy) still writes its field until the restart; a won game

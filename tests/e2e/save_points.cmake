@@ -1,4 +1,5 @@
-# A kill right after any save point of the road loses nothing the player saw. Each segment of the
+# A kill right after any save point of the road loses nothing the player saw; the start of a step's
+# cut scene is one (a restart plays the cut scene again, with its end). Each segment of the
 # whole-game demo (tests/e2e/data/whole_game, played as whole_game.cmake plays them) is played on the
 # data the segment before left, and killed (PAVO_KILL_AFTER_SAVE) right after its first save point,
 # then again after its second, and so on until a run plays to its end without reaching the next one
@@ -28,8 +29,10 @@ file(MAKE_DIRECTORY "${screens}")
 #   pool.<cluster>=<a,b>    the cluster's pool holds these items (scene:item), in this order; "-" none
 #   complete=1              [Main] IsGameComplete
 set(points
-  "01_hall 1 at=scene:hall diary.manor=1"
-  "01_hall 2 at=scene:hall hall.door=open hall.chest=empty hall.letter=pool pool.manor=- diary.manor=1,2 progress=1"
+  "01_hall 1 at=movie:intro diary.manor= progress=0"
+  "01_hall 2 at=scene:hall diary.manor=1"
+  "01_hall 3 at=movie:letter hall.door=closed hall.chest=empty hall.letter=pool pool.manor=hall:letter diary.manor=1 progress=0"
+  "01_hall 4 at=scene:hall hall.door=open hall.chest=empty hall.letter=pool pool.manor=- diary.manor=1,2 progress=1"
   "02_workshop 1 at=scene:hall hall.door=open pool.manor=- diary.manor=1,2 progress=1"
   "02_workshop 2 at=scene:hall hall.shelf=searched pool.manor=hall:book,hall:quill diary.manor=1,2,3 progress=2"
   "02_workshop 3 at=scene:hall hall.shelf=searched pool.manor=hall:book,hall:quill diary.manor=1,2,3 progress=2"
@@ -48,9 +51,10 @@ set(points
   "04_puzzle 6 at=scene:workshop workshop.open_chain=solved workshop.open_mummy=normal progress=12"
   "04_puzzle 7 at=scene:workshop workshop.open_mummy=solved workshop.stair=open pool.tower=- diary.tower=5,6 progress=13"
   "05_gallery 1 at=scene:workshop workshop.stair=open progress=13"
-  "05_gallery 2 at=scene:gallery gallery.lantern=dark workshop.stair=down diary.manor=1,2,3,4,7 progress=14"
-  "05_gallery 3 at=movie:mov_22 gallery.lantern=lit diary.manor=1,2,3,4,7 progress=15"
-  "05_gallery 4 at=movie:mov_22 gallery.lantern=lit progress=15 complete=1")
+  "05_gallery 2 at=movie:flame gallery.lantern=cold workshop.stair=open diary.manor=1,2,3,4 progress=13"
+  "05_gallery 3 at=scene:gallery gallery.lantern=dark workshop.stair=down diary.manor=1,2,3,4,7 progress=14"
+  "05_gallery 4 at=movie:mov_22 gallery.lantern=lit diary.manor=1,2,3,4,7 progress=15"
+  "05_gallery 5 at=movie:mov_22 gallery.lantern=lit progress=15 complete=1")
 
 # A value of the current profile of <scratch>, empty when it has none.
 function(save_points_value scratch section key out)
@@ -214,7 +218,7 @@ endforeach()
 file(STRINGS "${parts_dir}/resume.demo" resume_lines REGEX "^(version|seed|product|[0-9])")
 list(JOIN resume_lines "\n" resume_text)
 set(missed "")
-foreach(way "again|05_gallery_2|350" "again_unbroken|05_gallery_1|1050")
+foreach(way "again|05_gallery_3|350" "again_unbroken|05_gallery_1|1050")
   string(REPLACE "|" ";" way "${way}")
   list(GET way 0 run)
   list(GET way 1 start)
