@@ -1,8 +1,8 @@
 // Whole-file saves: the rename over the target, a write that fails half-way, a folder flush that
 // fails after the rename, the temporary files that a save cut off by a kill leaves behind,
 // removed by the next save of the same file unless their process still runs, the permission bits
-// a replaced file keeps, and files behind symbolic links, saved through the link, or failing with
-// the link kept when its target cannot be reached.
+// a replaced file keeps, and files behind symbolic links, saved through the link (a chain of them as
+// long as the kernel follows), or failing with the link kept when its target cannot be reached.
 #include "platform/win32/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -487,4 +487,49 @@ TEST(AtomicFile, ALinkedSaveThatTheTargetsPlaceRefusesFailsAndKeepsTheLink)
     EXPECT_TRUE(fs::is_empty(t / "sync/profile0.prf"));
     EXPECT_EQ(Names(t / "sync"), std::set<std::string>{"profile0.prf"});
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// A chain of links as long as the kernel follows in one path is a file the program reads, so its
+// saves go through to the chain's end and its clean-up reaches there too; one link more the kernel
+// takes for a loop (ELOOP), and the save refuses it as it refuses a loop, leaving every link, the
+// target and the leftover beside it as they were.
+TEST(AtomicFile, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsOne)
+{
+    constexpr int kKernelLinks = 40; // Linux's MAXSYMLINKS
+    const pid_t gone = PavoTest::EndedProcessId();
+    ASSERT_GT(gone, 0);
+    const std::string leftover = "profile0.prf.tmp" + std::to_string(gone) + "-1";
+    for (const int count : {kKernelLinks, kKernelLinks + 1}) {
+        SCOPED_TRACE(std::to_string(count) + " links");
+        const bool within = count <= kKernelLinks;
+        TempDir t;
+        t.Write("sync/profile0.prf", "old content");
+        t.Write("sync/" + leftover, "cut off");
+        // profile0.prf -> hop1 -> ... -> hop<count - 1> -> sync/profile0.prf
+        std::vector<std::pair<std::string, std::string>> links;
+        for (int i = 0; i < count; ++i)
+            links.emplace_back(i == 0 ? "profile0.prf" : "hop" + std::to_string(i),
+                               i + 1 == count ? "sync/profile0.prf" : "hop" + std::to_string(i + 1));
+        for (const auto& [name, to] : links)
+            fs::create_symlink(to, t / name);
+        const std::set<std::string> names = Names(t.Path());
+        // The kernel's own view of the chain, which the bound follows.
+        ASSERT_EQ(t.Read("profile0.prf"), within ? "old content" : "");
+
+        RemoveStaleTempFiles(t / "profile0.prf");
+        const std::set<std::string> syncNames =
+            within ? std::set<std::string>{"profile0.prf"} : std::set<std::string>{"profile0.prf", leftover};
+        EXPECT_EQ(Names(t / "sync"), syncNames);
+        int error = -1;
+        EXPECT_EQ(WriteFileAtomic(t / "profile0.prf", "saved", 0666, &error), within);
+        EXPECT_EQ(error, within ? 0 : ELOOP) << std::strerror(error);
+        EXPECT_EQ(t.Read("sync/profile0.prf"), within ? "saved" : "old content");
+        if (within)
+            EXPECT_EQ(t.Read("profile0.prf"), "saved");
+        for (const auto& [name, to] : links) {
+            ASSERT_TRUE(IsLink(t / name)) << name;
+            EXPECT_EQ(fs::read_symlink(t / name).string(), to);
+        }
+        EXPECT_EQ(Names(t.Path()), names);
+    }
 }
