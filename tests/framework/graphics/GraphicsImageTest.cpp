@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -344,6 +346,62 @@ TEST(GraphicsImageTest, PixelsOfAClippedTintedDraw)
     EXPECT_EQ(dest.GetPixelAt(7, 1), 0u); // clipped
     EXPECT_EQ(dest.GetPixelAt(6, 2), dest.GetPixelAt(6, 1));
     EXPECT_EQ(dest.GetPixelAt(5, 1), 0u);
+}
+
+// A sector takes the context's colour once, as the whole image drawn with it does: over a backdrop,
+// a sector of a tinted, half-transparent draw gives the plain draw's pixels inside it (the triangle
+// path may round a step or two off the blit's) and leaves the backdrop outside. Taken twice, the
+// tint would darken the green and blue by a third and more and the backdrop show through more.
+TEST(GraphicsImageTest, ASectorTakesTheContextsColourOnce)
+{
+    constexpr int kSize = 16;
+    DefaultImageHost host;
+    MemoryImage src(&host);
+    const std::vector<uint32_t> solid(kSize * kSize, 0xFF40C0F0u); // one colour: no sampling differences
+    src.SetPixels(solid.data(), kSize, kSize, true);
+    const std::vector<uint32_t> backdrop(kSize * kSize, 0xFF204060u);
+    auto drawn = [&](auto draw) {
+        auto dest = std::make_unique<MemoryImage>(&host);
+        dest->SetPixels(backdrop.data(), kSize, kSize, true);
+        Graphics g(dest.get());
+        g.mColorizeImages = true;
+        g.mColor = Color(255, 160, 96, 160);
+        draw(g);
+        return dest;
+    };
+    const auto plain = drawn([&](Graphics& g) { g.DrawImageAt(&src, 0, 0); });
+    auto near = [](uint32_t got, uint32_t want) -> ::testing::AssertionResult {
+        for (int shift : {24, 16, 8, 0}) {
+            const int a = static_cast<int>((got >> shift) & 0xFF);
+            const int b = static_cast<int>((want >> shift) & 0xFF);
+            if (std::abs(a - b) > 2) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%08X is not near %08X", got, want);
+                return ::testing::AssertionFailure() << text;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_NE(plain->GetPixelAt(4, 4), backdrop[0]);
+    const Rect whole(0, 0, kSize, kSize);
+    struct Case
+    {
+        const char* what;
+        double end;
+        int drawnUpTo; // columns [0, drawnUpTo) lie inside the sector, with a column of edge beside
+    };
+    const double pi = std::numbers::pi;
+    for (const Case& c : {Case{"whole turn", 2 * pi, kSize}, Case{"left half", pi, kSize / 2 - 1}}) {
+        SCOPED_TRACE(c.what);
+        const auto sector = drawn([&](Graphics& g) { g.DrawImageSector(&src, 0, c.end, 0, whole, whole); });
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                if (x < c.drawnUpTo)
+                    ASSERT_TRUE(near(sector->GetPixelAt(x, y), plain->GetPixelAt(x, y))) << x << "," << y;
+                else if (x > c.drawnUpTo + 1)
+                    ASSERT_EQ(sector->GetPixelAt(x, y), backdrop[0]) << x << "," << y;
+            }
+    }
 }
 
 TEST(GraphicsImageTest, PartMatrixPassesTheStateToTheMatrixBlit)
