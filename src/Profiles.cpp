@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <locale>
 #include <set>
 #include <sstream>
@@ -175,6 +177,71 @@ std::wstring ClashName(const std::wstring& name, const std::set<std::wstring>& t
     }
 }
 
+// Whether a read of "settings.ini" that could not open the host path found nothing there, as a save
+// would: no file (nor a folder to hold one), or a symbolic link whose last target is missing in a
+// folder that exists (a synced folder holding no settings yet: the save makes them there). A link
+// into a folder that is gone (a synced or removable drive away), a loop of links, a link through a
+// file or a folder that may not be searched is no absence: what the file says cannot be known.
+bool SettingsNothingThere(const std::string& host)
+{
+    namespace fs = std::filesystem;
+    fs::path at = host;
+    // As many links as the kernel follows in one path before it gives up.
+    for (int hops = 0; hops <= 40; ++hops) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        if (status.type() == fs::file_type::not_found) {
+            if (hops == 0)
+                return true;
+            const fs::path folder = at.parent_path().empty() ? fs::path(".") : at.parent_path();
+            return fs::is_directory(folder, ec);
+        }
+        if (ec || status.type() != fs::file_type::symlink)
+            return false;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec || next.empty())
+            return false;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return false;
+}
+
+// What a read of "settings.ini" found.
+enum class SettingsRead
+{
+    Absent,    // nothing there (SettingsNothingThere)
+    Read,      // every byte of it
+    Unreadable // there, but it could not be opened or read to its end
+};
+
+// Reads "settings.ini" at the host path into bytes; error gets the errno of what failed.
+SettingsRead ReadSettingsBytes(const std::string& host, std::string& bytes, int& error)
+{
+    bytes.clear();
+    error = 0;
+    errno = 0;
+    std::ifstream in(host, std::ios::in | std::ios::binary);
+    if (!in.is_open()) {
+        error = errno != 0 ? errno : EIO;
+        return SettingsNothingThere(host) ? SettingsRead::Absent : SettingsRead::Unreadable;
+    }
+    // A read that fails (an I/O error, a folder in the file's place) leaves the stream bad, where
+    // the end of the file only ends it.
+    char buffer[4096];
+    for (;;) {
+        errno = 0;
+        in.read(buffer, sizeof buffer);
+        const int readError = errno;
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
+        if (in.bad()) {
+            error = readError != 0 ? readError : EIO;
+            return SettingsRead::Unreadable;
+        }
+        if (!in)
+            return SettingsRead::Read;
+    }
+}
+
 Profiles* gInstance = nullptr;
 
 void SaveAllAtExit()
@@ -302,38 +369,47 @@ Profiles::Profiles() : mCurrent(mProfiles.end())
     PreloadProfiles();
     mDefaults = std::make_unique<IniDocument<char>>();
     IniDocument<char>::LoadFile(gGameIniPath.c_str(), *mDefaults);
-    // The player last played may be the one whose file could not be read (told): then the player
-    // chooses, rather than play on in another player's profile.
-    const bool namedMissing = ReadSettings() && mCurrent == mProfiles.end();
-    if (mCurrent == mProfiles.end() && !mProfiles.empty() && !(namedMissing && mUnreadableAtStart))
+    // When the player last played cannot be known (settings.ini is there but cannot be read,
+    // logged) or may be the one whose file could not be read (told), no one is current: the main
+    // menu asks who plays, rather than play on in another player's profile and save over it.
+    const LastPlayer last = ReadSettings();
+    const bool unknown = last == LastPlayer::Unknown ||
+                         (last == LastPlayer::Named && mCurrent == mProfiles.end() && mUnreadableAtStart);
+    if (mCurrent == mProfiles.end() && !mProfiles.empty() && !unknown)
         mCurrent = mProfiles.begin();
 }
 
 Profiles::~Profiles() = default;
 
-bool Profiles::ReadSettings()
+Profiles::LastPlayer Profiles::ReadSettings()
 {
-    IniDocument<wchar_t> settings;
-    std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
-    errno = 0;
-    if (!IniDocument<wchar_t>::LoadFile(path.c_str(), settings)) {
-        // None there is a first run. One there that cannot be read (a link into a drive that is
-        // away) may name any player; its next save is told if it fails.
-        const int error = errno != 0 ? errno : EIO;
-        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return false;
-        PLOG_ERROR("Settings cannot be read: \"%s\": %s", Platform::ResolveWidePath(path.c_str()).c_str(),
-                   std::strerror(error));
-        return true;
+    const std::wstring path = gPerUserFolder + L"\\" + SETTINGS_FILE;
+    const std::string host = Platform::ResolveWidePath(path.c_str());
+    std::string bytes;
+    int error = 0;
+    const SettingsRead read = ReadSettingsBytes(host, bytes, error);
+    if (read == SettingsRead::Unreadable) {
+        // There but unreadable (a link into a drive that is away, a permission or I/O error): it
+        // may name any player. Its next save, once a player is chosen, is told if it fails.
+        PLOG_ERROR("Settings cannot be read: \"%s\": %s; no player is current until one is chosen",
+                   host.c_str(), std::strerror(error));
+        return LastPlayer::Unknown;
     }
+    // None there is a first run, or a fresh folder.
+    if (read == SettingsRead::Absent)
+        return LastPlayer::None;
+    IniDocument<wchar_t> settings;
+    std::istringstream text(bytes);
+    IniStdIStream stream(&text);
+    IniDocument<wchar_t>::ReadAll(settings, stream);
     auto c = settings.Find(L"Main", L"Profile");
     if (c == IniDocument<wchar_t>::EndCursor())
-        return false;
+        return LastPlayer::None;
     std::wstring value = c.GetValue();
     if (value.size() <= 2 || value.front() != L'"' || value.back() != L'"')
-        return false;
+        return LastPlayer::None;
     mCurrent = mProfiles.find(value.substr(1, value.size() - 2));
-    return true;
+    return LastPlayer::Named;
 }
 
 void Profiles::Unload()

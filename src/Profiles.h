@@ -1,11 +1,13 @@
 // The player profiles: one narrow ini document per player in the "profiles" folder of the
 // per-user folder, verified by a CRC-16 of its values, and "settings.ini" naming the profile
-// that was current when the program last ended.  Values are read through ProfAnyVal, which
-// falls back to the defaults of "res\game.ini".  A profile whose checksum fails is moved aside
-// ("<file>.damaged") and leaves the store, with a box naming it; so is a profile file without a
-// name, when the store lists the folder.  A file that cannot be read is told in a box and left as
-// it is; of two files with one name the one written last keeps it and the other is listed under a
-// name of its own.  A file that cannot be written is told in a box and logged.  Main thread only.
+// that was current when the program last ended (when it is there but cannot be read, no profile
+// is current: the player chooses, and nothing is written for anyone until then).  Values are
+// read through ProfAnyVal, which falls back to the defaults of "res\game.ini".  A profile whose
+// checksum fails is moved aside ("<file>.damaged") and leaves the store, with a box naming it; so
+// is a profile file without a name, when the store lists the folder.  A file that cannot be read
+// is told in a box and left as it is; of two files with one name the one written last keeps it
+// and the other is listed under a name of its own.  A file that cannot be written is told in a
+// box and logged.  Main thread only.
 #pragma once
 
 #include "framework/base/StringTokenizer.h"
@@ -140,9 +142,16 @@ private:
     // the log's lines, also in that of a folder flush that failed after the file was in place.
     static bool WriteReported(const char* what, const std::wstring& path, const std::string& bytes,
                               std::string& failedBytes);
-    // Makes the profile "settings.ini" names current (none when it is not in the store); false
-    // when the file names none, true when it names one or is there but cannot be read (logged).
-    bool ReadSettings();
+    // What "settings.ini" tells of the player last played: nothing (the file is missing, as on a
+    // first run, or names no one), a name (made current when it is in the store), or that it cannot
+    // be known (the file is there but cannot be read: logged).
+    enum class LastPlayer
+    {
+        None,
+        Named,
+        Unknown
+    };
+    LastPlayer ReadSettings();
     void Unload();
 
     ProfileMap mProfiles;

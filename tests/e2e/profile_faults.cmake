@@ -15,13 +15,17 @@
 # - a linked profile whose synced folder is away at the start: told in a box, left as it is; the
 #   player makes the name again and plays, and once the folder is back both files are listed, the
 #   one played last under the name and current, the other logged under a name of its own, neither
-#   file changed.
+#   file changed;
+# - settings.ini behind a link into a synced folder that is away, with two players: the player last
+#   played cannot be known, so no one is current and nothing is written until the main menu's
+#   profile screen has a player chosen, whose file alone then gets the session.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 
 program_copy(game)
 e2e_demo_compile(${DATA_DIR}/new_profile.demo "${game}" "${WORK_DIR}/new_profile.dmo")
 e2e_demo_compile(${DATA_DIR}/shell.demo "${game}" "${WORK_DIR}/shell.dmo")
+e2e_demo_compile(${DATA_DIR}/choose_profile.demo "${game}" "${WORK_DIR}/choose_profile.dmo")
 
 # A run closed after three seconds that must end well and show no box.
 function(expect_quiet_run what)
@@ -338,4 +342,102 @@ e2e_expect_contains("${log}" "Profile \"profile0.prf\" carries the name of \"pro
 file(READ "${SCRATCH}/sync/profile0.prf" synced_after)
 if(NOT synced_after STREQUAL synced_before OR NOT IS_SYMLINK "${user}/profiles/profile0.prf")
   message(FATAL_ERROR "the profile in the synced folder was changed, or its link")
+endif()
+
+# ---- settings.ini behind a link into a synced folder that is away ----
+# Players Anna and Zoe, Zoe played last, settings.ini kept in a synced folder behind a link, and
+# that folder taken away: the player last played cannot be known, so no one is current (logged).
+# A run closed on the way to the menu writes nothing: not Anna's file, nor Zoe's, nor settings.ini
+# naming a guess. The main menu asks who plays: Zoe is chosen and plays, her file gets the session,
+# Anna's stays as it was, and the exit's save of settings.ini fails through the link (told once,
+# exit 1), which stays. Once the folder is back Zoe is current again and nothing is told.
+e2e_scratch(settings_away)
+set(user "${SCRATCH}/data/Lanternmoor")
+e2e_profile("${SCRATCH}" rc out create "Anna")
+e2e_profile("${SCRATCH}" rc2 out set Main LastScene "scene:workshop")
+e2e_profile("${SCRATCH}" rc3 out create "Zoe")
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT rc3 EQUAL 0)
+  message(FATAL_ERROR "the profile tool could not prepare the players (${rc}, ${rc2}, ${rc3})")
+endif()
+file(MAKE_DIRECTORY "${SCRATCH}/sync")
+file(RENAME "${user}/settings.ini" "${SCRATCH}/sync/settings.ini")
+file(CREATE_LINK "../../sync/settings.ini" "${user}/settings.ini" SYMBOLIC)
+e2e_profile("${SCRATCH}" rc name current)
+if(NOT rc EQUAL 0 OR NOT name STREQUAL "Zoe")
+  message(FATAL_ERROR "with the synced folder there the current player is \"${name}\" (${rc}), not Zoe")
+endif()
+e2e_profile("${SCRATCH}" rc anna_file file Anna)
+e2e_profile("${SCRATCH}" rc2 zoe_file file Zoe)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "the profile tool found no files for Anna and Zoe (${rc}, ${rc2})")
+endif()
+file(READ "${anna_file}" anna_before)
+file(READ "${zoe_file}" zoe_before)
+file(READ "${SCRATCH}/sync/settings.ini" settings_before)
+file(RENAME "${SCRATCH}/sync" "${SCRATCH}/away")
+set(unknown "Settings cannot be read: \"${user}/settings.ini\": No such file or directory; no player is current until one is chosen")
+
+# The link stays, leading into the folder that is away, and what it led to is as it was.
+function(expect_settings_link_kept what)
+  if(NOT IS_SYMLINK "${user}/settings.ini" OR EXISTS "${SCRATCH}/sync")
+    message(FATAL_ERROR "${what}: the link to settings.ini was replaced, or its folder made again")
+  endif()
+  file(READ "${SCRATCH}/away/settings.ini" settings)
+  if(NOT settings STREQUAL settings_before)
+    message(FATAL_ERROR "${what}: the settings in the folder that is away were changed")
+  endif()
+  file(READ "${anna_file}" anna)
+  if(NOT anna STREQUAL anna_before)
+    message(FATAL_ERROR "${what}: Anna's file was written:\n${anna}")
+  endif()
+endfunction()
+
+expect_quiet_run("the run with no player known")
+file(READ "${user}/log.html" log)
+e2e_expect_contains("${log}" "${unknown}" "the run with no player known: the log")
+expect_settings_link_kept("the run with no player known")
+file(READ "${zoe_file}" zoe)
+if(NOT zoe STREQUAL zoe_before)
+  message(FATAL_ERROR "the run with no player known wrote Zoe's file:\n${zoe}")
+endif()
+file(GLOB listed RELATIVE "${user}" "${user}/*" "${user}/profiles/*")
+list(SORT listed)
+if(NOT listed STREQUAL "log.html;profiles;profiles/profile0.prf;profiles/profile1.prf;settings.ini")
+  message(FATAL_ERROR "the run with no player known left ${listed}")
+endif()
+
+# Asked, Zoe is chosen and plays.
+file(REMOVE "${SCRATCH}/trace.txt")
+program_run("${SCRATCH}" "${game}" rc out ARGS -play "-demofile=${WORK_DIR}/choose_profile.dmo")
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "the run that chose Zoe, its settings unsaved, exited with ${rc}, not 1:\n${out}")
+endif()
+program_expect_clean_run("${SCRATCH}" "the run that chose Zoe")
+file(READ "${user}/log.html" log)
+e2e_expect_contains("${log}" "${unknown}" "the run that chose Zoe: the log")
+trace_count("${SCRATCH}" "message box" count box)
+set(told "caption=\"Error!\" text=\"The game could not be saved to \\\"${user}/settings.ini\\\": No such file or directory")
+trace_count("${SCRATCH}" "${told}" same told_as)
+if(NOT count EQUAL 1 OR NOT same EQUAL 1)
+  message(FATAL_ERROR "the run that chose Zoe showed ${count} boxes (${same} for settings.ini), the first: ${box}")
+endif()
+expect_settings_link_kept("the run that chose Zoe")
+e2e_profile("${SCRATCH}" rc place --profile Zoe get Main LastScene)
+if(NOT rc EQUAL 0 OR NOT place MATCHES "^(movie:intro|scene:hall)")
+  message(FATAL_ERROR "Zoe's place is \"${place}\" (${rc}), not where Play led her")
+endif()
+
+# The folder is back: Zoe, named there, is current; nothing is told.
+file(RENAME "${SCRATCH}/away" "${SCRATCH}/sync")
+expect_quiet_run("the run with the settings back")
+e2e_profile("${SCRATCH}" rc name current)
+if(NOT rc EQUAL 0 OR NOT name STREQUAL "Zoe")
+  message(FATAL_ERROR "with the settings back the current player is \"${name}\" (${rc}), not Zoe")
+endif()
+file(READ "${anna_file}" anna)
+if(NOT anna STREQUAL anna_before)
+  message(FATAL_ERROR "the run with the settings back wrote Anna's file")
+endif()
+if(NOT IS_SYMLINK "${user}/settings.ini")
+  message(FATAL_ERROR "the run with the settings back replaced the link to settings.ini")
 endif()

@@ -9,6 +9,7 @@
 #include "platform/win32/FileMove.h"
 #include "platform/win32/Win32.h"
 #include "support/EndedProcess.h"
+#include "support/PermissionsHold.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ std::string ProfileText(const std::wstring& name,
         *doc.AddKey(doc.AddSection("Game"), key).value = value;
     *doc.AddKey(doc.AddSection("Main"), "CRC").value = std::to_string(Profiles::Checksum(doc));
     return doc.SerializeBytes();
+}
+
+// The names in a folder, sorted (links not followed).
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Log entries and message boxes, captured through the debugger-output hook and the trace.
@@ -1064,7 +1075,7 @@ TEST_F(ProfilesTest, AProfileFileThatCannotBeReadIsToldAndLeftAsItIs)
         EXPECT_EQ(store.GetCurrentProfileName(), L"Cy");
     }
     // Settings that cannot be read may name the one that cannot be read either: logged, and no
-    // player is current. With every profile read, the first is, as without settings.
+    // player is current. So with every profile read: the player last played is still unknown.
     fs::remove(User() / "settings.ini");
     fs::create_symlink("../sync/settings.ini", User() / "settings.ini");
     mLog.clear();
@@ -1078,7 +1089,266 @@ TEST_F(ProfilesTest, AProfileFileThatCannotBeReadIsToldAndLeftAsItIs)
     }
     fs::remove(ProfileDir() / "profile0.prf");
     Profiles store;
-    EXPECT_EQ(store.GetCurrentProfileName(), L"Bob");
+    EXPECT_EQ(store.GetCurrentProfileName(), L"");
+}
+
+// The issue's recipe: players Anna and Zoe, Zoe played last, settings.ini kept in a synced folder
+// behind a link, and that folder taken away (a synced or removable drive). The player last played
+// cannot be known: no one is current (the main menu asks who plays, as when the named player's
+// file cannot be read) and the log says why. While no one is current nothing is written: no
+// session into Anna's file, no settings.ini naming a guess. Once a player is chosen her play goes
+// into her own file, and settings.ini names her once it can be written.
+TEST_F(ProfilesTest, SettingsThatCannotBeReadLeaveNoPlayerCurrent)
+{
+    const fs::path sync = mDir / "sync";
+    const fs::path away = mDir / "away";
+    {
+        Profiles store;
+        ASSERT_TRUE(store.CreateProfile(L"Anna"));
+        ASSERT_TRUE(store.CreateProfile(L"Zoe"));
+        store.SelectProfile(L"Anna");
+        store.SetValue("Game", "level", "2");
+        store.SelectProfile(L"Zoe");
+        store.SetValue("Game", "level", "5");
+        ASSERT_TRUE(store.SaveAll());
+    }
+    fs::create_directories(sync);
+    fs::rename(User() / "settings.ini", sync / "settings.ini");
+    fs::create_symlink("../sync/settings.ini", User() / "settings.ini");
+    {
+        Profiles store;
+        ASSERT_EQ(store.GetCurrentProfileName(), L"Zoe");
+    }
+    const std::string anna = ReadProfileFile(ProfileDir() / "profile0.prf");
+    const std::string zoe = ReadProfileFile(ProfileDir() / "profile1.prf");
+    const std::string settings = ReadProfileFile(sync / "settings.ini");
+    ASSERT_NE(anna.find("level=2"), std::string::npos);
+    ASSERT_NE(zoe.find("level=5"), std::string::npos);
+    const std::string logged = "Settings cannot be read: \"" + (User() / "settings.ini").string() +
+                               "\": No such file or directory; no player is current until one is chosen";
+    auto nothingWritten = [&] {
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), anna);
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf"), zoe);
+        EXPECT_EQ(NamesIn(ProfileDir()), (std::vector<std::string>{"profile0.prf", "profile1.prf"}));
+        EXPECT_EQ(NamesIn(User()), (std::vector<std::string>{"profiles", "settings.ini"}));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+        EXPECT_EQ(fs::read_symlink(User() / "settings.ini").string(), "../sync/settings.ini");
+        EXPECT_FALSE(fs::exists(sync));
+        EXPECT_EQ(ReadProfileFile(away / "settings.ini"), settings);
+    };
+
+    fs::rename(sync, away);
+    mLog.clear();
+    {
+        Profiles store;
+        std::vector<std::wstring> names;
+        store.GetProfileNames(names);
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Anna", L"Zoe"}));
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        EXPECT_EQ(store.GetCurrentProfileFile(), "");
+        EXPECT_FALSE(store.LoadCurrentProfile());
+        EXPECT_EQ(LogCount(logged), 1) << mLog;
+        // Played on before anyone is chosen: values come from the defaults, nothing is kept, and
+        // every save has nothing to write.
+        store.SetValue("Game", "level", "9");
+        EXPECT_EQ(store.GetString("Game", "level"), "default");
+        EXPECT_FALSE(store.HasValue("Game", "level"));
+        EXPECT_TRUE(store.SaveCurrentProfile());
+        // The profile list reads each player's values without making her current.
+        std::string level;
+        EXPECT_TRUE(store.PeekValue(L"Anna", "Game", "level", level));
+        EXPECT_EQ(level, "2");
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+    nothingWritten();
+    // The exit's save of the process's store the same way.
+    mLog.clear();
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"");
+        EXPECT_TRUE(store.SaveAll());
+        EXPECT_EQ(LogCount(logged), 1) << mLog;
+    }
+    nothingWritten();
+
+    // Zoe is chosen and plays: her file gets it, Anna's stays; settings.ini, still away, fails its
+    // save (told) and stays as it was.
+    {
+        Profiles store;
+        ASSERT_EQ(store.GetCurrentProfileName(), L"");
+        store.SelectProfile(L"Zoe");
+        EXPECT_EQ(store.GetString("Game", "level"), "5");
+        store.SetValue("Game", "level", "6");
+        EXPECT_TRUE(store.SaveCurrentProfile());
+        EXPECT_FALSE(store.SaveAll());
+    }
+    EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), anna);
+    EXPECT_NE(ReadProfileFile(ProfileDir() / "profile1.prf").find("level=6"), std::string::npos);
+    EXPECT_NE(Trace().find("The game could not be saved to \\\"" + (User() / "settings.ini").string() +
+                           "\\\": No such file or directory"),
+              std::string::npos)
+        << Trace();
+    EXPECT_EQ(ReadProfileFile(away / "settings.ini"), settings);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+
+    // Anna is chosen while the folder is away and it is back by the exit: settings.ini names her,
+    // the choice, and the next start plays her.
+    {
+        Profiles store;
+        ASSERT_EQ(store.GetCurrentProfileName(), L"");
+        store.SelectProfile(L"Anna");
+        EXPECT_EQ(store.GetString("Game", "level"), "2");
+        fs::rename(away, sync);
+        EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(User() / "settings.ini")));
+    mLog.clear();
+    Profiles again;
+    EXPECT_EQ(again.GetCurrentProfileName(), L"Anna");
+    EXPECT_EQ(again.GetString("Game", "level"), "2");
+    again.SelectProfile(L"Zoe");
+    EXPECT_EQ(again.GetString("Game", "level"), "6");
+    EXPECT_EQ(LogCount("Settings cannot be read"), 0) << mLog;
+}
+
+// Settings that are there but cannot be read, whatever the reason: no player is current, the log
+// names the file and the reason, and the exit writes nothing, settings.ini left as it was. As
+// root too: the permission bits hold while the store reads.
+TEST_F(ProfilesTest, SettingsThereButUnreadableForAnyReasonLeaveNoPlayerCurrent)
+{
+    // Reading one's own memory at address 0 fails with a true I/O error.
+    {
+        std::ifstream mem("/proc/self/mem", std::ios::binary);
+        char byte = 0;
+        ASSERT_TRUE(mem.is_open());
+        mem.read(&byte, 1);
+        ASSERT_TRUE(mem.bad()) << "/proc/self/mem reads at address 0";
+    }
+    struct Case
+    {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a loop of links", "Too many levels of symbolic links"},
+        {"a link through a file", "Not a directory"},
+        {"a folder in its place", "Is a directory"},
+        {"no permission to read", "Permission denied"},
+        {"an I/O error", "Input/output error"},
+    };
+    const fs::path file = User() / "settings.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ProfileDir());
+        fs::remove_all(file);
+        fs::remove(mDir / "trace.txt");
+        mLog.clear();
+        WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Anna", {{"level", "2"}}));
+        WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Zoe", {{"level", "5"}}));
+        const std::string anna = ReadProfileFile(ProfileDir() / "profile0.prf");
+        const std::string zoe = ReadProfileFile(ProfileDir() / "profile1.prf");
+        const std::string what = c.what;
+        std::string link;
+        if (what == "a loop of links")
+            link = "settings.ini";
+        else if (what == "a link through a file")
+            link = "profiles/profile0.prf/settings.ini";
+        else if (what == "an I/O error")
+            link = "/proc/self/mem";
+        if (!link.empty())
+            fs::create_symlink(link, file);
+        else if (what == "a folder in its place")
+            fs::create_directories(file);
+        {
+            IniDocument<wchar_t> settings;
+            *settings.AddKey(settings.AddSection(L"Main"), L"Profile").value = L"\"Zoe\"";
+            if (what == "no permission to read") {
+                ASSERT_TRUE(IniDocument<wchar_t>::SaveFile(file.c_str(), settings));
+                fs::permissions(file, fs::perms::none);
+            }
+        }
+        const std::string before = what == "no permission to read" ? ReadProfileFile(file) : std::string();
+        {
+            PavoTest::PermissionsHold hold; // also as root
+            ASSERT_TRUE(hold.Holding()) << "root's permission override could not be put aside";
+            Profiles store;
+            std::vector<std::wstring> names;
+            store.GetProfileNames(names);
+            EXPECT_EQ(names, (std::vector<std::wstring>{L"Anna", L"Zoe"}));
+            EXPECT_EQ(store.GetCurrentProfileName(), L"");
+            EXPECT_EQ(LogCount("Settings cannot be read: \"" + file.string() + "\": " + c.reason +
+                               "; no player is current until one is chosen"),
+                      1)
+                << mLog;
+            store.SetValue("Game", "level", "9");
+            EXPECT_TRUE(store.SaveAll());
+        }
+        EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile0.prf"), anna);
+        EXPECT_EQ(ReadProfileFile(ProfileDir() / "profile1.prf"), zoe);
+        EXPECT_EQ(NamesIn(ProfileDir()), (std::vector<std::string>{"profile0.prf", "profile1.prf"}));
+        EXPECT_EQ(NamesIn(User()), (std::vector<std::string>{"profiles", "settings.ini"}));
+        if (!link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+            EXPECT_EQ(fs::read_symlink(file).string(), link);
+        } else if (what == "a folder in its place") {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(file)));
+            EXPECT_TRUE(fs::is_empty(file));
+        } else {
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::none);
+            EXPECT_EQ(ReadProfileFile(file), before);
+        }
+    }
+    fs::remove_all(file);
+}
+
+// Settings that are not there still leave the first player current, as on a first run or in a
+// fresh folder: no settings.ini, a link into a synced folder that holds none yet (the exit's save
+// makes it there), and settings that name no one; nothing of it is logged as unreadable.
+TEST_F(ProfilesTest, SettingsThatAreNotThereLeaveTheFirstPlayerCurrent)
+{
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Anna", {{"level", "2"}}));
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Zoe", {{"level", "5"}}));
+    const fs::path file = User() / "settings.ini";
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Anna");
+    }
+    fs::remove(file);
+    fs::create_directories(mDir / "sync");
+    fs::create_symlink("../sync/settings.ini", file);
+    {
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Anna");
+        EXPECT_TRUE(store.SaveAll());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_TRUE(fs::is_regular_file(mDir / "sync" / "settings.ini"));
+    // An empty file, one without [Main] "Profile", and one whose value is not a quoted name.
+    struct Named
+    {
+        const wchar_t* section;
+        const wchar_t* value;
+    };
+    const Named cases[] = {{nullptr, nullptr}, {L"Other", L"\"Zoe\""}, {L"Main", L"Zoe"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Named& named = cases[i];
+        IniDocument<wchar_t> settings;
+        if (named.section)
+            *settings.AddKey(settings.AddSection(named.section), L"Profile").value = named.value;
+        fs::remove(mDir / "sync" / "settings.ini");
+        if (named.section)
+            ASSERT_TRUE(IniDocument<wchar_t>::SaveFile((mDir / "sync" / "settings.ini").c_str(), settings));
+        else
+            WriteFile(mDir / "sync" / "settings.ini", "");
+        Profiles store;
+        EXPECT_EQ(store.GetCurrentProfileName(), L"Anna");
+    }
+    EXPECT_EQ(LogCount("Settings cannot be read"), 0) << mLog;
+    EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
 }
 
 // The whole story: the synced folder is away at the start, the player makes the same name again
