@@ -29,10 +29,12 @@ ready() {
 }
 
 # Xvfb picks a free display number itself; one that dies while starting (two servers racing for
-# the same number) is started again.
+# the same number) is started again. -noreset: a server resets when its last client leaves and
+# refuses a client that connects meanwhile, as the next run of the game may right after a tool's
+# look or the run before.
 for attempt in 1 2 3; do
     : > "$scratch/display"
-    Xvfb -displayfd 3 -screen 0 "${geometry}x24" -wr -nolisten tcp 3> "$scratch/display" \
+    Xvfb -displayfd 3 -screen 0 "${geometry}x24" -wr -nolisten tcp -noreset 3> "$scratch/display" \
         > "$scratch/xvfb.log" 2>&1 < /dev/null &
     server=$!
     for i in $(seq 300); do

@@ -23,24 +23,11 @@ public:
 
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        mPid = ::fork();
-        ASSERT_GE(mPid, 0);
-        if (mPid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", mScreen.c_str(), "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The number and the line break come in separate writes: read up to the line break.
+        // A server that dies while starting (two starting at once may want one number) is started
+        // again, as xvfb.sh does.
         std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
+        for (int attempt = 0; attempt < 3 && number.empty(); ++attempt)
+            number = StartOnce();
         ASSERT_FALSE(number.empty()) << "Xvfb could not start";
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
         ::unsetenv("PAVO_HEADLESS");
@@ -52,9 +39,46 @@ public:
             ::kill(mPid, SIGTERM);
             ::waitpid(mPid, nullptr, 0);
         }
+        mPid = -1;
     }
 
 private:
+    // The display number, or nothing when the server did not start.
+    std::string StartOnce()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return std::string();
+        mPid = ::fork();
+        if (mPid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return std::string();
+        }
+        if (mPid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            // -noreset: a server resets when its last client leaves, and a client connecting
+            // meanwhile is refused (a tool's look that ends just before the program connects would
+            // leave the program without a display).
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", mScreen.c_str(), "-nolisten", "tcp",
+                     "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The number and the line break come in separate writes: read up to the line break.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (c != '\n' || number.empty()) {
+            TearDown();
+            return std::string();
+        }
+        return number;
+    }
+
     std::string mScreen;
     pid_t mPid = -1;
 };

@@ -196,8 +196,10 @@ TEST(DisplayWindow, PresentsIntoARealWindow)
     if (xvfb == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: a server resets when its last client leaves and refuses a client that comes
+        // meanwhile; a screenshot that ends as the child connects would leave the child off screen.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

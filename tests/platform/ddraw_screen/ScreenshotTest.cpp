@@ -77,8 +77,11 @@ private:
             dup2(devnull, 2);
             std::string fd = std::to_string(fds[1]);
             std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+            // -noreset: a server resets when its last client leaves and refuses a client that comes
+            // meanwhile, as the scenario's own connection does right after the look below; SDL
+            // then falls back to drawing off screen.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

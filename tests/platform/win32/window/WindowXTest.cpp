@@ -326,13 +326,17 @@ TEST_F(RealWindows, AFramingWindowManagersPlacementIsNoMoveByHand)
     EXPECT_EQ(r.top, asked.top);
 
     // By hand: the manager puts the frame where it was dragged, and the client's new place is the
-    // window's.
+    // window's. The manager moves the frame and tells the client on its own time: awaited until the
+    // last WM_MOVE names where the client is.
     ASSERT_EQ(Shell("xdotool windowmove --sync " + w + " 300 200"), 0);
-    ASSERT_TRUE(PumpUntil([] { return Got(WM_MOVE); }));
+    XPlace moved;
+    EXPECT_TRUE(PumpUntil([&] {
+        moved = XPlaceOf(w);
+        return moved.x != 100 && Got(WM_MOVE) &&
+               RecordingWindows::Of(WM_MOVE).back().lParam == MAKELPARAM(moved.x, moved.y);
+    })) << "the client is at " << moved.x << ", " << moved.y << "; "
+        << RecordingWindows::Of(WM_MOVE).size() << " WM_MOVE";
     Settle(hwnd);
-    const XPlace moved = XPlaceOf(w);
-    EXPECT_NE(moved.x, 100);
-    EXPECT_EQ(RecordingWindows::Of(WM_MOVE).back().lParam, MAKELPARAM(moved.x, moved.y));
     GetWindowRect(hwnd, &r);
     EXPECT_EQ(r.left, moved.x - 3);
     EXPECT_EQ(r.top, moved.y - 22);
@@ -427,10 +431,14 @@ TEST_F(RealWindows, PointerPositionsComeInTheRenderersLogicalSize)
     ASSERT_TRUE(PumpUntil([] { return Got(WM_MOUSEMOVE); }));
     EXPECT_EQ(RecordingWindows::Of(WM_MOUSEMOVE).back().lParam, MAKELPARAM(100, 50));
 
-    // SetCursorPos warps the real pointer through the same scaling.
+    // SetCursorPos warps the real pointer through the same scaling (looked at until the server has
+    // it there).
     SetCursorPos(30, 40);
-    const std::string where = Capture("xdotool getmouselocation");
-    EXPECT_NE(where.find("x:60 y:80"), std::string::npos) << where;
+    std::string where;
+    EXPECT_TRUE(PumpUntil([&] {
+        where = Capture("xdotool getmouselocation");
+        return where.find("x:60 y:80") != std::string::npos;
+    })) << where;
     (void)r;
     SDL_DestroyRenderer(renderer);
     DestroyWindow(hwnd);
