@@ -186,8 +186,7 @@ bool SettingsNothingThere(const std::string& host)
 {
     namespace fs = std::filesystem;
     fs::path at = host;
-    // As many links as the kernel follows in one path before it gives up.
-    for (int hops = 0; hops <= 40; ++hops) {
+    for (int hops = 0; hops <= Platform::kMostLinkHops; ++hops) {
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(at, ec);
         if (status.type() == fs::file_type::not_found) {

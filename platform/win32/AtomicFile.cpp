@@ -107,9 +107,6 @@ void RemoveStaleTempsOf(const std::string& hostPath)
     RemoveStaleTemps(FolderOf(hostPath), [name = NameOf(hostPath)](std::string_view n) { return n == name; });
 }
 
-// As many links as the kernel follows in one path before it gives up.
-constexpr int kMostLinks = 40;
-
 // The target of the symbolic link at path, as stored; false (errno set) when it cannot be read.
 bool ReadLink(const std::string& path, std::string& target)
 {
@@ -138,7 +135,7 @@ int FollowLinks(const std::string& hostPath, std::string& target)
             return errno == ELOOP ? ELOOP : 0; // nothing there yet: the save makes it
         if (!S_ISLNK(st.st_mode))
             return 0;
-        if (hops == kMostLinks)
+        if (hops == kMostLinkHops)
             return ELOOP;
         std::string next;
         if (!ReadLink(target, next))

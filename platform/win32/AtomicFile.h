@@ -10,6 +10,10 @@
 
 namespace Pavo::Platform {
 
+// As many symbolic links as the kernel follows in one path before it gives up (ELOOP): whoever
+// follows a chain of links by hand gives up where the kernel would.
+constexpr int kMostLinkHops = 40;
+
 // Writes bytes as the new content of hostPath: into "<path>.tmp<pid>-<n>" in the same folder,
 // flushed to the disk, renamed over the target, and the folder flushed after the rename, so a power
 // cut leaves either the old file or the new one whole. Temporary files of the same target that

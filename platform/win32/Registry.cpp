@@ -192,7 +192,7 @@ LSTATUS WriteFailure(int error)
 LSTATUS MissingValuesReason(const std::string& path)
 {
     std::string target = path;
-    for (int hops = 0; hops <= 40; ++hops) {
+    for (int hops = 0; hops <= kMostLinkHops; ++hops) {
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0) {
             if (errno != ENOENT)

@@ -414,7 +414,7 @@ TEST(AtomicFile, ALinkWhoseTargetCannotBeReachedFailsTheSaveAndStays)
         }
         EXPECT_EQ(t.Read("plain"), "a file");
         EXPECT_EQ(Names(t.Path()), names);
-        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_TRUE(log.Lines().empty()) << (log.Lines().empty() ? "" : log.Lines().front());
         // The drive is back: the next save goes through the same link.
         if (c.error == ENOENT) {
             std::string target = fs::read_symlink(t / c.links.back().first).string();
