@@ -27,10 +27,21 @@
 # Russian road, which e2e.main_road plays both ways. From the second segment on, a short run (the segment's first part, then the
 # window closed) shows what its first save point wrote: the profile must hold what the segment before
 # saved (scene states, pools, hidden-object usage, progress, diary, levels), its checksum aside.
+#
+# A segment whose first playback's log shows waits (a step that runs part of its actions after a
+# <Wait>, StepEnds.cmake) is also played cut: closed in the middle of each wait in turn, restarted
+# on what the close left (Play) and played on with the segment's lines after the wait's end, the
+# last restart to the segment's end. That copy must end as the uncut playback did (scenes, pools,
+# diaries, progress, the story's end) and the next segment starts from its data, so the road is
+# played to the credits from the restart after every wait. "segments.txt" in the work folder lists
+# each segment with the folder it started from, for e2e.step_ends.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Program.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/MinigamePlay.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/WholeGame.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/StepEnds.cmake)
+# A quoted word in a condition is a word, never a variable of that name.
+cmake_policy(SET CMP0054 NEW)
 
 set(parts_dir "${DATA_DIR}/whole_game")
 # No folder of an earlier run (a segment since renamed) stays to be taken for this run's.
@@ -47,6 +58,81 @@ if(NOT segments)
 endif()
 set(screens "${WORK_DIR}/screenshots")
 file(REMOVE_RECURSE "${screens}")
+file(WRITE "${WORK_DIR}/segments.txt" "")
+
+# The segment <name> played again, closed in the middle of each of its waits in turn (its first
+# playback's log names them), each time restarted on what the close left and played on with the
+# segment's lines after the wait's end; the last restart plays to the segment's end and must save
+# what the uncut playback saved. Sets <out> to the folder the next segment starts from: that last
+# restart's, or the uncut playback's when the segment has no wait.
+function(whole_game_cut_waits name from out)
+  step_ends_road_waits("${WORK_DIR}/${name}/data/Lanternmoor/log.html" waits)
+  if(NOT waits)
+    set(${out} "${WORK_DIR}/${name}" PARENT_SCOPE)
+    return()
+  endif()
+  # A line of the uncut script at update u stands at u - shift in <script>, the one played next.
+  set(script "${WORK_DIR}/${name}.demo")
+  set(data "${from}")
+  set(shift 0)
+  set(ended_at -1)
+  set(passed 0)
+  set(cuts 0)
+  set(said "")
+  foreach(wait IN LISTS waits)
+    string(REPLACE "|" ";" fields "${wait}")
+    list(GET fields 0 scene)
+    list(GET fields 1 time)
+    list(GET fields 2 start)
+    list(GET fields 3 end)
+    list(GET fields 5 ordinal)
+    # A wait running when the last cut came ran out with it.
+    if(start LESS ended_at)
+      continue()
+    endif()
+    math(EXPR cuts "${cuts} + 1")
+    math(EXPR middle "(${start} + ${end}) / 2 - ${shift}")
+    set(cut "${name}_cut${cuts}")
+    step_ends_prefix_script("${script}" ${middle} "${WORK_DIR}/${cut}.demo")
+    e2e_demo_compile("${WORK_DIR}/${cut}.demo" "${game}" "${WORK_DIR}/${cut}.dmo")
+    step_ends_play(${cut} "${data}" "${WORK_DIR}/${cut}.dmo")
+    # Its own log counts only the waits started since the restart it plays on.
+    math(EXPR own "${ordinal} - ${passed}")
+    step_ends_landing("${WORK_DIR}/${cut}/data/Lanternmoor/log.html" ${own} ${scene} ${time} landed)
+    if(NOT landed_kind STREQUAL "inside" OR NOT landed_ended)
+      file(STRINGS "${WORK_DIR}/${cut}/data/Lanternmoor/log.html" lines REGEX "Wait of |The step under way")
+      list(JOIN lines "\n" lines)
+      message(FATAL_ERROR "${cut}: the window closed at update ${middle} of ${script}, in the middle of the "
+        "wait of ${time} s in scene \"${scene}\" (updates ${start} to ${end} uncut), but its log shows the "
+        "close ${landed_kind} the wait, the step ended at once: ${landed_ended}:\n${lines}")
+    endif()
+    string(APPEND said " ${scene} ${time} s at update ${middle};")
+    set(data "${WORK_DIR}/${cut}")
+    math(EXPR wait_end "${end} - ${shift}")
+    step_ends_restart_script("${script}" ${wait_end} "${WORK_DIR}/${name}_on${cuts}.demo" more)
+    math(EXPR shift "${shift} + ${more}")
+    set(script "${WORK_DIR}/${name}_on${cuts}.demo")
+    set(ended_at "${end}")
+    set(passed 0)
+    foreach(other IN LISTS waits)
+      string(REGEX MATCH "^[^|]*\\|[^|]*\\|([0-9]+)\\|" other "${other}")
+      if(CMAKE_MATCH_1 LESS_EQUAL end)
+        math(EXPR passed "${passed} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  e2e_demo_compile("${script}" "${game}" "${WORK_DIR}/${name}_on.dmo")
+  step_ends_play(${name}_on "${data}" "${WORK_DIR}/${name}_on.dmo")
+  step_ends_summary("${WORK_DIR}/${name}" uncut)
+  step_ends_summary("${WORK_DIR}/${name}_on" continued)
+  if(NOT uncut STREQUAL continued)
+    message(FATAL_ERROR "${name} closed inside its waits (${said}) and played on after each restart ends "
+      "otherwise than uncut:\n--- uncut\n${uncut}--- cut and restarted\n${continued}")
+  endif()
+  message(STATUS "${name}: closed inside its waits (${said}), restarted and played on, it ends as uncut")
+  set(${out} "${WORK_DIR}/${name}_on" PARENT_SCOPE)
+endfunction()
+
 set(from "")
 set(played "")
 foreach(segment IN LISTS segments)
@@ -69,7 +155,8 @@ foreach(segment IN LISTS segments)
     list(APPEND named "${name}_${shot}")
   endforeach()
   program_keep_screenshots("${WORK_DIR}/${name}" "${screens}/${name}" ${named})
-  set(from "${WORK_DIR}/${name}")
+  file(APPEND "${WORK_DIR}/segments.txt" "${name}|${from}\n")
+  whole_game_cut_waits(${name} "${from}" from)
   list(APPEND played "${name}")
 endforeach()
 
