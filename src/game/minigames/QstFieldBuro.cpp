@@ -141,13 +141,15 @@ void QstFieldBuro::Draw(Graphics& g)
         return;
     g.SaveState();
     g.mColorizeImages = true;
+    // The glows fade with the close-up as it opens or closes.
+    const Color base = g.mColor;
     for (Button& button : mBuroButtons) {
         if (button.mHoverGlow != 0 && button.mLit->mImage) {
-            g.mColor = Color::WithAlpha(Color::White, button.mHoverGlow);
+            g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, button.mHoverGlow));
             g.DrawImageAt(button.mLit->mImage, LayerDrawX(*button.mLit), LayerDrawY(*button.mLit));
         }
         if (button.mPressGlow != 0 && button.mPut->mImage) {
-            g.mColor = Color::WithAlpha(Color::White, button.mPressGlow);
+            g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, button.mPressGlow));
             g.DrawImageAt(button.mPut->mImage, LayerDrawX(*button.mPut), LayerDrawY(*button.mPut));
         }
     }

@@ -115,9 +115,9 @@ void QstFieldGorelka::Update(float dt)
     }
 }
 
-void QstFieldGorelka::DrawStage(Graphics& g, const Stage& stage, float alpha)
+void QstFieldGorelka::DrawStage(Graphics& g, const Color& base, const Stage& stage, float alpha)
 {
-    g.mColor = Color::WithAlpha(Color::White, alpha);
+    g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, alpha));
     for (const MinigameLayer* layer : {stage.second, stage.first})
         if (layer->mImage)
             g.DrawImageAt(layer->mImage, static_cast<int32_t>(layer->mX), static_cast<int32_t>(layer->mY));
@@ -130,10 +130,11 @@ void QstFieldGorelka::Draw(Graphics& g)
         return;
     g.SaveState();
     g.mColorizeImages = true;
+    const Color base = g.mColor;
     if (mStageFade != 0)
-        DrawStage(g, mStages[static_cast<size_t>(mCurrentStage)], mStageFade);
+        DrawStage(g, base, mStages[static_cast<size_t>(mCurrentStage)], mStageFade);
     if (mCurrentStage > 0 && mStageFade != 1)
-        DrawStage(g, mStages[static_cast<size_t>(mCurrentStage) - 1], 1.0f - mStageFade);
+        DrawStage(g, base, mStages[static_cast<size_t>(mCurrentStage) - 1], 1.0f - mStageFade);
     g.mColorizeImages = false;
     g.RestoreState();
 }

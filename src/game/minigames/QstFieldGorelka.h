@@ -51,7 +51,8 @@ public:
     Rect StageRect(int32_t stage) const;
 
 private:
-    void DrawStage(Graphics& g, const Stage& stage, float alpha);
+    // The stage in the close-up's colour `base` (which fades while it opens or closes).
+    void DrawStage(Graphics& g, const Color& base, const Stage& stage, float alpha);
     // Gone from view and from the mouse: a placed part never catches a press meant for one behind.
     static void RetirePart(Part* part);
 };

@@ -1,6 +1,7 @@
 #include "src/game/minigames/QstFieldMusicBox.h"
 
 #include "src/Sounds.h"
+#include "src/game/minigames/ZoomedDraw.h"
 #include "src/game/quest/QstXmlElement.h"
 
 #include "framework/base/Random.h"
@@ -37,14 +38,15 @@ int32_t Trunc(float value)
     return static_cast<int32_t>(value);
 }
 
-// The picture again over itself: added in white (a right note, a glow) or laid over in red.
-void DrawAgain(Graphics& g, Image* image, int32_t x, int32_t y, float alpha, bool right)
+// The picture again over itself: added in white (a right note, a glow) or laid over in red, in the
+// close-up's colour `base` (which fades while it opens or closes).
+void DrawAgain(Graphics& g, const Color& base, Image* image, int32_t x, int32_t y, float alpha, bool right)
 {
     if (right) {
         g.mDrawMode = 1;
-        g.mColor = Color::WithAlpha(Color::White, alpha);
+        g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, alpha));
     } else {
-        g.mColor = Color::WithAlpha(kRed, alpha);
+        g.mColor = Color::Modulate(base, Color::WithAlpha(kRed, alpha));
     }
     g.DrawImageAt(image, x, y);
     g.mDrawMode = 0;
@@ -359,7 +361,8 @@ void QstFieldMusicBox::Draw(Graphics& g)
 
     g.SaveState();
     if (Image* image = mCylinder->mImage) {
-        g.SetClip(Rect(LayerDrawX(*mCylinder), LayerDrawY(*mCylinder), image->mWidth, image->mHeight));
+        // The windows' clips grow and shrink with the close-up as the pictures in them do.
+        SetClipInZoom(g, Rect(LayerDrawX(*mCylinder), LayerDrawY(*mCylinder), image->mWidth, image->mHeight));
         const int32_t x = LayerDrawX(*mCylinder);
         const int32_t y = Trunc(mCylinder->mY - static_cast<float>(mY) + static_cast<float>(turn));
         g.DrawImageAt(image, x, y);
@@ -367,7 +370,8 @@ void QstFieldMusicBox::Draw(Graphics& g)
     }
     const int32_t window = mStripWindow->Height();
     if (Image* image = mStrip->mImage; image && window > 0) {
-        g.SetClip(Rect(LayerDrawX(*mStripWindow), LayerDrawY(*mStripWindow), mStripWindow->Width(), window));
+        SetClipInZoom(
+            g, Rect(LayerDrawX(*mStripWindow), LayerDrawY(*mStripWindow), mStripWindow->Width(), window));
         const float wh = static_cast<float>(window);
         const float r = static_cast<float>(image->mHeight) / wh;
         const float f = mStripTurns + mTurnProgress;
@@ -392,10 +396,11 @@ void QstFieldMusicBox::Draw(Graphics& g)
 
 void QstFieldMusicBox::DrawKeys(Graphics& g)
 {
+    const Color base = g.mColor;
     const int32_t window = mStripWindow->Height();
     const Rect clip(LayerDrawX(*mStripWindow), LayerDrawY(*mStripWindow), mStripWindow->Width(), window);
     for (int32_t s = 0; s < 2; ++s) {
-        g.SetClip(clip);
+        SetClipInZoom(g, clip);
         const float keyOffset = static_cast<float>(window) * mTurnProgress - (s == 1 ? static_cast<float>(window) : 0.0f);
         for (int32_t i = 0; i < kPositions; ++i) {
             const MusicKey& key = mStrips[s][i];
@@ -406,16 +411,17 @@ void QstFieldMusicBox::DrawKeys(Graphics& g)
             const int32_t x = Trunc(slot.mX + static_cast<float>(slot.Width() / 2 - image->mWidth / 2) - static_cast<float>(mX));
             const int32_t y = Trunc(key.mNote->mY - static_cast<float>(mY) + keyOffset);
             g.mDrawMode = 0;
-            g.mColor = Color::White;
+            g.mColor = base;
             g.DrawImageAt(image, x, y);
             if (key.mFlash != 0)
-                DrawAgain(g, image, x, y, Pulse(key.mFlash) * 0.3f, key.mRight);
+                DrawAgain(g, base, image, x, y, Pulse(key.mFlash) * 0.3f, key.mRight);
         }
     }
 }
 
 void QstFieldMusicBox::DrawPins(Graphics& g)
 {
+    const Color base = g.mColor;
     Image* pinImage = mPin->mImage;
     Image* light = mPinLight->mImage;
     const int32_t window = mCylinderWindow->Height();
@@ -426,7 +432,7 @@ void QstFieldMusicBox::DrawPins(Graphics& g)
     const float lw = static_cast<float>(mPinLight->Width());
     const float lh = static_cast<float>(mPinLight->Height());
     for (int32_t s = 0; s < 2; ++s) {
-        g.SetClip(clip);
+        SetClipInZoom(g, clip);
         const float offset = static_cast<float>(turn - (s == 1 ? window : 0));
         for (const auto& column : mSections[s])
             for (const MusicPin& pin : column) {
@@ -435,20 +441,20 @@ void QstFieldMusicBox::DrawPins(Graphics& g)
                 if (pinImage) {
                     const int32_t x = Trunc(cx - w * 0.5f);
                     const int32_t y = Trunc(cy - h * 0.5f);
-                    g.mColor = Color::White;
+                    g.mColor = base;
                     g.DrawImageAt(pinImage, x, y);
                     if (pin.mHoverGlow != 0)
-                        DrawAgain(g, pinImage, x, y, pin.mHoverGlow * 0.3f, true);
+                        DrawAgain(g, base, pinImage, x, y, pin.mHoverGlow * 0.3f, true);
                 }
                 if (pin.mPin == 0 || !light)
                     continue;
                 const int32_t x = Trunc(cx - lw * 0.5f);
                 const int32_t y = Trunc(cy - lh * 0.5f);
-                g.mColor = Color::WithAlpha(Color::White, pin.mPin);
+                g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, pin.mPin));
                 g.DrawImageAt(light, x, y);
                 const float a = Pulse(pin.mFlash) * 0.6f * pin.mPin;
                 if (a != 0)
-                    DrawAgain(g, light, x, y, a, pin.mRight);
+                    DrawAgain(g, base, light, x, y, a, pin.mRight);
             }
     }
 }

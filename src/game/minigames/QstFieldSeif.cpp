@@ -148,10 +148,12 @@ void QstFieldSeif::Draw(Graphics& g)
         return;
     g.SaveState();
     g.mColorizeImages = true;
+    // The glows fade with the close-up as it opens or closes.
+    const Color base = g.mColor;
     for (Button& button : mDigitButtons) {
         if (button.mGlow == 0 || !button.mLayer->mImage)
             continue;
-        g.mColor = Color::WithAlpha(Color::White, button.mGlow);
+        g.mColor = Color::Modulate(base, Color::WithAlpha(Color::White, button.mGlow));
         g.DrawImageAt(button.mLayer->mImage, LayerDrawX(*button.mLayer), LayerDrawY(*button.mLayer));
     }
     g.mColorizeImages = false;

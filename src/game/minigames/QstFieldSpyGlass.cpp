@@ -6,6 +6,7 @@
 #include "framework/widgets/StepTowards.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/game/minigames/ZoomedDraw.h"
 #include "src/game/quest/QstXmlElement.h"
 
 #include <cmath>
@@ -79,7 +80,8 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     float cy = 0;
     GetLensCentre(cx, cy);
     // The lens is a look into the close-up's picture: it shows only inside it, wherever the pointer
-    // is (scaled with the close-up while it opens or closes).
+    // is. While the close-up opens or closes, lens, ticks, glare and frame grow and shrink with it
+    // about its centre, as its layers do: the pointer's place is taken in the close-up at rest.
     g.SaveState();
     g.mClipRect = Rect::Intersect(g.mClipRect, ContentOnDevice(g));
 
@@ -89,7 +91,9 @@ void QstFieldSpyGlass::Draw(Graphics& g)
         const float w = static_cast<float>(back->mWidth);
         const float h = static_cast<float>(back->mHeight);
         auto vertex = [&](float vx, float vy) {
-            return TexturedVertex{vx, vy, (vx - mBack->mX) / w, (vy - mBack->mY) / h, 0};
+            TexturedVertex corner{vx, vy, (vx - mBack->mX) / w, (vy - mBack->mY) / h, 0};
+            ZoomPoint(g, corner.x, corner.y);
+            return corner;
         };
         double a = 0;
         float prevX = static_cast<float>(std::sin(a) * radius);
@@ -109,15 +113,16 @@ void QstFieldSpyGlass::Draw(Graphics& g)
     const float frameW = frame ? static_cast<float>(frame->mWidth) : 0.0f;
     const float frameH = frame ? static_cast<float>(frame->mHeight) : 0.0f;
     if (Image* ticks = mTicks->mImage)
-        g.DrawImageSubpixel(ticks, cx - frameW * 0.5f + mTicks->mX - mFrame->mX,
-                            cy - frameH * 0.5f + mTicks->mY - mFrame->mY);
+        DrawImageSubpixelInZoom(g, ticks, cx - frameW * 0.5f + mTicks->mX - mFrame->mX,
+                                cy - frameH * 0.5f + mTicks->mY - mFrame->mY);
     if (Image* glare = mGlare->mImage) {
         const float w = static_cast<float>(glare->mWidth);
         const float h = static_cast<float>(glare->mHeight);
-        g.DrawImageRotatedAbout(glare, cx - w * 0.5f, cy - h * 0.5f, w * 0.5f, h * 0.5f, nullptr, GlareAngle(cx, cy));
+        DrawImageRotatedInZoom(g, glare, cx - w * 0.5f, cy - h * 0.5f, w * 0.5f, h * 0.5f, nullptr,
+                               GlareAngle(cx, cy));
     }
     if (frame)
-        g.DrawImageSubpixel(frame, cx - frameW * 0.5f, cy - frameH * 0.5f);
+        DrawImageSubpixelInZoom(g, frame, cx - frameW * 0.5f, cy - frameH * 0.5f);
     g.RestoreState();
 }
 

@@ -1,9 +1,12 @@
 // The sample workshop's close-ups as they are drawn: each is closed all round by its frame (the
-// room never shows between the frame and the picture), the spy glass's lens stays inside the
-// close-up's picture wherever the pointer goes, and the burner's loose parts fade with their panel.
+// room never shows between the frame and the picture), every picture a game draws itself takes the
+// close-up's colour, the spy glass's lens stays inside the close-up's picture wherever the pointer
+// goes, and the burner's loose parts fade with their panel.
 #include "MinigameHarness.h"
 
+#include "src/game/minigames/QstFieldBuro.h"
 #include "src/game/minigames/QstFieldGorelka.h"
+#include "src/game/minigames/QstFieldSeif.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
 
 #include <filesystem>
@@ -76,6 +79,52 @@ TEST_F(SampleCloseUpDrawTest, EveryCloseUpIsClosedAllRoundByItsFrame)
         for (int32_t y = top; y < bottom; ++y)
             seen += screen.GetPixelAt(middleX, y) == kRoom;
         EXPECT_EQ(seen, 0) << "pixels of the room inside the close-up's frame";
+        field->Close();
+        ASSERT_TRUE(StepUntil([&] { return mScene->mFieldStack.size() == 1; }));
+    }
+}
+
+// A close-up fades in and out through its colour (the scene's, modulated by the pop-in colour);
+// whatever a game draws itself goes with it, its glows and cross-fades too. In a scene colour of
+// no alpha, nothing of any close-up shows.
+TEST_F(SampleCloseUpDrawTest, EveryPictureAGameDrawsTakesTheCloseUpsColour)
+{
+    UseGameFrame();
+    ASSERT_NE(LoadSampleScene(), nullptr);
+    Move(512, 384);
+    for (const char* type : {"safe", "buro", "door_lock", "lock15", "puzzle", "gorelka", "spy_glass",
+                             "musicbox", "chain", "mummy"}) {
+        SCOPED_TRACE(type);
+        QstField* field = Open(type);
+        ASSERT_NE(field, nullptr);
+        if (Tutorial())
+            CloseTutorial();
+        // The pictures drawn only now and then: glows, and the burner half-way from one stage to the next.
+        if (auto* buro = dynamic_cast<QstFieldBuro*>(field))
+            for (QstFieldBuro::Button& button : buro->mBuroButtons)
+                button.mHoverGlow = button.mPressGlow = 1;
+        if (auto* safe = dynamic_cast<QstFieldSeif*>(field))
+            for (QstFieldSeif::Button& button : safe->mDigitButtons)
+                button.mGlow = 1;
+        if (auto* burner = dynamic_cast<QstFieldGorelka*>(field)) {
+            burner->mCurrentStage = 1;
+            burner->mStageFade = 0.5f;
+        }
+        MemoryImage shown;
+        DrawWithFrame(field, shown);
+        const Color sceneColor = mScene->mColor;
+        mScene->mColor = Color(255, 255, 255, 0);
+        MemoryImage faded;
+        DrawWithFrame(field, faded);
+        mScene->mColor = sceneColor;
+        int32_t drawn = 0, seen = 0;
+        for (int32_t y = 0; y < 768; ++y)
+            for (int32_t x = 0; x < 1024; ++x) {
+                drawn += shown.GetPixelAt(x, y) != kRoom;
+                seen += faded.GetPixelAt(x, y) != kRoom;
+            }
+        EXPECT_GT(drawn, 10000);
+        EXPECT_EQ(seen, 0) << "pixels of the close-up in a colour of no alpha";
         field->Close();
         ASSERT_TRUE(StepUntil([&] { return mScene->mFieldStack.size() == 1; }));
     }

@@ -1,8 +1,9 @@
-// The hall's chest close-up while it zooms in and out (its open animation), drawn as the widget tree
-// draws it onto the destinations the game draws on: a memory image, the display's screen surface in
-// software (32 and 16 bits) and through the 3-D device. The hall waves its layers through its
-// distortion; stilled, the wave must leave them where the plain draw puts them, and the zoomed
-// frame must be the frame at rest, enlarged about the close-up's centre.
+// The close-ups while they zoom in and out (their open animation), drawn as the widget tree draws
+// them onto the destinations the game draws on: a memory image, the display's screen surface in
+// software (32 and 16 bits) and through the 3-D device. The hall's chest: the hall waves its layers
+// through its distortion; stilled, the wave must leave them where the plain draw puts them, and the
+// zoomed frame must be the frame at rest, enlarged about the close-up's centre. Then every close-up
+// the sample's scenes open, frame by frame: each is its rest frame enlarged by the pop-in curve.
 #include "SceneTestSupport.h"
 #include "tests/framework/graphics/D3DTestSupport.h"
 
@@ -12,11 +13,15 @@
 #include "src/game/quest/SceneDistortion.h"
 
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
+
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 using namespace Pavo;
 using namespace QuestTest;
@@ -43,29 +48,40 @@ struct Shot
     uint32_t At(int x, int y) const { return px[size_t(y) * kScreenW + x]; }
 };
 
+// Plain loops over the rows: the tests below box and compare hundreds of screens.
 Shot Boxed(std::vector<uint32_t> px)
 {
     Shot s{std::move(px), Rect()};
     if (s.px.size() != size_t(kScreenW) * kScreenH)
         return s;
+    const uint32_t corner = s.px[0];
     int left = kScreenW, top = kScreenH, right = -1, bottom = -1;
-    for (int y = 0; y < kScreenH; ++y)
-        for (int x = 0; x < kScreenW; ++x)
-            if (s.At(x, y) != s.px[0]) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
+    for (int y = 0; y < kScreenH; ++y) {
+        const uint32_t* row = s.px.data() + size_t(y) * kScreenW;
+        int first = 0;
+        while (first < kScreenW && row[first] == corner)
+            ++first;
+        if (first == kScreenW)
+            continue;
+        int last = kScreenW - 1;
+        while (row[last] == corner)
+            --last;
+        left = std::min(left, first), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
     if (right >= 0)
         s.box = Rect(left, top, right - left + 1, bottom - top + 1);
     return s;
 }
 
-int ZoomChannelDistance(uint32_t a, uint32_t b)
+// A memory screen's pixels without their alpha, boxed.
+Shot ShotOf(MemoryImage& screen)
 {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
+    std::vector<uint32_t> px = Pixels(screen);
+    uint32_t* p = px.data();
+    for (uint32_t* end = p + px.size(); p != end; ++p)
+        *p &= 0xFFFFFF;
+    return Boxed(std::move(px));
 }
 
 // The share of the pixels of `region` farther apart than `tolerance` in some channel.
@@ -74,9 +90,20 @@ double ShareOver(const Shot& a, const Shot& b, const Rect& region, int tolerance
     if (a.px.size() != b.px.size() || region.mWidth <= 0 || region.mHeight <= 0)
         return 1.0;
     int over = 0;
-    for (int y = region.mY; y < region.mY + region.mHeight; ++y)
-        for (int x = region.mX; x < region.mX + region.mWidth; ++x)
-            over += ZoomChannelDistance(a.At(x, y), b.At(x, y)) > tolerance;
+    for (int y = region.mY; y < region.mY + region.mHeight; ++y) {
+        const uint32_t* pa = a.px.data() + size_t(y) * kScreenW + region.mX;
+        const uint32_t* pb = b.px.data() + size_t(y) * kScreenW + region.mX;
+        for (int x = 0; x < region.mWidth; ++x) {
+            const uint32_t u = pa[x], v = pb[x];
+            if (u == v)
+                continue;
+            const int dr = int((u >> 16) & 0xFF) - int((v >> 16) & 0xFF);
+            const int dg = int((u >> 8) & 0xFF) - int((v >> 8) & 0xFF);
+            const int db = int(u & 0xFF) - int(v & 0xFF);
+            over += dr > tolerance || -dr > tolerance || dg > tolerance || -dg > tolerance ||
+                    db > tolerance || -db > tolerance;
+        }
+    }
     return double(over) / (double(region.mWidth) * region.mHeight);
 }
 
@@ -93,6 +120,80 @@ bool BoxesAgree(const Rect& a, const Rect& b, int slack)
            std::abs(a.mY + a.mHeight - b.mY - b.mHeight) <= slack;
 }
 
+// A frame of a zooming close-up against its rest frame enlarged (DrawZoomedAndRest below): the
+// same box, and nearly all pixels as near as resampling leaves them. The 40 levels the tests above
+// allow for resampling go with the frame's alpha, as everything in a faint frame differs faintly,
+// but never below the steps the roundings of a few stacked blends make; a 16-bit surface adds its
+// own. Below a fifth of its size a pixel of the close-up mixes five or more of the rest frame's,
+// which the stretch and the zoomed draws mix each their own way: only the box is compared then.
+struct ZoomedFrame
+{
+    Shot drawn;
+    Shot expected;
+    float progress;
+    int32_t alpha;
+};
+
+void ExpectRestFrameEnlarged(const ZoomedFrame& frame, const ZoomTarget& target)
+{
+    if (frame.expected.box.mWidth <= 0) {
+        EXPECT_LE(frame.drawn.box.mWidth, 2) << BoxText(frame.drawn.box) << " where nothing shows";
+        return;
+    }
+    EXPECT_TRUE(BoxesAgree(frame.drawn.box, frame.expected.box, 2))
+        << BoxText(frame.drawn.box) << " for " << BoxText(frame.expected.box);
+    if (PopInScale(frame.progress) < 0.2f)
+        return;
+    const int tolerance = std::max(8, 40 * frame.alpha / 255) + (target.bits == 16 ? 16 : 0);
+    const double share = ShareOver(frame.drawn, frame.expected, frame.expected.box, tolerance);
+    EXPECT_LE(share, 0.03) << "tolerance " << tolerance;
+}
+
+// A close-up the sample's scenes open: the scene that holds it and its field's name.
+struct SampleCloseUp
+{
+    std::string scene;
+    std::string field;
+    bool operator==(const SampleCloseUp&) const = default;
+};
+
+void CollectPopups(const TiXmlElement* element, const std::string& scene, std::vector<SampleCloseUp>& found)
+{
+    for (; element; element = element->NextSiblingElement()) {
+        const char* name =
+            element->ValueStr() == "AddPopupField" ? element->Attribute("field_name") : nullptr;
+        if (name) {
+            // A full name ("scene:field") opens a field of another scene.
+            const std::string full = name;
+            const size_t colon = full.find(':');
+            const SampleCloseUp closeUp = colon == std::string::npos
+                                              ? SampleCloseUp{scene, full}
+                                              : SampleCloseUp{full.substr(0, colon), full.substr(colon + 1)};
+            if (std::find(found.begin(), found.end(), closeUp) == found.end())
+                found.push_back(closeUp);
+        }
+        CollectPopups(element->FirstChildElement(), scene, found);
+    }
+}
+
+// Every close-up the sample content opens, read from its scene files: one added later is here too.
+std::vector<SampleCloseUp> SampleCloseUps()
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(PAVO_GAME_DIR) / "data/scenes"))
+        if (entry.path().extension() == ".xml")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<SampleCloseUp> found;
+    for (const std::filesystem::path& file : files) {
+        TiXmlDocument document;
+        EXPECT_TRUE(document.LoadFile(file.string().c_str())) << file;
+        CollectPopups(document.RootElement(), file.stem().string(), found);
+    }
+    return found;
+}
+
 class CloseUpZoomTest : public SceneFixture
 {
 protected:
@@ -100,15 +201,19 @@ protected:
     {
         SceneFixture::SetUp();
         for (const char* relative : {"data/scenes/hall.xml", "data/scenes/hall", "data/particles",
-                                     "data/ambient", "data/gui/ramka"}) {
-            const std::filesystem::path to = std::filesystem::path(ScratchDir()) / relative;
-            std::filesystem::remove_all(to);
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy(std::filesystem::path(PAVO_GAME_DIR) / relative, to,
-                                  std::filesystem::copy_options::recursive);
-            mCopies.push_back(to);
-        }
+                                     "data/ambient", "data/gui/ramka", "data/gui/closeup_trash"})
+            CopyFromGame(relative);
         GameControllerCommon::Instance()->LoadSharedLayouts();
+    }
+    // A file or folder of the program folder's sample content into the scratch folder.
+    void CopyFromGame(const std::string& relative)
+    {
+        const std::filesystem::path to = std::filesystem::path(ScratchDir()) / relative;
+        std::filesystem::remove_all(to);
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy(std::filesystem::path(PAVO_GAME_DIR) / relative, to,
+                              std::filesystem::copy_options::recursive);
+        mCopies.push_back(to);
     }
     void TearDown() override
     {
@@ -153,9 +258,8 @@ protected:
             Fill(screen, kScreenW, kScreenH, kZoomClear);
             Graphics g(&screen);
             draw(g);
-            px = Pixels(screen);
-            for (uint32_t& p : px)
-                p &= 0xFFFFFF;
+            SetImageHost(mApp.get());
+            return ShotOf(screen);
         } else {
             D3DTest::Display3D display(target.bits, target.is3D);
             EXPECT_EQ(display.result, DDInterface::RESULT_OK) << target.name;
@@ -168,6 +272,47 @@ protected:
         }
         SetImageHost(mApp.get());
         return Boxed(std::move(px));
+    }
+
+    // The close-up as it is drawn now on `target`, and its rest frame in the colour it has now,
+    // enlarged about its centre by the pop-in curve. The colour carries the fade of every layer
+    // alike, so the two differ only where the zoom puts things: at rest the pop-in colour is white
+    // and the scene's colour takes the fade over.
+    ZoomedFrame DrawZoomedAndRest(QstScene* scene, QstField* field, const ZoomTarget& target)
+    {
+        ZoomedFrame frame{{}, {}, field->mOpenProgress, 0};
+        const Color sceneColor = scene->mColor;
+        const Color now = Color::Modulate(sceneColor, PopInColor(frame.progress));
+        frame.alpha = now.mAlpha;
+        frame.drawn = DrawOn(target, [&](Graphics& g) { DrawCloseUp(g, field, true, true); });
+        MemoryImage rest;
+        Fill(rest, kScreenW, kScreenH, kZoomClear);
+        field->mOpenProgress = 1.0f;
+        scene->mColor = now;
+        {
+            Graphics g(&rest);
+            DrawCloseUp(g, field, true, true);
+        }
+        field->mOpenProgress = frame.progress;
+        scene->mColor = sceneColor;
+        // Only what the close-up painted is enlarged, so the screen round it stays as it was.
+        const Rect painted = ShotOf(rest).box;
+        const float s = PopInScale(frame.progress);
+        const float originX = static_cast<float>(field->mX) + field->mWidth * 0.5f;
+        const float originY = static_cast<float>(field->mY) + field->mHeight * 0.5f;
+        auto scaled = [s](int32_t v, float origin) {
+            return static_cast<int32_t>(std::floor(origin + (static_cast<float>(v) - origin) * s));
+        };
+        const int32_t left = scaled(painted.mX, originX), top = scaled(painted.mY, originY);
+        const Rect dest(left, top, scaled(painted.mX + painted.mWidth, originX) - left,
+                        scaled(painted.mY + painted.mHeight, originY) - top);
+        mOwnImages.push_back(&rest);
+        frame.expected = DrawOn(target, [&](Graphics& g) {
+            if (painted.mWidth > 0 && dest.mWidth > 0 && dest.mHeight > 0)
+                g.DrawImagePartStretched(&rest, dest, painted);
+        });
+        mOwnImages.pop_back();
+        return frame;
     }
 
     std::vector<std::filesystem::path> mCopies;
@@ -289,5 +434,75 @@ TEST_F(CloseUpZoomTest, TheZoomedFrameIsTheFrameAtRestEnlarged)
             EXPECT_NE(zoomed.At(right, midY), zoomed.px[0]) << "right edge";
             EXPECT_NE(zoomed.At(midX, reference.box.mY + 4), zoomed.px[0]) << "top edge";
         }
+    }
+}
+
+// Every close-up of the sample, opening and closing, frame by frame: what is drawn is the rest
+// frame in the colour of the frame, enlarged about the close-up's centre by the pop-in curve:
+// layers, a game's own pictures, frame and buttons alike. On a memory screen every frame, on the
+// display's destinations one frame each way.
+TEST_F(CloseUpZoomTest, EverySampleCloseUpGrowsAndShrinksAsItsRestFrame)
+{
+    const std::vector<SampleCloseUp> closeUps = SampleCloseUps();
+    for (const char* known : {"chest", "spy_glass", "musicbox"})
+        EXPECT_TRUE(std::any_of(closeUps.begin(), closeUps.end(),
+                                [&](const SampleCloseUp& c) { return c.field == known; }))
+            << known << " is not among the sample's close-ups";
+    std::set<std::string> copied;
+    for (const SampleCloseUp& closeUp : closeUps) {
+        SCOPED_TRACE(closeUp.scene + ":" + closeUp.field);
+        if (copied.insert(closeUp.scene).second) {
+            CopyFromGame("data/scenes/" + closeUp.scene + ".xml");
+            CopyFromGame("data/scenes/" + closeUp.scene);
+        }
+        QstScene* scene = MakeScene(closeUp.scene);
+        ASSERT_NE(scene, nullptr);
+        scene->SetBounds(0, 0, kScreenW, kScreenH);
+        scene->Prepare();
+        // The wave moves by screen pixels, not with the zoom: stilled, as in the tests above.
+        if (scene->mDistortion)
+            scene->mDistortion->mAmplitude = 0;
+        QstField* field = scene->OpenField(closeUp.field, true);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->mOpenProgress, 0.0f);
+        // The pointer off the close-up's centre, where the spy glass's lens shows what the zoom does.
+        mApp->mWidgetManager->mMouseX = field->mX + field->mWidth / 2 + 70;
+        mApp->mWidgetManager->mMouseY = field->mY + field->mHeight / 2 + 40;
+
+        int frames = 0;
+        bool displaysChecked = false;
+        auto check = [&](const char* phase, bool onDisplays) {
+            for (const ZoomTarget& target : kZoomTargets) {
+                if (target.bits != 0 && !onDisplays)
+                    continue;
+                const ZoomedFrame frame = DrawZoomedAndRest(scene, field, target);
+                SCOPED_TRACE(std::string(phase) + " at progress " + std::to_string(frame.progress) + " on " +
+                             target.name);
+                ExpectRestFrameEnlarged(frame, target);
+            }
+            ++frames;
+        };
+        check("opening", false);
+        for (int i = 0; i < 200 && field->mOpenProgress != 1.0f; ++i) {
+            scene->Update(0.01f);
+            const bool onDisplays = !displaysChecked && field->mOpenProgress >= 0.4f;
+            displaysChecked = displaysChecked || onDisplays;
+            check("opening", onDisplays);
+        }
+        ASSERT_EQ(field->mOpenProgress, 1.0f);
+        field->Close();
+        displaysChecked = false;
+        for (int i = 0; i < 200 && field->mOpenProgress != 0.0f; ++i) {
+            scene->Update(0.01f);
+            if (field->mOpenProgress == 0.0f)
+                break;
+            // Past the overshoot, on its way down.
+            const bool onDisplays = !displaysChecked && field->mOpenProgress <= 0.7f;
+            displaysChecked = displaysChecked || onDisplays;
+            check("closing", onDisplays);
+        }
+        EXPECT_EQ(field->mOpenProgress, 0.0f);
+        // Every update of both ways was drawn (0.03 a step).
+        EXPECT_GE(frames, 60);
     }
 }
