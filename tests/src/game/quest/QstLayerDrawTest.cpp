@@ -446,6 +446,44 @@ TEST_F(LayerDrawTest, AnimDrawsItsCurrentFrame)
         });
 }
 
+// Distorted in a zooming field, the frame's offset in the anim's box zooms with the frame: the frame
+// lands where it lands at rest, zoomed about the origin. The wave is stilled, so the grid lies
+// where the frame does.
+TEST_F(LayerDrawTest, DistortedAnimFrameZoomsWithItsField)
+{
+    SLoadLayerDataCont context;
+    ReadLayerSet("quest", context);
+    XmlFixture xml("<Anim anim_mask=\"wave/\"/>");
+    QstXmlElement element = xml.Wrap(xml.Root());
+    auto* data = new QstAnimLayerData(0);
+    TPoint<float> position;
+    ASSERT_TRUE(data->DoInitFromXML(&element, context, "", position, nullptr));
+    data->EnsureLoaded();
+    QstAnimLayer layer(data);
+    layer.Update(0.06f); // the second frame: 40 x 40 at (0, 60) of the 120 x 100 box
+    ASSERT_EQ(layer.mCurrentFrame, &data->mFrames[1]);
+    ASSERT_EQ(layer.mCurrentFrame->mY, 60);
+    constexpr int kW = 200, kH = 200;
+    SceneDistortion wave(kW, kH);
+    wave.mAmplitude = 0;
+    const float originX = 100, originY = 100; // in g's translated space
+    auto zoomed = [&](float scale) {
+        return DrawOn("memory", kW, kH, [&, scale](Graphics& g) {
+            DrawTransform t;
+            t.Translate(80.25f, 50.5f);
+            if (scale != 1)
+                Zoom(g, t, scale, originX, originY);
+            layer.Draw(&g, t, &wave);
+        });
+    };
+    const Rect rest = DrawnBox(zoomed(1), kW, kH);
+    ASSERT_GE(rest.mHeight, 38);
+    for (float scale : {0.6f, 1.5f})
+        EXPECT_TRUE(BoxesNear(DrawnBox(zoomed(scale), kW, kH),
+                              ZoomedBox(rest, originX + 3.5f, originY + 1.25f, scale), 2))
+            << scale;
+}
+
 TEST_F(LayerDrawTest, TextIsWrappedIntoThePaintedRectangle)
 {
     // A font per destination: its page images belong to the image host they were made under.
