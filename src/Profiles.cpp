@@ -15,11 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <set>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace Pavo;
 
@@ -184,25 +185,11 @@ std::wstring ClashName(const std::wstring& name, const std::set<std::wstring>& t
 // file or a folder that may not be searched is no absence: what the file says cannot be known.
 bool SettingsNothingThere(const std::string& host)
 {
-    namespace fs = std::filesystem;
-    fs::path at = host;
-    for (int hops = 0; hops <= Platform::kMostLinkHops; ++hops) {
-        std::error_code ec;
-        const fs::file_status status = fs::symlink_status(at, ec);
-        if (status.type() == fs::file_type::not_found) {
-            if (hops == 0)
-                return true;
-            const fs::path folder = at.parent_path().empty() ? fs::path(".") : at.parent_path();
-            return fs::is_directory(folder, ec);
-        }
-        if (ec || status.type() != fs::file_type::symlink)
-            return false;
-        const fs::path next = fs::read_symlink(at, ec);
-        if (ec || next.empty())
-            return false;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return false;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    bool present = false;
+    return Platform::ReachLinkEnd(host, &present) == 0 && !present;
 }
 
 // What a read of "settings.ini" found.

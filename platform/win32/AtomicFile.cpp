@@ -107,6 +107,9 @@ void RemoveStaleTempsOf(const std::string& hostPath)
     RemoveStaleTemps(FolderOf(hostPath), [name = NameOf(hostPath)](std::string_view n) { return n == name; });
 }
 
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int kMostLinkHops = 40;
+
 // The target of the symbolic link at path, as stored; false (errno set) when it cannot be read.
 bool ReadLink(const std::string& path, std::string& target)
 {
@@ -274,6 +277,27 @@ bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t
 void SetFolderSyncForTest(FolderSync sync)
 {
     gFolderSync = sync ? sync : &::fsync;
+}
+
+int ReachLinkEnd(const std::string& hostPath, bool* present)
+{
+    if (present)
+        *present = false;
+    std::string end;
+    if (const int error = FollowLinks(hostPath, end); error != 0)
+        return error;
+    struct stat st;
+    if (::lstat(end.c_str(), &st) == 0) {
+        if (present)
+            *present = true;
+        return 0;
+    }
+    if (errno != ENOENT)
+        return errno;
+    const std::string folder = FolderOf(end);
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 } // namespace Pavo::Platform

@@ -10,10 +10,6 @@
 
 namespace Pavo::Platform {
 
-// As many symbolic links as the kernel follows in one path before it gives up (ELOOP): whoever
-// follows a chain of links by hand gives up where the kernel would.
-constexpr int kMostLinkHops = 40;
-
 // Writes bytes as the new content of hostPath: into "<path>.tmp<pid>-<n>" in the same folder,
 // flushed to the disk, renamed over the target, and the folder flushed after the rename, so a power
 // cut leaves either the old file or the new one whole. Temporary files of the same target that
@@ -30,6 +26,13 @@ constexpr int kMostLinkHops = 40;
 // missing in a folder that exists gets its target made.
 bool WriteFileAtomic(const std::string& hostPath, std::string_view bytes, mode_t mode = 0666,
                      int* error = nullptr);
+
+// Where a save of hostPath lands, and whether it can: 0 when the end of its chain of symbolic links
+// is there (*present true) or is missing in a folder that exists, so the save makes it (*present
+// false); else the errno of why it cannot be reached: a link into a folder that is gone (ENOENT),
+// a loop of links (ELOOP), a link through a file (ENOTDIR), a folder that may not be searched
+// (EACCES). Readers use it to tell "nothing stored yet" from "stored where it cannot be read".
+int ReachLinkEnd(const std::string& hostPath, bool* present = nullptr);
 
 // Test seam: replaces the flush of the folder after the rename (fsync on the folder's descriptor:
 // 0, or -1 with errno set); null restores it.

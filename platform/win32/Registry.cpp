@@ -191,28 +191,10 @@ LSTATUS WriteFailure(int error)
 // read: a link whose target's folder is away, a loop of links.
 LSTATUS MissingValuesReason(const std::string& path)
 {
-    std::string target = path;
-    for (int hops = 0; hops <= kMostLinkHops; ++hops) {
-        struct stat st;
-        if (::lstat(target.c_str(), &st) != 0) {
-            if (errno != ENOENT)
-                return UnreachableReason(errno);
-            const std::string parent = ParentOf(target);
-            if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0)
-                return UnreachableReason(errno);
-            return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
-        }
-        if (!S_ISLNK(st.st_mode))
-            return ERROR_CANTREAD; // there after all: it went away and came back meanwhile
-        std::string next(4096, '\0');
-        const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
-        if (n <= 0 || static_cast<size_t>(n) >= next.size())
-            return ERROR_CANTREAD;
-        next.resize(static_cast<size_t>(n));
-        const std::string folder = ParentOf(target);
-        target = next[0] == '/' || folder.empty() ? next : folder + "/" + next;
-    }
-    return ERROR_PATH_NOT_FOUND; // a loop of links
+    bool present = false;
+    if (const int error = ReachLinkEnd(path, &present); error != 0)
+        return UnreachableReason(error);
+    return present ? ERROR_CANTREAD : ERROR_SUCCESS; // there after all: it came back meanwhile
 }
 
 LSTATUS LoadValues(const std::string& folder, std::vector<RegistryValue>& values)
