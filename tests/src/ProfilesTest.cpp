@@ -1351,6 +1351,72 @@ TEST_F(ProfilesTest, SettingsThatAreNotThereLeaveTheFirstPlayerCurrent)
     EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
 }
 
+// A first start with settings.ini behind a link into a synced folder that is itself a link (a
+// folder linked in: settings.ini -> sync/lm/settings.ini, sync/lm -> the real folder) holding no
+// settings yet: nothing is there to read, so the first player is current and nothing is logged as
+// unreadable. The exit's save goes through the links into the real folder, and the next start
+// reads the player chosen from there. So for relative and absolute links and a chain of folder
+// links.
+TEST_F(ProfilesTest, SettingsLinkedIntoALinkedFolderNotHoldingThemYetAreAFirstStart)
+{
+    struct Case
+    {
+        const char* what;
+        // Links made in order, in the test folder: name, then what it holds ("@" stands for the
+        // test folder).
+        std::vector<std::pair<std::string, std::string>> links;
+    };
+    const Case cases[] = {
+        {"relative", {{"sync/lm", "../real"}, {"user/settings.ini", "../sync/lm/settings.ini"}}},
+        {"absolute", {{"sync/lm", "@/real"}, {"user/settings.ini", "@/sync/lm/settings.ini"}}},
+        {"a chain of folder links",
+         {{"sync/lm2", "../real"}, {"sync/lm", "lm2"}, {"user/settings.ini", "../sync/lm/settings.ini"}}},
+    };
+    WriteFile(ProfileDir() / "profile0.prf", ProfileText(L"Anna", {{"level", "2"}}));
+    WriteFile(ProfileDir() / "profile1.prf", ProfileText(L"Zoe", {{"level", "5"}}));
+    const fs::path file = User() / "settings.ini";
+    auto text = [&](const std::string& to) { return to[0] == '@' ? mDir.string() + to.substr(1) : to; };
+    // Settings naming Zoe, as the store writes them: UTF-16 with its byte order mark.
+    std::string zoeSettings = "\xFF\xFE";
+    for (const wchar_t unit : std::wstring(L"[Main]\r\nProfile=\"Zoe\"")) {
+        zoeSettings.push_back(static_cast<char>(unit & 0xFF));
+        zoeSettings.push_back(static_cast<char>(unit >> 8));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        fs::remove_all(mDir / "sync");
+        fs::remove_all(mDir / "real");
+        fs::remove(mDir / "trace.txt");
+        mLog.clear();
+        fs::create_directories(mDir / "sync");
+        fs::create_directories(mDir / "real");
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(text(to), mDir / name);
+        {
+            Profiles store;
+            EXPECT_EQ(store.GetCurrentProfileName(), L"Anna");
+            store.SelectProfile(L"Zoe");
+            EXPECT_TRUE(store.SaveAll());
+        }
+        EXPECT_EQ(LogCount("Settings cannot be read"), 0) << mLog;
+        EXPECT_EQ(LogCount("not saved"), 0) << mLog;
+        EXPECT_EQ(Trace().find("message box"), std::string::npos) << Trace();
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(mDir / name))) << name;
+            EXPECT_EQ(fs::read_symlink(mDir / name).string(), text(to));
+        }
+        EXPECT_EQ(NamesIn(mDir / "real"), std::vector<std::string>{"settings.ini"});
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(mDir / "real" / "settings.ini")));
+        EXPECT_EQ(ReadProfileFile(mDir / "real" / "settings.ini"), zoeSettings);
+        {
+            Profiles store;
+            EXPECT_EQ(store.GetCurrentProfileName(), L"Zoe");
+        }
+        EXPECT_EQ(LogCount("Settings cannot be read"), 0) << mLog;
+    }
+}
+
 // The whole story: the synced folder is away at the start, the player makes the same name again
 // and plays; once the folder is back both profiles are listed, the one played last under the name
 // and current, the other under a name of its own, both files as they were. Playing that one stores

@@ -23,6 +23,7 @@
 #include "TempDir.h"
 #include "platform/win32/PlatformLog.h"
 #include "support/EndedProcess.h"
+#include "support/PermissionsHold.h"
 
 using namespace Pavo::Platform;
 namespace fs = std::filesystem;
@@ -273,6 +274,10 @@ TEST(AtomicFile, ASaveThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
          {{"user/profile0.prf", "../hop.prf"}, {"hop.prf", "sync/profile0.prf"}},
          true},
         {"target not there yet", {{"user/profile0.prf", "../sync/profile0.prf"}}, false},
+        // The synced folder itself linked in, holding no file yet.
+        {"into a linked folder, target not there yet",
+         {{"linked", "sync"}, {"user/profile0.prf", "../linked/profile0.prf"}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -531,5 +536,151 @@ TEST(AtomicFile, AChainOfLinksIsFollowedAsFarAsTheKernelFollowsOne)
             EXPECT_EQ(fs::read_symlink(t / name).string(), to);
         }
         EXPECT_EQ(Names(t.Path()), names);
+    }
+}
+
+// What a reader asks before it takes a missing file for "nothing stored yet": the end of the chain
+// of links is there, is missing in a folder that exists (the save makes it), or cannot be reached.
+// The folder may itself be a symbolic link (a synced folder linked in), a chain of them too: it is
+// a folder all the same. For every case the save through the same path agrees: it makes the file
+// where the reader said it would be, or fails with the reason the reader gave.
+TEST(AtomicFile, ReachLinkEndTellsAFileNotMadeYetFromOneOutOfReach)
+{
+    struct Case
+    {
+        const char* what;
+        std::string asked; // the path asked about and saved, in the test folder
+        // Links made in order: name, then what it holds ("@" stands for the test folder).
+        std::vector<std::pair<std::string, std::string>> links;
+        bool fileThere; // real/settings.ini holds the file
+        int error;
+        bool present;
+        std::string lands = "real/settings.ini"; // where a save lands
+    };
+    const Case cases[] = {
+        {"a plain file", "settings.ini", {}, false, 0, true, "settings.ini"},
+        {"no file yet", "settings.ini", {}, false, 0, false, "settings.ini"},
+        {"a link to a file", "settings.ini", {{"settings.ini", "real/settings.ini"}}, true, 0, true},
+        {"a link into a folder holding none yet",
+         "settings.ini",
+         {{"settings.ini", "real/settings.ini"}},
+         false,
+         0,
+         false},
+        {"a link into a linked folder holding none yet",
+         "settings.ini",
+         {{"lm", "real"}, {"settings.ini", "lm/settings.ini"}},
+         false,
+         0,
+         false},
+        {"a link into a linked folder holding none yet, absolute",
+         "settings.ini",
+         {{"lm", "@/real"}, {"settings.ini", "@/lm/settings.ini"}},
+         false,
+         0,
+         false},
+        {"a link into a folder linked through a chain",
+         "settings.ini",
+         {{"lm2", "real"}, {"lm", "lm2"}, {"hop.ini", "lm/settings.ini"}, {"settings.ini", "hop.ini"}},
+         false,
+         0,
+         false},
+        {"a linked folder holding none yet, the file itself no link",
+         "lm/settings.ini",
+         {{"lm", "real"}},
+         false,
+         0,
+         false},
+        {"a link into a linked folder holding the file",
+         "settings.ini",
+         {{"lm", "real"}, {"settings.ini", "lm/settings.ini"}},
+         true,
+         0,
+         true},
+        {"a link into a missing folder",
+         "settings.ini",
+         {{"settings.ini", "gone/settings.ini"}},
+         false,
+         ENOENT,
+         false},
+        {"a link into a linked folder that is away",
+         "settings.ini",
+         {{"lm", "gone"}, {"settings.ini", "lm/settings.ini"}},
+         false,
+         ENOENT,
+         false},
+        {"a loop", "settings.ini", {{"settings.ini", "settings.ini"}}, false, ELOOP, false},
+        {"a link through a file",
+         "settings.ini",
+         {{"settings.ini", "plain/settings.ini"}},
+         false,
+         ENOTDIR,
+         false},
+        {"a linked folder that leads to a file",
+         "settings.ini",
+         {{"lm", "plain"}, {"settings.ini", "lm/settings.ini"}},
+         false,
+         ENOTDIR,
+         false},
+        {"a link into a folder that may not be searched",
+         "settings.ini",
+         {{"settings.ini", "locked/settings.ini"}},
+         false,
+         EACCES,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        fs::create_directories(t / "real");
+        fs::create_directories(t / "locked");
+        t.Write("plain", "a file");
+        if (c.fileThere)
+            t.Write("real/settings.ini", "old");
+        if (c.present && c.links.empty())
+            t.Write(c.asked, "old");
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? t.Path() + to.substr(1) : to, t / name);
+        ASSERT_EQ(::chmod((t / "locked").c_str(), 0600), 0);
+        const std::set<std::string> names = Names(t.Path());
+        const std::set<std::string> realNames = Names(t / "real");
+        {
+            PavoTest::PermissionsHold hold; // also as root
+            ASSERT_TRUE(hold.Holding()) << "root's permission override could not be put aside";
+            bool present = !c.present;
+            const int error = ReachLinkEnd(t / c.asked, &present);
+            EXPECT_EQ(error, c.error) << std::strerror(error);
+            EXPECT_EQ(present, c.present);
+            EXPECT_EQ(ReachLinkEnd(t / c.asked), c.error) << "without asking whether it is there";
+            // Asking makes nothing.
+            EXPECT_EQ(Names(t.Path()), names);
+            EXPECT_EQ(Names(t / "real"), realNames);
+
+            int saveError = -1;
+            EXPECT_EQ(WriteFileAtomic(t / c.asked, "saved", 0666, &saveError), c.error == 0);
+            EXPECT_EQ(saveError, c.error) << std::strerror(saveError);
+            if (c.error == 0) {
+                present = false;
+                EXPECT_EQ(ReachLinkEnd(t / c.asked, &present), 0);
+                EXPECT_TRUE(present) << "the save made the file where it was said to land";
+            }
+        }
+        ASSERT_EQ(::chmod((t / "locked").c_str(), 0700), 0);
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(IsLink(t / name)) << name;
+            EXPECT_EQ(fs::read_symlink(t / name).string(), to[0] == '@' ? t.Path() + to.substr(1) : to);
+        }
+        if (c.error == 0) {
+            EXPECT_EQ(t.Read(c.lands), "saved");
+            EXPECT_EQ(t.Read(c.asked), "saved");
+        } else {
+            EXPECT_EQ(t.Read("plain"), "a file");
+            EXPECT_TRUE(fs::is_empty(t / "locked"));
+            EXPECT_EQ(Names(t / "real"), realNames);
+        }
+        std::set<std::string> after = names;
+        if (c.lands == c.asked)
+            after.insert(c.asked);
+        EXPECT_EQ(Names(t.Path()), after);
     }
 }

@@ -304,24 +304,64 @@ TEST_F(Registry, AStoreThatCannotBeReachedAnswersAFailureNotAMissingValue)
 }
 
 // A link whose target folder is there but holds no values file yet (a fresh synced folder) holds
-// nothing: a removal finds nothing, and the next save makes the file behind the link.
+// nothing: a removal finds nothing, and the next save makes the file behind the link. So too when
+// that folder is itself a link (a synced folder linked in), or the key's own folder is one.
 TEST_F(Registry, ALinkedValuesFileNotMadeYetHoldsNothing)
 {
     namespace fs = std::filesystem;
-    HKEY key = CreateKey("Software\\Linked");
-    const std::string values = dir / "reg/HKEY_CURRENT_USER/Software/Linked/@values";
-    fs::create_directories(dir / "synced");
-    fs::create_symlink(dir / "synced/values", values);
-    EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
-    const DWORD one = 1;
-    ASSERT_EQ(RegSetValueExA(key, "Is3D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
-              ERROR_SUCCESS);
-    EXPECT_TRUE(fs::is_symlink(values));
-    EXPECT_TRUE(fs::is_regular_file(dir / "synced/values"));
-    EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_SUCCESS);
-    EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
-    RegCloseKey(key);
+    const std::string reg = dir / "reg";
+    const std::string keyFolder = reg + "/HKEY_CURRENT_USER/Software/Linked";
+    const std::string values = keyFolder + "/@values";
+    struct Case
+    {
+        const char* what;
+        // Links made in order once the key is made: path, then what it holds ("@" stands for the
+        // test folder); a link takes the place of the key's own empty folder.
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string lands; // where the values file is made, in the test folder
+    };
+    const Case cases[] = {
+        {"into a folder", {{values, "@/synced/values"}}, "synced/values"},
+        {"into a linked folder", {{"@/lm", "synced"}, {values, "@/lm/values"}}, "synced/values"},
+        {"into a linked folder, relative",
+         {{"@/lm", "synced"}, {values, "../../../../lm/values"}},
+         "synced/values"},
+        {"into a folder linked through a chain",
+         {{"@/lm2", "synced"}, {"@/lm", "lm2"}, {values, "@/hop"}, {"@/hop", "lm/values"}},
+         "synced/values"},
+        {"the key's folder a link to a folder holding none yet", {{keyFolder, "@/synced"}}, "synced/@values"},
+    };
+    auto at = [&](const std::string& path) { return path[0] == '@' ? dir.Path() + path.substr(1) : path; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(reg);
+        for (const char* name : {"synced", "lm", "lm2", "hop"})
+            fs::remove_all(dir / name);
+        HKEY key = CreateKey("Software\\Linked");
+        fs::create_directories(dir / "synced");
+        for (const auto& [path, to] : c.links) {
+            fs::remove(at(path));
+            fs::create_symlink(at(to), at(path));
+        }
+        EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+        HKEY again = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Linked", 0, KEY_READ, &again), ERROR_SUCCESS);
+        RegCloseKey(again);
+        const DWORD one = 1;
+        EXPECT_EQ(RegSetValueExA(key, "Is3D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+                  ERROR_SUCCESS);
+        for (const auto& [path, to] : c.links)
+            EXPECT_TRUE(fs::is_symlink(at(path))) << path;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / c.lands)));
+        DWORD got = 0, size = sizeof got;
+        EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(got, 1u);
+        EXPECT_EQ(RegDeleteValueA(key, "Is3D"), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExA(key, "Is3D", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+        RegCloseKey(key);
+    }
 }
 
 TEST(RegistryFile, RoundTripAndBoundedParsing)
@@ -439,13 +479,39 @@ TEST_F(Registry, AStoreThatFailsPartWayLeavesThePreviousValuesWhole)
     RegCloseKey(key);
 }
 
+namespace {
+
+// Puts back what the flush test below replaces, however it ends: the folder's flush, the
+// debugger-output hook (which points into the test's frame), and the log hook. A line logged while
+// no hook is installed is held for the next hook installed: taken here, or another test's capture of
+// the log would get it.
+class RegistryFlushStandInsRestored
+{
+public:
+    RegistryFlushStandInsRestored() = default;
+    RegistryFlushStandInsRestored(const RegistryFlushStandInsRestored&) = delete;
+    RegistryFlushStandInsRestored& operator=(const RegistryFlushStandInsRestored&) = delete;
+    ~RegistryFlushStandInsRestored()
+    {
+        Pavo::Platform::SetFolderSyncForTest(nullptr);
+        PavoSetDebugOutputHook(nullptr);
+        PavoSetLogHook([](const std::string&) {});
+        PavoSetLogHook(nullptr);
+    }
+};
+
+} // namespace
+
 // The values file is in place and only the folder's flush after the rename failed: the change
 // stands (a success for the caller) and the log gets a line naming the key's folder; the same for a
-// deletion. Without a log the line goes to the debugger output.
+// deletion. Without a log the line goes to the debugger output and is held for the log, which gets
+// it when it opens.
 TEST_F(Registry, AFolderFlushThatFailsAfterAChangeIsLoggedAndTheChangeStands)
 {
     static std::vector<std::string> lines;
     lines.clear();
+    std::string debug;
+    const RegistryFlushStandInsRestored restored;
     HKEY key = CreateKey("Software\\Flush");
     PavoSetLogHook([](const std::string& line) { lines.push_back(line); });
     Pavo::Platform::SetFolderSyncForTest([](int) {
@@ -455,21 +521,25 @@ TEST_F(Registry, AFolderFlushThatFailsAfterAChangeIsLoggedAndTheChangeStands)
     DWORD volume = 75;
     const LSTATUS set = RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4);
     const LSTATUS deleted = RegDeleteValueA(key, "Volume");
-    std::string debug;
     PavoSetLogHook(nullptr);
     PavoSetDebugOutputHook([&](const std::string& text) { debug += text; });
     volume = 80;
     const LSTATUS unhooked = RegSetValueExA(key, "Volume", 0, REG_DWORD, reinterpret_cast<BYTE*>(&volume), 4);
     PavoSetDebugOutputHook(nullptr);
     Pavo::Platform::SetFolderSyncForTest(nullptr);
+    const std::vector<std::string> hooked = lines;
+    lines.clear();
+    PavoSetLogHook([](const std::string& line) { lines.push_back(line); });
+    PavoSetLogHook(nullptr);
 
     EXPECT_EQ(set, ERROR_SUCCESS);
     EXPECT_EQ(deleted, ERROR_SUCCESS);
     EXPECT_EQ(unhooked, ERROR_SUCCESS);
     const std::string expected = "Registry saved, but its folder could not be flushed to the disk: \"" +
                                  (dir / "reg/HKEY_CURRENT_USER/Software/Flush") + "\": Input/output error";
-    EXPECT_EQ(lines, (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(hooked, (std::vector<std::string>{expected, expected}));
     EXPECT_EQ(debug, expected + "\n");
+    EXPECT_EQ(lines, std::vector<std::string>{expected}) << "the line logged without a log, held for it";
     DWORD got = 0, size = 4;
     EXPECT_EQ(RegQueryValueExA(key, "Volume", nullptr, nullptr, reinterpret_cast<BYTE*>(&got), &size),
               ERROR_SUCCESS);
