@@ -11,7 +11,6 @@
 #include "src/game/ground/BaseBoard.h"
 #include "src/game/ground/GameControllerCommon.h"
 #include "src/game/shell/GameParts.h"
-#include "src/game/shell/SavePoints.h"
 
 namespace Pavo {
 
@@ -44,9 +43,6 @@ GameApp::~GameApp()
 {
     // The editor's copy leaves the screen and gives the current level back before the boards go.
     SceneEditorWindow::CloseOpen();
-    // While the boards its actions may reach are still there: the closing save writes it whole.
-    if (gGameControllerCommon)
-        EndStepUnderWay();
     if (mWidgetManager)
         SweepDeferredDeletes();
     ReleaseBoards();
@@ -54,8 +50,9 @@ GameApp::~GameApp()
     // after the boards that may draw them.
     if (gGameControllerCommon) {
         gGameControllerCommon->FreeSharedLayouts();
-        // Every store saves and deletes its levels (their images belong to this display), then
-        // the progress is saved.
+        // The step under way ends first (boards drop what they bound in the scenes as they go, so
+        // its actions run safely without them); every store saves and deletes its levels (their
+        // images belong to this display), then the progress is saved.
         gGameControllerCommon->CloseProfile();
     }
     QstGameControllerSceneEditor::DestroyInstance();

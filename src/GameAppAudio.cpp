@@ -7,7 +7,7 @@
 #include "src/AmbientSound.h"
 #include "src/Musics.h"
 #include "src/Sounds.h"
-#include "src/game/shell/GameBoard.h"
+#include "src/game/ground/GameBase.h"
 #include "src/game/shell/SavePoints.h"
 #include "src/game/shell/UiSounds.h"
 
@@ -35,8 +35,8 @@ void GameApp::UpdateTick()
         mMusics->AdvanceWhenSongEnds();
     UpdateAmbientSounds(0.01f);
     // After the update: what its actions did belongs to the step the save point writes.
-    const bool questBoard = dynamic_cast<GameBoard*>(mBoard) || dynamic_cast<GameBoard*>(mNextBoard);
-    WriteRequestedSavePoint(questBoard);
+    const bool inPlay = dynamic_cast<GameBase*>(mBoard) || dynamic_cast<GameBase*>(mNextBoard);
+    WriteRequestedSavePoint(inPlay);
 }
 
 void GameApp::PlayMusic(const std::string& name)

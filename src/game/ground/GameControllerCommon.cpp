@@ -56,7 +56,8 @@ void GameControllerCommon::FreeSharedLayouts()
 
 void GameControllerCommon::CloseProfile()
 {
-    // Before the stores save: a step cut off by a close or a switch of player is written whole.
+    // Before the stores save: a step cut off by the exit, a switch or deletion of player or a
+    // developer state's load is written whole. Every one of them comes through here.
     if (GameHost* host = GameHost::Get())
         host->EndStepUnderWay();
     ReleaseCurrentLevel();

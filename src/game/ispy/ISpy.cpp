@@ -391,32 +391,44 @@ bool ISpy::Win()
     } else {
         PLOG_ERROR("Hidden-object level won without a scene to return to");
     }
-    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
-                                   "scene:" + mReturnRecord.mScene);
+    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection,
+                                   QstGameControllerScene::kLastSceneKey, "scene:" + mReturnRecord.mScene);
     mWon = true;
     return true;
 }
 
-bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record, bool recordOnly)
+namespace {
+
+// The level made current and its picture; null (logged) when the level has no picture of its name:
+// the board would draw nothing and ignore every click, with no way out.
+TPicture* EnterableHogPicture(const std::string& levelName)
 {
-    if (!gGameApp && !recordOnly) {
-        PLOG_ERROR("Hidden-object level \"%s\": no application to show it", levelName.c_str());
-        return false;
-    }
     GameControllerISpy* store = GameControllerISpy::Instance();
     store->SetCurrentName(levelName);
     TLevel* level = store->GetCurrentLevel();
     TPicture* picture = level ? level->FindPicture(levelName) : nullptr;
-    // Without its picture the board would draw nothing and ignore every click: no way out.
-    if (!picture) {
+    if (!picture)
         PLOG_ERROR("Hidden-object level \"%s\" has no picture of that name: not entered", levelName.c_str());
+    return picture;
+}
+
+} // namespace
+
+std::string HogLevelPlace(const std::string& levelName, const SBackFromHOGData& record)
+{
+    TPicture* picture = EnterableHogPicture(levelName);
+    return picture ? MakeHogLocation(picture->GetName(), record) : std::string();
+}
+
+bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record)
+{
+    if (!gGameApp) {
+        PLOG_ERROR("Hidden-object level \"%s\": no application to show it", levelName.c_str());
         return false;
     }
-    if (recordOnly) {
-        Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
-                                       MakeHogLocation(picture->GetName(), record));
-        return true;
-    }
+    TPicture* picture = EnterableHogPicture(levelName);
+    if (!picture)
+        return false;
     auto* board = new ISpy();
     board->SetBounds(0, 0, gGameApp->mWidth, gGameApp->mHeight);
     board->SetPicture(picture);

@@ -141,8 +141,10 @@ private:
 
 // Enters the hidden-object level from a quest scene or a saved location: a new board sized to the
 // application, the level made current, its picture, the record, the switch. A level whose picture
-// cannot be found is refused (one log line, false, no board). `recordOnly` makes no board: the
-// level is only recorded as the player's place, for the next Play to enter.
-bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record, bool recordOnly = false);
+// cannot be found is refused (one log line, false, no board).
+bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record);
+// The level made current and its place as [Main] "LastScene" holds it, for the next Play to enter, with
+// no board; empty (logged as ShowHogLevel logs it) when the level has no picture of its name.
+std::string HogLevelPlace(const std::string& levelName, const SBackFromHOGData& record);
 
 } // namespace Pavo

@@ -77,6 +77,19 @@ void StartMovieLocation(const std::string& name, const std::string& paramsText)
     ShowMovie(name, &params);
 }
 
+void GoToLocation(const std::string& text, bool fresh = false)
+{
+    const Location location = ParseLocation(text);
+    if (location.mTag == SceneLocationTag())
+        StartSceneLocation(location.mName, fresh);
+    else if (location.mTag == HogLocationTag())
+        StartHogLocation(location.mName, location.mParams);
+    else if (location.mTag == MovieLocationTag())
+        StartMovieLocation(location.mName, location.mParams);
+    else
+        PLOG_ERROR("Play: unknown location \"%s\"", text.c_str());
+}
+
 } // namespace
 
 void StartSavedScene(const std::string& name)
@@ -91,23 +104,21 @@ void StartGameFlow()
         return;
     }
     Profiles* profiles = Profiles::Instance();
-    std::string text;
-    bool fresh = false;
-    if (profiles->HasValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey)) {
-        text = profiles->GetString(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey);
-    } else {
-        text = MakeLocation(SceneLocationTag(), GameFlowStartScene());
-        fresh = true;
-    }
-    const Location location = ParseLocation(text);
-    if (location.mTag == SceneLocationTag())
-        StartSceneLocation(location.mName, fresh);
-    else if (location.mTag == HogLocationTag())
-        StartHogLocation(location.mName, location.mParams);
-    else if (location.mTag == MovieLocationTag())
-        StartMovieLocation(location.mName, location.mParams);
+    if (profiles->HasValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey))
+        GoToLocation(
+            profiles->GetString(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey));
     else
-        PLOG_ERROR("Play: unknown location \"%s\"", text.c_str());
+        GoToLocation(MakeLocation(SceneLocationTag(), GameFlowStartScene()), true);
+}
+
+bool GoToPlaceToCome()
+{
+    const std::string place = TakePlaceToCome();
+    if (place.empty())
+        return false;
+    PLOG_INFO("A place that waited behind the last one comes now: \"%s\"", place.c_str());
+    GoToLocation(place);
+    return true;
 }
 
 void SaveAllProgress()

@@ -10,6 +10,10 @@ namespace Pavo {
 // any other location that cannot be shown is logged and the player stays on the current board, the
 // profile left as it was.
 void StartGameFlow();
+// On a quest board's arrival: the game goes on to the first place a step ended at once left waiting
+// behind the cut scene or level just left (RecordPlaceToCome), as Play goes to a saved place.
+// False when none waits.
+bool GoToPlaceToCome();
 // A scene named by the saved place, shown as Play shows it; one whose scene file is gone gives way
 // to the start scene (logged).
 void StartSavedScene(const std::string& name);

@@ -19,8 +19,14 @@ void ShowMovie(const std::string& movieName, const MovieParams* params = nullptr
 // The movie as the player's place (LastScene) with its parameters, as its board records it: Play
 // starts it from its beginning and leads on as its end would.
 void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params);
-// The quest scene as the player's place, as its board records it once shown.
-void RecordSceneAsPlace(const std::string& sceneName);
+// Where a step ended at once (EndStepUnderWay) leads: a location string as [Main] "LastScene"
+// holds it. A scene there is only where the player stands, and the new place takes its slot; a cut
+// scene or hidden-object level there still has its end to come (it was playing when the game left
+// play), so the new place waits behind it, in order, under [PlacesToCome], and the game goes there
+// once it next comes back to a quest board (TakePlaceToCome).
+void RecordPlaceToCome(const std::string& location);
+// The first place waiting behind the one the player left, taken out of the profile; empty when none.
+std::string TakePlaceToCome();
 
 // Bodies in ShellNavigation.cpp (the shell screens).
 void ShowMainMenu();

@@ -74,7 +74,8 @@ void EndStepUnderWay()
             scene->RunActions(kRoundTime);
     }
     if (ActionsStillRunning())
-        PLOG_ERROR("The step under way did not end in %d rounds of its waits: saved as it stands", kMostRounds);
+        PLOG_ERROR("The step under way did not end in %d rounds of its waits: saved as it stands",
+                   kMostRounds);
     gEndingStep = false;
 }
 
@@ -88,12 +89,12 @@ void RequestSavePoint()
     gSavePointRequested = true;
 }
 
-void WriteRequestedSavePoint(bool questBoardCurrent)
+void WriteRequestedSavePoint(bool inPlay)
 {
     if (!gSavePointRequested)
         return;
     if (ActionsStillRunning()) {
-        if (questBoardCurrent)
+        if (inPlay)
             return;
         EndStepUnderWay();
     }

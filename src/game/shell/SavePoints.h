@@ -8,15 +8,19 @@ namespace Pavo {
 
 // Asks for a save point of the step under way.
 void RequestSavePoint();
-// Run after every update: writes the save point asked for (SaveAllProgress), unless a quest board
-// is current or coming in and its actions still run (a wait whose end belongs to the same step).
-// Away from the quest boards nothing runs those actions on: the step is ended first.
-void WriteRequestedSavePoint(bool questBoardCurrent);
-// Ends the step under way at once, for a write of the profile that no step waits for (the game's
-// exit, a switch of player, a save point written away from the quest boards): every running wait
-// runs out and its actions run, and a board they ask for is recorded as the player's place instead
-// of being shown, so the next Play plays that cut scene or level from its start. Any content may put
-// a wait into any step: the file must never hold the part of a step before its wait alone.
+// Run after every update: writes the save point asked for (SaveAllProgress) once no action of a
+// loaded scene runs. While the game goes on (`inPlay`: a quest board, a cut scene or a hidden-object
+// level is current or coming) a running wait is a step under way, standing still off its scene's
+// board and running on when it comes back: the save point waits for it, so the file gets the step
+// whole and the boards it leads to are shown. Once the game has left play nothing runs that step on:
+// it is ended first.
+void WriteRequestedSavePoint(bool inPlay);
+// Ends the step under way at once, for a write of the profile once the game has left play (the exit,
+// a switch or deletion of player, the way back to the main menu, the player screen's save, a
+// developer state's load): every running wait runs out and its actions run, and a board they ask
+// for is recorded as a place to come (RecordPlaceToCome) instead of being shown, so the next Play
+// shows it from its start. Any content may put a wait into any step: the file must never hold the
+// part of a step before its wait alone.
 void EndStepUnderWay();
 // True while EndStepUnderWay runs a step's actions: the game flow records boards, not shows them.
 bool IsEndingStep();

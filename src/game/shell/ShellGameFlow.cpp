@@ -4,17 +4,18 @@
 #include "src/game/ground/PlayerInfo.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/shell/GameNavigation.h"
+#include "src/game/shell/LocationString.h"
 #include "src/game/shell/MovieParams.h"
 #include "src/game/shell/SavePoints.h"
 
 namespace Pavo {
 
-// A step ended at once for the game's end or a switch of player leads to no board: where its actions
-// lead is the place the next Play starts from.
+// A step ended at once as the game leaves play leads to no board: where its actions lead is a place
+// the next Play goes to.
 void ShellGameFlow::ShowScene(const std::string& sceneName, QstScene* fadeFrom)
 {
     if (IsEndingStep()) {
-        RecordSceneAsPlace(sceneName);
+        RecordPlaceToCome(MakeLocation(SceneLocationTag(), sceneName));
         return;
     }
     Pavo::ShowScene(sceneName, fadeFrom);
@@ -28,7 +29,7 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
     movieParams.mActionScene = params.mSceneName;
     movieParams.mItem = params.mItem;
     if (IsEndingStep()) {
-        RecordMovieAsPlace(movieName, movieParams);
+        RecordPlaceToCome(MakeLocation(MovieLocationTag(), movieName, movieParams.ToString()));
         return;
     }
     Pavo::ShowMovie(movieName, &movieParams);
@@ -39,7 +40,13 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
 
 bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record)
 {
-    return ShowHogLevel(levelName, record, IsEndingStep());
+    if (!IsEndingStep())
+        return ShowHogLevel(levelName, record);
+    const std::string place = HogLevelPlace(levelName, record);
+    if (place.empty())
+        return false;
+    RecordPlaceToCome(place);
+    return true;
 }
 
 void ShellGameFlow::AddProgress()

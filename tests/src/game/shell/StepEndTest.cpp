@@ -2,43 +2,46 @@
 // end starts a cut scene, during that cut scene, or another player chosen after the way back to the
 // main menu. The file holds the step whole (its wait's actions, the cut scene as the place to
 // resume), and a new run on it plays the cut scene and its end once.
-#include "GameFlowTestSupport.h"
+#include "StepEndFixture.h"
 
-#include "platform/win32/Win32.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
-#include "src/game/shell/GameBoard.h"
-#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/MainMenu.h"
-#include "src/game/shell/Movie.h"
 #include "src/game/shell/ProfileScreen.h"
 
 using namespace Pavo;
-using GameFlowTest::FlowFixture;
+using GameFlowTest::ExpectParts;
 using GameFlowTest::SceneXml;
+using GameFlowTest::StepEndFixture;
 
 namespace {
 
-// Parts of progress of [Game] ProgressParts' default (22); the text read back after a restart
-// rounds in its last digit.
-void ExpectParts(const std::string& progress, int parts)
-{
-    EXPECT_NEAR(std::atof(progress.c_str()), parts / 22.0, 1e-5) << "progress \"" << progress << "\"";
-}
-
-class StepEnd : public FlowFixture
+class StepEnd : public StepEndFixture
 {
 protected:
     void SetUp() override
     {
-        FlowFixture::SetUp();
+        StepEndFixture::SetUp();
         // The step: the hub changes, a wait, then the cut scene, whose end writes a diary record and
-        // a part of progress. Nothing but the cut scene's start asks for its save point.
+        // a part of progress. Nothing but the cut scene's start asks for its save point. The same
+        // with a wait of three seconds, with a wait inside a wait, and with a part of progress first
+        // (its save point then waits for the rest of the step).
+        const std::string cut = R"(<ToMovie movie_name="cut" next_scene="gate">
+              <OnDone><MsgBook record="3"/><AddProgress/></OnDone></ToMovie>)";
         WriteScene("gate", SceneXml(R"(<Action name="step"><SetState item="hub" new_state="t"/>
-            <Wait time="1"><ToMovie movie_name="cut" next_scene="gate">
-              <OnDone><MsgBook record="3"/><AddProgress/></OnDone></ToMovie></Wait></Action>)"));
+            <Wait time="1">)" + cut +
+                                    R"(</Wait></Action>
+            <Action name="long"><SetState item="hub" new_state="t"/><Wait time="3">)" +
+                                    cut + R"(</Wait></Action>
+            <Action name="nested"><SetState item="hub" new_state="t"/>
+              <Wait time="1"><Wait time="1">)" +
+                                    cut + R"(</Wait></Wait></Action>
+            <Action name="parted"><AddProgress/><SetState item="hub" new_state="t"/>
+              <Wait time="1">)" + cut +
+                                    R"(</Wait></Action>)"));
+        WriteScene("hold", SceneXml());
         std::filesystem::create_directories("res/movies");
         // Five seconds long: a close can come in the middle of it.
         std::ofstream("res/movies/cut.dat", std::ios::binary)
@@ -51,28 +54,7 @@ protected:
         Step();
     }
     QstScene* Gate() { return QstGameControllerScene::Instance()->GetScene("gate"); }
-    Movie* CurrentMovie() const { return mApp ? dynamic_cast<Movie*>(mApp->mBoard) : nullptr; }
-    void StartStep() { Gate()->DoCreateAction(nullptr, "step", true, true); }
-    // Steps until the condition holds; false after a generous number of updates.
-    bool StepUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            Step();
-        }
-        return done();
-    }
-    // The window closed as the player closes it: WM_CLOSE to the window's procedure and through
-    // the input queue, then the application deleted as the program's entry does.
-    void CloseWindow()
-    {
-        mApp->HandleWindowMessage(mApp->mHWnd, WM_CLOSE, 0, 0);
-        while (mApp->ProcessQueuedMessage()) {
-        }
-        ASSERT_TRUE(mApp->mShutdown) << "WM_CLOSE did not shut the application down";
-        mApp.reset();
-    }
+    void StartStep(const char* step = "step") { Gate()->DoCreateAction(nullptr, step, true, true); }
     // What the profile file holds, read back as a new run reads it.
     struct Saved
     {
@@ -80,8 +62,7 @@ protected:
     };
     Saved FromFile()
     {
-        Profiles::Instance()->PreloadProfiles();
-        Profiles::Instance()->SelectProfile(L"Tester");
+        ReadFile();
         const std::string cluster = Gate() ? Gate()->GetCluster() : "";
         return {Value("Main", "LastScene"), Value("Main", "Progress"), Value("Notebook", cluster),
                 Value("Scenes", "gate")};
@@ -95,25 +76,17 @@ protected:
         EXPECT_EQ(saved.notebook.find(",3,"), std::string::npos) << saved.notebook;
         ExpectParts(saved.progress, 0);
     }
-    // A new run on the files: Play plays the cut scene from its start, and its end adds its part once.
-    void RestartAndPlayTheCutScene()
+    // A new run on the files: Play plays the cut scene from its start, and its end adds its part once
+    // (to the parts the file holds already).
+    void RestartAndPlayTheCutScene(int partsBefore = 0)
     {
-        ResetGame();
-        Profiles::Instance()->PreloadProfiles();
-        Profiles::Instance()->SelectProfile(L"Tester");
-        ASSERT_TRUE(Profiles::Instance()->LoadCurrentProfile());
-        GameControllerCommon::Instance()->Load();
-        MakeApp();
-        StartGameFlow();
+        Restart();
         ASSERT_TRUE(StepUntil([this] { return CurrentMovie() != nullptr; }));
         EXPECT_EQ(CurrentMovie()->mName, "cut");
-        ASSERT_TRUE(StepUntil([this] {
-            auto* board = dynamic_cast<GameBoard*>(mApp->mBoard);
-            return board && board->mName == "gate" && !mApp->IsSwitchingBoards();
-        }));
+        ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("gate"); }));
         Step(5);
         const Saved saved = FromFile();
-        ExpectParts(saved.progress, 1);
+        ExpectParts(saved.progress, partsBefore + 1);
         EXPECT_EQ(CountOf(saved.notebook, ",3,"), 1) << saved.notebook;
     }
 };
@@ -144,17 +117,21 @@ TEST_F(StepEnd, TheCutSceneStartIsASavePointAndAWindowClosedInItKeepsItAsThePlac
     RestartAndPlayTheCutScene();
 }
 
-// The in-game menu's way back to the main menu leaves the step frozen; what then writes the profile
-// (the main menu's save point, a switch of player, the exit) ends it first.
+// The way back to the main menu leaves play and the step frozen: no board of it comes over the menu,
+// and what then writes the profile (a save point, a switch of player, the exit) ends it first.
 TEST_F(StepEnd, TheWayBackToTheMainMenuThenAnotherPlayerSavesTheStepWhole)
 {
     Profiles::Instance()->CreateProfile(L"Other");
     Profiles::Instance()->SelectProfile(L"Tester");
     StartStep();
-    Step(20);
+    // Near the wait's end: were it to run out while the scene fades, its cut scene would come after
+    // the main menu.
+    Step(90);
     ShowMainMenu();
-    ASSERT_TRUE(StepUntil([this] { return dynamic_cast<MainMenu*>(mApp->mBoard) && !mApp->IsSwitchingBoards(); }));
+    ASSERT_TRUE(
+        StepUntil([this] { return dynamic_cast<MainMenu*>(mApp->mBoard) && !mApp->IsSwitchingBoards(); }));
     EXPECT_EQ(CurrentMovie(), nullptr);
+    EXPECT_TRUE(mApp->mQueuedBoards.empty());
     // The player screen's switch, as it applies a choice.
     ProfileScreen screen(nullptr, Delegate<void(const std::wstring&)>());
     screen.mCurrentAtOpen = L"Tester";
@@ -247,8 +224,52 @@ TEST_F(StepEnd, AWindowClosedInTheWaitKeepsWhereTheWaitLeadsAsThePlace)
         GameControllerCommon::Instance()->Load();
         MakeApp();
         StartGameFlow();
-        EXPECT_TRUE(StepUntil([this, &c] { return mApp->mBoard && c.shown(mApp->mBoard) && !mApp->IsSwitchingBoards(); }))
-            << "Play shows " << BoardId();
+        EXPECT_TRUE(StepUntil([this, &c] {
+            return mApp->mBoard && c.shown(mApp->mBoard) && !mApp->IsSwitchingBoards();
+        })) << "Play shows "
+            << BoardId();
         CloseWindow();
     }
+}
+
+// Every loaded scene's waits run while a quest board updates, not only the current scene's: the player
+// may leave the scene whose wait runs, and the game may end there.
+TEST_F(StepEnd, AWindowClosedAfterLeavingTheSceneWhoseWaitRunsSavesThatStepWhole)
+{
+    StartStep("long");
+    ShowScene("hold");
+    ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("hold"); }));
+    ASSERT_TRUE(Gate()->HasUnfinishedActions()) << "the wait is over already";
+    CloseWindow();
+    ExpectWholeStepWithTheCutSceneToCome(FromFile());
+    RestartAndPlayTheCutScene();
+}
+
+// A wait whose end starts another wait ends only when that one does too.
+TEST_F(StepEnd, AWindowClosedInAWaitThatStartsAnotherSavesBothWaitsEnds)
+{
+    StartStep("nested");
+    Step(50);
+    CloseWindow();
+    ExpectWholeStepWithTheCutSceneToCome(FromFile());
+    RestartAndPlayTheCutScene();
+}
+
+// The save point a step asked for before its wait is written once the way back to the main menu has
+// left play, and the step ends first: a kill there leaves the file with the whole step.
+TEST_F(StepEnd, AKillInTheMainMenuAfterTheWayBackKeepsTheStepWhole)
+{
+    StartStep("parted");
+    Step(20);
+    ExpectParts(FromFile().progress, 0);
+    ShowMainMenu();
+    ASSERT_TRUE(
+        StepUntil([this] { return dynamic_cast<MainMenu*>(mApp->mBoard) && !mApp->IsSwitchingBoards(); }));
+    Step(5);
+    Kill();
+    Saved saved = FromFile();
+    ExpectParts(saved.progress, 1);
+    saved.progress = "0";
+    ExpectWholeStepWithTheCutSceneToCome(saved);
+    RestartAndPlayTheCutScene(1);
 }

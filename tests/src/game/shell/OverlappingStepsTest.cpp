@@ -1,0 +1,296 @@
+// Steps that overlap: one step's wait runs while another step (or a later part of the same one)
+// plays a cut scene. The game going on never cuts that wait short: it stands still while the cut
+// scene plays, runs on when the scene's board comes back and shows where it leads, and a save point
+// asked meanwhile waits for it. The game ended at any moment of it (the process killed, the window
+// closed) leaves every step whole in the file, and a new run played on to the end shows every board
+// and gives every end's results once.
+#include "StepEndFixture.h"
+
+#include "src/game/ispy/ISpy.h"
+#include "src/game/quest/QstItem.h"
+#include "src/game/quest/QstItemState.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Pavo;
+using GameFlowTest::ExpectParts;
+using GameFlowTest::StepEndFixture;
+
+namespace {
+
+// Where the first step's wait leads, with the end that gives its results (a part of progress).
+struct Lead
+{
+    const char* name;
+    const char* actions;
+    // The board that shows it, named as the place it leaves when the game ends before it is shown.
+    const char* board;
+    // A cut scene or a level gives its part at its own end; a scene's part comes with the wait's end.
+    bool endToCome;
+};
+
+const Lead kCutScene{
+    "a cut scene", R"(<ToMovie movie_name="two" next_scene="gate"><OnDone><AddProgress/></OnDone></ToMovie>)",
+    "movie:two", true};
+const Lead kScene{"a scene", R"(<AddProgress/><ToScene scene_name="hold"/>)", "scene:hold", false};
+const Lead kHog{"a hidden-object level",
+                R"(<ToHOG scene_name="pic" item1="key" hog_item="key"><AddProgress/></ToHOG>)", "hog:pic",
+                true};
+
+// The cut scene "one" writes diary record 5 at its end.
+const char* const kOne =
+    R"(<ToMovie movie_name="one" next_scene="gate"><OnDone><MsgBook record="5"/></OnDone></ToMovie>)";
+
+enum class End
+{
+    None,
+    KillInOne,
+    CloseInOne,
+    KillInLead,
+    CloseInLead,
+};
+
+const char* Name(End end)
+{
+    switch (end) {
+    case End::None:
+        return "played through";
+    case End::KillInOne:
+        return "killed during \"one\"";
+    case End::CloseInOne:
+        return "closed during \"one\"";
+    case End::KillInLead:
+        return "killed where the wait leads";
+    case End::CloseInLead:
+        return "closed where the wait leads";
+    }
+    return "";
+}
+
+class OverlappingSteps : public StepEndFixture
+{
+protected:
+    void SetUp() override
+    {
+        StepEndFixture::SetUp();
+        std::filesystem::create_directories("res/movies");
+        // Two seconds each: the game can end in the middle of either.
+        for (const char* movie : {"one", "two"})
+            std::ofstream(std::string("res/movies/") + movie + ".dat", std::ios::binary)
+                << "lanternmoor-movie 1\nsize 1025 576\npaint 203040\nwait 2\nfscommand end\n";
+        WriteScene("hold", GameFlowTest::SceneXml());
+    }
+
+    // Two steps: "first" turns the hub and waits a second before its lead, "second" turns the pin and
+    // plays "one" at once. Or one step that does both in that order: "one", then the wait.
+    void Begin(const Lead& lead, bool oneStep)
+    {
+        mLead = &lead;
+        mOneStep = oneStep;
+        const std::string wait = std::string(R"(<Wait time="1">)") + lead.actions + "</Wait>";
+        const std::string actions =
+            oneStep ? std::string(R"(<Action name="first"><SetState item="hub" new_state="t"/>)") + kOne +
+                          wait + "</Action>"
+                    : std::string(R"(<Action name="first"><SetState item="hub" new_state="t"/>)") + wait +
+                          R"(</Action><Action name="second"><SetState item="pin" new_state="t"/>)" + kOne +
+                          "</Action>";
+        WriteScene("gate", R"(<Scene ambient_sounds=""><Field name="main" mask="none/">
+            <Item name="hub" start_state="s"><State name="s"><OnClick>)" +
+                               actions + R"(</OnClick></State><State name="t"/></Item>
+            <Item name="pin" start_state="s"><State name="s"/><State name="t"/></Item>
+            <Item name="key" start_state="s"><State name="s"/></Item></Field></Scene>)");
+        MakeApp();
+        Set("Main", "LastScene", "scene:gate");
+        StartGameFlow();
+        ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("gate"); }));
+        // The arrival's save point.
+        Step();
+        mShown.clear();
+    }
+
+    QstScene* Gate() const { return QstGameControllerScene::Instance()->GetScene("gate"); }
+    std::string State(const char* item) const { return Gate()->FindItem(item)->mCurrentState->mName; }
+    bool SecondTaken() const { return State(mOneStep ? "hub" : "pin") == "t"; }
+    static bool ActionsRun()
+    {
+        for (auto& [name, scene] : QstGameControllerScene::Instance()->mStore)
+            if (scene->HasUnfinishedActions())
+                return true;
+        return false;
+    }
+    // The board now shown, as a place names it.
+    std::string Shown() const
+    {
+        if (!mApp || !mApp->mBoard)
+            return "";
+        if (auto* movie = dynamic_cast<Movie*>(mApp->mBoard))
+            return "movie:" + movie->mName;
+        if (auto* board = dynamic_cast<GameBoard*>(mApp->mBoard))
+            return "scene:" + board->mName;
+        if (dynamic_cast<ISpy*>(mApp->mBoard))
+            return "hog:pic";
+        return mApp->mBoard->GetBoardId();
+    }
+    bool Saw(const std::string& board) const
+    {
+        return std::find(mShown.begin(), mShown.end(), board) != mShown.end();
+    }
+    void Update()
+    {
+        Step();
+        const std::string shown = Shown();
+        if (!shown.empty() && (mShown.empty() || mShown.back() != shown))
+            mShown.push_back(shown);
+    }
+
+    // Plays as a player would until `stop` holds or the game is done: takes the steps not taken yet
+    // ("second" a fifth of a second after "first"), watches the cut scenes to their end and wins the
+    // level. Done: both steps taken, the lead's part of progress given, the game settled on a scene.
+    bool PlayOn(const std::function<bool()>& stop = {})
+    {
+        PlayerInfo* player = GameControllerCommon::Instance()->GetPlayerInfo();
+        int sinceFirst = -1;
+        for (int i = 0; i < 6000; ++i) {
+            if (stop && stop())
+                return true;
+            const bool settled = mApp->mBoard && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty();
+            auto* hog = settled ? dynamic_cast<ISpy*>(mApp->mBoard) : nullptr;
+            if (hog && !hog->mWon) {
+                // The developer's way through a level: the menu button with Ctrl and Shift held.
+                BYTE keys[256] = {};
+                keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
+                SetKeyboardState(keys);
+                hog->OnButtonPressed(ISpy::kMenuButtonId);
+                SetKeyboardState(std::vector<BYTE>(256).data());
+            }
+            if (OnSceneBoard("gate") && State("hub") == "s" && !ActionsRun()) {
+                Gate()->DoCreateAction(nullptr, "first", true, true);
+                sinceFirst = 0;
+            } else if (sinceFirst >= 0 && ++sinceFirst == 20 && !mOneStep && State("pin") == "s") {
+                Gate()->DoCreateAction(nullptr, "second", true, true);
+            }
+            const bool done = settled && dynamic_cast<GameBoard*>(mApp->mBoard) && !ActionsRun() &&
+                              State("hub") == "t" && SecondTaken() && player->mProgress > 0 &&
+                              !Has("PlacesToCome", "1");
+            if (done && !stop) {
+                // Its save point.
+                Update();
+                return true;
+            }
+            Update();
+        }
+        return false;
+    }
+
+    // What a file left by the game ends in must hold, whenever it was left: each step whole. A step
+    // taken has given its end's results or left the board that gives them as a place to come, and
+    // one not taken has given nothing.
+    void ExpectEveryStepWhole()
+    {
+        ReadFile();
+        const std::string place = Value("Main", "LastScene");
+        std::string places = place;
+        for (int i = 1; Has("PlacesToCome", std::to_string(i)); ++i)
+            places += " " + Value("PlacesToCome", std::to_string(i));
+        const int parts = static_cast<int>(std::lround(std::atof(Value("Main", "Progress").c_str()) * 22.0));
+        const int records = CountOf(Value("Notebook", Gate()->GetCluster()), ",5,");
+        const bool first = SavedItemState("gate", "hub") == "t";
+        const bool second = SavedItemState("gate", mOneStep ? "hub" : "pin") == "t";
+        SCOPED_TRACE("places \"" + places + "\", parts " + std::to_string(parts) + ", records " +
+                     std::to_string(records));
+        EXPECT_LE(parts, 1);
+        EXPECT_LE(records, 1);
+        const bool leadToCome = mLead->endToCome && places.find(mLead->board) != std::string::npos;
+        const bool oneToCome = place.rfind("movie:one", 0) == 0;
+        if (first)
+            EXPECT_TRUE(parts == 1 || leadToCome);
+        else
+            EXPECT_TRUE(parts == 0 && places.find(mLead->board) == std::string::npos);
+        EXPECT_FALSE(parts == 1 && leadToCome);
+        if (second)
+            EXPECT_TRUE(records == 1 || oneToCome);
+        else
+            EXPECT_TRUE(records == 0 && !oneToCome);
+        EXPECT_FALSE(records == 1 && oneToCome);
+    }
+
+    void Run(End end)
+    {
+        SCOPED_TRACE(Name(end));
+        const bool inOne = end == End::KillInOne || end == End::CloseInOne;
+        const std::string during = inOne ? "movie:one" : mLead->board;
+        if (end == End::None) {
+            ASSERT_TRUE(PlayOn()) << "the game is not done; it shows " << Shown();
+            EXPECT_EQ(LogCount("The step under way ends at once"), 0) << mLog;
+        } else {
+            // Half a second into it.
+            int at = 0;
+            ASSERT_TRUE(PlayOn([&] { return Shown() == during && !mApp->IsSwitchingBoards() && ++at > 50; }))
+                << "never in " << during;
+            if (end == End::KillInOne || end == End::KillInLead)
+                Kill();
+            else
+                CloseWindow();
+            ExpectEveryStepWhole();
+
+            Restart();
+            ASSERT_TRUE(PlayOn()) << "the restarted game is not done; it shows " << Shown();
+        }
+        mApp.reset();
+        ExpectEveryStepWhole();
+        // Every board was shown, "one" before where the wait leads, and every end gave its results once.
+        EXPECT_TRUE(Saw("movie:one"));
+        EXPECT_TRUE(Saw(mLead->board));
+        if (end == End::None)
+            EXPECT_LT(std::find(mShown.begin(), mShown.end(), "movie:one") - mShown.begin(),
+                      std::find(mShown.begin(), mShown.end(), mLead->board) - mShown.begin());
+        ExpectParts(Value("Main", "Progress"), 1);
+        EXPECT_EQ(CountOf(Value("Notebook", Gate()->GetCluster()), ",5,"), 1);
+        EXPECT_EQ(SavedItemState("gate", "hub"), "t");
+        EXPECT_EQ(SavedItemState("gate", mOneStep ? "hub" : "pin"), "t");
+        EXPECT_FALSE(Has("PlacesToCome", "1"));
+    }
+    void RunEach(const Lead& lead, bool oneStep, std::initializer_list<End> ends)
+    {
+        for (End end : ends) {
+            mLog.clear();
+            SCOPED_TRACE(lead.name);
+            mApp.reset();
+            ResetGame();
+            Profiles::Instance()->DeleteProfile(L"Tester");
+            Profiles::Instance()->CreateProfile(L"Tester");
+            Profiles::Instance()->SelectProfile(L"Tester");
+            Profiles::Instance()->SaveCurrentProfile();
+            Begin(lead, oneStep);
+            Run(end);
+        }
+    }
+
+    const Lead* mLead = nullptr;
+    bool mOneStep = false;
+    std::vector<std::string> mShown;
+};
+
+} // namespace
+
+TEST_F(OverlappingSteps, AWaitLeadingToACutSceneRunsOnAfterAnotherStepsCutScene)
+{
+    RunEach(kCutScene, false,
+            {End::None, End::KillInOne, End::CloseInOne, End::KillInLead, End::CloseInLead});
+}
+
+TEST_F(OverlappingSteps, AWaitLeadingToASceneRunsOnAfterAnotherStepsCutScene)
+{
+    RunEach(kScene, false, {End::None, End::KillInOne, End::CloseInOne});
+}
+
+TEST_F(OverlappingSteps, AWaitLeadingToAHiddenObjectLevelRunsOnAfterAnotherStepsCutScene)
+{
+    RunEach(kHog, false, {End::None, End::KillInOne, End::CloseInOne, End::CloseInLead});
+}
+
+TEST_F(OverlappingSteps, AStepThatPlaysACutSceneAndThenWaitsRunsItsWaitAfterIt)
+{
+    RunEach(kCutScene, true, {End::None, End::KillInOne, End::CloseInOne, End::KillInLead});
+}
