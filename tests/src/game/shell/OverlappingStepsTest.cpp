@@ -9,6 +9,7 @@
 #include "src/game/ispy/ISpy.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemState.h"
+#include "src/game/shell/GameNavigation.h"
 
 #include <algorithm>
 #include <vector>
@@ -293,4 +294,27 @@ TEST_F(OverlappingSteps, AWaitLeadingToAHiddenObjectLevelRunsOnAfterAnotherSteps
 TEST_F(OverlappingSteps, AStepThatPlaysACutSceneAndThenWaitsRunsItsWaitAfterIt)
 {
     RunEach(kCutScene, true, {End::None, End::KillInOne, End::CloseInOne, End::KillInLead});
+}
+
+// Places left waiting keep their order through the file, however many: a scene the player stands on
+// gives way, a cut scene or level whose end is still to come keeps its turn.
+TEST_F(OverlappingSteps, PlacesToComeKeepTheirOrderThroughTheFile)
+{
+    Set("Main", "LastScene", "scene:gate");
+    RecordPlaceToCome("movie:one,gate,,");
+    EXPECT_EQ(Value("Main", "LastScene"), "movie:one,gate,,");
+    EXPECT_FALSE(Has("PlacesToCome", "1"));
+    std::vector<std::string> places;
+    for (int i = 0; i < 12; ++i)
+        places.push_back(i % 3 == 0 ? "scene:s" + std::to_string(i)
+                                    : i % 3 == 1 ? "movie:m" + std::to_string(i) + ",gate,,"
+                                                 : "hog:pic,gate,g" + std::to_string(i) + ",,0,,0");
+    for (const std::string& place : places)
+        RecordPlaceToCome(place);
+    EXPECT_EQ(Value("Main", "LastScene"), "movie:one,gate,,");
+    ReloadProfile();
+    for (const std::string& place : places)
+        EXPECT_EQ(TakePlaceToCome(), place);
+    EXPECT_EQ(TakePlaceToCome(), "");
+    EXPECT_FALSE(Has("PlacesToCome", "1"));
 }
