@@ -288,12 +288,12 @@ TEST_F(OverlappingSteps, AWaitLeadingToASceneRunsOnAfterAnotherStepsCutScene)
 
 TEST_F(OverlappingSteps, AWaitLeadingToAHiddenObjectLevelRunsOnAfterAnotherStepsCutScene)
 {
-    RunEach(kHog, false, {End::None, End::KillInOne, End::CloseInOne, End::CloseInLead});
+    RunEach(kHog, false, {End::None, End::KillInOne, End::CloseInOne, End::KillInLead, End::CloseInLead});
 }
 
 TEST_F(OverlappingSteps, AStepThatPlaysACutSceneAndThenWaitsRunsItsWaitAfterIt)
 {
-    RunEach(kCutScene, true, {End::None, End::KillInOne, End::CloseInOne, End::KillInLead});
+    RunEach(kCutScene, true, {End::None, End::KillInOne, End::CloseInOne, End::KillInLead, End::CloseInLead});
 }
 
 // Places left waiting keep their order through the file, however many: a scene the player stands on
