@@ -434,6 +434,70 @@ TEST_F(MusicBoxTest, DrawsTheTurnedCylinderTheStripKeysPinsAndOverlays)
     EXPECT_EQ(at(210, 110), 0xff0000ffu) << "the next melody's key (note 5) came in from above";
 }
 
+// A wrong note's red flash, on its key and on the pin that played it, is the close-up's like every
+// picture of it: it fades with the close-up's colour. The flash lays red over the picture with a
+// strength s, which the green channel shows (red has none): green = under * (1 - s). In a colour of
+// half alpha the strength is half that at full colour; in a colour of no alpha nothing shows.
+TEST_F(MusicBoxTest, AWrongNotesFlashFadesWithTheCloseUp)
+{
+    QstFieldMusicBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    // The second key is note 2, yellow: the red over it shows in green.
+    box->mMelodies[0] = {0, 2, 3, 4, 1};
+    box->SetStripNotes(0, 0);
+    const int32_t wrong = (box->mMelodies[0][1] + 3) % 7;
+    ClickPin(box, box->mMelodies[0][0], 0);
+    ClickPin(box, wrong, 1);
+    Steps(40); // the pins fully set
+    PullLever(box);
+    ASSERT_TRUE(StepUntil([&] { return box->mRewinding; }, 200));
+    MusicPin& pin = box->mSections[0][wrong][1];
+    MusicKey& key = box->mStrips[0][1];
+    ASSERT_FALSE(pin.mRight);
+    ASSERT_FALSE(key.mRight);
+    // The middle of the flash, where it is strongest.
+    ASSERT_TRUE(StepUntil([&] { return pin.mFlash <= 0.5f; }, 200));
+    ASSERT_GT(pin.mFlash, 0.4f);
+
+    const Color sceneColor = mScene->mColor;
+    // The box drawn in the scene's colour of that alpha, with its flash and without.
+    auto draw = [&](int alpha, bool flash) {
+        mScene->mColor = Color(255, 255, 255, alpha);
+        const float pinFlash = pin.mFlash, keyFlash = key.mFlash;
+        if (!flash)
+            pin.mFlash = key.mFlash = 0;
+        MemoryImage screen;
+        DrawField(box, screen);
+        pin.mFlash = pinFlash;
+        key.mFlash = keyFlash;
+        mScene->mColor = sceneColor;
+        return QuestTest::Pixels(screen);
+    };
+    auto green = [](uint32_t p) { return static_cast<int>(p >> 8 & 0xff); };
+    const std::vector<uint32_t> full = draw(255, true), fullPlain = draw(255, false);
+    const std::vector<uint32_t> half = draw(128, true), halfPlain = draw(128, false);
+    int measured = 0, off = 0;
+    std::string where;
+    for (size_t i = 0; i < full.size(); ++i) {
+        const int under = green(fullPlain[i]), underHalf = green(halfPlain[i]);
+        if (full[i] == fullPlain[i] || under < 64 || underHalf < 32)
+            continue;
+        const float strength = 1.0f - static_cast<float>(green(full[i])) / static_cast<float>(under);
+        const float strengthHalf = 1.0f - static_cast<float>(green(half[i])) / static_cast<float>(underHalf);
+        // A step of rounding in each blend, seen through the green below.
+        const float slack = 0.03f + 1.5f / static_cast<float>(under) + 1.5f / static_cast<float>(underHalf);
+        ++measured;
+        if (std::abs(strengthHalf - strength * 128 / 255) > slack && ++off <= 5)
+            where += "(" + std::to_string(i % 1024) + "," + std::to_string(i / 1024) + ") " +
+                     std::to_string(strengthHalf) + " for " + std::to_string(strength * 128 / 255) + "; ";
+    }
+    EXPECT_GT(measured, 200) << "pixels of the flash over the key and the pin's light";
+    EXPECT_EQ(off, 0) << where;
+    const std::vector<uint32_t> none = draw(0, true);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 0xff000000u), static_cast<long>(none.size()))
+        << "pixels of the box in a colour of no alpha";
+}
+
 TEST_F(MusicBoxTest, EveryMissingLayerIsReportedAndTheFieldStaysPlain)
 {
     const char* const names[] = {

@@ -3,6 +3,7 @@
 // (200, 100) with the halves meeting at x = 500.
 #include "Mg2Room.h"
 
+#include "src/game/ground/PopInAnimation.h"
 #include "src/game/minigames/QstFieldSpyGlass.h"
 
 #include <cmath>
@@ -160,5 +161,95 @@ TEST_F(SpyGlassTest, FewerSegmentsCutTheCircleShorter)
         mScene->mParent->RemoveChild(mScene);
         mStore->ClearStore();
         mScene = nullptr;
+    }
+}
+
+// While the close-up opens or closes, each of the glass's own pictures (the lens, the ticks, the
+// glare and the frame) grows and shrinks with it about its centre: the pixels a picture drawn alone
+// changes make the box it makes barely zoomed, enlarged about the close-up's centre. The pointer is
+// off that centre, so a picture left at its rest size and place lands tens of pixels away.
+TEST_F(SpyGlassTest, EachPictureOfTheGlassZoomsWithItsCloseUp)
+{
+    auto* spy = OpenSpy();
+    ASSERT_NE(spy, nullptr);
+    const float originX = static_cast<float>(spy->mX) + static_cast<float>(spy->mWidth) * 0.5f;
+    const float originY = static_cast<float>(spy->mY) + static_cast<float>(spy->mHeight) * 0.5f;
+    Move(static_cast<int32_t>(originX) - 60, static_cast<int32_t>(originY) - 30);
+    struct Part
+    {
+        const char* name;
+        MinigameLayer* layer;
+        Image* image;
+    };
+    Part parts[] = {{"lens", spy->mBack, nullptr},
+                    {"ticks", spy->mTicks, nullptr},
+                    {"glare", spy->mGlare, nullptr},
+                    {"frame", spy->mFrame, nullptr}};
+    for (Part& part : parts) {
+        part.image = part.layer->mImage;
+        part.layer->mImage = nullptr;
+    }
+    // The field owns the pictures: they go back whatever fails.
+    struct PutBack
+    {
+        Part (&parts)[4];
+        ~PutBack()
+        {
+            for (Part& part : parts)
+                part.layer->mImage = part.image;
+        }
+    } putBack{parts};
+    // The field at an open progress with none of the glass's pictures or with one alone, so that
+    // none covers another.
+    auto draw = [&](float progress, Part* alone) {
+        spy->mOpenProgress = progress;
+        if (alone)
+            alone->layer->mImage = alone->image;
+        MemoryImage screen;
+        DrawField(spy, screen);
+        if (alone)
+            alone->layer->mImage = nullptr;
+        spy->mOpenProgress = 1;
+        return QuestTest::Pixels(screen);
+    };
+    auto changedBox = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int left = 1024, top = 768, right = -1, bottom = -1;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (a[size_t(y) * 1024 + x] != b[size_t(y) * 1024 + x]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return Rect(left, top, right - left + 1, bottom - top + 1);
+    };
+    auto text = [](const Rect& r) {
+        return "(" + std::to_string(r.mX) + ", " + std::to_string(r.mY) + ", " + std::to_string(r.mWidth) +
+               " x " + std::to_string(r.mHeight) + ")";
+    };
+    // Barely zoomed (PopInScale 1.0012), every picture goes through the zoomed draws as below;
+    // growing (0.67) and at the overshoot (1.2).
+    constexpr float kBarely = 0.99f;
+    const float progresses[] = {0.3f, 0.8f};
+    const std::vector<uint32_t> barelyNone = draw(kBarely, nullptr);
+    std::vector<std::vector<uint32_t>> nones;
+    for (float progress : progresses)
+        nones.push_back(draw(progress, nullptr));
+    for (Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        const Rect barely = changedBox(draw(kBarely, &part), barelyNone);
+        ASSERT_GE(barely.mWidth, 8);
+        ASSERT_GE(barely.mHeight, 8);
+        for (size_t i = 0; i < std::size(progresses); ++i) {
+            SCOPED_TRACE(progresses[i]);
+            const float s = PopInScale(progresses[i]);
+            const Rect want(int(originX + (barely.mX - originX) * s),
+                            int(originY + (barely.mY - originY) * s), int(barely.mWidth * s),
+                            int(barely.mHeight * s));
+            const Rect got = changedBox(draw(progresses[i], &part), nones[i]);
+            EXPECT_TRUE(std::abs(got.mX - want.mX) <= 2 && std::abs(got.mY - want.mY) <= 2 &&
+                        std::abs(got.mX + got.mWidth - want.mX - want.mWidth) <= 2 &&
+                        std::abs(got.mY + got.mHeight - want.mY - want.mHeight) <= 2)
+                << text(got) << " for " << text(want);
+        }
     }
 }

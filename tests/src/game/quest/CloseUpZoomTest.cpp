@@ -19,9 +19,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <set>
+#include <vector>
 
 using namespace Pavo;
 using namespace QuestTest;
@@ -40,48 +44,94 @@ struct ZoomTarget
 const ZoomTarget kZoomTargets[] = {
     {"memory", 0, false}, {"surface 32", 32, false}, {"surface 16", 16, false}, {"3-D 32", 32, true}};
 
-// Pixels as 0xRRGGBB with the box of those that differ from the corner, which nothing reaches.
+// A screen's pixels with the box of those whose colour differs from the corner's, which nothing
+// reaches. Only the colour counts: a memory screen's alpha is left out of every comparison.
 struct Shot
 {
     std::vector<uint32_t> px;
     Rect box;
-    uint32_t At(int x, int y) const { return px[size_t(y) * kScreenW + x]; }
+    uint32_t At(int x, int y) const { return px[size_t(y) * kScreenW + x] & 0xFFFFFF; }
 };
 
-// Plain loops over the rows: the tests below box and compare hundreds of screens.
-Shot Boxed(std::vector<uint32_t> px)
+// The box of a screen's pixels whose colour differs from the corner's, pixel by pixel: the
+// reference BoxOf is checked against.
+Rect PlainBoxOf(const uint32_t* px)
 {
-    Shot s{std::move(px), Rect()};
-    if (s.px.size() != size_t(kScreenW) * kScreenH)
-        return s;
-    const uint32_t corner = s.px[0];
+    const uint32_t corner = px[0] & 0xFFFFFF;
+    int left = kScreenW, top = kScreenH, right = -1, bottom = -1;
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            if ((px[size_t(y) * kScreenW + x] & 0xFFFFFF) != corner) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right >= 0 ? Rect(left, top, right - left + 1, bottom - top + 1) : Rect();
+}
+
+// The same box for the thousands of screens the tests below box, under the sanitizers, whose
+// checked loops are slow: runs of pixels that are the corner's value throughout, alpha and all,
+// are passed over a chunk at a time with memcmp, and only a chunk that is not is walked pixel by
+// pixel. A row is walked in from both ends.
+constexpr int kChunk = 32;
+static_assert(kScreenW % kChunk == 0);
+
+Rect BoxOf(const uint32_t* px)
+{
+    const uint32_t corner = px[0];
+    const std::vector<uint32_t> clear(kChunk, corner);
+    auto differs = [corner](uint32_t p) { return ((p ^ corner) & 0xFFFFFF) != 0; };
+    auto cleanChunk = [&](const uint32_t* at) {
+        return std::memcmp(at, clear.data(), sizeof(uint32_t) * kChunk) == 0;
+    };
     int left = kScreenW, top = kScreenH, right = -1, bottom = -1;
     for (int y = 0; y < kScreenH; ++y) {
-        const uint32_t* row = s.px.data() + size_t(y) * kScreenW;
-        int first = 0;
-        while (first < kScreenW && row[first] == corner)
-            ++first;
+        const uint32_t* row = px + size_t(y) * kScreenW;
+        int first = kScreenW;
+        for (int c = 0; c < kScreenW && first == kScreenW; c += kChunk)
+            if (!cleanChunk(row + c))
+                for (int x = c; x < c + kChunk; ++x)
+                    if (differs(row[x])) {
+                        first = x;
+                        break;
+                    }
         if (first == kScreenW)
             continue;
-        int last = kScreenW - 1;
-        while (row[last] == corner)
-            --last;
+        int last = -1;
+        for (int c = kScreenW - kChunk; c >= first - first % kChunk && last < 0; c -= kChunk)
+            if (!cleanChunk(row + c))
+                for (int x = c + kChunk - 1; x >= c; --x)
+                    if (differs(row[x])) {
+                        last = x;
+                        break;
+                    }
         left = std::min(left, first), right = std::max(right, last);
         top = std::min(top, y), bottom = y;
     }
-    if (right >= 0)
-        s.box = Rect(left, top, right - left + 1, bottom - top + 1);
-    return s;
+    return right >= 0 ? Rect(left, top, right - left + 1, bottom - top + 1) : Rect();
 }
 
-// A memory screen's pixels without their alpha, boxed.
-Shot ShotOf(MemoryImage& screen)
+// A memory screen's pixels into `shot`, boxed. The shot's buffer is reused: a fresh one of a
+// screen's size is mapped and faulted in page by page under the sanitizers.
+void TakeShot(MemoryImage& screen, Shot& shot)
 {
-    std::vector<uint32_t> px = Pixels(screen);
-    uint32_t* p = px.data();
-    for (uint32_t* end = p + px.size(); p != end; ++p)
-        *p &= 0xFFFFFF;
-    return Boxed(std::move(px));
+    shot.px.resize(size_t(kScreenW) * kScreenH);
+    std::memcpy(shot.px.data(), screen.GetPixels(), sizeof(uint32_t) * shot.px.size());
+    shot.box = BoxOf(shot.px.data());
+}
+
+// The screen filled with the clear colour, kept at its size: rows copied from a clear row rather
+// than a new blank image each time.
+void ClearScreen(MemoryImage& screen)
+{
+    if (screen.mWidth != kScreenW || screen.mHeight != kScreenH || !screen.GetPixels()) {
+        Fill(screen, kScreenW, kScreenH, kZoomClear);
+        return;
+    }
+    static const std::vector<uint32_t> clearRow(kScreenW, kZoomClear);
+    uint32_t* px = screen.GetPixels();
+    for (int y = 0; y < kScreenH; ++y)
+        std::memcpy(px + size_t(y) * kScreenW, clearRow.data(), sizeof(uint32_t) * kScreenW);
+    screen.MarkPixelsChanged();
 }
 
 // The share of the pixels of `region` farther apart than `tolerance` in some channel.
@@ -95,13 +145,12 @@ double ShareOver(const Shot& a, const Shot& b, const Rect& region, int tolerance
         const uint32_t* pb = b.px.data() + size_t(y) * kScreenW + region.mX;
         for (int x = 0; x < region.mWidth; ++x) {
             const uint32_t u = pa[x], v = pb[x];
-            if (u == v)
+            if (((u ^ v) & 0xFFFFFF) == 0)
                 continue;
             const int dr = int((u >> 16) & 0xFF) - int((v >> 16) & 0xFF);
             const int dg = int((u >> 8) & 0xFF) - int((v >> 8) & 0xFF);
             const int db = int(u & 0xFF) - int(v & 0xFF);
-            over += dr > tolerance || -dr > tolerance || dg > tolerance || -dg > tolerance ||
-                    db > tolerance || -db > tolerance;
+            over += std::abs(dr) > tolerance || std::abs(dg) > tolerance || std::abs(db) > tolerance;
         }
     }
     return double(over) / (double(region.mWidth) * region.mHeight);
@@ -128,8 +177,8 @@ bool BoxesAgree(const Rect& a, const Rect& b, int slack)
 // which the stretch and the zoomed draws mix each their own way: only the box is compared then.
 struct ZoomedFrame
 {
-    Shot drawn;
-    Shot expected;
+    const Shot& drawn;
+    const Shot& expected;
     float progress;
     int32_t alpha;
 };
@@ -204,6 +253,9 @@ protected:
                                      "data/ambient", "data/gui/ramka", "data/gui/closeup_trash"})
             CopyFromGame(relative);
         GameControllerCommon::Instance()->LoadSharedLayouts();
+        // Made once the application is there, whose images they are.
+        mScreen = std::make_unique<MemoryImage>();
+        mRest = std::make_unique<MemoryImage>();
     }
     // A file or folder of the program folder's sample content into the scratch folder.
     void CopyFromGame(const std::string& relative)
@@ -217,6 +269,8 @@ protected:
     }
     void TearDown() override
     {
+        mScreen.reset();
+        mRest.reset();
         GameControllerCommon::Instance()->FreeSharedLayouts();
         for (const std::filesystem::path& copy : mCopies)
             std::filesystem::remove_all(copy);
@@ -245,82 +299,160 @@ protected:
         }
     }
 
-    // What `draw` leaves on the target, which starts cleared. The images' copies in a display's
-    // layout go first, as the game lets them go when its display changes.
-    Shot DrawOn(const ZoomTarget& target, const std::function<void(Graphics&)>& draw)
+    using DrawFn = std::function<void(Graphics&)>;
+    // A draw onto the target and the shot that takes what it leaves.
+    struct Pass
+    {
+        DrawFn draw;
+        Shot* shot;
+    };
+
+    // What each pass's draw leaves on the target, cleared before each, into the pass's shot; one
+    // display serves the passes of a call. The images' copies in a display's layout go first, as
+    // the game lets them go when its display changes.
+    void DrawOn(const ZoomTarget& target, std::initializer_list<Pass> passes)
     {
         mApp->ReleaseImageSurfaces();
         for (MemoryImage* image : mOwnImages)
             image->DeleteNativeBuffers();
-        std::vector<uint32_t> px;
         if (target.bits == 0) {
-            MemoryImage screen;
-            Fill(screen, kScreenW, kScreenH, kZoomClear);
-            Graphics g(&screen);
-            draw(g);
-            SetImageHost(mApp.get());
-            return ShotOf(screen);
-        } else {
+            for (const Pass& pass : passes) {
+                ClearScreen(*mScreen);
+                Graphics g(mScreen.get());
+                pass.draw(g);
+                SetImageHost(mApp.get());
+                TakeShot(*mScreen, *pass.shot);
+            }
+            return;
+        }
+        {
             D3DTest::Display3D display(target.bits, target.is3D);
             EXPECT_EQ(display.result, DDInterface::RESULT_OK) << target.name;
             EXPECT_EQ(display.dd->mScreenImage->DrawsIn3D(), target.is3D) << target.name;
             DDImage* screen = display.dd->mScreenImage;
-            screen->FillRectangle(Rect(0, 0, kScreenW, kScreenH), Color(0x30, 0x38, 0x48), 0);
-            Graphics g(screen);
-            draw(g);
-            px = display.Pixels();
+            for (const Pass& pass : passes) {
+                screen->FillRectangle(Rect(0, 0, kScreenW, kScreenH), Color(0x30, 0x38, 0x48), 0);
+                Graphics g(screen);
+                pass.draw(g);
+                pass.shot->px = display.Pixels();
+            }
         }
         SetImageHost(mApp.get());
-        return Boxed(std::move(px));
+        for (const Pass& pass : passes) {
+            Shot& shot = *pass.shot;
+            shot.box = shot.px.size() == size_t(kScreenW) * kScreenH ? BoxOf(shot.px.data()) : Rect();
+        }
+    }
+    Shot DrawOn(const ZoomTarget& target, const DrawFn& draw)
+    {
+        Shot shot;
+        DrawOn(target, {{draw, &shot}});
+        return shot;
     }
 
-    // The close-up as it is drawn now on `target`, and its rest frame in the colour it has now,
-    // enlarged about its centre by the pop-in curve. The colour carries the fade of every layer
-    // alike, so the two differ only where the zoom puts things: at rest the pop-in colour is white
-    // and the scene's colour takes the fade over.
-    ZoomedFrame DrawZoomedAndRest(QstScene* scene, QstField* field, const ZoomTarget& target)
+    // The close-up's rest frame in the colour it has now, drawn once for every destination of a
+    // frame: the colour carries the fade of every layer alike, so the frame as drawn and the rest
+    // frame differ only where the zoom puts things. At rest the pop-in colour is white and the
+    // scene's colour takes the fade over.
+    struct RestFrame
     {
-        ZoomedFrame frame{{}, {}, field->mOpenProgress, 0};
+        float progress;
+        int32_t alpha;
+        // What the close-up painted at rest, and where the pop-in curve puts it now.
+        Rect painted;
+        Rect dest;
+    };
+    RestFrame DrawRestFrame(QstScene* scene, QstField* field)
+    {
+        RestFrame rest{field->mOpenProgress, 0, Rect(), Rect()};
         const Color sceneColor = scene->mColor;
-        const Color now = Color::Modulate(sceneColor, PopInColor(frame.progress));
-        frame.alpha = now.mAlpha;
-        frame.drawn = DrawOn(target, [&](Graphics& g) { DrawCloseUp(g, field, true, true); });
-        MemoryImage rest;
-        Fill(rest, kScreenW, kScreenH, kZoomClear);
+        const Color now = Color::Modulate(sceneColor, PopInColor(rest.progress));
+        rest.alpha = now.mAlpha;
+        ClearScreen(*mRest);
         field->mOpenProgress = 1.0f;
         scene->mColor = now;
         {
-            Graphics g(&rest);
+            Graphics g(mRest.get());
             DrawCloseUp(g, field, true, true);
         }
-        field->mOpenProgress = frame.progress;
+        field->mOpenProgress = rest.progress;
         scene->mColor = sceneColor;
         // Only what the close-up painted is enlarged, so the screen round it stays as it was.
-        const Rect painted = ShotOf(rest).box;
-        const float s = PopInScale(frame.progress);
+        rest.painted = BoxOf(mRest->GetPixels());
+        const float s = PopInScale(rest.progress);
         const float originX = static_cast<float>(field->mX) + field->mWidth * 0.5f;
         const float originY = static_cast<float>(field->mY) + field->mHeight * 0.5f;
         auto scaled = [s](int32_t v, float origin) {
             return static_cast<int32_t>(std::floor(origin + (static_cast<float>(v) - origin) * s));
         };
+        const Rect& painted = rest.painted;
         const int32_t left = scaled(painted.mX, originX), top = scaled(painted.mY, originY);
-        const Rect dest(left, top, scaled(painted.mX + painted.mWidth, originX) - left,
-                        scaled(painted.mY + painted.mHeight, originY) - top);
-        mOwnImages.push_back(&rest);
-        frame.expected = DrawOn(target, [&](Graphics& g) {
-            if (painted.mWidth > 0 && dest.mWidth > 0 && dest.mHeight > 0)
-                g.DrawImagePartStretched(&rest, dest, painted);
-        });
+        rest.dest = Rect(left, top, scaled(painted.mX + painted.mWidth, originX) - left,
+                         scaled(painted.mY + painted.mHeight, originY) - top);
+        return rest;
+    }
+
+    // The close-up as it is drawn now on `target`, and its rest frame enlarged about its centre by
+    // the pop-in curve on the same target. Both shots are the fixture's, kept for the next frame,
+    // which draws over them.
+    ZoomedFrame DrawZoomedAndRest(QstField* field, const RestFrame& rest, const ZoomTarget& target)
+    {
+        mOwnImages.push_back(mRest.get());
+        DrawOn(target, {{[&](Graphics& g) { DrawCloseUp(g, field, true, true); }, &mDrawn},
+                        {[&](Graphics& g) {
+                             if (rest.painted.mWidth > 0 && rest.dest.mWidth > 0 && rest.dest.mHeight > 0)
+                                 g.DrawImagePartStretched(mRest.get(), rest.dest, rest.painted);
+                         },
+                         &mExpected}});
         mOwnImages.pop_back();
-        return frame;
+        return ZoomedFrame{mDrawn, mExpected, rest.progress, rest.alpha};
     }
 
     std::vector<std::filesystem::path> mCopies;
     // Images of the test's own, which the application does not know.
     std::vector<MemoryImage*> mOwnImages;
+    // The memory destination, the rest frame and the last frame's shots, kept at their sizes from
+    // one frame to the next.
+    std::unique_ptr<MemoryImage> mScreen;
+    std::unique_ptr<MemoryImage> mRest;
+    Shot mDrawn;
+    Shot mExpected;
 };
 
 } // namespace
+
+// The box the tests below take of every screen, against the plain scan: a colour that differs
+// anywhere, at a chunk's edge or a row's end, widens it; a difference in alpha alone does not.
+TEST_F(CloseUpZoomTest, TheScreensBoxIsThePlainScansBox)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> colour; // pixels of another colour
+        std::vector<std::pair<int, int>> alpha;  // pixels of another alpha only
+    };
+    const Case cases[] = {
+        {"clear", {}, {}},
+        {"alpha only", {}, {{5, 5}, {500, 300}, {1023, 767}}},
+        {"one pixel", {{400, 300}}, {}},
+        {"last of a chunk", {{31, 10}}, {}},
+        {"first of a chunk", {{32, 10}}, {}},
+        {"row ends", {{1023, 0}, {1, 767}}, {}},
+        {"corner's row and column", {{1, 0}, {0, 1}}, {}},
+        {"beside an alpha", {{64, 40}, {700, 41}}, {{63, 40}, {701, 41}, {900, 42}}},
+        {"one row, far apart", {{33, 200}, {990, 200}}, {{10, 200}}},
+        {"same chunk", {{130, 500}, {140, 500}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> px(size_t(kScreenW) * kScreenH, kZoomClear);
+        for (const auto& [x, y] : c.colour)
+            px[size_t(y) * kScreenW + x] = 0xFF304050u;
+        for (const auto& [x, y] : c.alpha)
+            px[size_t(y) * kScreenW + x] = kZoomClear & 0x00FFFFFFu;
+        EXPECT_EQ(BoxText(BoxOf(px.data())), BoxText(PlainBoxOf(px.data())));
+    }
+}
 
 // The layers: through the stilled wave as without it, on every destination, and each destination
 // as the memory image; their box is the box at rest, zoomed about the close-up's centre.
@@ -352,7 +484,7 @@ TEST_F(CloseUpZoomTest, DistortedLayersZoomAboutTheCloseUpsCentreOnEveryDestinat
     const float originY = static_cast<float>(chest->mY) + chest->mHeight * 0.5f;
 
     // Growing (s 0.85), at the overshoot (s 1.2) and settling (s 1.03).
-    for (float progress : {0.5f, 0.8f, 0.95f}) {
+    for (float progress : {0.4f, 0.8f, 0.95f}) {
         chest->mOpenProgress = progress;
         const float s = PopInScale(progress);
         SCOPED_TRACE("progress " + std::to_string(progress));
@@ -366,8 +498,8 @@ TEST_F(CloseUpZoomTest, DistortedLayersZoomAboutTheCloseUpsCentreOnEveryDestinat
         const Shot reference = DrawOn(kZoomTargets[0], layers(true));
         for (const ZoomTarget& target : kZoomTargets) {
             SCOPED_TRACE(target.name);
-            const Shot plain = DrawOn(target, layers(false));
-            const Shot waved = DrawOn(target, layers(true));
+            Shot plain, waved;
+            DrawOn(target, {{layers(false), &plain}, {layers(true), &waved}});
             // The grid's corners are whole pixels, the plain draw's are not (and in 3-D half a pixel
             // further on): a pixel or two.
             EXPECT_TRUE(BoxesAgree(waved.box, plain.box, 2))
@@ -407,7 +539,8 @@ TEST_F(CloseUpZoomTest, TheZoomedFrameIsTheFrameAtRestEnlarged)
     const float originX = static_cast<float>(chest->mX) + chest->mWidth * 0.5f;
     const float originY = static_cast<float>(chest->mY) + chest->mHeight * 0.5f;
 
-    for (float progress : {0.5f, 0.8f, 0.95f}) {
+    // Growing (s 0.85), at the overshoot (s 1.2) and settling (s 1.03).
+    for (float progress : {0.4f, 0.8f, 0.95f}) {
         SCOPED_TRACE("progress " + std::to_string(progress));
         chest->mOpenProgress = progress;
         const float s = PopInScale(progress);
@@ -430,9 +563,9 @@ TEST_F(CloseUpZoomTest, TheZoomedFrameIsTheFrameAtRestEnlarged)
             // Half-way along three sides the frame's edge is there, not the screen behind it.
             const int midX = static_cast<int>(originX), midY = static_cast<int>(originY);
             const int left = reference.box.mX + 4, right = reference.box.mX + reference.box.mWidth - 5;
-            EXPECT_NE(zoomed.At(left, midY), zoomed.px[0]) << "left edge";
-            EXPECT_NE(zoomed.At(right, midY), zoomed.px[0]) << "right edge";
-            EXPECT_NE(zoomed.At(midX, reference.box.mY + 4), zoomed.px[0]) << "top edge";
+            EXPECT_NE(zoomed.At(left, midY), zoomed.At(0, 0)) << "left edge";
+            EXPECT_NE(zoomed.At(right, midY), zoomed.At(0, 0)) << "right edge";
+            EXPECT_NE(zoomed.At(midX, reference.box.mY + 4), zoomed.At(0, 0)) << "top edge";
         }
     }
 }
@@ -472,10 +605,11 @@ TEST_F(CloseUpZoomTest, EverySampleCloseUpGrowsAndShrinksAsItsRestFrame)
         int frames = 0;
         bool displaysChecked = false;
         auto check = [&](const char* phase, bool onDisplays) {
+            const RestFrame rest = DrawRestFrame(scene, field);
             for (const ZoomTarget& target : kZoomTargets) {
                 if (target.bits != 0 && !onDisplays)
                     continue;
-                const ZoomedFrame frame = DrawZoomedAndRest(scene, field, target);
+                const ZoomedFrame frame = DrawZoomedAndRest(field, rest, target);
                 SCOPED_TRACE(std::string(phase) + " at progress " + std::to_string(frame.progress) + " on " +
                              target.name);
                 ExpectRestFrameEnlarged(frame, target);

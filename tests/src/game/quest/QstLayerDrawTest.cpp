@@ -448,7 +448,8 @@ TEST_F(LayerDrawTest, AnimDrawsItsCurrentFrame)
 
 // Distorted in a zooming field, the frame's offset in the anim's box zooms with the frame: the frame
 // lands where it lands at rest, zoomed about the origin. The wave is stilled, so the grid lies
-// where the frame does.
+// where the frame does. The frame lies away from the box's left and top edges, so an offset left
+// unzoomed on either axis moves it by tens of pixels.
 TEST_F(LayerDrawTest, DistortedAnimFrameZoomsWithItsField)
 {
     SLoadLayerDataCont context;
@@ -463,6 +464,8 @@ TEST_F(LayerDrawTest, DistortedAnimFrameZoomsWithItsField)
     layer.Update(0.06f); // the second frame: 40 x 40 at (0, 60) of the 120 x 100 box
     ASSERT_EQ(layer.mCurrentFrame, &data->mFrames[1]);
     ASSERT_EQ(layer.mCurrentFrame->mY, 60);
+    // Moved right in the box (the layer set puts it at its left edge): 50 px in, 60 down.
+    data->mFrames[1].mX = 50;
     constexpr int kW = 200, kH = 200;
     SceneDistortion wave(kW, kH);
     wave.mAmplitude = 0;
