@@ -126,4 +126,15 @@ bool Avx2Available();
 // For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).
 void AllowAvx2(bool allow);
 
+// The additive blit of a width x height block (rows of sPitch and dPitch pixels) with AVX-512 F and
+// BW, saturating as the standard table does. form: 0 white, 1 colour, 2 white with source alpha,
+// 3 colour with source alpha; krb = k'r << 16 | k'b and kg = k'g, k' = kA * k / 255. Reads and
+// writes nothing outside the block. Only for processors where Avx512Available().
+void AdditiveBlockAvx512(const uint32_t* s, int sPitch, uint32_t* d, int dPitch, int width, int height,
+                         int form, uint32_t krb, uint32_t kg);
+bool Avx512Available();
+// For tests: false keeps the fast kernels to their AVX2 forms at most (default true); AllowAvx2(false)
+// turns the AVX-512 forms off too.
+void AllowAvx512(bool allow);
+
 } // namespace Pavo::Blit::Detail

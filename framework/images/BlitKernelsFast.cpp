@@ -1,5 +1,6 @@
 // Fast kernels: the same integer results as the straightforward ones in BlitKernels.cpp, four pixels
-// at a time with SSE2 (the additive blit eight at a time with AVX2 where the processor has it).
+// at a time with SSE2 (the additive blit eight at a time with AVX2, sixteen with AVX-512, where the
+// processor has them).
 //
 // Channels are worked on in two 16-bit-lane forms of a register of four pixels, with no unpacking:
 // "rb" = pixel & 0x00FF00FF (blue in the low lane, red in the high lane) and "ga" = pixel >> 8 per
@@ -476,6 +477,22 @@ void Detail::AllowAvx2(bool allow)
 }
 
 namespace {
+
+std::atomic<bool> gAllowAvx512{true};
+
+bool UseAvx512()
+{
+    return Detail::Avx512Available() && gAllowAvx512.load(std::memory_order_relaxed) && UseAvx2();
+}
+
+} // namespace
+
+void Detail::AllowAvx512(bool allow)
+{
+    gAllowAvx512.store(allow, std::memory_order_relaxed);
+}
+
+namespace {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -653,6 +670,11 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
     }
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
     const int form = (c.IsWhite() ? 0 : 1) + (srcHasAlpha ? 2 : 0);
+    if (UseAvx512()) {
+        Detail::AdditiveBlockAvx512(src.bits, src.pitch, dst.Row(y) + x, dst.pitch, width, height, form,
+                                    kr << 16 | kb, kg);
+        return;
+    }
     if (UseAvx2()) {
         switch (form) {
         case 0:

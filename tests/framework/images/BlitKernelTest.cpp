@@ -28,25 +28,52 @@ Rgba RandomColour(std::mt19937& rng)
 
 // The vector forms of the fast blits this processor runs: AVX2 (true) where it has it, and always
 // SSE2 (false).
-std::vector<bool> AdditiveForms()
+std::vector<bool> VectorForms()
 {
     if (Detail::Avx2Available())
         return {true, false};
     return {false};
 }
 
-// The fast additive blit kept to one vector form.
-void BlitAdditiveIn(bool avx2, const Target& dst, int x, int y, const Source& src, int width, int height,
-                    const Rgba& c, bool srcHasAlpha, const uint8_t* sat)
-{
-    Detail::AllowAvx2(avx2);
-    BlitAdditive(dst, x, y, src, width, height, c, srcHasAlpha, sat);
-    Detail::AllowAvx2(true);
-}
-
 const char* FormName(bool avx2)
 {
     return avx2 ? " avx2" : " sse2";
+}
+
+// The additive blit has an AVX-512 form besides: every path this processor runs, whichever the
+// dispatch would pick.
+enum class Path
+{
+    Sse2,
+    Avx2,
+    Avx512,
+};
+
+std::vector<Path> AdditivePaths()
+{
+    std::vector<Path> paths;
+    if (Detail::Avx2Available() && Detail::Avx512Available())
+        paths.push_back(Path::Avx512);
+    if (Detail::Avx2Available())
+        paths.push_back(Path::Avx2);
+    paths.push_back(Path::Sse2);
+    return paths;
+}
+
+const char* PathName(Path p)
+{
+    return p == Path::Avx512 ? " avx512" : p == Path::Avx2 ? " avx2" : " sse2";
+}
+
+// The fast additive blit kept to one path.
+void BlitAdditiveIn(Path path, const Target& dst, int x, int y, const Source& src, int width, int height,
+                    const Rgba& c, bool srcHasAlpha, const uint8_t* sat)
+{
+    Detail::AllowAvx2(path != Path::Sse2);
+    Detail::AllowAvx512(path == Path::Avx512);
+    BlitAdditive(dst, x, y, src, width, height, c, srcHasAlpha, sat);
+    Detail::AllowAvx2(true);
+    Detail::AllowAvx512(true);
 }
 
 } // namespace
@@ -140,10 +167,10 @@ TEST(BlitKernel, ColourisedAndTintedAdditiveWorkedByHand)
             } else if (!fast) {
                 BlitAdditiveRef(dst.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1, sat);
             } else {
-                for (bool avx2 : AdditiveForms()) {
+                for (Path path : AdditivePaths()) {
                     Canvas d = dst;
-                    BlitAdditiveIn(avx2, d.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1, sat);
-                    EXPECT_EQ(d.At(0, 0), k.want) << k.what << " fast" << FormName(avx2);
+                    BlitAdditiveIn(path, d.T(), 0, 0, src.S(), 1, 1, k.colour, k.kind == 1, sat);
+                    EXPECT_EQ(d.At(0, 0), k.want) << k.what << " fast" << PathName(path);
                 }
                 continue;
             }
@@ -171,7 +198,7 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
                              << "kinds " << int(sk) << "/" << int(dk) << " trial " << trial);
 
                 Canvas a = dst, b = dst;
-                for (bool avx2 : AdditiveForms()) {
+                for (bool avx2 : VectorForms()) {
                     Detail::AllowAvx2(avx2);
                     a = dst, b = dst;
                     BlitRunsRef(a.T(), dx, dy, src.S(sx, sy), runAt, src.pitch, w, h);
@@ -191,11 +218,11 @@ TEST(BlitKernel, FastPathsMatchReferencesOnRandomInputs)
                 }
 
                 for (Rgba c : {Rgba(255, 255, 255, 255), col})
-                    for (bool avx2 : AdditiveForms()) {
+                    for (Path path : AdditivePaths()) {
                         a = dst, b = dst;
                         BlitAdditiveRef(a.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
-                        BlitAdditiveIn(avx2, b.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
-                        ASSERT_EQ(a.px, b.px) << "additive" << FormName(avx2);
+                        BlitAdditiveIn(path, b.T(), dx, dy, src.S(sx, sy), w, h, c, hasAlpha, sat);
+                        ASSERT_EQ(a.px, b.px) << "additive" << PathName(path);
                         ASSERT_TRUE(b.GuardIntact());
                     }
             }
@@ -218,7 +245,7 @@ TEST(BlitKernel, ColorizedFastMatchesReferenceOnGlyphSizedBlocks)
                 const Rgba colours[] = {Rgba(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF, 255), Rgba(k, k, k, 255),
                                         RandomColour(rng)};
                 for (const Rgba& col : colours)
-                    for (bool avx2 : AdditiveForms()) {
+                    for (bool avx2 : VectorForms()) {
                         SCOPED_TRACE(testing::Message() << "kinds " << int(sk) << "/" << int(dk) << " trial "
                                                         << trial << " " << w << "x" << h << FormName(avx2));
                         Canvas a = dst, b = dst;
@@ -251,14 +278,76 @@ TEST(BlitKernel, AdditiveFastMatchesReferenceOnWideRowsWithTransparentBlocks)
             const int sx = int(rng() % 5), dx = int(rng() % 7), dy = int(rng() % 2);
             for (Rgba c : {Rgba(255, 255, 255, 255), RandomColour(rng)})
                 for (bool hasAlpha : {true, false})
-                    for (bool avx2 : AdditiveForms()) {
+                    for (Path path : AdditivePaths()) {
                         Canvas a = dst, b = dst;
                         BlitAdditiveRef(a.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
-                        BlitAdditiveIn(avx2, b.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
+                        BlitAdditiveIn(path, b.T(), dx, dy, src.S(sx, 0), w, h, c, hasAlpha, sat);
                         ASSERT_EQ(a.px, b.px)
-                            << "trial " << trial << " width " << w << " alpha " << hasAlpha << FormName(avx2);
+                            << "trial " << trial << " width " << w << " alpha " << hasAlpha << PathName(path);
                         ASSERT_TRUE(b.GuardIntact());
                     }
+        }
+}
+
+TEST(BlitKernel, AdditiveFastMatchesReferenceAtEveryWidthAndAlignment)
+{
+    // Every row width up to past two of the widest form's 64-pixel blocks, each at every destination
+    // alignment within a cache line and with the source shifted against it: rows shorter than the
+    // masked group up to the first aligned pixel, tails shorter than a vector, and whole blocks of
+    // clear source pixels (runs of them up to 300 long). The four forms (white or tinted, with or
+    // without source alpha) take turns, so each meets every width and every alignment; the guard
+    // frame catches a store past the row.
+    constexpr int kMaxWidth = 140;
+    std::mt19937 rng(4242);
+    const uint8_t* sat = StandardSaturationTable();
+    Canvas src(kMaxWidth + 24, 2, 1), dst(kMaxWidth + 16, 3, 1);
+    FillRandom(src, rng, AlphaKind::Runs);
+    FillRandom(dst, rng, AlphaKind::Noise);
+    const Rgba tints[] = {Rgba(200, 100, 50, 255), Rgba(90, 90, 90, 255), Rgba(255, 255, 255, 110),
+                          Rgba(10, 240, 130, 77)};
+    for (int w = 1; w <= kMaxWidth; ++w)
+        for (int dx = 0; dx < 16; ++dx) {
+            const int sx = (w * 7 + dx) % 9, form = (w + dx) % 4;
+            const Rgba c = form & 1 ? tints[(w / 4 + dx) % 4] : Rgba(255, 255, 255, 255);
+            const bool hasAlpha = form & 2;
+            Canvas want = dst;
+            BlitAdditiveRef(want.T(), dx, 1, src.S(sx, 0), w, 2, c, hasAlpha, sat);
+            for (Path path : AdditivePaths()) {
+                Canvas got = dst;
+                BlitAdditiveIn(path, got.T(), dx, 1, src.S(sx, 0), w, 2, c, hasAlpha, sat);
+                ASSERT_EQ(want.px, got.px)
+                    << "width " << w << " at " << dx << " from " << sx << " colour " << c.r << "," << c.g
+                    << "," << c.b << "," << c.a << " alpha " << hasAlpha << PathName(path);
+                ASSERT_TRUE(got.GuardIntact());
+            }
+        }
+}
+
+TEST(BlitKernel, AdditiveFastDrawsALonePixelInAClearRow)
+{
+    // A clear row (colour bits set) with one drawn pixel, at every position: a fast form that takes a
+    // block for clear while one of its pixels draws loses that pixel.
+    constexpr int kWidth = 160;
+    const uint8_t* sat = StandardSaturationTable();
+    std::mt19937 rng(8);
+    Canvas dst(kWidth + 11, 1, 1);
+    FillRandom(dst, rng, AlphaKind::Noise);
+    for (int x = 0; x < dst.width; ++x)
+        dst.At(x, 0) &= 0xFF7F7F7F; // room for the sum, so a lost term shows
+    for (int dx : {0, 5, 11})
+        for (int p = 0; p < kWidth; ++p) {
+            Canvas src(kWidth, 1, 1, 0x00FFFFFF);
+            src.At(p, 0) = 0xC0F0E0D0;
+            for (const Rgba& c : {Rgba(255, 255, 255, 255), Rgba(200, 160, 255, 200)}) {
+                Canvas want = dst;
+                BlitAdditiveRef(want.T(), dx, 0, src.S(), kWidth, 1, c, true, sat);
+                ASSERT_NE(want.px, dst.px);
+                for (Path path : AdditivePaths()) {
+                    Canvas got = dst;
+                    BlitAdditiveIn(path, got.T(), dx, 0, src.S(), kWidth, 1, c, true, sat);
+                    ASSERT_EQ(want.px, got.px) << "pixel " << p << " at " << dx << PathName(path);
+                }
+            }
         }
 }
 
@@ -272,7 +361,7 @@ TEST(BlitKernel, FastOverBlendMatchesForEveryAlphaPair)
             src.At(int(sa), int(da)) = sa << 24 | 0xC08040;
             dst.At(int(sa), int(da)) = da << 24 | 0x3070F0;
         }
-    for (bool avx2 : AdditiveForms()) {
+    for (bool avx2 : VectorForms()) {
         SCOPED_TRACE(FormName(avx2));
         Detail::AllowAvx2(avx2);
         Canvas a = dst, b = dst;

@@ -92,6 +92,22 @@ TEST_F(VectorLoopBounds, RotatedRowsCheckTheRowTheyWrite)
                  "heap-buffer-overflow.*\n.*WRITE");
 }
 
+TEST_F(VectorLoopBounds, AdditiveBlocksCheckEveryRow)
+{
+    if (!Avx512Available())
+        GTEST_SKIP() << "the processor runs no AVX-512 loops";
+    // Two rows of 2 * kRow pixels drawn kRow wide: the second row's span ends at the buffer's end.
+    auto s = Pixels(2 * kRow), d = Pixels(2 * kRow), shortS = Pixels(2 * kRow - 1),
+         shortD = Pixels(2 * kRow - 1);
+    for (int form = 0; form < 4; ++form)
+        AdditiveBlockAvx512(s.data() + kRow, kRow, d.data() + kRow, kRow, kRow, 1, form, 77 << 16 | 33, 55);
+    AdditiveBlockAvx512(s.data(), kRow, d.data(), kRow, kRow, 2, 2, 0, 0);
+    EXPECT_DEATH(AdditiveBlockAvx512(shortS.data(), kRow, d.data(), kRow, kRow, 2, 2, 0, 0),
+                 "heap-buffer-overflow.*\n.*READ");
+    EXPECT_DEATH(AdditiveBlockAvx512(s.data(), kRow, shortD.data(), kRow, kRow, 2, 0, 0, 0),
+                 "heap-buffer-overflow.*\n.*WRITE");
+}
+
 #else
 
 TEST(VectorLoopBounds, NeedsAddressSanitizer)
