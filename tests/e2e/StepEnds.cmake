@@ -316,9 +316,15 @@ endfunction()
 
 # What a step leaves in the current profile of <scratch>, one text to compare: the story's end, the
 # place to resume, the progress in parts of [Game] ProgressParts, every diary's records, every
-# pool's items in their places, every saved scene's item states.
+# pool's items in their places, every saved scene's item states. step_ends_summary_of gives the
+# same of a profile's text (whole_game_profile's) read already.
 function(step_ends_summary scratch out)
   whole_game_profile("${scratch}" text)
+  step_ends_summary_of("${text}" summary)
+  set(${out} "${summary}" PARENT_SCOPE)
+endfunction()
+
+function(step_ends_summary_of text out)
   file(STRINGS "${game}/res/game.ini" parts_line REGEX "^ProgressParts *=")
   if(NOT parts_line MATCHES "= *([0-9]+)")
     message(FATAL_ERROR "${game}/res/game.ini gives no ProgressParts")
@@ -343,7 +349,7 @@ function(step_ends_summary scratch out)
     string(REGEX REPLACE "^0+([0-9])" "\\1" fraction "${fraction}")
     math(EXPR progress "((${whole} * 1000000 + ${fraction}) * ${parts} + 500000) / 1000000")
   elseif(text MATCHES "\nProgress=")
-    message(FATAL_ERROR "${scratch}: cannot read the progress in:\n${text}")
+    message(FATAL_ERROR "cannot read the progress in the profile:\n${text}")
   endif()
   string(APPEND summary "progress ${progress} of ${parts}\n")
   foreach(section Notebook Pools)

@@ -218,6 +218,21 @@ endfunction()
 # The current profile's file of a scratch folder without its checksum line, as one text.
 function(whole_game_profile scratch out)
   e2e_profile("${scratch}" rc file file)
+  whole_game_profile_text("${scratch}" "${rc}" "${file}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The same of two scratch folders, their files found in one start of the profile tool.
+function(whole_game_profile_pair first first_out second second_out)
+  e2e_profile_batch("${first}" path "file" "--folder|${second}/data/Lanternmoor|file")
+  whole_game_profile_text("${first}" "${path_rc_0}" "${path_out_0}" text)
+  set(${first_out} "${text}" PARENT_SCOPE)
+  whole_game_profile_text("${second}" "${path_rc_1}" "${path_out_1}" text)
+  set(${second_out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The text of the profile <file> that `profile_tool file` named for <scratch> (exit code <rc>).
+function(whole_game_profile_text scratch rc file out)
   if(NOT rc EQUAL 0 OR NOT EXISTS "${file}")
     message(FATAL_ERROR "${scratch}: no current profile (${rc})")
   endif()
@@ -233,9 +248,18 @@ function(whole_game_play_closing name from part end)
   file(STRINGS "${part}" lines ENCODING UTF-8 REGEX "^[ \t]*[^# \t]")
   list(FILTER lines EXCLUDE REGEX "^(total|length) ")
   list(JOIN lines "\n" text)
-  file(WRITE "${WORK_DIR}/${name}.demo" "${text}\ntotal ${end}\n${end} close\n")
-  e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${WORK_DIR}/${name}.dmo")
-  whole_game_play(${name} "${from}" "${WORK_DIR}/${name}.dmo")
+  set(script "${text}\ntotal ${end}\n${end} close\n")
+  file(WRITE "${WORK_DIR}/${name}.demo" "${script}")
+  # The same script compiled against the same program folder gives the same file: compiled once
+  # (e2e.save_points restarts every save point with one).
+  string(SHA256 key "${game}\n${script}")
+  get_property(dmo GLOBAL PROPERTY whole_game_closing_${key})
+  if(NOT dmo OR NOT EXISTS "${dmo}")
+    set(dmo "${WORK_DIR}/${name}.dmo")
+    e2e_demo_compile("${WORK_DIR}/${name}.demo" "${game}" "${dmo}")
+    set_property(GLOBAL PROPERTY whole_game_closing_${key} "${dmo}")
+  endif()
+  whole_game_play(${name} "${from}" "${dmo}")
 endfunction()
 
 # The first save point of segment <name> after a restart on <from>'s data: its first part (the
@@ -246,8 +270,7 @@ function(whole_game_expect_resumed name from first)
   list(GET first 0 part)
   list(GET first 1 end)
   whole_game_play_closing(${name}_resume "${from}" "${part}" ${end})
-  whole_game_profile("${from}" saved)
-  whole_game_profile("${WORK_DIR}/${name}_resume" resumed)
+  whole_game_profile_pair("${from}" saved "${WORK_DIR}/${name}_resume" resumed)
   # A scene reached by a scene's exit has no level record yet; Play enters it as a level, which
   # adds its fresh record: more than was saved, nothing lost or changed.
   string(REGEX MATCH "\nLastScene=scene:([a-z0-9_]+)\n" place "${saved}")

@@ -18,7 +18,9 @@
 # those files (resume.demo: Play; Esc once a cut scene shows, which runs its end actions) closes the
 # window soon after: what it saves must be what the uncut playback saved when closed at the
 # segment's next click after the wait (the story's end, the place, the progress, every diary's
-# records, pools and scene's item states), so each record and part of progress counts once.
+# records, pools and scene's item states), so each record and part of progress counts once. A
+# signal row whose end left the very files the close row at the same time left (what a restart
+# copies, byte for byte) shares that row's restart: the same demo on the same data is the same run.
 #
 # The clock time of an update is not fixed (the loop catches up after loading), so the first and
 # last times are searched, in steps of 10 ms: a close there lands inside the wait, and 10 ms sooner
@@ -205,6 +207,33 @@ function(step_ends_restart_demo script movie out closed_var)
   set(${closed_var} ${closed} PARENT_SCOPE)
 endfunction()
 
+# Sets <out> to TRUE when the scratch folders <one> and <other> hold the same per-user data and
+# registry, byte for byte, in what a restart on them copies (whole_game_scratch: all but the log and
+# the screenshots).
+function(step_ends_same_data one other out)
+  foreach(dir one other)
+    set(root "${${dir}}")
+    file(GLOB_RECURSE ${dir}_files LIST_DIRECTORIES true RELATIVE "${root}" "${root}/data/*" "${root}/registry/*")
+    list(FILTER ${dir}_files EXCLUDE REGEX "^data/Lanternmoor/(log\\.html|_screenshots)(/|$)")
+    list(SORT ${dir}_files)
+  endforeach()
+  set(same FALSE)
+  if(one_files STREQUAL other_files)
+    set(same TRUE)
+    foreach(file IN LISTS one_files)
+      if(NOT IS_DIRECTORY "${one}/${file}")
+        file(SHA256 "${one}/${file}" one_sum)
+        file(SHA256 "${other}/${file}" other_sum)
+        if(NOT one_sum STREQUAL other_sum)
+          set(same FALSE)
+          break()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${same} PARENT_SCOPE)
+endfunction()
+
 # The segments the road played, each with the folder it started from, and the waits their first
 # playbacks' logs show.
 file(STRINGS "${ROAD_DIR}/segments.txt" segments)
@@ -300,6 +329,8 @@ foreach(row IN LISTS rows)
     string(REPLACE "|" ";" point "${point}")
     list(GET point 0 at)
     list(GET point 1 ms)
+    set(close_cut_dir "")
+    set(close_restart_dir "")
     foreach(how close signal)
       set(name "${tag}_${at}_${how}")
       if(how STREQUAL "close")
@@ -319,22 +350,56 @@ foreach(row IN LISTS rows)
       else()
         string(APPEND report "  ${how} at ${ms} ms: the step ended at update ${cut_update}\n")
       endif()
+      set(restart_dir "")
+      if(cut_kind STREQUAL "inside")
+        # A signal that left the very files the close at the same time left (the restart's copy of
+        # them, byte for byte) gets the same restart: the same demo on the same data, played and
+        # checked in the close's row. Files that differ are restarted on their own.
+        if(how STREQUAL "signal" AND NOT close_restart_dir STREQUAL "")
+          step_ends_same_data("${close_cut_dir}" "${cut_dir}" same)
+          if(same)
+            set(restart_dir "${close_restart_dir}")
+            string(APPEND report "  signal at ${ms} ms: the same files as the close, whose restart stands for both\n")
+          endif()
+        endif()
+        if(restart_dir STREQUAL "")
+          step_ends_play(${name}_restart "${cut_dir}" "${WORK_DIR}/${tag}_restart.dmo")
+          set(restart_dir "${SCRATCH}")
+        endif()
+      endif()
+      if(how STREQUAL "close")
+        set(close_cut_dir "${cut_dir}")
+        set(close_restart_dir "${restart_dir}")
+      endif()
+      # The place the end left and the profile the restart saved, read in one start of the tool.
+      set(reads "")
+      if(NOT place STREQUAL "")
+        list(APPEND reads "get|Main|LastScene")
+      endif()
+      if(NOT restart_dir STREQUAL "")
+        list(APPEND reads "--folder|${restart_dir}/data/Lanternmoor|file")
+      endif()
+      set(read_index 0)
+      if(reads)
+        e2e_profile_batch("${cut_dir}" read ${reads})
+      endif()
       # The place the step leads to: a cut scene with the way on after it, or a scene.
       if(NOT place STREQUAL "")
-        e2e_profile("${cut_dir}" rc left_at get Main LastScene)
+        set(left_at "${read_out_0}")
+        set(read_index 1)
         if(NOT "${left_at}," MATCHES "^${place},")
           string(APPEND wrong "  the place to resume is \"${left_at}\", not \"${place}\"\n")
         endif()
       endif()
-      if(cut_kind STREQUAL "inside")
-        step_ends_play(${name}_restart "${cut_dir}" "${WORK_DIR}/${tag}_restart.dmo")
-        step_ends_summary("${SCRATCH}" restarted)
+      if(NOT restart_dir STREQUAL "")
+        whole_game_profile_text("${restart_dir}" "${read_rc_${read_index}}" "${read_out_${read_index}}" text)
+        step_ends_summary_of("${text}" restarted)
         if(NOT restarted STREQUAL uncut)
           string(APPEND wrong "  the restart, closed at its update ${closed}, saved otherwise than the uncut "
             "playback closed at update ${until}:\n--- uncut\n${uncut}--- restarted\n${restarted}")
         endif()
         if(NOT movie STREQUAL "")
-          file(READ "${SCRATCH}/trace.txt" trace)
+          file(READ "${restart_dir}/trace.txt" trace)
           string(FIND "${trace}" "movies\\${movie}.dat" at_movie)
           if(at_movie EQUAL -1)
             string(APPEND wrong "  the restart never played the cut scene \"${movie}\"\n")
