@@ -134,20 +134,7 @@ bool Avx512Available()
 void AdditiveBlockAvx512(const uint32_t* s, int sPitch, uint32_t* d, int dPitch, int width, int height,
                          int form, uint32_t krb, uint32_t kg)
 {
-    switch (form) {
-    case 0:
-        AddRows<0>(s, sPitch, d, dPitch, width, height, krb, kg);
-        break;
-    case 1:
-        AddRows<1>(s, sPitch, d, dPitch, width, height, krb, kg);
-        break;
-    case 2:
-        AddRows<2>(s, sPitch, d, dPitch, width, height, krb, kg);
-        break;
-    default:
-        AddRows<3>(s, sPitch, d, dPitch, width, height, krb, kg);
-        break;
-    }
+    ForAdditiveForm(form, [&](auto f) { AddRows<f()>(s, sPitch, d, dPitch, width, height, krb, kg); });
 }
 
 } // namespace Pavo::Blit::Detail

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "framework/graphics/Rect.h"
 
@@ -125,6 +126,26 @@ void ShiftSumsAvx2(const uint32_t* s0, int pitch, int n, const ShiftRow& k, uint
 bool Avx2Available();
 // For tests: false keeps the fast kernels to their SSE2 forms even where AVX2 runs (default true).
 void AllowAvx2(bool allow);
+
+// Calls run(std::integral_constant<int, form>{}) for an additive form 0..3 (below), so each kernel's
+// loop is compiled once per form.
+template <class Run> void ForAdditiveForm(int form, Run&& run)
+{
+    switch (form) {
+    case 0:
+        run(std::integral_constant<int, 0>{});
+        break;
+    case 1:
+        run(std::integral_constant<int, 1>{});
+        break;
+    case 2:
+        run(std::integral_constant<int, 2>{});
+        break;
+    default:
+        run(std::integral_constant<int, 3>{});
+        break;
+    }
+}
 
 // The additive blit of a width x height block (rows of sPitch and dPitch pixels) with AVX-512 F and
 // BW, saturating as the standard table does. form: 0 white, 1 colour, 2 white with source alpha,

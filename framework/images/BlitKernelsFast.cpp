@@ -676,38 +676,13 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
         return;
     }
     if (UseAvx2()) {
-        switch (form) {
-        case 0:
-            AdditiveRowsAvx2<0>(dst, x, y, src, width, height, kr << 16 | kb, kg);
-            break;
-        case 1:
-            AdditiveRowsAvx2<1>(dst, x, y, src, width, height, kr << 16 | kb, kg);
-            break;
-        case 2:
-            AdditiveRowsAvx2<2>(dst, x, y, src, width, height, kr << 16 | kb, kg);
-            break;
-        default:
-            AdditiveRowsAvx2<3>(dst, x, y, src, width, height, kr << 16 | kb, kg);
-            break;
-        }
+        Detail::ForAdditiveForm(
+            form, [&](auto f) { AdditiveRowsAvx2<f()>(dst, x, y, src, width, height, kr << 16 | kb, kg); });
         return;
     }
     const __m128i krb = _mm_set1_epi32(static_cast<int>(kr << 16 | kb)),
                   kgv = _mm_set1_epi32(static_cast<int>(kg));
-    switch (form) {
-    case 0:
-        AdditiveRows<0>(dst, x, y, src, width, height, krb, kgv);
-        break;
-    case 1:
-        AdditiveRows<1>(dst, x, y, src, width, height, krb, kgv);
-        break;
-    case 2:
-        AdditiveRows<2>(dst, x, y, src, width, height, krb, kgv);
-        break;
-    default:
-        AdditiveRows<3>(dst, x, y, src, width, height, krb, kgv);
-        break;
-    }
+    Detail::ForAdditiveForm(form, [&](auto f) { AdditiveRows<f()>(dst, x, y, src, width, height, krb, kgv); });
 }
 
 // ---------------------------------------------------------------------------------------------
