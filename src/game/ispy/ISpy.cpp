@@ -391,8 +391,8 @@ bool ISpy::Win()
     } else {
         PLOG_ERROR("Hidden-object level won without a scene to return to");
     }
-    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection,
-                                   QstGameControllerScene::kLastSceneKey, "scene:" + mReturnRecord.mScene);
+    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
+                                   "scene:" + mReturnRecord.mScene);
     mWon = true;
     return true;
 }

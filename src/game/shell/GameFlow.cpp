@@ -111,14 +111,13 @@ void StartGameFlow()
         GoToLocation(MakeLocation(SceneLocationTag(), GameFlowStartScene()), true);
 }
 
-bool GoToPlaceToCome()
+void GoToPlaceToCome()
 {
     const std::string place = TakePlaceToCome();
     if (place.empty())
-        return false;
+        return;
     PLOG_INFO("A place that waited behind the last one comes now: \"%s\"", place.c_str());
     GoToLocation(place);
-    return true;
 }
 
 void SaveAllProgress()

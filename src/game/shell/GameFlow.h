@@ -12,8 +12,7 @@ namespace Pavo {
 void StartGameFlow();
 // On a quest board's arrival: the game goes on to the first place a step ended at once left waiting
 // behind the cut scene or level just left (RecordPlaceToCome), as Play goes to a saved place.
-// False when none waits.
-bool GoToPlaceToCome();
+void GoToPlaceToCome();
 // A scene named by the saved place, shown as Play shows it; one whose scene file is gone gives way
 // to the start scene (logged).
 void StartSavedScene(const std::string& name);

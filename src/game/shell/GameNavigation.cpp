@@ -1,12 +1,12 @@
 #include "src/game/shell/GameNavigation.h"
 
 #include "src/GameApp.h"
-#include "src/Profiles.h"
-#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/shell/GameBoard.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/Movie.h"
 #include "src/game/shell/MovieParams.h"
+#include "src/Profiles.h"
+#include "src/game/quest/QstGameControllerScene.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,8 +34,7 @@ void ShowMovie(const std::string& movieName, const MovieParams* params)
 
 void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params)
 {
-    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection,
-                                   QstGameControllerScene::kLastSceneKey,
+    Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
                                    MakeLocation(MovieLocationTag(), movieName, params.ToString()));
 }
 

@@ -74,8 +74,7 @@ void EndStepUnderWay()
             scene->RunActions(kRoundTime);
     }
     if (ActionsStillRunning())
-        PLOG_ERROR("The step under way did not end in %d rounds of its waits: saved as it stands",
-                   kMostRounds);
+        PLOG_ERROR("The step under way did not end in %d rounds of its waits: saved as it stands", kMostRounds);
     gEndingStep = false;
 }
 
