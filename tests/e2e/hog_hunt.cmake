@@ -7,7 +7,9 @@
 # - the same hunt without the hint (the compass only pointed at) left mid-hunt through the in-game
 #   menu and the main menu's exit: it draws the hunt's frames until the compass, other ones after
 #   (the hint); the place to resume is the level and the hunt is saved; a restart and Play go back
-#   into the level with the same rows found.
+#   into the level with the same rows found; one more restart, Play and the objects left win it,
+#   and the win gives what the uninterrupted hunt's gave (the shelf searched, the pool, the diary's
+#   record, the part of progress, the hall as the place), though no quest scene was shown before it.
 # F11 screenshots of the board, the hint, the won board, the trash dialog, the hall and the resumed
 # board stay in the build folder for a person to look at.
 include(${CMAKE_CURRENT_LIST_DIR}/E2E.cmake)
@@ -22,7 +24,7 @@ if(at EQUAL -1)
 endif()
 file(WRITE "${game}/res/game.ini" "${ini}")
 
-foreach(demo hunt leave resume)
+foreach(demo hunt leave resume finish)
   e2e_demo_compile(${DATA_DIR}/hog_${demo}.demo "${game}" "${WORK_DIR}/${demo}.dmo")
 endforeach()
 # A fresh scratch folder <name> whose player "Мария" stands in the hall (no intro on Play).
@@ -151,6 +153,28 @@ e2e_profile_get("${leave}" library_library CurrList resumed_objects)
 if(NOT resumed_scene STREQUAL last_scene OR NOT resumed_rows STREQUAL rows OR NOT resumed_objects STREQUAL objects)
   message(FATAL_ERROR "the resumed hunt is not the saved one:\n${last_scene}\n${rows}\n${objects}\n---\n"
     "${resumed_scene}\n${resumed_rows}\n${resumed_objects}")
+endif()
+# The resumed hunt won: the game came back into the level by Play, without the hall shown first.
+hog_play("${leave}" finish 390 1000)
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image4.png" "${screens}/finish_board.png")
+file(COPY_FILE "${leave}/data/Lanternmoor/_screenshots/image5.png" "${screens}/finish_hall.png")
+program_expect_sound("${leave}" "${game}" winCheme)
+foreach(value "Main;LastScene" "Main;Progress" "Notebook;manor" "Scenes;hall" "Pools;manor")
+  list(GET value 0 section)
+  list(GET value 1 key)
+  e2e_profile_get("${first}" ${section} ${key} uninterrupted)
+  e2e_profile_get("${leave}" ${section} ${key} resumed)
+  if(NOT resumed STREQUAL uninterrupted)
+    message(FATAL_ERROR "the resumed hunt's win left [${section}] ${key} as\n${resumed}\n"
+      "where the uninterrupted hunt left\n${uninterrupted}")
+  endif()
+endforeach()
+e2e_profile_get("${first}" Notebook manor notebook)
+hog_expect("${notebook},"  ",3," "the diary after the hunt")
+file(READ "${leave}/data/Lanternmoor/log.html" finish_log)
+string(FIND "${finish_log}" "no current scene" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the resumed hunt's win logged an action without its scene")
 endif()
 message(STATUS "the hunt: ${count} frame hashes, ${distinct} different, equal on replay; "
   "the cursor shaken ${moved} times; screenshots in ${screens}")

@@ -40,6 +40,10 @@ public:
     QstScene* GetScene(const std::string& name) { return GetLevel(name); }
     // Null while no scene is current.
     QstScene* GetCurrentScene() { return GetCurrentLevel(); }
+    // The scene of the current name when it is loaded, without making it the controller's current
+    // level: a hidden-object level in play stays current. Null while no scene is current (a game
+    // resumed inside a level or a cut scene has shown no quest board yet).
+    QstScene* FindCurrentScene() const { return mCurrentName.empty() ? nullptr : FindLevel(mCurrentName); }
     void SetCurrentName(const std::string& name) override { SetCurrentLevel(name); }
     // Also records the place in the profile and unprepares the scene that drops out of the recent
     // list.

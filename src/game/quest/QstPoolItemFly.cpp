@@ -1,6 +1,7 @@
 #include "src/game/quest/QstPoolItemFly.h"
 
 #include "src/game/quest/QstGameControllerScene.h"
+#include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemStateDraw.h"
 #include "src/game/quest/QstScene.h"
 
@@ -92,9 +93,15 @@ void QstPoolItemFly::RunArrivalAction()
 {
     if (mArrivalAction.empty())
         return;
-    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
+    // The action belongs to the scene of the item it was given with, whichever board is up.
+    QstItem* item = mStateDraw ? mStateDraw->mItem : nullptr;
+    const std::string& fullName = item ? item->mFullName : std::string();
+    const size_t colon = fullName.find(':');
+    QstScene* scene = colon != std::string::npos
+                          ? QstGameControllerScene::Instance()->FindLevel(fullName.substr(0, colon))
+                          : nullptr;
     if (!scene) {
-        PLOG_ERROR("QstPoolItemFly: no current scene for the arrival action \"%s\"", mArrivalAction.c_str());
+        PLOG_ERROR("QstPoolItemFly: no scene for the arrival action \"%s\"", mArrivalAction.c_str());
         return;
     }
     scene->DoCreateAction(nullptr, mArrivalAction, true, true);

@@ -5,9 +5,9 @@
 #include "src/game/quest/QstBook.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/actions/QstActionDataMsgBook.h"
+#include "src/game/quest/actions/QstActor.h"
 #include "src/game/quest/actions/QstGameFlow.h"
 
-#include "framework/log/ProcessLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +22,10 @@ QstActionMsgBook::QstActionMsgBook(QstActor* actor, QstItem* item, QstActionData
 void QstActionMsgBook::Start()
 {
     mDone = true;
-    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
-    if (!scene) {
-        PLOG_ERROR("MsgBook \"%s\": no current scene", mData->mRecord.c_str());
-        return;
-    }
+    // The record goes to the diary of the scene that holds the action, whichever board is up: a
+    // won level's group or a cut scene's end may run where no quest scene is current yet (the game
+    // resumed inside the level or the cut scene), or where another cluster's scene is.
+    QstScene* scene = mActor->GetScene();
     const std::string& cluster = scene->GetCluster();
     DiaryEntry& entry = GameControllerCommon::Instance()->GetPlayerInfo()->GetDiaryEntry(cluster);
     for (const auto& record : entry.mRecords)
@@ -45,6 +44,11 @@ void QstActionMsgBook::Start()
     entry.mPage = QstBook::SpreadOfLastRecord(cluster, entry.mRecords);
     entry.mNewRecord = true;
     scene->FireDiaryRecordAdded();
+    // The board up may show another scene of the cluster; its diary button glows as well. (A board
+    // built later reads the flag itself.)
+    QstScene* shown = QstGameControllerScene::Instance()->FindCurrentScene();
+    if (shown && shown != scene && shown->GetCluster() == cluster)
+        shown->FireDiaryRecordAdded();
     if (QstGameFlow* flow = QstGameFlow::Get())
         flow->SaveStep();
 }

@@ -1,6 +1,7 @@
 #include "src/game/quest/actions/QstActionMsgBubble.h"
 
 #include "src/game/quest/actions/QstActionDataMsgBubble.h"
+#include "src/game/quest/actions/QstActor.h"
 #include "framework/log/ProcessLog.h"
 #include "src/Lang.h"
 #include "src/game/quest/QstGameControllerScene.h"
@@ -12,16 +13,22 @@ QstActionMsgBubble::QstActionMsgBubble(QstActor* actor, QstItem* item, QstAction
 
 void QstActionMsgBubble::Start()
 {
-    if (!mData->mText.empty()) {
-        if (QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene()) {
-            // Said of an item, it goes with the close-up showing the item; a group's own words stay.
-            QstField* field = mItem ? scene->FieldShowing(mItem->mCurrentState) : nullptr;
-            scene->ShowFieldMessage(field, (*Lang::Instance())("MsgBubble", mData->mText), -1);
-        } else {
-            PLOG_ERROR("MsgBubble \"%s\": no current scene", mData->mText.c_str());
-        }
-    }
     mDone = true;
+    if (mData->mText.empty())
+        return;
+    // Said by the scene that holds the action when a board shows it; else over the quest board up
+    // (a cut scene's end leading to another scene). With no quest board up (a level won, the game
+    // resumed inside it) no bubble can show.
+    QstScene* scene = mActor->GetScene();
+    if (!scene->mMessageCallback.IsBound())
+        scene = QstGameControllerScene::Instance()->FindCurrentScene();
+    if (!scene || !scene->mMessageCallback.IsBound()) {
+        PLOG_INFO("MsgBubble \"%s\": no quest board shows it", mData->mText.c_str());
+        return;
+    }
+    // Said of an item, it goes with the close-up showing the item; a group's own words stay.
+    QstField* field = mItem ? scene->FieldShowing(mItem->mCurrentState) : nullptr;
+    scene->ShowFieldMessage(field, (*Lang::Instance())("MsgBubble", mData->mText), -1);
 }
 
 } // namespace Pavo

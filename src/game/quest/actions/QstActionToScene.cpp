@@ -11,7 +11,11 @@ QstActionToScene::QstActionToScene(QstActor* actor, QstItem* item, QstActionData
 
 void QstActionToScene::Start()
 {
-    QstScene* fadeFrom = QstGameControllerScene::Instance()->GetCurrentScene();
+    // The new scene fades in over the scene a quest board shows now; over a cut scene or a level
+    // there is none to fade from.
+    QstScene* fadeFrom = QstGameControllerScene::Instance()->FindCurrentScene();
+    if (fadeFrom && !fadeFrom->mParent)
+        fadeFrom = nullptr;
     if (QstGameFlow* flow = QstGameFlow::Get())
         flow->ShowScene(mData->mSceneName, fadeFrom);
     else

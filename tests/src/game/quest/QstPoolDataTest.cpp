@@ -318,34 +318,34 @@ TEST_F(PoolDataTest, AFlyDeletedOnItsWayStillArrivesOnce)
     EXPECT_EQ(counter.mCount, 2);
 }
 
-TEST_F(PoolDataTest, AnArrivalActionWithoutACurrentSceneIsLoggedAndSkipped)
+// The arrival action belongs to the scene of the item flown, whichever scene is current: none (a
+// game resumed inside a level), that scene, or another one.
+TEST_F(PoolDataTest, AnArrivalActionRunsInTheScenesOfItsItemWhenTheFlightEnds)
 {
-    MakePool();
-    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
-    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
-    EXPECT_EQ(LogCount("no current scene for the arrival action \"after_key\""), 1) << mLog;
-    EXPECT_TRUE(mPool->mPlaces[0].mItem->mShown);
-    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal");
-}
-
-TEST_F(PoolDataTest, AnArrivalActionRunsInTheCurrentSceneWhenTheFlightEnds)
-{
-    MakePool();
-    QstGameControllerScene::Instance()->SetCurrentLevel("qppool");
-    ASSERT_NE(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
-    mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
-    Step();
-    EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal") << "not before the arrival";
-    ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
-    QstScene* scene = QstGameControllerScene::Instance()->GetCurrentScene();
-    for (int i = 0; i < 10 && Item("gem")->mCurrentState->mName != "pool"; ++i)
-        scene->RunActions(0.01f);
-    EXPECT_EQ(Item("gem")->mCurrentState->mName, "pool");
-    // No current scene for the tests after this one.
     using Store = GameControllerDer<QstScene, GameControllerCommon, StoreAll>;
-    QstGameControllerScene::Instance()->Store::SetCurrentName("");
-    QstGameControllerScene::Instance()->mRecentScenes.clear();
-    EXPECT_EQ(QstGameControllerScene::Instance()->GetCurrentScene(), nullptr);
+    QstGameControllerScene* store = QstGameControllerScene::Instance();
+    for (const char* current : {"", "qppool", "elsewhere"}) {
+        SCOPED_TRACE(std::string("current scene \"") + current + "\"");
+        MakePool();
+        Item("gem")->SetState("normal", true);
+        store->Store::SetCurrentName(current);
+        mPool->PutItem(Item("key"), "pool", "after_key", nullptr, false, nullptr, nullptr);
+        Step();
+        EXPECT_EQ(Item("gem")->mCurrentState->mName, "normal") << "not before the arrival";
+        ASSERT_TRUE(StepUntil([&] { return mWidget->mExtBoard->mItems.empty(); }));
+        QstScene* scene = store->FindLevel("qppool");
+        ASSERT_NE(scene, nullptr);
+        for (int i = 0; i < 10 && Item("gem")->mCurrentState->mName != "pool"; ++i)
+            scene->RunActions(0.01f);
+        EXPECT_EQ(Item("gem")->mCurrentState->mName, "pool");
+        EXPECT_EQ(LogCount("arrival action"), 0) << mLog;
+        mManager->RemoveChild(mWidget.get());
+        mWidget.reset();
+    }
+    // No current scene for the tests after this one.
+    store->Store::SetCurrentName("");
+    store->mRecentScenes.clear();
+    EXPECT_EQ(store->GetCurrentScene(), nullptr);
 }
 
 TEST_F(PoolDataTest, RemovedItemsLeaveHolesUntilThePanelIsDown)
