@@ -121,6 +121,8 @@ public:
     // Boards asked for while a switch ran, oldest first; owned, not yet sized or initialised.
     std::deque<BaseBoard*> mQueuedBoards;
     bool mSwitching = false;
+    // A place to come shown and not yet taken over by its board (GoOnToPlaceToCome).
+    std::string mPlaceToComeUnderWay;
     // A transparent 1 x 1 image shown as the cursor when the game draws its own.
     Image* mEmptyCursorImage = nullptr;
     Musics* mMusics = nullptr;

@@ -1,5 +1,5 @@
 // The game's music and ambient sound at start-up, in the update step and at shutdown; the update
-// step also writes the save point its step asked for.
+// step also writes the save point its step asked for and leads on to a place waiting.
 #include "src/GameApp.h"
 
 #include "framework/audio/MusicInterface.h"
@@ -8,6 +8,8 @@
 #include "src/Musics.h"
 #include "src/Sounds.h"
 #include "src/game/ground/GameBase.h"
+#include "src/game/shell/GameBoard.h"
+#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/SavePoints.h"
 #include "src/game/shell/UiSounds.h"
 
@@ -37,6 +39,10 @@ void GameApp::UpdateTick()
     // After the update: what its actions did belongs to the step the save point writes.
     const bool inPlay = dynamic_cast<GameBase*>(mBoard) || dynamic_cast<GameBase*>(mNextBoard);
     WriteRequestedSavePoint(inPlay);
+    // Back on a quest board after a cut scene or level the game left play in: a wait that stood
+    // still behind it would have run on here, and a board it led to comes now.
+    const bool settled = mBoard && !mSwitching && mQueuedBoards.empty();
+    GoOnToPlaceToCome(mPlaceToComeUnderWay, settled, settled && dynamic_cast<GameBoard*>(mBoard));
 }
 
 void GameApp::PlayMusic(const std::string& name)

@@ -28,7 +28,6 @@
 #include "src/game/quest/QstPoolWidget.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/Avatar.h"
-#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/GameProgress.h"
 #include "src/game/shell/InGameMenu.h"
@@ -141,9 +140,6 @@ void GameBoard::Init()
     // Written once the step that brought the player here is whole: a movie's end actions run after
     // its return board is made.
     RequestSavePoint();
-    // Back on a quest board after a cut scene or level the game left play in: a wait that stood
-    // still behind it would have run on here, and a board it led to comes now.
-    GoToPlaceToCome();
 }
 
 int32_t GameBoard::GetImagesToLoad()

@@ -111,12 +111,22 @@ void StartGameFlow()
         GoToLocation(MakeLocation(SceneLocationTag(), GameFlowStartScene()), true);
 }
 
-void GoToPlaceToCome()
+void GoOnToPlaceToCome(std::string& underWay, bool settled, bool onQuestBoard)
 {
-    const std::string place = TakePlaceToCome();
+    if (!settled)
+        return;
+    if (!underWay.empty()) {
+        // Its board has taken over, or it could not be shown (logged): either way it is done.
+        DropPlaceToCome(underWay);
+        underWay.clear();
+    }
+    if (!onQuestBoard)
+        return;
+    const std::string place = NextPlaceToCome();
     if (place.empty())
         return;
     PLOG_INFO("A place that waited behind the last one comes now: \"%s\"", place.c_str());
+    underWay = place;
     GoToLocation(place);
 }
 

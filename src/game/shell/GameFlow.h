@@ -10,9 +10,14 @@ namespace Pavo {
 // any other location that cannot be shown is logged and the player stays on the current board, the
 // profile left as it was.
 void StartGameFlow();
-// On a quest board's arrival: the game goes on to the first place a step ended at once left waiting
-// behind the cut scene or level just left (RecordPlaceToCome), as Play goes to a saved place.
-void GoToPlaceToCome();
+// Run after every update, `settled` when a board is current and no switch runs or waits, and
+// `onQuestBoard` when that board is a quest board. A place a step ended at once left waiting behind
+// a cut scene or level (RecordPlaceToCome) comes once the board just left has had its whole say (its
+// end's actions run and the boards they asked for shown) and the game stands on a quest board; it is
+// shown as Play shows a saved place, and leaves the profile once its board has taken over, so a game
+// ended on the way still has it. `underWay` is the caller's, kept from update to update: the place
+// shown and not yet taken over.
+void GoOnToPlaceToCome(std::string& underWay, bool settled, bool onQuestBoard);
 // A scene named by the saved place, shown as Play shows it; one whose scene file is gone gives way
 // to the start scene (logged).
 void StartSavedScene(const std::string& name);

@@ -8,6 +8,8 @@
 #include "src/Profiles.h"
 #include "src/game/quest/QstGameControllerScene.h"
 
+#include "framework/log/ProcessLog.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -41,8 +43,20 @@ void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params)
 namespace {
 
 const char* const kPlacesToComeSection = "PlacesToCome";
+// More than any close leaves (one place per wait standing behind a cut scene or level); a
+// hand-edited section past it would move the player from board to board for minutes, writing the
+// profile at each.
+const size_t kMostPlacesToCome = 32;
 
-std::vector<std::string> PlacesToCome()
+std::string PlayersPlace()
+{
+    Profiles* profiles = Profiles::Instance();
+    const char* section = QstGameControllerScene::kMainSection;
+    const char* key = QstGameControllerScene::kLastSceneKey;
+    return profiles->HasValue(section, key) ? profiles->GetString(section, key) : std::string();
+}
+
+std::vector<std::string> StoredPlacesToCome()
 {
     Profiles* profiles = Profiles::Instance();
     std::vector<std::string> keys;
@@ -55,7 +69,8 @@ std::vector<std::string> PlacesToCome()
         if (!key.empty() && *end == '\0')
             numbered.emplace_back(number, profiles->GetString(kPlacesToComeSection, key));
     }
-    std::sort(numbered.begin(), numbered.end());
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> places;
     for (auto& [number, place] : numbered)
         places.push_back(std::move(place));
@@ -72,15 +87,32 @@ void SetPlacesToCome(const std::vector<std::string>& places)
 
 } // namespace
 
+std::vector<std::string> PlacesToCome()
+{
+    const std::string shown = PlayersPlace();
+    std::vector<std::string> places;
+    for (std::string& place : StoredPlacesToCome()) {
+        // Each board comes once: an entry for the board the player is on (its board took over
+        // as the game ended) or one already listed would show it again and give its end twice.
+        if (place.empty() || place == shown || std::find(places.begin(), places.end(), place) != places.end())
+            continue;
+        if (places.size() == kMostPlacesToCome) {
+            PLOG_ERROR("[PlacesToCome] holds more than %zu places; those after the first %zu are dropped",
+                       kMostPlacesToCome, kMostPlacesToCome);
+            break;
+        }
+        places.push_back(std::move(place));
+    }
+    return places;
+}
+
 void RecordPlaceToCome(const std::string& location)
 {
-    Profiles* profiles = Profiles::Instance();
-    const char* section = QstGameControllerScene::kMainSection;
-    const char* key = QstGameControllerScene::kLastSceneKey;
-    const std::string tag =
-        profiles->HasValue(section, key) ? ParseLocation(profiles->GetString(section, key)).mTag : "";
+    const std::string place = PlayersPlace();
+    const std::string tag = place.empty() ? std::string() : ParseLocation(place).mTag;
     if (tag != MovieLocationTag() && tag != HogLocationTag()) {
-        profiles->SetValue(section, key, location);
+        Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
+                                       location);
         return;
     }
     std::vector<std::string> places = PlacesToCome();
@@ -88,15 +120,19 @@ void RecordPlaceToCome(const std::string& location)
     SetPlacesToCome(places);
 }
 
-std::string TakePlaceToCome()
+std::string NextPlaceToCome()
+{
+    const std::vector<std::string> places = PlacesToCome();
+    return places.empty() ? std::string() : places.front();
+}
+
+void DropPlaceToCome(const std::string& place)
 {
     std::vector<std::string> places = PlacesToCome();
-    if (places.empty())
-        return {};
-    std::string first = std::move(places.front());
-    places.erase(places.begin());
+    auto found = std::find(places.begin(), places.end(), place);
+    if (found != places.end())
+        places.erase(found);
     SetPlacesToCome(places);
-    return first;
 }
 
 } // namespace Pavo

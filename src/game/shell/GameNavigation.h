@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Pavo {
 
@@ -23,10 +24,15 @@ void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params)
 // holds it. A scene there is only where the player stands, and the new place takes its slot; a cut
 // scene or hidden-object level there still has its end to come (it was playing when the game left
 // play), so the new place waits behind it, in order, under [PlacesToCome], and the game goes there
-// once it next comes back to a quest board (TakePlaceToCome).
+// once it next stands on a quest board (GoOnToPlaceToCome).
 void RecordPlaceToCome(const std::string& location);
-// The first place waiting behind the one the player left, taken out of the profile; empty when none.
-std::string TakePlaceToCome();
+// The places waiting, in order, as [PlacesToCome] lists them, without an entry naming the player's
+// place ([Main] "LastScene"), repeated entries and those past a bound (logged).
+std::vector<std::string> PlacesToCome();
+// The first of them; empty when none. It stays in the profile until dropped.
+std::string NextPlaceToCome();
+// Takes the place out of the profile: its board has taken over (or it could not be shown).
+void DropPlaceToCome(const std::string& place);
 
 // Bodies in ShellNavigation.cpp (the shell screens).
 void ShowMainMenu();

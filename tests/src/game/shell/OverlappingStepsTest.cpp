@@ -39,9 +39,12 @@ const Lead kHog{"a hidden-object level",
                 R"(<ToHOG scene_name="pic" item1="key" hog_item="key"><AddProgress/></ToHOG>)", "hog:pic",
                 true};
 
-// The cut scene "one" writes diary record 5 at its end.
-const char* const kOne =
-    R"(<ToMovie movie_name="one" next_scene="gate"><OnDone><MsgBook record="5"/></OnDone></ToMovie>)";
+// The cut scene "one" writes diary record 5 at its end, then does what `end` says.
+std::string One(const std::string& end = "")
+{
+    return R"(<ToMovie movie_name="one" next_scene="gate"><OnDone><MsgBook record="5"/>)" + end +
+           "</OnDone></ToMovie>";
+}
 
 enum class End
 {
@@ -77,7 +80,7 @@ protected:
         StepEndFixture::SetUp();
         std::filesystem::create_directories("res/movies");
         // Two seconds each: the game can end in the middle of either.
-        for (const char* movie : {"one", "two"})
+        for (const char* movie : {"one", "two", "three", "four"})
             std::ofstream(std::string("res/movies/") + movie + ".dat", std::ios::binary)
                 << "lanternmoor-movie 1\nsize 1025 576\npaint 203040\nwait 2\nfscommand end\n";
         WriteScene("hold", GameFlowTest::SceneXml());
@@ -85,16 +88,18 @@ protected:
 
     // Two steps: "first" turns the hub and waits a second before its lead, "second" turns the pin and
     // plays "one" at once. Or one step that does both in that order: "one", then the wait.
-    void Begin(const Lead& lead, bool oneStep)
+    // `oneEnd`: what "one" does at its end after its record; `alsoWaits`: more of the first step,
+    // beside its wait.
+    void Begin(const Lead& lead, bool oneStep, const std::string& oneEnd = "", const std::string& alsoWaits = "")
     {
         mLead = &lead;
         mOneStep = oneStep;
-        const std::string wait = std::string(R"(<Wait time="1">)") + lead.actions + "</Wait>";
+        const std::string wait = std::string(R"(<Wait time="1">)") + lead.actions + "</Wait>" + alsoWaits;
         const std::string actions =
-            oneStep ? std::string(R"(<Action name="first"><SetState item="hub" new_state="t"/>)") + kOne +
+            oneStep ? std::string(R"(<Action name="first"><SetState item="hub" new_state="t"/>)") + One(oneEnd) +
                           wait + "</Action>"
                     : std::string(R"(<Action name="first"><SetState item="hub" new_state="t"/>)") + wait +
-                          R"(</Action><Action name="second"><SetState item="pin" new_state="t"/>)" + kOne +
+                          R"(</Action><Action name="second"><SetState item="pin" new_state="t"/>)" + One(oneEnd) +
                           "</Action>";
         WriteScene("gate", R"(<Scene ambient_sounds=""><Field name="main" mask="none/">
             <Item name="hub" start_state="s"><State name="s"><OnClick>)" +
@@ -157,7 +162,7 @@ protected:
                 return true;
             const bool settled = mApp->mBoard && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty();
             auto* hog = settled ? dynamic_cast<ISpy*>(mApp->mBoard) : nullptr;
-            if (hog && !hog->mWon) {
+            if (hog && !hog->mWon && mWinLevels) {
                 // The developer's way through a level: the menu button with Ctrl and Shift held.
                 BYTE keys[256] = {};
                 keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
@@ -173,7 +178,7 @@ protected:
             }
             const bool done = settled && dynamic_cast<GameBoard*>(mApp->mBoard) && !ActionsRun() &&
                               State("hub") == "t" && SecondTaken() && player->mProgress > 0 &&
-                              !Has("PlacesToCome", "1");
+                              !Has("PlacesToCome", "1") && (!mAlsoDone || mAlsoDone());
             if (done && !stop) {
                 // Its save point.
                 Update();
@@ -271,9 +276,190 @@ protected:
     const Lead* mLead = nullptr;
     bool mOneStep = false;
     std::vector<std::string> mShown;
+    // More that must be given before the game is done.
+    std::function<bool()> mAlsoDone;
+    // PlayOn wins a hidden-object level as soon as it is shown.
+    bool mWinLevels = true;
+};
+
+// Where the end of "one" leads, and the diary record that board gives at its own end (or none).
+struct OneEnd
+{
+    const char* name;
+    const char* actions;
+    const char* board;
+    const char* record;
+};
+
+const OneEnd kOneToCutScene{
+    "one leads to a cut scene",
+    R"(<ToMovie movie_name="three" next_scene="gate"><OnDone><MsgBook record="6"/></OnDone></ToMovie>)",
+    "movie:three", "6"};
+const OneEnd kOneToScene{"one leads to a scene", R"(<ToScene scene_name="hold"/>)", "scene:hold", nullptr};
+const OneEnd kOneToLevel{"one leads to a hidden-object level",
+                         R"(<ToHOG scene_name="pic" item1="key" hog_item="key"><MsgBook record="6"/></ToHOG>)",
+                         "hog:pic", "6"};
+
+enum class In
+{
+    Nowhere,
+    One,
+    OnesLead,
+    Two,
+};
+
+// The first step's wait leads to the cut scene "two" (a part of progress at its end) and stands
+// still behind "one", which the second step plays; "one"'s end leads on by itself. Whether played
+// through or ended inside a board and restarted, every board is shown once, in the order of uncut
+// play, and every end gives its results once: the place "two" waiting behind "one" comes after the
+// board "one"'s end asks for, not in its stead.
+class CutSceneEnds : public OverlappingSteps
+{
+protected:
+    int Records(const char* record) const
+    {
+        return CountOf(Value("Notebook", Gate()->GetCluster()), std::string(",") + record + ",");
+    }
+    size_t IndexAfter(size_t mark, const std::string& board) const
+    {
+        return std::find(mShown.begin() + mark, mShown.end(), board) - mShown.begin();
+    }
+
+    void Run(const OneEnd& end, In in, bool kill, const std::string& alsoWaits = "")
+    {
+        SCOPED_TRACE(std::string(end.name) + (kill ? ", killed" : ", closed") + " in " +
+                     (in == In::Nowhere ? "nothing"
+                      : in == In::One   ? "one"
+                      : in == In::Two   ? "two"
+                                        : end.board));
+        mLog.clear();
+        mApp.reset();
+        ResetGame();
+        Profiles::Instance()->DeleteProfile(L"Tester");
+        Profiles::Instance()->CreateProfile(L"Tester");
+        Profiles::Instance()->SelectProfile(L"Tester");
+        Profiles::Instance()->SaveCurrentProfile();
+        const bool four = !alsoWaits.empty();
+        mAlsoDone = [this, &end, four] {
+            return (!end.record || Records(end.record) == 1) && (!four || Records("7") == 1);
+        };
+        Begin(kCutScene, false, end.actions, alsoWaits);
+        size_t mark = 0;
+        if (in == In::Nowhere) {
+            ASSERT_TRUE(PlayOn()) << "the game is not done; it shows " << Shown();
+        } else {
+            const std::string during = in == In::One ? "movie:one" : in == In::Two ? "movie:two" : end.board;
+            int at = 0;
+            // Inside the level, not after its win.
+            mWinLevels = false;
+            ASSERT_TRUE(PlayOn([&] { return Shown() == during && !mApp->IsSwitchingBoards() && ++at > 50; }))
+                << "never in " << during;
+            mWinLevels = true;
+            if (kill) {
+                Kill();
+            } else {
+                CloseWindow();
+                ReadFile();
+                const std::string place = Value("Main", "LastScene");
+                if (during.rfind("scene:", 0) == 0) {
+                    // A scene is only where the player stands: the wait running there ends in the
+                    // cut scene it leads to, which takes the scene's slot.
+                    EXPECT_EQ(place.rfind("movie:two,", 0), 0u) << place;
+                    EXPECT_FALSE(Has("PlacesToCome", "1"));
+                } else {
+                    // The cut scene or level the game was closed in stays the place (its end is to
+                    // come); the wait standing still behind it comes after it.
+                    EXPECT_EQ(place.rfind(during, 0), 0u) << place;
+                    if (in != In::Two)
+                        EXPECT_EQ(Value("PlacesToCome", "1").rfind("movie:two,", 0), 0u)
+                            << Value("PlacesToCome", "1");
+                    if (four && in == In::One)
+                        EXPECT_EQ(Value("PlacesToCome", "2").rfind("movie:four,", 0), 0u)
+                            << Value("PlacesToCome", "2");
+                }
+            }
+            mark = mShown.size();
+            Restart();
+            ASSERT_TRUE(PlayOn()) << "the restarted game is not done; it shows " << Shown();
+        }
+        mApp.reset();
+        ReadFile();
+        // Every end's results once.
+        ExpectParts(Value("Main", "Progress"), 1);
+        EXPECT_EQ(Records("5"), 1);
+        if (end.record)
+            EXPECT_EQ(Records(end.record), 1);
+        if (four)
+            EXPECT_EQ(Records("7"), 1);
+        EXPECT_EQ(SavedItemState("gate", "hub"), "t");
+        EXPECT_EQ(SavedItemState("gate", "pin"), "t");
+        EXPECT_FALSE(Has("PlacesToCome", "1"));
+        EXPECT_EQ(Value("Main", "LastScene"), "scene:gate");
+        // Every board shown: the one the game ended in and those after it again after the restart,
+        // once each and in the order of uncut play.
+        std::string shown;
+        for (const std::string& board : mShown)
+            shown += board + " ";
+        SCOPED_TRACE("shown: " + shown);
+        std::vector<std::string> order{"movie:one", end.board, "movie:two"};
+        if (four)
+            order.push_back("movie:four");
+        for (const std::string& board : order)
+            EXPECT_TRUE(Saw(board)) << board;
+        size_t last = mark;
+        for (const std::string& board : order) {
+            const size_t at = IndexAfter(mark, board);
+            if (at == mShown.size())
+                continue;
+            EXPECT_GE(at, last) << board << " out of order";
+            last = at;
+            EXPECT_EQ(std::count(mShown.begin() + mark, mShown.end(), board), 1) << board << " shown again";
+        }
+        if (in == In::One || in == In::OnesLead || in == In::Nowhere)
+            EXPECT_NE(IndexAfter(mark, "movie:two"), mShown.size()) << "\"two\" not shown after the restart";
+        if (!kill) {
+            // Not only shown: played to its end, once.
+            EXPECT_EQ(LogCount("Movie \"two\" finished"), 1) << mLog;
+            if (four)
+                EXPECT_EQ(LogCount("Movie \"four\" finished"), 1) << mLog;
+        }
+    }
+    void RunAll(const OneEnd& end)
+    {
+        Run(end, In::Nowhere, false);
+        for (In in : {In::One, In::OnesLead, In::Two})
+            for (bool kill : {false, true})
+                Run(end, in, kill);
+    }
 };
 
 } // namespace
+
+TEST_F(CutSceneEnds, OnesEndLeadingToACutSceneAndThePlaceWaitingBehindOneAreBothShown)
+{
+    RunAll(kOneToCutScene);
+}
+
+TEST_F(CutSceneEnds, OnesEndLeadingToASceneAndThePlaceWaitingBehindOneAreBothShown)
+{
+    RunAll(kOneToScene);
+}
+
+TEST_F(CutSceneEnds, OnesEndLeadingToALevelAndThePlaceWaitingBehindOneAreBothShown)
+{
+    RunAll(kOneToLevel);
+}
+
+// Two waits standing behind one cut scene when the game ends: both places are recorded, and shown
+// one after the other, each played to its end.
+TEST_F(CutSceneEnds, TwoPlacesRecordedAtOneCloseAreShownOneAfterTheOther)
+{
+    const std::string four =
+        R"(<Wait time="1.5"><ToMovie movie_name="four" next_scene="gate"><OnDone><MsgBook record="7"/></OnDone></ToMovie></Wait>)";
+    Run(kOneToScene, In::Nowhere, false, four);
+    for (bool kill : {false, true})
+        Run(kOneToScene, In::One, kill, four);
+}
 
 TEST_F(OverlappingSteps, AWaitLeadingToACutSceneRunsOnAfterAnotherStepsCutScene)
 {
@@ -313,8 +499,12 @@ TEST_F(OverlappingSteps, PlacesToComeKeepTheirOrderThroughTheFile)
         RecordPlaceToCome(place);
     EXPECT_EQ(Value("Main", "LastScene"), "movie:one,gate,,");
     ReloadProfile();
-    for (const std::string& place : places)
-        EXPECT_EQ(TakePlaceToCome(), place);
-    EXPECT_EQ(TakePlaceToCome(), "");
+    EXPECT_EQ(PlacesToCome(), places);
+    for (const std::string& place : places) {
+        EXPECT_EQ(NextPlaceToCome(), place);
+        EXPECT_EQ(NextPlaceToCome(), place) << "a place stays until its board has taken over";
+        DropPlaceToCome(place);
+    }
+    EXPECT_EQ(NextPlaceToCome(), "");
     EXPECT_FALSE(Has("PlacesToCome", "1"));
 }
