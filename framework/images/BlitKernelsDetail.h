@@ -158,4 +158,16 @@ bool Avx512Available();
 // turns the AVX-512 forms off too.
 void AllowAvx512(bool allow);
 
+// The loops BlitAdditive dispatches to: the reference where the table is not the standard one.
+enum class AdditiveLoop
+{
+    Reference,
+    Sse2,
+    Avx2,
+    Avx512,
+};
+// For tests: the loop this thread's last BlitAdditive ran, so a row kept to one form can tell it
+// reached that form's loop and not a wider one that draws the same pixels.
+AdditiveLoop LastAdditiveLoop();
+
 } // namespace Pavo::Blit::Detail

@@ -493,7 +493,14 @@ void Detail::AllowAvx512(bool allow)
 }
 
 namespace {
+// Per thread, so blits on other threads cannot overwrite what a test just ran; one store a call.
+thread_local Detail::AdditiveLoop tLastAdditiveLoop = Detail::AdditiveLoop::Reference;
 } // namespace
+
+Detail::AdditiveLoop Detail::LastAdditiveLoop()
+{
+    return tLastAdditiveLoop;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -665,23 +672,27 @@ void BlitAdditive(const Target& dst, int x, int y, const Source& src, int width,
 {
     // The vector forms saturate with adds_epu8, which is the standard table.
     if (!IsStandardTable(sat)) {
+        tLastAdditiveLoop = Detail::AdditiveLoop::Reference;
         BlitAdditiveRef(dst, x, y, src, width, height, c, srcHasAlpha, sat);
         return;
     }
     const uint32_t kr = c.a * c.r / 255, kg = c.a * c.g / 255, kb = c.a * c.b / 255;
     const int form = (c.IsWhite() ? 0 : 1) + (srcHasAlpha ? 2 : 0);
     if (UseAvx512()) {
+        tLastAdditiveLoop = Detail::AdditiveLoop::Avx512;
         Detail::AdditiveBlockAvx512(src.bits, src.pitch, dst.Row(y) + x, dst.pitch, width, height, form,
                                     kr << 16 | kb, kg);
         return;
     }
     if (UseAvx2()) {
+        tLastAdditiveLoop = Detail::AdditiveLoop::Avx2;
         Detail::ForAdditiveForm(
             form, [&](auto f) { AdditiveRowsAvx2<f()>(dst, x, y, src, width, height, kr << 16 | kb, kg); });
         return;
     }
     const __m128i krb = _mm_set1_epi32(static_cast<int>(kr << 16 | kb)),
                   kgv = _mm_set1_epi32(static_cast<int>(kg));
+    tLastAdditiveLoop = Detail::AdditiveLoop::Sse2;
     Detail::ForAdditiveForm(form, [&](auto f) { AdditiveRows<f()>(dst, x, y, src, width, height, krb, kgv); });
 }
 

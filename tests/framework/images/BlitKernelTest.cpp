@@ -42,12 +42,7 @@ const char* FormName(bool avx2)
 
 // The additive blit has an AVX-512 form besides: every path this processor runs, whichever the
 // dispatch would pick.
-enum class Path
-{
-    Sse2,
-    Avx2,
-    Avx512,
-};
+using Path = Detail::AdditiveLoop;
 
 std::vector<Path> AdditivePaths()
 {
@@ -62,10 +57,21 @@ std::vector<Path> AdditivePaths()
 
 const char* PathName(Path p)
 {
-    return p == Path::Avx512 ? " avx512" : p == Path::Avx2 ? " avx2" : " sse2";
+    switch (p) {
+    case Path::Avx512:
+        return " avx512";
+    case Path::Avx2:
+        return " avx2";
+    case Path::Sse2:
+        return " sse2";
+    default:
+        return " reference";
+    }
 }
 
-// The fast additive blit kept to one path.
+// The fast additive blit kept to one path (sat the standard table). Every row also checks it ran
+// its own path's loop: where a wider loop ran instead, the row compared that one a second time and
+// left its own unchecked. One report a test is enough.
 void BlitAdditiveIn(Path path, const Target& dst, int x, int y, const Source& src, int width, int height,
                     const Rgba& c, bool srcHasAlpha, const uint8_t* sat)
 {
@@ -74,6 +80,9 @@ void BlitAdditiveIn(Path path, const Target& dst, int x, int y, const Source& sr
     BlitAdditive(dst, x, y, src, width, height, c, srcHasAlpha, sat);
     Detail::AllowAvx2(true);
     Detail::AllowAvx512(true);
+    const Path ran = Detail::LastAdditiveLoop();
+    if (ran != path && !testing::Test::HasNonfatalFailure())
+        ADD_FAILURE() << "the" << PathName(path) << " row ran the" << PathName(ran) << " loop";
 }
 
 } // namespace
@@ -128,6 +137,58 @@ TEST(BlitKernel, AdditiveCases)
     Canvas w(1, 1, 0, 0xFFFFFFFF), ws(1, 1, 0, 0xFFFFFFFF);
     BlitAdditiveRef(w.T(), 0, 0, ws.S(), 1, 1, Rgba(10, 200, 30, 90), true, sat);
     EXPECT_EQ(w.At(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(BlitKernel, AdditiveDispatchRunsTheLoopItIsKeptTo)
+{
+    // Each setting of the switches against the loop it must reach on this processor: the widest it
+    // runs by default, AVX2 with AVX-512 disallowed (where AVX-512 runs too, a dispatch ignoring that
+    // switch checks the AVX-512 loop twice and the AVX2 one never), SSE2 with AVX2 disallowed
+    // whatever the AVX-512 switch says. Every form (white or tinted, with or without source alpha)
+    // meets each setting, and the pixels must still be the reference's.
+    const bool has2 = Detail::Avx2Available(), has512 = has2 && Detail::Avx512Available();
+    const Path best2 = has2 ? Path::Avx2 : Path::Sse2, best = has512 ? Path::Avx512 : best2;
+    SCOPED_TRACE(has512 ? "processor with AVX-512" : has2 ? "processor with AVX2, no AVX-512" : "SSE2 only");
+    struct Case
+    {
+        bool allow2, allow512;
+        Path want;
+    };
+    const Case cases[] = {
+        {true, true, best},
+        {true, false, best2},
+        {false, true, Path::Sse2},
+        {false, false, Path::Sse2},
+    };
+    const uint8_t* sat = StandardSaturationTable();
+    std::mt19937 rng(31);
+    Canvas src(37, 3, 1), dst(37, 3, 1);
+    FillRandom(src, rng, AlphaKind::Noise);
+    FillRandom(dst, rng, AlphaKind::Noise);
+    for (const Case& k : cases)
+        for (const Rgba& c : {Rgba(255, 255, 255, 255), Rgba(200, 100, 50, 180)})
+            for (bool hasAlpha : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "allow avx2 " << k.allow2 << " avx512 " << k.allow512
+                                                << " tinted " << !c.IsWhite() << " alpha " << hasAlpha);
+                Canvas want = dst, got = dst;
+                BlitAdditiveRef(want.T(), 0, 0, src.S(), 37, 3, c, hasAlpha, sat);
+                Detail::AllowAvx2(k.allow2);
+                Detail::AllowAvx512(k.allow512);
+                BlitAdditive(got.T(), 0, 0, src.S(), 37, 3, c, hasAlpha, sat);
+                const Path ran = Detail::LastAdditiveLoop();
+                Detail::AllowAvx2(true);
+                Detail::AllowAvx512(true);
+                EXPECT_EQ(ran, k.want) << "ran" << PathName(ran) << ", wanted" << PathName(k.want);
+                EXPECT_EQ(want.px, got.px);
+            }
+
+    // Another saturation table goes to the reference whatever the processor runs.
+    uint8_t wrap[512];
+    for (int i = 0; i < 512; ++i)
+        wrap[i] = uint8_t(i & 0xFF);
+    Canvas got = dst;
+    BlitAdditive(got.T(), 0, 0, src.S(), 37, 3, Rgba(255, 255, 255, 255), true, wrap);
+    EXPECT_EQ(Detail::LastAdditiveLoop(), Path::Reference);
 }
 
 TEST(BlitKernel, ColourisedAndTintedAdditiveWorkedByHand)
