@@ -12,6 +12,8 @@
 #include "platform/flash/FlashControl.h"
 #include "platform/win32/WinCom.h"
 #include "platform/win32/WinCursor.h"
+#include "platform/win32/WinError.h"
+#include "platform/win32/WinFile.h"
 #include "platform/win32/WinGdiText.h"
 #include "platform/win32/WinMessages.h"
 #include "platform/win32/WinModule.h"
@@ -39,6 +41,25 @@ public:
 private:
     BSTR mText;
 };
+
+// Why the movie file cannot be read, or empty when it can be opened for reading. A folder or a
+// device is refused before opening: neither is read to an end.
+std::string UnreadableMovieReason(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PavoErrorText(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "it is a folder, not a file";
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return "it is not a plain file";
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return PavoErrorText(GetLastError());
+    CloseHandle(file);
+    return std::string();
+}
 
 } // namespace
 
@@ -143,7 +164,13 @@ bool FlashWidget::LoadMovie(const std::string& path)
         mPlayState = 2;
         return false;
     }
-    mFlash->put_Movie(NarrowBstr(ResolveFullPath(path)));
+    const std::string fullPath = ResolveFullPath(path);
+    // The control plays a file it cannot read as a movie that ends at once and tells no one why;
+    // the log names the file, so a missing cut scene is found.
+    const std::string unreadable = UnreadableMovieReason(fullPath);
+    if (!unreadable.empty())
+        PLOG_ERROR("FlashWidget: cannot play movie %s: %s", fullPath.c_str(), unreadable.c_str());
+    mFlash->put_Movie(NarrowBstr(fullPath));
     if (mPauseCount == 0 && FAILED(mFlash->Play()))
         return false;
     if (mManager && mIsOver) {

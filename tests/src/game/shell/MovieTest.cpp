@@ -1,8 +1,9 @@
 // The movie board with real timeline movies: where the movie sits, subtitles shown for their time
-// (four times as fast with the mouse held) and drawn, the two ambient places, and leading on once,
-// to the return scene and its action.
+// (four times as fast with the mouse held) and drawn, the two ambient places, leading on once, to
+// the return scene and its action, and a movie file that cannot be opened named in the log.
 #include "MovieTestSupport.h"
 
+#include "framework/base/StrUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/images/MemoryImage.h"
 #include "framework/widgets/FlashWidget.h"
@@ -14,6 +15,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/shell/AboutScreen.h"
 #include "src/game/shell/GameFlow.h"
+#include "tests/support/PermissionsHold.h"
 
 #include <algorithm>
 
@@ -291,6 +293,55 @@ TEST_F(MovieFixture, TheLastMovieCompletesTheGameSoPlayStartsTheFinalOneWhichEnd
     EXPECT_EQ(shown, (std::vector<std::string>{"before", "movie mov_22", "credits", "movie final", "Menu"}));
     EXPECT_EQ(Profiles::Instance()->GetString("Main", "LastScene"), "scene:hall");
     player->mGameComplete = false;
+}
+
+TEST_F(MovieFixture, AMovieFileThatCannotBeOpenedIsNamedInTheLogAndTheBoardStillLeadsOn)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        // Makes res/movies/<name>.dat as the case has it.
+        std::function<void(const std::string& path)> make;
+        // Empty: the file opens, and no line is written.
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"gone", [](const std::string&) {}, "The system cannot find the file specified."},
+        {"folder", [](const std::string& path) { fs::create_directories(path); },
+         "it is a folder, not a file"},
+        {"locked",
+         [](const std::string& path) {
+             Write(path, "lanternmoor-movie 1\nfscommand end\n");
+             fs::permissions(path, fs::perms::none);
+         },
+         "Access is denied."},
+        {"plain", [](const std::string& path) { Write(path, "lanternmoor-movie 1\nfscommand end\n"); }, ""},
+    };
+    // Permission bits hold for root too while this lives (CI may run the tests as root).
+    PavoTest::PermissionsHold hold;
+    ASSERT_TRUE(hold.Holding());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("res/movies/") + c.name + ".dat";
+        c.make(path);
+        const int before = LogCount("cannot play movie ");
+        ASSERT_FALSE(mApp->IsSwitchingBoards());
+        auto* movie = new TimedMovie(c.name);
+        MovieParams params;
+        params.Parse("hall,,hall");
+        movie->SetMovieParams(params);
+        mApp->SwitchBoard(movie);
+        ASSERT_TRUE(StepUntil([&] { return CurrentBoardId() == "Game" && !mApp->IsSwitchingBoards(); }));
+        const std::string file = ResolveFullPath(std::string("res\\movies\\") + c.name + ".dat");
+        if (c.reason.empty()) {
+            EXPECT_EQ(LogCount("cannot play movie "), before);
+        } else {
+            EXPECT_EQ(LogCount("cannot play movie "), before + 1);
+            EXPECT_EQ(LogCount("FlashWidget: cannot play movie " + file + ": " + c.reason + "\n"), 1) << mLog;
+        }
+        EXPECT_EQ(LogCount(std::string("Movie \"") + c.name + "\" finished"), 1);
+    }
 }
 
 TEST_F(MovieFixture, ReloadingSoundsReadsTheGameIniAndSoundTableAgainAfterTakingTheTextRectangle)
