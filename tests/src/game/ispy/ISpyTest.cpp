@@ -1,6 +1,7 @@
 // The hidden-object board as the game enters and plays it: the level and its location, the widgets
 // it builds, finds and misses through the widget manager, the win with its return record, trash
-// dialog and delays, the ways out, and the boards that must not touch a deleted picture.
+// dialog and delays, the ways out, levels refused for want of a picture or of anything to find,
+// and the boards that must not touch a deleted picture.
 #include "ISpyFixture.h"
 
 #include "framework/widgets/DarkBack.h"
@@ -18,11 +19,16 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
 #include "src/game/shell/GameBoard.h"
+#include "src/game/shell/GameFlow.h"
 #include "src/game/shell/InGameMenu.h"
 #include "src/game/shell/ShellGameFlow.h"
 #include "src/game/shell/StartHogLocation.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -424,6 +430,83 @@ TEST_F(ISpyTest, ALevelWithoutItsPictureIsRefusedByBothEntries)
     EXPECT_EQ(LogCount("has no picture of that name"), 2);
     ASSERT_NE(NextQuestBoard(), nullptr);
     EXPECT_EQ(NextQuestBoard()->mName, "hall");
+}
+
+TEST_F(ISpyTest, ALevelWithNothingToFindIsRefusedAndPlayGoesOnToItsReturnScene)
+{
+    // The library's folder under another name, its object lines made to give no row: taken out, or
+    // left without names. The scenery and its images stay.
+    struct Case
+    {
+        const char* level;
+        std::function<bool(std::string& line)> objectLine; // false drops the line
+        bool objectsKept;
+    };
+    const Case cases[] = {
+        {"cellar", [](std::string&) { return false; }, false},
+        {"vault",
+         [](std::string& line) {
+             const size_t names = line.find('=');
+             const size_t end = line.find(',', names);
+             if (names != std::string::npos && end != std::string::npos)
+                 line.replace(names + 1, end - names - 1, " ");
+             return true;
+         },
+         true},
+    };
+    namespace fs = std::filesystem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string folder = ScratchDir() + "/data/hog/" + c.level;
+        fs::remove_all(folder);
+        fs::copy(ScratchDir() + "/data/hog/library", folder, fs::copy_options::recursive);
+        for (const char* file : {"layers.ini", "pic.ini"}) {
+            std::istringstream in(ReadFile(folder + "/" + file));
+            std::string out, line;
+            while (std::getline(in, line)) {
+                if (line.rfind("[library]", 0) == 0)
+                    line = std::string("[") + c.level + "]";
+                else if (line.rfind("trash/", 0) == 0 && !c.objectLine(line))
+                    continue;
+                out += line + "\n";
+            }
+            std::ofstream(folder + "/" + file, std::ios::binary) << out;
+        }
+        const std::string refused =
+            std::string("Hidden-object level \"") + c.level + "\" has nothing to find";
+        auto settle = [&] {
+            const auto idle = [&] { return !mGame->IsSwitchingBoards() && mGame->mQueuedBoards.empty(); };
+            return StepUntil(idle) >= 0;
+        };
+
+        // Play of the saved place inside the level lands on the scene it leads back to.
+        Profiles::Instance()->SetValue(Pavo::QstGameControllerScene::kMainSection,
+                                       Pavo::QstGameControllerScene::kLastSceneKey,
+                                       std::string("hog:") + c.level + "," + mRecord.ToText());
+        Pavo::StartGameFlow();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(LogCount(refused), 1);
+        EXPECT_EQ(Board(), nullptr);
+        ASSERT_NE(NextQuestBoard(), nullptr);
+        EXPECT_EQ(NextQuestBoard()->mName, "hall");
+        EXPECT_EQ(LastScene(), "scene:hall");
+
+        // And the next Play stays there, without trying the level again.
+        Pavo::StartGameFlow();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(LogCount(refused), 1);
+        EXPECT_EQ(Board(), nullptr);
+        ASSERT_NE(NextQuestBoard(), nullptr);
+        EXPECT_EQ(NextQuestBoard()->mName, "hall");
+        // Its picture was read, scenery and all: the data, not a missing picture, refused it.
+        Pavo::TLevel* level = Pavo::GameControllerISpy::Instance()->GetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        const TPicture* picture = level->FindPicture(c.level);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(picture->mScenery.empty());
+        EXPECT_EQ(picture->mObjects.empty(), !c.objectsKept);
+    }
+    EXPECT_EQ(LogCount("has no picture of that name"), 0);
 }
 
 TEST_F(ISpyTest, ASavedLocationResumesTheHuntWithItsRowsFound)

@@ -162,6 +162,7 @@ TEST_F(GameFlow, APlaceWhoseSceneIsGoneStartsTheStartSceneInstead)
 
 TEST_F(GameFlow, AHiddenObjectLocationGoesToItsOwnEntry)
 {
+    WriteHogLevel("pic");
     Set("Main", "LastScene", "hog:pic,hold,,won,");
     StartGameFlow();
     Settle();

@@ -12,6 +12,7 @@
 #include "platform/win32/WinDebug.h"
 #include "platform/win32/WinTime.h"
 #include "src/GameApp.h"
+#include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/game/ground/BaseBoard.h"
 #include "src/game/ground/GameControllerCommon.h"
@@ -83,6 +84,11 @@ protected:
         Pavo::QstGameFlow::Set(nullptr);
         Profiles::Instance()->PreloadProfiles();
         UseGameIni("");
+        if (mLanguageWritten) {
+            // The tests after this one read no language of this one's.
+            std::filesystem::remove("res/lang.ini");
+            Lang::Instance()->Reload();
+        }
         mScratch.reset();
         ::unsetenv("PAVO_BOX_ANSWER");
         ::unsetenv("PAVO_HEADLESS");
@@ -108,6 +114,29 @@ protected:
     static void WriteScene(const std::string& name, const std::string& xml)
     {
         std::ofstream("data/scenes/" + name + ".xml", std::ios::binary) << xml;
+    }
+    // The hidden-object level `name`: the sample game's library picture under that name, with the
+    // sample's language table, which names its objects for the find list.
+    void WriteHogLevel(const std::string& name)
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path("data/hog") / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir.parent_path());
+        fs::copy(fs::path(PAVO_GAME_DIR) / "data/hog/library", dir, fs::copy_options::recursive);
+        for (const char* file : {"layers.ini", "pic.ini"}) {
+            std::ifstream in(dir / file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            in.close();
+            const size_t at = text.find("[library]");
+            ASSERT_NE(at, std::string::npos) << file;
+            text.replace(at, 9, "[" + name + "]");
+            std::ofstream(dir / file, std::ios::binary) << text;
+        }
+        fs::create_directories("res");
+        fs::copy_file(fs::path(PAVO_GAME_DIR) / "res/lang.ini", "res/lang.ini", fs::copy_options::overwrite_existing);
+        Lang::Instance()->Reload();
+        mLanguageWritten = true;
     }
     // The profile written to its file and read back from it, as a new run would.
     static void ReloadProfile()
@@ -170,6 +199,7 @@ protected:
     std::unique_ptr<AppScratch> mScratch;
     std::unique_ptr<Pavo::GameApp> mApp;
     std::string mLog;
+    bool mLanguageWritten = false;
 };
 
 } // namespace GameFlowTest

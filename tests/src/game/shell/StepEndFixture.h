@@ -30,11 +30,7 @@ protected:
     void SetUp() override
     {
         FlowFixture::SetUp();
-        // The hidden-object level "pic": the sample's library picture, so a hunt has rows to find.
-        std::filesystem::remove_all("data/hog/pic");
-        std::filesystem::create_directories("data/hog");
-        std::filesystem::copy(std::string(PAVO_GAME_DIR) + "/data/hog/library", "data/hog/pic",
-                              std::filesystem::copy_options::recursive);
+        WriteHogLevel("pic");
     }
     Pavo::Movie* CurrentMovie() const { return mApp ? dynamic_cast<Pavo::Movie*>(mApp->mBoard) : nullptr; }
     // The quest board of that scene is current and no switch runs.
