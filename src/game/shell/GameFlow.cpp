@@ -104,6 +104,7 @@ void StartGameFlow()
         return;
     }
     Profiles* profiles = Profiles::Instance();
+    TidyPlacesToCome();
     if (profiles->HasValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey))
         GoToLocation(
             profiles->GetString(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey));

@@ -120,6 +120,14 @@ void RecordPlaceToCome(const std::string& location)
     SetPlacesToCome(places);
 }
 
+void TidyPlacesToCome()
+{
+    std::vector<std::string> keys;
+    if (!Profiles::Instance()->GetKeyNames(kPlacesToComeSection, keys) || keys.empty())
+        return;
+    SetPlacesToCome(PlacesToCome());
+}
+
 std::string NextPlaceToCome()
 {
     const std::vector<std::string> places = PlacesToCome();

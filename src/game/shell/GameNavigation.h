@@ -29,6 +29,10 @@ void RecordPlaceToCome(const std::string& location);
 // The places waiting, in order, as [PlacesToCome] lists them, without an entry naming the player's
 // place ([Main] "LastScene"), repeated entries and those past a bound (logged).
 std::vector<std::string> PlacesToCome();
+// [PlacesToCome] written back as PlacesToCome reads it. Play does it before it shows the player's
+// place: an entry naming that place (its board had taken over when the game ended) is then gone for
+// good, not shown again once the player has moved on.
+void TidyPlacesToCome();
 // The first of them; empty when none. It stays in the profile until dropped.
 std::string NextPlaceToCome();
 // Takes the place out of the profile: its board has taken over (or it could not be shown).

@@ -384,27 +384,68 @@ TEST_F(ActionTest, MessageBubble)
     EXPECT_EQ(mMessages.mSeconds, (std::vector<float>{-1}));
 }
 
-TEST_F(ActionTest, NoCurrentSceneLogsAndDoesNothing)
+// No scene current (a game resumed inside a level or a cut scene has shown no quest board yet): the
+// record goes to the diary of the scene that holds the action, and the bubble shows where that
+// scene is shown; where no board shows it, nothing is shown (logged).
+TEST_F(ActionTest, WithNoCurrentSceneActionsStillBelongToTheirScene)
 {
     mStore->mCurrentName.clear();
     GameControllerCommon::Instance()->ReleaseCurrentLevel();
     WriteLang(L"[MsgBubble]\r\nlocked=It is locked.\r\n");
     Run("bubble");
     Run("book3");
-    EXPECT_TRUE(mMessages.mTexts.empty());
-    EXPECT_TRUE(GameControllerCommon::Instance()->GetPlayerInfo()->mDiary.empty());
-    EXPECT_EQ(LogCount("MsgBubble \"locked\": no current scene"), 1);
-    EXPECT_EQ(LogCount("MsgBook \"3\": no current scene"), 1);
+    EXPECT_EQ(mMessages.mTexts, (std::vector<std::wstring>{L"It is locked."}));
+    auto& diary = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary;
+    ASSERT_EQ(diary.size(), 1u);
+    EXPECT_EQ(diary.begin()->first, "house");
+    ASSERT_EQ(diary.begin()->second.mRecords.size(), 1u);
+    EXPECT_EQ(diary.begin()->second.mRecords[0].first, "3");
+    EXPECT_EQ(mDiaryFired, 1);
+    EXPECT_EQ(LogCount("no current scene"), 0) << mLog;
+
+    mHall->mMessageCallback.Clear();
+    Run("bubble");
+    EXPECT_EQ(mMessages.mTexts.size(), 1u);
+    EXPECT_EQ(LogCount("MsgBubble \"locked\": no quest board shows it"), 1) << mLog;
+    EXPECT_EQ(mStore->GetCurrentScene(), nullptr) << "no action made a scene current";
+}
+
+// A scene's record said while another cluster's scene is on the board goes to its own cluster; the
+// board's diary button is not told (it shows the other cluster's diary).
+TEST_F(ActionTest, ADiaryRecordGoesToTheClusterOfItsScene)
+{
+    QstScene* attic = mStore->GetScene("qa_attic");
+    mStore->mCurrentName = "qa_attic";
+    int atticFired = 0;
+    struct Counter
+    {
+        int* count;
+        void Fire() { ++*count; }
+    } counter{&atticFired};
+    attic->mDiaryCallback.Bind(&counter, &Counter::Fire);
+    Run("book3");
+    auto& diary = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary;
+    ASSERT_EQ(diary.count("house"), 1u);
+    EXPECT_EQ(diary.count("boat"), 0u);
+    EXPECT_EQ(mDiaryFired, 1);
+    EXPECT_EQ(atticFired, 0);
+    attic->mDiaryCallback.Clear();
 }
 
 TEST_F(ActionTest, BoardSwitchesAndProgressGoThroughTheGameFlow)
 {
+    // The new scene fades in over the scene a board shows.
+    mApp->mWidgetManager->AddChild(mHall);
     Run("leave");
+    mApp->mWidgetManager->RemoveChild(mHall);
     Run("movie");
     Run("progress");
+    // Shown by no board (a cut scene or a level is up), it has no scene to fade from.
+    Run("leave");
     EXPECT_EQ(mFlow.mCalls, (std::vector<std::string>{
                                 "scene qa_attic from qa_hall",
-                                "movie intro next=qa_attic done=movie_00_OnDone scene=qa_hall item=qa_hall:scripts"}));
+                                "movie intro next=qa_attic done=movie_00_OnDone scene=qa_hall item=qa_hall:scripts",
+                                "scene qa_attic from none"}));
     EXPECT_EQ(mFlow.mProgress, 1);
     EXPECT_NE(mHall->FindActionData("movie_00_OnDone"), nullptr) << "the done group is registered for the board";
     // Without a flow they are logged and dropped.

@@ -351,7 +351,7 @@ protected:
             const std::string during = in == In::One ? "movie:one" : in == In::Two ? "movie:two" : end.board;
             int at = 0;
             // Inside the level, not after its win.
-            mWinLevels = false;
+            mWinLevels = in != In::OnesLead;
             ASSERT_TRUE(PlayOn([&] { return Shown() == during && !mApp->IsSwitchingBoards() && ++at > 50; }))
                 << "never in " << during;
             mWinLevels = true;
@@ -506,5 +506,54 @@ TEST_F(OverlappingSteps, PlacesToComeKeepTheirOrderThroughTheFile)
         DropPlaceToCome(place);
     }
     EXPECT_EQ(NextPlaceToCome(), "");
+    EXPECT_FALSE(Has("PlacesToCome", "1"));
+}
+
+// Hand-written places: an entry naming the player's place, a repeated one, an empty one and a key
+// that is no number are dropped, and the section is bounded (logged).
+TEST_F(OverlappingSteps, HandWrittenPlacesToComeAreReadOnceEachAndBounded)
+{
+    Set("Main", "LastScene", "movie:one,gate,,");
+    Set("PlacesToCome", "1", "scene:hold");
+    Set("PlacesToCome", "2", "movie:one,gate,,");
+    Set("PlacesToCome", "3", "scene:hold");
+    Set("PlacesToCome", "x", "scene:gate");
+    Set("PlacesToCome", "4", "");
+    for (int i = 0; i < 1000; ++i)
+        Set("PlacesToCome", std::to_string(10 + i), i % 2 ? "scene:hold" : "movie:m" + std::to_string(i) + ",gate,,");
+    ReloadProfile();
+    const std::vector<std::string> places = PlacesToCome();
+    ASSERT_EQ(places.size(), 32u);
+    EXPECT_EQ(places[0], "scene:hold");
+    EXPECT_EQ(places[1], "movie:m0,gate,,");
+    EXPECT_EQ(places[31], "movie:m60,gate,,");
+    EXPECT_GE(LogCount("[PlacesToCome] holds more than 32 places"), 1) << mLog;
+    // What is dropped leaves the file with the first place taken.
+    DropPlaceToCome("scene:hold");
+    EXPECT_EQ(NextPlaceToCome(), "movie:m0,gate,,");
+    EXPECT_TRUE(Has("PlacesToCome", "31"));
+    EXPECT_FALSE(Has("PlacesToCome", "32"));
+}
+
+// Played: the place naming the cut scene Play resumes is not shown a second time after it, a repeated
+// place once; the section ends empty.
+TEST_F(OverlappingSteps, APlaceNamingTheBoardPlayResumesComesNotAgain)
+{
+    WriteScene("gate", GameFlowTest::SceneXml());
+    Set("Main", "LastScene", "movie:two,gate,,");
+    Set("PlacesToCome", "1", "movie:two,gate,,");
+    Set("PlacesToCome", "2", "scene:hold");
+    Set("PlacesToCome", "3", "scene:hold");
+    ReloadProfile();
+    MakeApp();
+    StartGameFlow();
+    ASSERT_TRUE(StepUntil([this] {
+        Update();
+        return OnSceneBoard("hold");
+    }));
+    Step(100);
+    EXPECT_EQ(LogCount("Movie \"two\" finished"), 1) << mLog;
+    EXPECT_EQ(mShown, (std::vector<std::string>{"movie:two", "scene:gate", "scene:hold"}));
+    EXPECT_TRUE(OnSceneBoard("hold"));
     EXPECT_FALSE(Has("PlacesToCome", "1"));
 }
