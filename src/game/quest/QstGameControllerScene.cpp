@@ -121,8 +121,10 @@ void QstGameControllerScene::ClearStore()
     }
     DeletePools();
     DeleteLevels();
-    // A later SetCurrentLevel must not load a scene only to release it.
+    // A later SetCurrentLevel must not load a scene only to release it; and the next profile's
+    // player stands in no scene until a quest board shows one (an action would take the old one's).
     mRecentScenes.clear();
+    mCurrentName.clear();
 }
 
 void QstGameControllerScene::SaveStore()

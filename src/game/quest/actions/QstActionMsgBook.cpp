@@ -22,10 +22,9 @@ QstActionMsgBook::QstActionMsgBook(QstActor* actor, QstItem* item, QstActionData
 void QstActionMsgBook::Start()
 {
     mDone = true;
-    // The record goes to the diary of the scene that holds the action, whichever board is up: a
-    // won level's group or a cut scene's end may run where no quest scene is current yet (the game
-    // resumed inside the level or the cut scene), or where another cluster's scene is.
-    QstScene* scene = mActor->GetScene();
+    // Not the store's current level: that would make a quest scene current under a hidden-object
+    // level in play, and there may be none (a game resumed inside the level).
+    QstScene* scene = mActor->PlayersScene();
     const std::string& cluster = scene->GetCluster();
     DiaryEntry& entry = GameControllerCommon::Instance()->GetPlayerInfo()->GetDiaryEntry(cluster);
     for (const auto& record : entry.mRecords)
@@ -43,12 +42,8 @@ void QstActionMsgBook::Start()
     // from the book's own layout instead.
     entry.mPage = QstBook::SpreadOfLastRecord(cluster, entry.mRecords);
     entry.mNewRecord = true;
+    // A board shown later reads the flag itself.
     scene->FireDiaryRecordAdded();
-    // The board up may show another scene of the cluster; its diary button glows as well. (A board
-    // built later reads the flag itself.)
-    QstScene* shown = QstGameControllerScene::Instance()->FindCurrentScene();
-    if (shown && shown != scene && shown->GetCluster() == cluster)
-        shown->FireDiaryRecordAdded();
     if (QstGameFlow* flow = QstGameFlow::Get())
         flow->SaveStep();
 }

@@ -16,13 +16,9 @@ void QstActionMsgBubble::Start()
     mDone = true;
     if (mData->mText.empty())
         return;
-    // Said by the scene that holds the action when a board shows it; else over the quest board up
-    // (a cut scene's end leading to another scene). With no quest board up (a level won, the game
-    // resumed inside it) no bubble can show.
-    QstScene* scene = mActor->GetScene();
-    if (!scene->mMessageCallback.IsBound())
-        scene = QstGameControllerScene::Instance()->FindCurrentScene();
+    QstScene* scene = mActor->PlayersScene();
     if (!scene || !scene->mMessageCallback.IsBound()) {
+        // A hidden-object level or a cut scene is up.
         PLOG_INFO("MsgBubble \"%s\": no quest board shows it", mData->mText.c_str());
         return;
     }

@@ -14,6 +14,12 @@ QstActor::QstActor(QstScene* scene, QstPoolData* pool) : mScene(scene), mPool(po
 
 QstActor::~QstActor() = default;
 
+QstScene* QstActor::PlayersScene() const
+{
+    QstScene* current = QstGameControllerScene::Instance()->FindCurrentScene();
+    return current ? current : mScene;
+}
+
 QstItem* QstActor::ResolveItem(const std::string& name)
 {
     return mScene->ResolveItem(name);

@@ -25,6 +25,11 @@ public:
     virtual ~QstActor();
 
     QstScene* GetScene() const { return mScene; }
+    // Where what an action says for the player goes (a diary record, a bubble): the scene the player
+    // is in, which a cut scene's end has already made its return scene; where none is (a game
+    // resumed inside a hidden-object level or a cut scene shows no quest board yet), the scene that
+    // holds the action, which a level's won group returns to.
+    QstScene* PlayersScene() const;
 
     // "item" of this scene, or "scene:item" of a scene of the store.
     QstItem* ResolveItem(const std::string& name);

@@ -479,25 +479,21 @@ TEST_F(ISpyTest, ALevelWithNothingToFindIsRefusedAndPlayGoesOnToItsReturnScene)
             return StepUntil(idle) >= 0;
         };
 
-        // Play of the saved place inside the level lands on the scene it leads back to.
+        // Play of the saved place inside the level lands on the scene it leads back to, and the next
+        // Play stays there, without trying the level again.
         Profiles::Instance()->SetValue(Pavo::QstGameControllerScene::kMainSection,
                                        Pavo::QstGameControllerScene::kLastSceneKey,
                                        std::string("hog:") + c.level + "," + mRecord.ToText());
-        Pavo::StartGameFlow();
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(LogCount(refused), 1);
-        EXPECT_EQ(Board(), nullptr);
-        ASSERT_NE(NextQuestBoard(), nullptr);
-        EXPECT_EQ(NextQuestBoard()->mName, "hall");
-        EXPECT_EQ(LastScene(), "scene:hall");
-
-        // And the next Play stays there, without trying the level again.
-        Pavo::StartGameFlow();
-        ASSERT_TRUE(settle());
-        EXPECT_EQ(LogCount(refused), 1);
-        EXPECT_EQ(Board(), nullptr);
-        ASSERT_NE(NextQuestBoard(), nullptr);
-        EXPECT_EQ(NextQuestBoard()->mName, "hall");
+        for (int play = 1; play <= 2; ++play) {
+            SCOPED_TRACE("Play " + std::to_string(play));
+            Pavo::StartGameFlow();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(LogCount(refused), 1);
+            EXPECT_EQ(Board(), nullptr);
+            ASSERT_NE(NextQuestBoard(), nullptr);
+            EXPECT_EQ(NextQuestBoard()->mName, "hall");
+            EXPECT_EQ(LastScene(), "scene:hall");
+        }
         // Its picture was read, scenery and all: the data, not a missing picture, refused it.
         Pavo::TLevel* level = Pavo::GameControllerISpy::Instance()->GetCurrentLevel();
         ASSERT_NE(level, nullptr);

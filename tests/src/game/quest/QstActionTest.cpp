@@ -410,9 +410,10 @@ TEST_F(ActionTest, WithNoCurrentSceneActionsStillBelongToTheirScene)
     EXPECT_EQ(mStore->GetCurrentScene(), nullptr) << "no action made a scene current";
 }
 
-// A scene's record said while another cluster's scene is on the board goes to its own cluster; the
-// board's diary button is not told (it shows the other cluster's diary).
-TEST_F(ActionTest, ADiaryRecordGoesToTheClusterOfItsScene)
+// A record said while the player is in another cluster's scene (a cut scene's end, which has made its
+// return scene current; a wait running on behind the player) goes to the diary the player reads there,
+// and that scene's board is told.
+TEST_F(ActionTest, ADiaryRecordGoesToTheDiaryOfTheScenePlayerIsIn)
 {
     QstScene* attic = mStore->GetScene("qa_attic");
     mStore->mCurrentName = "qa_attic";
@@ -425,10 +426,10 @@ TEST_F(ActionTest, ADiaryRecordGoesToTheClusterOfItsScene)
     attic->mDiaryCallback.Bind(&counter, &Counter::Fire);
     Run("book3");
     auto& diary = GameControllerCommon::Instance()->GetPlayerInfo()->mDiary;
-    ASSERT_EQ(diary.count("house"), 1u);
-    EXPECT_EQ(diary.count("boat"), 0u);
-    EXPECT_EQ(mDiaryFired, 1);
-    EXPECT_EQ(atticFired, 0);
+    ASSERT_EQ(diary.count("boat"), 1u);
+    EXPECT_EQ(diary.count("house"), 0u);
+    EXPECT_EQ(atticFired, 1);
+    EXPECT_EQ(mDiaryFired, 0);
     attic->mDiaryCallback.Clear();
 }
 

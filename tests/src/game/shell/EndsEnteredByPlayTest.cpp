@@ -1,10 +1,12 @@
 // A hidden-object level or a cut scene that Play resumes gives at its end what it gives entered from
 // its scene: no quest scene is current then (the game has shown no quest board yet), and the end's
-// actions still belong to the scene that holds them (its diary's cluster, its items, the progress).
+// actions still run in the scene that holds them (its items, the progress), their records going to
+// the diary of the scene the player comes back to.
 #include "StepEndFixture.h"
 
 #include "src/game/ispy/ISpy.h"
 
+#include <functional>
 #include <vector>
 
 using namespace Pavo;
@@ -51,11 +53,7 @@ protected:
     // A fresh player in the gate, who takes the step.
     void TakeStep(const char* step)
     {
-        mApp.reset();
-        ResetGame();
-        Profiles::Instance()->DeleteProfile(L"Tester");
-        Profiles::Instance()->CreateProfile(L"Tester");
-        Profiles::Instance()->SelectProfile(L"Tester");
+        NewPlayer();
         Set("Main", "LastScene", "scene:gate");
         Profiles::Instance()->SaveCurrentProfile();
         MakeApp();
@@ -86,6 +84,17 @@ protected:
         ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("hold"); })) << BoardId();
         Step(5);
     }
+    // The game closed inside the board the step showed (the place then names it), and Play on the
+    // file it left; back inside that board, no quest scene is current.
+    void CloseInsideAndPlay(const std::function<bool()>& inside, const std::string& place)
+    {
+        ASSERT_TRUE(StepUntil(inside)) << BoardId();
+        CloseWindow();
+        EXPECT_EQ(FromFile().place.rfind(place, 0), 0u);
+        Restart();
+        ASSERT_TRUE(StepUntil(inside)) << BoardId();
+        EXPECT_EQ(QstGameControllerScene::Instance()->FindCurrentScene(), nullptr) << "a quest scene is current";
+    }
     static void ExpectSame(const Outcome& entered, const Outcome& resumed)
     {
         EXPECT_EQ(resumed.place, entered.place);
@@ -111,12 +120,7 @@ TEST_F(EndsEnteredByPlay, ALevelWonAfterPlayGivesItsRecordAsEnteredFromItsScene)
     // The game ended inside the level; Play resumes there, with no quest board shown before the win.
     mLog.clear();
     TakeStep("hunt");
-    ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; }));
-    CloseWindow();
-    EXPECT_EQ(FromFile().place.rfind("hog:pic,gate,", 0), 0u);
-    Restart();
-    ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; })) << BoardId();
-    EXPECT_EQ(QstGameControllerScene::Instance()->FindCurrentScene(), nullptr) << "a quest scene is current";
+    CloseInsideAndPlay([this] { return Level() != nullptr; }, "hog:pic,gate,");
     WinLevel();
     ExpectSame(entered, FromFile());
     EXPECT_EQ(LogCount("no current scene"), 0) << mLog;
@@ -129,18 +133,15 @@ TEST_F(EndsEnteredByPlay, ACutSceneEndedAfterPlayGivesItsRecordAsEnteredFromItsS
     const Outcome entered = FromFile();
     EXPECT_EQ(entered.place, "scene:hold");
     ExpectParts(entered.progress, 1);
-    // The record is the gate's scene's, whose cluster is the manor, though the cut scene leads into
-    // the yard.
-    EXPECT_EQ(CountOf(entered.manor, ",4,"), 1) << entered.manor;
-    EXPECT_EQ(entered.yard.find(",4,"), std::string::npos) << entered.yard;
+    // The record goes to the diary the player reads where the cut scene leads (the yard's), though
+    // the gate's scene holds the action.
+    EXPECT_EQ(CountOf(entered.yard, ",4,"), 1) << entered.yard;
+    EXPECT_EQ(entered.manor.find(",4,"), std::string::npos) << entered.manor;
 
     mLog.clear();
     TakeStep("watch");
-    ASSERT_TRUE(StepUntil([this] { return CurrentMovie() != nullptr && !mApp->IsSwitchingBoards(); }));
-    CloseWindow();
-    EXPECT_EQ(FromFile().place.rfind("movie:cut,hold,", 0), 0u);
-    Restart();
-    ASSERT_TRUE(StepUntil([this] { return CurrentMovie() != nullptr && !mApp->IsSwitchingBoards(); }));
+    CloseInsideAndPlay([this] { return CurrentMovie() != nullptr && !mApp->IsSwitchingBoards(); },
+                       "movie:cut,hold,");
     WatchCutScene();
     ExpectSame(entered, FromFile());
     EXPECT_EQ(LogCount("no current scene"), 0) << mLog;

@@ -262,12 +262,7 @@ protected:
         for (End end : ends) {
             mLog.clear();
             SCOPED_TRACE(lead.name);
-            mApp.reset();
-            ResetGame();
-            Profiles::Instance()->DeleteProfile(L"Tester");
-            Profiles::Instance()->CreateProfile(L"Tester");
-            Profiles::Instance()->SelectProfile(L"Tester");
-            Profiles::Instance()->SaveCurrentProfile();
+            NewPlayer();
             Begin(lead, oneStep);
             Run(end);
         }
@@ -333,12 +328,7 @@ protected:
                       : in == In::Two   ? "two"
                                         : end.board));
         mLog.clear();
-        mApp.reset();
-        ResetGame();
-        Profiles::Instance()->DeleteProfile(L"Tester");
-        Profiles::Instance()->CreateProfile(L"Tester");
-        Profiles::Instance()->SelectProfile(L"Tester");
-        Profiles::Instance()->SaveCurrentProfile();
+        NewPlayer();
         const bool four = !alsoWaits.empty();
         mAlsoDone = [this, &end, four] {
             return (!end.record || Records(end.record) == 1) && (!four || Records("7") == 1);

@@ -32,6 +32,16 @@ protected:
         FlowFixture::SetUp();
         WriteHogLevel("pic");
     }
+    // A new run for a new player "Tester" (the old one deleted), not yet started.
+    void NewPlayer()
+    {
+        mApp.reset();
+        ResetGame();
+        Profiles::Instance()->DeleteProfile(L"Tester");
+        Profiles::Instance()->CreateProfile(L"Tester");
+        Profiles::Instance()->SelectProfile(L"Tester");
+        Profiles::Instance()->SaveCurrentProfile();
+    }
     Pavo::Movie* CurrentMovie() const { return mApp ? dynamic_cast<Pavo::Movie*>(mApp->mBoard) : nullptr; }
     // The quest board of that scene is current and no switch runs.
     bool OnSceneBoard(const std::string& name) const
