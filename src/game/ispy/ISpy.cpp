@@ -11,7 +11,6 @@
 #include "framework/widgets/ToolTip.h"
 #include "platform/win32/WinInput.h"
 #include "src/GameApp.h"
-#include "src/Lang.h"
 #include "src/Profiles.h"
 #include "src/Sounds.h"
 #include "src/game/ground/GameControllerCommon.h"
@@ -400,25 +399,6 @@ bool ISpy::Win()
 
 namespace {
 
-// Whether a hunt on the picture can get a row, chosen as TPicture::Reset chooses them: an object a
-// click can hit with a name the language gives a text. It asks the picture's data, not the hunt:
-// objects already found still count, and so does an image still waiting for the board to load it.
-bool HasRowsToFind(const TPicture& picture)
-{
-    for (const TPaintElement* object : picture.mObjects) {
-        if (!object->CanBeHit())
-            continue;
-        for (const std::string& name : object->mNames) {
-            std::wstring text;
-            if (!name.empty())
-                GetLangString(text, "Keys", name);
-            if (!text.empty())
-                return true;
-        }
-    }
-    return false;
-}
-
 // The level made current and its picture; null (logged) when the level has no picture of its name
 // (the board would draw nothing and ignore every click, with no way out) or when its picture has
 // nothing to find (an empty list no click ever ends, and its saved place would bring every Play
@@ -433,7 +413,7 @@ TPicture* EnterableHogPicture(const std::string& levelName)
         PLOG_ERROR("Hidden-object level \"%s\" has no picture of that name: not entered", levelName.c_str());
         return nullptr;
     }
-    if (!HasRowsToFind(*picture)) {
+    if (!picture->HasRowsToFind()) {
         PLOG_ERROR("Hidden-object level \"%s\" has nothing to find in \"%s\": not entered", levelName.c_str(),
                    picture->Folder().c_str());
         return nullptr;

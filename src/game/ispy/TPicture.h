@@ -68,6 +68,9 @@ public:
     // than mObjectCount because of them or of the find list's settings. The level calls it once
     // the picture is loaded and its count set.
     void ReportUnfindableObjects() const;
+    // Whether a hunt can get any row: an object a click can hit with a name the language gives a
+    // text, as Reset chooses them. Found objects count, and so do images still waiting to load.
+    bool HasRowsToFind() const;
 
     // The hunt.
     void Reset();

@@ -136,6 +136,18 @@ void TPicture::Reset()
     mDone = false;
 }
 
+bool TPicture::HasRowsToFind() const
+{
+    for (const TPaintElement* object : mObjects) {
+        if (!object->CanBeHit())
+            continue;
+        for (const std::string& name : object->mNames)
+            if (!name.empty() && !KeysText(name).empty())
+                return true;
+    }
+    return false;
+}
+
 void TPicture::ReportUnfindableObjects() const
 {
     const std::string folder = Folder();

@@ -1,9 +1,7 @@
 #include "src/game/quest/QstPoolItemFly.h"
 
-#include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstItem.h"
 #include "src/game/quest/QstItemStateDraw.h"
-#include "src/game/quest/QstScene.h"
 
 #include "framework/log/ProcessLog.h"
 #include "framework/widgets/StepTowards.h"
@@ -93,18 +91,14 @@ void QstPoolItemFly::RunArrivalAction()
 {
     if (mArrivalAction.empty())
         return;
-    // The action belongs to the scene of the item it was given with, whichever board is up.
+    // The action belongs to the scene of the item it was given with (the item's listener), whichever
+    // board is up.
     QstItem* item = mStateDraw ? mStateDraw->mItem : nullptr;
-    const std::string& fullName = item ? item->mFullName : std::string();
-    const size_t colon = fullName.find(':');
-    QstScene* scene = colon != std::string::npos
-                          ? QstGameControllerScene::Instance()->FindLevel(fullName.substr(0, colon))
-                          : nullptr;
-    if (!scene) {
-        PLOG_ERROR("QstPoolItemFly: no scene for the arrival action \"%s\"", mArrivalAction.c_str());
+    if (!item) {
+        PLOG_ERROR("QstPoolItemFly: no item for the arrival action \"%s\"", mArrivalAction.c_str());
         return;
     }
-    scene->DoCreateAction(nullptr, mArrivalAction, true, true);
+    item->CreateAction(nullptr, mArrivalAction, true, true);
 }
 
 } // namespace Pavo

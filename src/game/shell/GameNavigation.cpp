@@ -89,9 +89,13 @@ void SetPlacesToCome(const std::vector<std::string>& places)
 
 std::vector<std::string> PlacesToCome()
 {
+    // Read after every update on a quest board: without a section nothing more is asked.
+    std::vector<std::string> stored = StoredPlacesToCome();
+    if (stored.empty())
+        return stored;
     const std::string shown = PlayersPlace();
     std::vector<std::string> places;
-    for (std::string& place : StoredPlacesToCome()) {
+    for (std::string& place : stored) {
         // Each board comes once: an entry for the board the player is on (its board took over
         // as the game ended) or one already listed would show it again and give its end twice.
         if (place.empty() || place == shown || std::find(places.begin(), places.end(), place) != places.end())

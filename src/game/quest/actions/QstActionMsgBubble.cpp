@@ -17,7 +17,7 @@ void QstActionMsgBubble::Start()
     if (mData->mText.empty())
         return;
     QstScene* scene = mActor->PlayersScene();
-    if (!scene || !scene->mMessageCallback.IsBound()) {
+    if (!scene->mMessageCallback.IsBound()) {
         // A hidden-object level or a cut scene is up.
         PLOG_INFO("MsgBubble \"%s\": no quest board shows it", mData->mText.c_str());
         return;
