@@ -64,6 +64,9 @@ public:
     void OnBackgroundLoadDone() override;
     // A switch is running (until its board is current and its OnTransitionDone has returned).
     bool IsSwitchingBoards() const { return mSwitching; }
+    // The cut scene or hidden-object level coming (switching in, loading, queued) or up whose end is
+    // still to come; null when there is none.
+    BaseBoard* BoardWithEndToCome() const;
 
     // Prepares the per-user folders, then runs the framework's start-up.
     void Init() override;

@@ -7,6 +7,7 @@
 #include "framework/widgets/BoardTransformerFactory.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/game/ground/BaseBoard.h"
+#include "src/game/ground/GameBase.h"
 #include "src/game/ground/GuiLayout.h"
 #include "src/game/ispy/ISpy.h"
 #include "src/game/shell/LoadingScreen.h"
@@ -35,6 +36,19 @@ bool GameApp::IsKnownBoard(const BaseBoard* board) const
            std::find(mQueuedBoards.begin(), mQueuedBoards.end(), board) != mQueuedBoards.end();
 }
 
+BaseBoard* GameApp::BoardWithEndToCome() const
+{
+    // The board being left has had its say; one coming (switching in, loading) or up keeps its turn.
+    if (mNextBoard && mNextBoard->HasEndToCome())
+        return mNextBoard;
+    if (!mNextBoard && mBoard && mBoard->HasEndToCome())
+        return mBoard;
+    for (BaseBoard* board : mQueuedBoards)
+        if (board->HasEndToCome())
+            return board;
+    return nullptr;
+}
+
 void GameApp::SwitchBoard(BaseBoard* board)
 {
     if (!board)
@@ -54,6 +68,10 @@ void GameApp::SwitchBoard(BaseBoard* board)
 
 void GameApp::StartSwitch(BaseBoard* board)
 {
+    // The game's steps never cut a cut scene or level short (their boards wait behind it); whatever
+    // else does is named.
+    if (mBoard && mBoard->HasEndToCome())
+        PLOG_INFO("%s gives way to %s before its end", BoardLabel(mBoard).c_str(), BoardLabel(board).c_str());
     mSwitching = true;
     mNextBoard = board;
     board->SetBounds(0, 0, mWidth, mHeight);

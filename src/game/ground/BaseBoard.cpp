@@ -40,6 +40,11 @@ void BaseBoard::OnAppActivated() {}
 
 void BaseBoard::OnScreenModeChanged(bool) {}
 
+bool BaseBoard::HasEndToCome() const
+{
+    return false;
+}
+
 void BaseBoard::Update()
 {
     const float frameTime = BoardFrameTimer::Instance().Step();

@@ -43,6 +43,9 @@ public:
     virtual void OnAppActivated();
     // After every change of screen mode.
     virtual void OnScreenModeChanged(bool windowed);
+    // A cut scene not yet ended, a hidden-object level not yet won or left: from the moment its switch
+    // begins it keeps its turn, and a board the game's steps ask for meanwhile waits behind it.
+    virtual bool HasEndToCome() const;
 
     // Frame time, process list, Tick; the board is redrawn after every update.
     void Update() override;

@@ -214,4 +214,15 @@ void GameBase::OnDetachedFromManager(WidgetManager* manager)
     BaseBoard::OnDetachedFromManager(manager);
 }
 
+std::string BoardLabel(BaseBoard* board)
+{
+    std::string label = board->GetBoardId();
+    if (label.empty())
+        label = "board";
+    auto* game = dynamic_cast<GameBase*>(board);
+    if (game && !game->mName.empty())
+        label += " \"" + game->mName + "\"";
+    return label;
+}
+
 } // namespace Pavo

@@ -80,4 +80,7 @@ private:
     void Reinsert(Widget* child, int32_t priority);
 };
 
+// The board for the log: its id and, for a playing board, its name ("Movie \"one\"").
+std::string BoardLabel(BaseBoard* board);
+
 } // namespace Pavo

@@ -28,6 +28,7 @@
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/QstTrashDialog.h"
 #include "src/game/quest/Scenario.h"
+#include "src/game/quest/actions/QstActor.h"
 
 namespace Pavo {
 
@@ -294,6 +295,7 @@ void ISpy::OnMouseDown(int32_t x, int32_t y, int32_t clickCode)
         return;
     if (!mWon && InExitZone(x, y)) {
         // Left unfinished: the level keeps its state and is saved with the store.
+        mLeft = true;
         Scenario::Instance()->GoToScene(mReturnRecord.mScene);
         return;
     }
@@ -334,6 +336,8 @@ void ISpy::OnButtonPressed(int32_t id)
 
 void ISpy::OnMainMenuChosen()
 {
+    // Left for the menu; it stays the place Play resumes.
+    mLeft = true;
     if (GameHost* host = GameHost::Get())
         host->ShowMainMenu();
 }
@@ -384,30 +388,38 @@ bool ISpy::Win()
 {
     if (mWon)
         return false;
+    // Won before the group runs: a board it asks for follows the level, not waits behind it.
+    mWon = true;
     QstScene* scene = ReturnScene(mReturnRecord);
     if (scene) {
         QstGameControllerScene* store = QstGameControllerScene::Instance();
+        // The group writes where the level returns the player, whichever scene they stood on when it
+        // came (a wait may have brought it while they stood in another scene) or none (Play resumed it).
+        ReturningPlayerTo returning(scene);
         scene->BackFromHOG(mReturnRecord, store->GetPool(scene->GetCluster()));
     } else {
         PLOG_ERROR("Hidden-object level won without a scene to return to");
     }
     Profiles::Instance()->SetValue(QstGameControllerScene::kMainSection, QstGameControllerScene::kLastSceneKey,
                                    "scene:" + mReturnRecord.mScene);
-    mWon = true;
     return true;
+}
+
+bool ISpy::HasEndToCome() const
+{
+    return !mWon && !mLeft;
 }
 
 namespace {
 
-// The level made current and its picture; null (logged) when the level has no picture of its name
+// The level's picture, read; null (logged) when the level has no picture of its name
 // (the board would draw nothing and ignore every click, with no way out) or when its picture has
 // nothing to find (an empty list no click ever ends, and its saved place would bring every Play
 // back into it).
 TPicture* EnterableHogPicture(const std::string& levelName)
 {
-    GameControllerISpy* store = GameControllerISpy::Instance();
-    store->SetCurrentName(levelName);
-    TLevel* level = store->GetCurrentLevel();
+    // Not made current here: a level already in play stays the current one until this one is shown.
+    TLevel* level = GameControllerISpy::Instance()->GetLevel(levelName);
     TPicture* picture = level ? level->FindPicture(levelName) : nullptr;
     if (!picture) {
         PLOG_ERROR("Hidden-object level \"%s\" has no picture of that name: not entered", levelName.c_str());
@@ -438,6 +450,9 @@ bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record)
     TPicture* picture = EnterableHogPicture(levelName);
     if (!picture)
         return false;
+    GameControllerISpy* store = GameControllerISpy::Instance();
+    store->SetCurrentName(levelName);
+    store->GetCurrentLevel();
     auto* board = new ISpy();
     board->SetBounds(0, 0, gGameApp->mWidth, gGameApp->mHeight);
     board->SetPicture(picture);

@@ -43,6 +43,8 @@ public:
     TPicture* mPicture = nullptr;
     bool mMissCursorShown = false;
     bool mWon = false;
+    // Left unwon, by its exit or for the main menu.
+    bool mLeft = false;
     // From the win to the trash dialog.
     float mCloseDelay = 2.0f;
     bool mDialogClosed = false;
@@ -87,6 +89,8 @@ public:
     void Tick(float dt) override;
     void CreateHud() override;
     void OnLeaveLevel() override;
+    // Until it is won or left.
+    bool HasEndToCome() const override;
 
     void Draw(Graphics& g) override;
     // Whether the next Draw changes the find list (it steps once per drawn frame).
@@ -143,8 +147,9 @@ private:
 // application, the level made current, its picture, the record, the switch. A level whose picture
 // cannot be found is refused (one log line, false, no board).
 bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record);
-// The level made current and its place as [Main] "LastScene" holds it, for the next Play to enter, with
-// no board; empty (logged as ShowHogLevel logs it) when the level has no picture of its name.
+// The level's place as [Main] "LastScene" holds it, for the game to enter later, with no board and the
+// current level left as it is; empty (logged as ShowHogLevel logs it) when the level has no picture of
+// its name or nothing to find.
 std::string HogLevelPlace(const std::string& levelName, const SBackFromHOGData& record);
 
 } // namespace Pavo

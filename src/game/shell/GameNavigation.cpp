@@ -119,6 +119,11 @@ void RecordPlaceToCome(const std::string& location)
                                        location);
         return;
     }
+    AddPlaceToCome(location);
+}
+
+void AddPlaceToCome(const std::string& location)
+{
     std::vector<std::string> places = PlacesToCome();
     places.push_back(location);
     SetPlacesToCome(places);

@@ -26,6 +26,9 @@ void RecordMovieAsPlace(const std::string& movieName, const MovieParams& params)
 // play), so the new place waits behind it, in order, under [PlacesToCome], and the game goes there
 // once it next stands on a quest board (GoOnToPlaceToCome).
 void RecordPlaceToCome(const std::string& location);
+// The place waits behind those already waiting, whatever the player's place: a board asked for
+// while a cut scene or level ahead of it still has its end to come.
+void AddPlaceToCome(const std::string& location);
 // The places waiting, in order, as [PlacesToCome] lists them, without an entry naming the player's
 // place ([Main] "LastScene"), repeated entries and those past a bound (logged).
 std::vector<std::string> PlacesToCome();

@@ -6,12 +6,14 @@
 #include "framework/widgets/FlashWidget.h"
 #include "framework/widgets/StepTowards.h"
 #include "src/AmbientSound.h"
+#include "src/GameApp.h"
 #include "src/Profiles.h"
 #include "src/Sounds.h"
 #include "src/game/ground/GameControllerCommon.h"
 #include "src/game/quest/QstGameControllerScene.h"
 #include "src/game/quest/QstScene.h"
 #include "src/game/quest/Scenario.h"
+#include "src/game/quest/actions/QstActor.h"
 #include "src/game/shell/GameNavigation.h"
 #include "src/game/shell/LocationString.h"
 #include "src/game/shell/SavePoints.h"
@@ -83,6 +85,15 @@ void Movie::Finish()
 {
     if (mFinished)
         return;
+    if (gGameApp && gGameApp->mNextBoard == this) {
+        // A short or unplayable movie ends while the switch into it still runs. Led on now, its return
+        // board would wait behind that switch and its end's actions would run in the scene left: it
+        // ends once shown, as a movie that played (Tick).
+        if (!mEndOnceShown)
+            PLOG_INFO("Movie \"%s\" ended before its transition did: it ends once shown", mName.c_str());
+        mEndOnceShown = true;
+        return;
+    }
     mFinished = true;
     PLOG_INFO("Movie \"%s\" finished", mName.c_str());
     if (mName == kLastMovie) {
@@ -99,9 +110,21 @@ void Movie::Finish()
     Scenario::Instance()->GoToLevel(mParams.mReturnScene);
     if (mParams.mAction.empty())
         return;
-    // The action may switch boards again; that switch is queued behind the one just asked for.
-    if (QstScene* scene = SceneFromStore(mParams.mActionScene))
-        scene->DoCreateAction(mParams.mItem, mParams.mAction, true, true);
+    // The action may switch boards again; that switch is queued behind the one just asked for. What
+    // it writes for the player goes where the movie returns them.
+    QstScene* scene = SceneFromStore(mParams.mActionScene);
+    if (!scene)
+        return;
+    QstScene* returnScene = QstScene::IsPlainSceneName(mParams.mReturnScene)
+                                ? QstGameControllerScene::Instance()->GetScene(mParams.mReturnScene)
+                                : nullptr;
+    ReturningPlayerTo returning(returnScene);
+    scene->DoCreateAction(mParams.mItem, mParams.mAction, true, true);
+}
+
+bool Movie::HasEndToCome() const
+{
+    return !mFinished;
 }
 
 void Movie::Init()
@@ -153,6 +176,10 @@ void Movie::OnDetachedFromManager(WidgetManager* manager)
 void Movie::Tick(float frameTime)
 {
     GameBase::Tick(frameTime);
+    if (mEndOnceShown && gGameApp && gGameApp->mBoard == this && !gGameApp->IsSwitchingBoards()) {
+        mEndOnceShown = false;
+        Finish();
+    }
     const float step = mFast ? frameTime * kFastFactor : frameTime;
     StepTowards(mSubtitleTimer, step, 0.0f);
     if (mSubtitleTimer == 0.0f && mResumePending) {

@@ -39,6 +39,8 @@ public:
     FlashWidget* mFlashWidget = nullptr;
     // The board leads on only once.
     bool mFinished = false;
+    // The movie ended while the switch into it ran: it ends once that switch is over.
+    bool mEndOnceShown = false;
     // The mouse is held: the movie and the subtitle time run four times as fast.
     bool mFast = false;
 
@@ -47,8 +49,10 @@ public:
 
     // Before the switch: records the movie as the player's place and picks the music.
     void SetMovieParams(const MovieParams& params);
-    // Leads the player on; once per board.
+    // Leads the player on; once per board, and only once the board is shown.
     void Finish();
+    // Until it has led the player on.
+    bool HasEndToCome() const override;
 
     void Init() override;
     std::string GetBoardId() override;

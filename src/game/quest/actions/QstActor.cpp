@@ -14,8 +14,26 @@ QstActor::QstActor(QstScene* scene, QstPoolData* pool) : mScene(scene), mPool(po
 
 QstActor::~QstActor() = default;
 
+namespace {
+
+QstScene* gReturnScene = nullptr;
+
+} // namespace
+
+ReturningPlayerTo::ReturningPlayerTo(QstScene* scene) : mOuter(gReturnScene)
+{
+    gReturnScene = scene;
+}
+
+ReturningPlayerTo::~ReturningPlayerTo()
+{
+    gReturnScene = mOuter;
+}
+
 QstScene* QstActor::PlayersScene() const
 {
+    if (gReturnScene)
+        return gReturnScene;
     QstScene* current = QstGameControllerScene::Instance()->FindCurrentScene();
     return current ? current : mScene;
 }

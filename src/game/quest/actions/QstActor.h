@@ -25,10 +25,10 @@ public:
     virtual ~QstActor();
 
     QstScene* GetScene() const { return mScene; }
-    // Where what an action says for the player goes (a diary record, a bubble): the scene the player
-    // is in, which a cut scene's end has already made its return scene; where none is (a game
-    // resumed inside a hidden-object level or a cut scene shows no quest board yet), the scene that
-    // holds the action, which a level's won group returns to.
+    // Where what an action says for the player goes (a diary record, a bubble): while an end's
+    // actions start, the scene that end returns the player to (ReturningPlayerTo); otherwise the
+    // scene the player is in, or where none is (a game resumed inside a hidden-object level or a cut
+    // scene shows no quest board yet), the scene that holds the action.
     QstScene* PlayersScene() const;
 
     // "item" of this scene, or "scene:item" of a scene of the store.
@@ -45,6 +45,21 @@ public:
     void RemoveFromPool(QstItem* ownItem, const std::string& itemName);
     // The pool's entry of the item shows its current state again.
     void UpdatePoolItem(const std::string& itemName);
+};
+
+// For its lifetime, the scene an end returns the player to (a cut scene's return scene, a won
+// level's scene) is the player's scene for the actions that end starts: they write where the player
+// comes back to, whichever board is up or switching meanwhile. Nests.
+class ReturningPlayerTo
+{
+public:
+    explicit ReturningPlayerTo(QstScene* scene);
+    ~ReturningPlayerTo();
+    ReturningPlayerTo(const ReturningPlayerTo&) = delete;
+    ReturningPlayerTo& operator=(const ReturningPlayerTo&) = delete;
+
+private:
+    QstScene* mOuter;
 };
 
 } // namespace Pavo

@@ -494,8 +494,11 @@ TEST_F(ISpyTest, ALevelWithNothingToFindIsRefusedAndPlayGoesOnToItsReturnScene)
             EXPECT_EQ(NextQuestBoard()->mName, "hall");
             EXPECT_EQ(LastScene(), "scene:hall");
         }
-        // Its picture was read, scenery and all: the data, not a missing picture, refused it.
-        Pavo::TLevel* level = Pavo::GameControllerISpy::Instance()->GetCurrentLevel();
+        // Its picture was read, scenery and all: the data, not a missing picture, refused it. The
+        // refused level never became the current one.
+        Pavo::GameControllerISpy* store = Pavo::GameControllerISpy::Instance();
+        EXPECT_NE(store->mCurrentName, c.level);
+        Pavo::TLevel* level = store->FindLevel(c.level);
         ASSERT_NE(level, nullptr);
         const TPicture* picture = level->FindPicture(c.level);
         ASSERT_NE(picture, nullptr);

@@ -5,6 +5,8 @@
 #include "StepEndFixture.h"
 
 #include "src/game/ispy/ISpy.h"
+#include "src/game/shell/GameNavigation.h"
+#include "src/game/shell/ProfileScreen.h"
 
 #include <functional>
 #include <vector>
@@ -22,8 +24,12 @@ protected:
     void SetUp() override
     {
         StepEndFixture::SetUp();
-        // The gate's diary is the manor's; the cut scene leads into the yard's scene.
-        GameFlowTest::UseGameIni("[Clusters]\r\nmanor=gate\r\nyard=hold\r\n");
+        // The gate's diary is the manor's; the cut scene leads into the yard's scene. The sample's
+        // transitions: half a second into and out of a cut scene, a page turn of 0.4 s into and out of a level.
+        GameFlowTest::UseGameIni("[Clusters]\r\nmanor=gate\r\nyard=hold\r\n"
+                                 "[ScreenEffect]\r\nGameToMovie=to_movie\r\nMovieToGame=from_movie\r\n"
+                                 "GameToHOG=page\r\nHOGToGame=page\r\n"
+                                 "[Game]\r\nScreenFade=0.4\r\nMovieFadeInTime=0.5\r\nMovieFadeOutTime=0.5\r\n");
         WriteScene("gate", R"(<Scene ambient_sounds=""><Field name="main" mask="none/">
             <Item name="hub" start_state="s"><State name="s"><OnClick>
               <Action name="hunt"><ToHOG scene_name="pic" item1="key" hog_item="key">
@@ -31,6 +37,10 @@ protected:
               <Action name="watch"><ToMovie movie_name="cut" next_scene="hold">
                 <OnDone><MsgBook record="4"/><SetState item="hub" new_state="t"/><AddProgress/></OnDone>
               </ToMovie></Action>
+              <Action name="lead"><SetState item="hub" new_state="t"/>
+                <Wait time="1"><ToHOG scene_name="pic" item1="key" hog_item="key">
+                  <MsgBook record="3"/><AddProgress/></ToHOG></Wait>
+                <ToScene scene_name="hold"/></Action>
             </OnClick></State><State name="t"/></Item>
             <Item name="key" start_state="s"><State name="s"/></Item></Field></Scene>)");
         WriteScene("hold", SceneXml());
@@ -145,4 +155,114 @@ TEST_F(EndsEnteredByPlay, ACutSceneEndedAfterPlayGivesItsRecordAsEnteredFromItsS
     WatchCutScene();
     ExpectSame(entered, FromFile());
     EXPECT_EQ(LogCount("no current scene"), 0) << mLog;
+}
+
+// A cut scene's end writes where it returns the player, however soon it comes: a short one ends
+// while the switch into it still runs, a damaged or missing file at once; each is then shown, ends
+// once that switch is over and gives what a long one gives (the record in the diary of the scene it
+// leads to, not of the scene left).
+TEST_F(EndsEnteredByPlay, ACutSceneEndingDuringItsTransitionGivesWhatALongOneGives)
+{
+    struct Length
+    {
+        const char* name;
+        const char* file;
+    };
+    const Length lengths[] = {
+        {"3 s", "lanternmoor-movie 1\nsize 1025 576\npaint 102030\nwait 3\nfscommand end\n"},
+        {"0.4 s", "lanternmoor-movie 1\nsize 1025 576\npaint 102030\nwait 0.4\nfscommand end\n"},
+        {"0.05 s", "lanternmoor-movie 1\nsize 1025 576\npaint 102030\nwait 0.05\nfscommand end\n"},
+        {"damaged", "lanternmoor-movie 1\nsize nonsense\n\x01\x02"},
+        {"missing", nullptr},
+    };
+    Outcome long_;
+    for (const Length& length : lengths) {
+        SCOPED_TRACE(length.name);
+        mLog.clear();
+        std::filesystem::remove("res/movies/cut.dat");
+        if (length.file)
+            std::ofstream("res/movies/cut.dat", std::ios::binary) << length.file;
+        TakeStep("watch");
+        bool shown = false;
+        ASSERT_TRUE(StepUntil([&] {
+            shown = shown || (CurrentMovie() != nullptr && !mApp->IsSwitchingBoards());
+            return OnSceneBoard("hold");
+        })) << BoardId();
+        Step(5);
+        EXPECT_TRUE(shown) << "the cut scene's board never became current";
+        EXPECT_EQ(LogCount("Movie \"cut\" finished"), 1) << mLog;
+        const Outcome outcome = FromFile();
+        EXPECT_EQ(outcome.place, "scene:hold");
+        ExpectParts(outcome.progress, 1);
+        EXPECT_EQ(CountOf(outcome.yard, ",4,"), 1) << outcome.yard;
+        EXPECT_EQ(outcome.manor.find(",4,"), std::string::npos) << outcome.manor;
+        if (&length == lengths)
+            long_ = outcome;
+        else
+            ExpectSame(long_, outcome);
+    }
+}
+
+// A wait brings the level while the player has walked on to another chapter's scene: the win writes
+// where the level returns the player (its own scene, the gate: the manor's diary), as it does when
+// Play resumes the level with no scene shown before it.
+TEST_F(EndsEnteredByPlay, ALevelAWaitBringsWhileThePlayerStandsElsewhereWritesWhereItReturnsThem)
+{
+    TakeStep("lead");
+    ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("hold"); })) << BoardId();
+    WinLevel();
+    const Outcome entered = FromFile();
+    EXPECT_EQ(entered.place, "scene:gate");
+    ExpectParts(entered.progress, 1);
+    EXPECT_EQ(CountOf(entered.manor, ",3,"), 1) << entered.manor;
+    EXPECT_EQ(entered.yard.find(",3,"), std::string::npos) << entered.yard;
+
+    mLog.clear();
+    TakeStep("lead");
+    CloseInsideAndPlay([this] { return Level() != nullptr; }, "hog:pic,gate,");
+    WinLevel();
+    ExpectSame(entered, FromFile());
+}
+
+// Another player chosen on the player screen stands in no scene of the one before: resumed inside a
+// level, with the scene the first player stood in among her own, she is in no quest scene until a
+// quest board shows one, and her win goes to her own diary, the first player's left as it was.
+TEST_F(EndsEnteredByPlay, AnotherPlayerResumedInsideALevelStandsInNoSceneOfTheFirst)
+{
+    // "Other" walked on to the hold, and closed the game inside the level the wait brought.
+    TakeStep("lead");
+    ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; })) << BoardId();
+    CloseWindow();
+    Profiles::Instance()->DeleteProfile(L"Other");
+    ASSERT_TRUE(Profiles::Instance()->RenameProfile(L"Tester", L"Other"));
+
+    // The first player stands in the hold.
+    NewPlayer();
+    Set("Main", "LastScene", "scene:hold");
+    Profiles::Instance()->SaveCurrentProfile();
+    MakeApp();
+    StartGameFlow();
+    ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("hold"); })) << BoardId();
+    const std::string firstYard = Value("Notebook", "yard");
+
+    // The way back to the main menu, the player screen's switch, Play.
+    ShowMainMenu();
+    ASSERT_TRUE(StepUntil([this] { return mApp->mBoard->GetBoardId() == "Menu" && !mApp->IsSwitchingBoards(); }));
+    ProfileScreen screen(nullptr, Delegate<void(const std::wstring&)>());
+    screen.mCurrentAtOpen = L"Tester";
+    screen.mSelected = L"Other";
+    screen.ApplySelectedProfile();
+    ASSERT_NE(QstGameControllerScene::Instance()->FindLevel("hold"), nullptr) << "her own hold is not loaded";
+    StartGameFlow();
+    ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; })) << BoardId();
+    EXPECT_EQ(QstGameControllerScene::Instance()->FindCurrentScene(), nullptr) << "a quest scene is current";
+    WinLevel();
+    mApp.reset();
+    Profiles::Instance()->PreloadProfiles();
+    Profiles::Instance()->SelectProfile(L"Other");
+    EXPECT_EQ(CountOf(Value("Notebook", "manor"), ",3,"), 1) << Value("Notebook", "manor");
+    EXPECT_EQ(Value("Notebook", "yard").find(",3,"), std::string::npos) << Value("Notebook", "yard");
+    Profiles::Instance()->SelectProfile(L"Tester");
+    EXPECT_EQ(Value("Notebook", "yard"), firstYard);
+    EXPECT_EQ(Value("Notebook", "manor").find(",3,"), std::string::npos);
 }

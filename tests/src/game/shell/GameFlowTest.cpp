@@ -237,8 +237,11 @@ TEST_F(GameFlow, ScriptsReachBoardsAndProgressThroughTheShell)
     EXPECT_EQ(movie->mParams.mAction, "film_00_OnDone");
     EXPECT_EQ(movie->mParams.mActionScene, "gate");
     EXPECT_EQ(movie->mParams.mItem, gate->FindItem("hub"));
+    // The missing file ends the movie once its switch is over; it leads on to the return scene,
+    // where the done group added its part.
+    for (int i = 0; i < 3000 && BoardName() != "hold"; ++i)
+        Step();
     ASSERT_TRUE(Settle());
-    // Led on to the return scene, where the done group added its part.
     EXPECT_EQ(BoardName(), "hold");
     Profiles::Instance()->PreloadProfiles();
     Profiles::Instance()->SelectProfile(L"Tester");
