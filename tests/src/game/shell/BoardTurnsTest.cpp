@@ -94,33 +94,6 @@ protected:
 
     QstScene* Gate() const { return QstGameControllerScene::Instance()->GetScene("gate"); }
     std::string State(const char* item) const { return Gate()->FindItem(item)->mCurrentState->mName; }
-    static bool ActionsRun()
-    {
-        for (auto& [name, scene] : QstGameControllerScene::Instance()->mStore)
-            if (scene->HasUnfinishedActions())
-                return true;
-        return false;
-    }
-    bool Settled() const { return mApp->mBoard && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty(); }
-    std::string Shown() const
-    {
-        if (!mApp || !mApp->mBoard)
-            return "";
-        if (auto* movie = dynamic_cast<Movie*>(mApp->mBoard))
-            return "movie:" + movie->mName;
-        if (auto* board = dynamic_cast<GameBoard*>(mApp->mBoard))
-            return "scene:" + board->mName;
-        if (dynamic_cast<ISpy*>(mApp->mBoard))
-            return "hog:pic";
-        return mApp->mBoard->GetBoardId();
-    }
-    void Update()
-    {
-        Step();
-        const std::string shown = Shown();
-        if (!shown.empty() && (mShown.empty() || mShown.back() != shown))
-            mShown.push_back(shown);
-    }
     // A fresh player standing in the gate.
     void Begin(const Row& row)
     {
@@ -148,14 +121,8 @@ protected:
             if (stop && stop())
                 return true;
             auto* hog = Settled() ? dynamic_cast<ISpy*>(mApp->mBoard) : nullptr;
-            if (hog && !hog->mWon && mWinLevels) {
-                // The developer's way through a level: the menu button with Ctrl and Shift held.
-                BYTE keys[256] = {};
-                keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
-                SetKeyboardState(keys);
-                hog->OnButtonPressed(ISpy::kMenuButtonId);
-                SetKeyboardState(std::vector<BYTE>(256).data());
-            }
+            if (hog && !hog->mWon && mWinLevels)
+                WinLevel(hog);
             if (sinceHub >= 0)
                 ++sinceHub;
             if (OnSceneBoard("gate") && State("hub") == "s") {
@@ -279,7 +246,6 @@ protected:
     }
 
     const Row* mRow = nullptr;
-    std::vector<std::string> mShown;
     bool mWinLevels = true;
 };
 

@@ -76,16 +76,11 @@ protected:
         auto* hog = dynamic_cast<ISpy*>(mApp->mBoard);
         return hog && !mApp->IsSwitchingBoards() ? hog : nullptr;
     }
-    // The level won (the developer's way: the menu button with Ctrl and Shift), then back on the
-    // gate's board.
-    void WinLevel()
+    // The level won (the developer's way), then back on the gate's board.
+    void WinLevelAndReturn()
     {
         ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; })) << BoardId();
-        BYTE keys[256] = {};
-        keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
-        SetKeyboardState(keys);
-        Level()->OnButtonPressed(ISpy::kMenuButtonId);
-        SetKeyboardState(std::vector<BYTE>(256).data());
+        WinLevel(Level());
         ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("gate"); })) << BoardId();
         Step(5);
     }
@@ -120,7 +115,7 @@ protected:
 TEST_F(EndsEnteredByPlay, ALevelWonAfterPlayGivesItsRecordAsEnteredFromItsScene)
 {
     TakeStep("hunt");
-    WinLevel();
+    WinLevelAndReturn();
     const Outcome entered = FromFile();
     EXPECT_EQ(entered.place, "scene:gate");
     ExpectParts(entered.progress, 1);
@@ -131,7 +126,7 @@ TEST_F(EndsEnteredByPlay, ALevelWonAfterPlayGivesItsRecordAsEnteredFromItsScene)
     mLog.clear();
     TakeStep("hunt");
     CloseInsideAndPlay([this] { return Level() != nullptr; }, "hog:pic,gate,");
-    WinLevel();
+    WinLevelAndReturn();
     ExpectSame(entered, FromFile());
     EXPECT_EQ(LogCount("no current scene"), 0) << mLog;
 }
@@ -210,7 +205,7 @@ TEST_F(EndsEnteredByPlay, ALevelAWaitBringsWhileThePlayerStandsElsewhereWritesWh
 {
     TakeStep("lead");
     ASSERT_TRUE(StepUntil([this] { return OnSceneBoard("hold"); })) << BoardId();
-    WinLevel();
+    WinLevelAndReturn();
     const Outcome entered = FromFile();
     EXPECT_EQ(entered.place, "scene:gate");
     ExpectParts(entered.progress, 1);
@@ -220,7 +215,7 @@ TEST_F(EndsEnteredByPlay, ALevelAWaitBringsWhileThePlayerStandsElsewhereWritesWh
     mLog.clear();
     TakeStep("lead");
     CloseInsideAndPlay([this] { return Level() != nullptr; }, "hog:pic,gate,");
-    WinLevel();
+    WinLevelAndReturn();
     ExpectSame(entered, FromFile());
 }
 
@@ -256,7 +251,7 @@ TEST_F(EndsEnteredByPlay, AnotherPlayerResumedInsideALevelStandsInNoSceneOfTheFi
     StartGameFlow();
     ASSERT_TRUE(StepUntil([this] { return Level() != nullptr; })) << BoardId();
     EXPECT_EQ(QstGameControllerScene::Instance()->FindCurrentScene(), nullptr) << "a quest scene is current";
-    WinLevel();
+    WinLevelAndReturn();
     mApp.reset();
     Profiles::Instance()->PreloadProfiles();
     Profiles::Instance()->SelectProfile(L"Other");

@@ -118,38 +118,6 @@ protected:
     QstScene* Gate() const { return QstGameControllerScene::Instance()->GetScene("gate"); }
     std::string State(const char* item) const { return Gate()->FindItem(item)->mCurrentState->mName; }
     bool SecondTaken() const { return State(mOneStep ? "hub" : "pin") == "t"; }
-    static bool ActionsRun()
-    {
-        for (auto& [name, scene] : QstGameControllerScene::Instance()->mStore)
-            if (scene->HasUnfinishedActions())
-                return true;
-        return false;
-    }
-    // The board now shown, as a place names it.
-    std::string Shown() const
-    {
-        if (!mApp || !mApp->mBoard)
-            return "";
-        if (auto* movie = dynamic_cast<Movie*>(mApp->mBoard))
-            return "movie:" + movie->mName;
-        if (auto* board = dynamic_cast<GameBoard*>(mApp->mBoard))
-            return "scene:" + board->mName;
-        if (dynamic_cast<ISpy*>(mApp->mBoard))
-            return "hog:pic";
-        return mApp->mBoard->GetBoardId();
-    }
-    bool Saw(const std::string& board) const
-    {
-        return std::find(mShown.begin(), mShown.end(), board) != mShown.end();
-    }
-    void Update()
-    {
-        Step();
-        const std::string shown = Shown();
-        if (!shown.empty() && (mShown.empty() || mShown.back() != shown))
-            mShown.push_back(shown);
-    }
-
     // Plays as a player would until `stop` holds or the game is done: takes the steps not taken yet
     // ("second" a fifth of a second after "first"), watches the cut scenes to their end and wins the
     // level. Done: both steps taken, the lead's part of progress given, the game settled on a scene.
@@ -160,16 +128,10 @@ protected:
         for (int i = 0; i < 6000; ++i) {
             if (stop && stop())
                 return true;
-            const bool settled = mApp->mBoard && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty();
+            const bool settled = Settled();
             auto* hog = settled ? dynamic_cast<ISpy*>(mApp->mBoard) : nullptr;
-            if (hog && !hog->mWon && mWinLevels) {
-                // The developer's way through a level: the menu button with Ctrl and Shift held.
-                BYTE keys[256] = {};
-                keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
-                SetKeyboardState(keys);
-                hog->OnButtonPressed(ISpy::kMenuButtonId);
-                SetKeyboardState(std::vector<BYTE>(256).data());
-            }
+            if (hog && !hog->mWon && mWinLevels)
+                WinLevel(hog);
             if (OnSceneBoard("gate") && State("hub") == "s" && !ActionsRun()) {
                 Gate()->DoCreateAction(nullptr, "first", true, true);
                 sinceFirst = 0;
@@ -270,7 +232,6 @@ protected:
 
     const Lead* mLead = nullptr;
     bool mOneStep = false;
-    std::vector<std::string> mShown;
     // More that must be given before the game is done.
     std::function<bool()> mAlsoDone;
     // PlayOn wins a hidden-object level as soon as it is shown.

@@ -5,15 +5,19 @@
 #include "GameFlowTestSupport.h"
 
 #include "platform/win32/Win32.h"
+#include "platform/win32/WinInput.h"
+#include "src/game/ispy/ISpy.h"
 #include "src/game/shell/GameBoard.h"
 #include "src/game/shell/GameFlow.h"
 #include "src/game/shell/Movie.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace GameFlowTest {
 
@@ -48,6 +52,47 @@ protected:
     {
         auto* board = mApp ? dynamic_cast<Pavo::GameBoard*>(mApp->mBoard) : nullptr;
         return board && board->mName == name && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty();
+    }
+    // No switch runs or waits: the current board is the one the player sees.
+    bool Settled() const { return mApp->mBoard && !mApp->IsSwitchingBoards() && mApp->mQueuedBoards.empty(); }
+    // A running action in any loaded scene: a step under way.
+    static bool ActionsRun()
+    {
+        for (auto& [name, scene] : Pavo::QstGameControllerScene::Instance()->mStore)
+            if (scene->HasUnfinishedActions())
+                return true;
+        return false;
+    }
+    // The board now shown, as a place names it ("movie:one", "scene:gate", "hog:pic").
+    std::string Shown() const
+    {
+        if (!mApp || !mApp->mBoard)
+            return "";
+        if (auto* movie = dynamic_cast<Pavo::Movie*>(mApp->mBoard))
+            return "movie:" + movie->mName;
+        if (auto* board = dynamic_cast<Pavo::GameBoard*>(mApp->mBoard))
+            return "scene:" + board->mName;
+        if (dynamic_cast<Pavo::ISpy*>(mApp->mBoard))
+            return "hog:pic";
+        return mApp->mBoard->GetBoardId();
+    }
+    bool Saw(const std::string& board) const { return std::find(mShown.begin(), mShown.end(), board) != mShown.end(); }
+    // A step of the game, noting each board shown in mShown.
+    void Update()
+    {
+        Step();
+        const std::string shown = Shown();
+        if (!shown.empty() && (mShown.empty() || mShown.back() != shown))
+            mShown.push_back(shown);
+    }
+    // The developer's way through a level: the menu button with Ctrl and Shift held.
+    static void WinLevel(Pavo::ISpy* level)
+    {
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        level->OnButtonPressed(Pavo::ISpy::kMenuButtonId);
+        SetKeyboardState(std::vector<BYTE>(256).data());
     }
     // Steps until the condition holds; false after a generous number of updates.
     bool StepUntil(const std::function<bool()>& done, int limit = 3000)
@@ -116,6 +161,9 @@ protected:
         const size_t from = state + 7;
         return text.substr(from, text.find('"', from) - from);
     }
+
+    // The boards shown, in order (Update).
+    std::vector<std::string> mShown;
 };
 
 } // namespace GameFlowTest
