@@ -363,6 +363,24 @@ function(e2e_profile_get scratch section key out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
+# The lines "key=value" of the section [<section>] among the lines in <lines_var> (an ini or profile
+# file read with file(STRINGS)), in their order.
+function(e2e_ini_section lines_var section out)
+  set(result "")
+  set(inside OFF)
+  foreach(line IN LISTS ${lines_var})
+    if(line MATCHES "^\\[")
+      set(inside OFF)
+      if(line STREQUAL "[${section}]")
+        set(inside ON)
+      endif()
+    elseif(inside)
+      list(APPEND result "${line}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # Compiles a demo script with pavo_democ (DEMOC), its layer clicks resolved in the game folder.
 function(e2e_demo_compile script game out_file)
   execute_process(COMMAND ${DEMOC} compile ${script} ${out_file} ${game} RESULT_VARIABLE rc ERROR_VARIABLE err)
