@@ -450,6 +450,7 @@ bool ShowHogLevel(const std::string& levelName, const SBackFromHOGData& record)
     TPicture* picture = EnterableHogPicture(levelName);
     if (!picture)
         return false;
+    // The level becomes the current one (the controller's too) only now that its board comes.
     GameControllerISpy* store = GameControllerISpy::Instance();
     store->SetCurrentName(levelName);
     store->GetCurrentLevel();

@@ -115,10 +115,7 @@ void Movie::Finish()
     QstScene* scene = SceneFromStore(mParams.mActionScene);
     if (!scene)
         return;
-    QstScene* returnScene = QstScene::IsPlainSceneName(mParams.mReturnScene)
-                                ? QstGameControllerScene::Instance()->GetScene(mParams.mReturnScene)
-                                : nullptr;
-    ReturningPlayerTo returning(returnScene);
+    ReturningPlayerTo returning(SceneFromStore(mParams.mReturnScene));
     scene->DoCreateAction(mParams.mItem, mParams.mAction, true, true);
 }
 

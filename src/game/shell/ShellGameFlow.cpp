@@ -15,34 +15,44 @@ namespace Pavo {
 
 namespace {
 
-// A board a step asks for that cannot be shown now is a place to come instead. A step ended at once
-// as the game leaves play leads to no board: the next Play goes there. While a cut scene or level
-// asked for earlier still has its end to come, the new board must not cut it short: it waits behind
-// it, in the order asked, and comes once the game stands on a quest board after that end and the
-// boards it asks for (GoOnToPlaceToCome); the profile holds it meanwhile, so a game ended on the
-// way shows it after a restart.
-bool HeldBackAsPlace(const std::string& place)
+// The cut scene or level a board a step asks for now must wait behind; null when none has its end
+// to come.
+BaseBoard* BoardAhead()
+{
+    return gGameApp ? gGameApp->BoardWithEndToCome() : nullptr;
+}
+
+// A board a step asks for that cannot be shown now is a place to come instead.
+bool MustHoldBack()
+{
+    return IsEndingStep() || BoardAhead();
+}
+
+// A step ended at once as the game leaves play leads to no board: the next Play goes there. While a
+// cut scene or level asked for earlier still has its end to come, the new board must not cut it
+// short: it waits behind it, in the order asked, and comes once the game stands on a quest board
+// after that end and the boards it asks for (GoOnToPlaceToCome); the profile holds it meanwhile, so
+// a game ended on the way shows it after a restart.
+void HoldBackAsPlace(const std::string& place)
 {
     if (IsEndingStep()) {
         RecordPlaceToCome(place);
-        return true;
+        return;
     }
-    BaseBoard* ahead = gGameApp ? gGameApp->BoardWithEndToCome() : nullptr;
-    if (!ahead)
-        return false;
-    PLOG_INFO("\"%s\" waits behind %s until its end", place.c_str(), BoardLabel(ahead).c_str());
+    PLOG_INFO("\"%s\" waits behind %s until its end", place.c_str(), BoardLabel(BoardAhead()).c_str());
     AddPlaceToCome(place);
     // Part of the step that asked for it.
     RequestSavePoint();
-    return true;
 }
 
 } // namespace
 
 void ShellGameFlow::ShowScene(const std::string& sceneName, QstScene* fadeFrom)
 {
-    if (HeldBackAsPlace(MakeLocation(SceneLocationTag(), sceneName)))
+    if (MustHoldBack()) {
+        HoldBackAsPlace(MakeLocation(SceneLocationTag(), sceneName));
         return;
+    }
     Pavo::ShowScene(sceneName, fadeFrom);
 }
 
@@ -53,8 +63,10 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
     movieParams.mAction = params.mDoneGroupName;
     movieParams.mActionScene = params.mSceneName;
     movieParams.mItem = params.mItem;
-    if (HeldBackAsPlace(MakeLocation(MovieLocationTag(), movieName, movieParams.ToString())))
+    if (MustHoldBack()) {
+        HoldBackAsPlace(MakeLocation(MovieLocationTag(), movieName, movieParams.ToString()));
         return;
+    }
     Pavo::ShowMovie(movieName, &movieParams);
     // The cut scene's start is a save point: a kill during it keeps the step that started it, and
     // the restart plays the cut scene again, its end actions with it.
@@ -63,13 +75,15 @@ void ShellGameFlow::ShowMovie(const std::string& movieName, const QstMovieParams
 
 bool ShellGameFlow::ShowHiddenObjectLevel(const std::string& levelName, const SBackFromHOGData& record)
 {
-    const bool heldBack = IsEndingStep() || (gGameApp && gGameApp->BoardWithEndToCome());
-    if (!heldBack)
+    if (!MustHoldBack())
         return ShowHogLevel(levelName, record);
     // A level that cannot be entered is refused now, as the switch would refuse it (the step then
     // counts it as won), not at the next Play.
     const std::string place = HogLevelPlace(levelName, record);
-    return !place.empty() && HeldBackAsPlace(place);
+    if (place.empty())
+        return false;
+    HoldBackAsPlace(place);
+    return true;
 }
 
 void ShellGameFlow::AddProgress()
